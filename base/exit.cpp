@@ -1,0 +1,81 @@
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "base/qvDebug.h"
+
+namespace {
+
+struct ExitCallback {
+    qvExitCallbackFunc func;
+    void *data;
+};
+
+std::mutex callbackMutex;
+std::vector<ExitCallback> callbacks;
+std::atomic<qvExitFunc> exitHook{nullptr};
+std::atomic<qvExitSetupFunc> exitSetupFunc{nullptr};
+
+} // namespace
+
+int qvAddExitCallback(qvExitCallbackFunc func, void *data)
+{
+    if (func == nullptr) return 0;
+    std::lock_guard lock(callbackMutex);
+    qvDebug(20, "qvAddExitCallback", "index = %d, num_callback = %d\n",
+            static_cast<int>(callbacks.size()), static_cast<int>(callbacks.size()));
+    callbacks.push_back({func, data});
+    qvDebug(20, "qvAddExitCallback", "done: index = %d, num_callback = %d\n",
+            static_cast<int>(callbacks.size()) - 1, static_cast<int>(callbacks.size()));
+    return 1;
+}
+
+int qvRemoveExitCallback(qvExitCallbackFunc func, void *data)
+{
+    if (func == nullptr) return 0;
+    std::lock_guard lock(callbackMutex);
+    for (auto &entry : callbacks) {
+        if (entry.func == func && entry.data == data) {
+            // The slot stays, so indices of later registrations do not move.
+            entry = {nullptr, nullptr};
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int qvCallExitCallbacks(void)
+{
+    std::vector<ExitCallback> running;
+    {
+        std::lock_guard lock(callbackMutex);
+        running.swap(callbacks);
+    }
+    // Run outside the lock: a callback may register or remove others, which
+    // then belong to the next round and are not called now.
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        if (it->func != nullptr) it->func(it->data);
+    }
+    return 1;
+}
+
+int qvSetExitFunc(qvExitFunc func)
+{
+    exitHook.store(func);
+    return 1;
+}
+
+void qvSetExitSetupFunc(qvExitSetupFunc func)
+{
+    exitSetupFunc.store(func);
+}
+
+int qvExit(int status)
+{
+    if (qvExitSetupFunc setup = exitSetupFunc.load()) setup(status);
+    qvCallExitCallbacks();
+    if (qvExitFunc hook = exitHook.load()) return hook(status);
+    exit(status);
+}

@@ -1,0 +1,126 @@
+#include "base/qvMemory.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/qvDebug.h"
+
+namespace {
+
+std::atomic<int> mallocExitFlag{1};
+
+// Applies the failure rule: fatal while the exit flag is on (qvError returns
+// only when an exit hook does), silent otherwise. Always answers null.
+void *allocationFailed(const char *verb, size_t bytes)
+{
+    if (mallocExitFlag.load(std::memory_order_relaxed) != 0) {
+        qvError(-1, "Can't %s %zu bytes\n", verb, bytes);
+    }
+    return nullptr;
+}
+
+size_t atLeastOne(int size)
+{
+    return size <= 0 ? 1 : static_cast<size_t>(size);
+}
+
+bool checkedProduct(size_t count, size_t elementSize, size_t *bytes)
+{
+    if (__builtin_mul_overflow(count, elementSize, bytes)) return false;
+    if (*bytes == 0) *bytes = 1;
+    return true;
+}
+
+template <class T>
+T **matAlloc(int row, int col)
+{
+    const size_t rows = row < 1 ? 1 : static_cast<size_t>(row);
+    const size_t cols = col < 1 ? 1 : static_cast<size_t>(col);
+    auto **mat = static_cast<T **>(xqvMallocArray(rows, sizeof(T *)));
+    if (mat == nullptr) return nullptr;
+    size_t elements;
+    if (__builtin_mul_overflow(rows, cols, &elements)) elements = SIZE_MAX;
+    auto *block = static_cast<T *>(xqvMallocArray(elements, sizeof(T)));
+    if (block == nullptr) {
+        free(mat);
+        return nullptr;
+    }
+    for (size_t i = 0; i < rows; i++) mat[i] = block + i * cols;
+    return mat;
+}
+
+template <class T>
+void matFree(T **mat)
+{
+    if (mat == nullptr) return;
+    free(mat[0]);
+    mat[0] = nullptr;
+    free(mat);
+}
+
+} // namespace
+
+void *xqvMalloc(int size)
+{
+    return xqvMallocArray(atLeastOne(size), 1);
+}
+
+void *xqvRealloc(void *block, int size)
+{
+    return xqvReallocArray(block, atLeastOne(size), 1);
+}
+
+void *xqvMallocArray(size_t count, size_t elementSize)
+{
+    size_t bytes;
+    if (!checkedProduct(count, elementSize, &bytes)) return allocationFailed("malloc", SIZE_MAX);
+    void *p = malloc(bytes);
+    return p != nullptr ? p : allocationFailed("malloc", bytes);
+}
+
+void *xqvReallocArray(void *block, size_t count, size_t elementSize)
+{
+    if (block == nullptr) return xqvMallocArray(count, elementSize);
+    size_t bytes;
+    if (!checkedProduct(count, elementSize, &bytes)) return allocationFailed("realloc", SIZE_MAX);
+    void *p = realloc(block, bytes);
+    return p != nullptr ? p : allocationFailed("realloc", bytes);
+}
+
+char *xqvStrClone(const char *string)
+{
+    if (string == nullptr) return nullptr;
+    const size_t bytes = strlen(string) + 1;
+    auto *copy = static_cast<char *>(xqvMallocArray(bytes, 1));
+    if (copy != nullptr) memcpy(copy, string, bytes);
+    return copy;
+}
+
+void _xqvFree(void *block)
+{
+    free(block);
+}
+
+void qvSetMallocExitFlag(int flag)
+{
+    mallocExitFlag.store(flag, std::memory_order_relaxed);
+}
+
+char **xqvCMatAlloc(int row, int col) { return matAlloc<char>(row, col); }
+unsigned char **xqvUCMatAlloc(int row, int col) { return matAlloc<unsigned char>(row, col); }
+short **xqvSMatAlloc(int row, int col) { return matAlloc<short>(row, col); }
+int **xqvIMatAlloc(int row, int col) { return matAlloc<int>(row, col); }
+long **xqvLMatAlloc(int row, int col) { return matAlloc<long>(row, col); }
+float **xqvFMatAlloc(int row, int col) { return matAlloc<float>(row, col); }
+double **xqvDMatAlloc(int row, int col) { return matAlloc<double>(row, col); }
+
+void xqvCMatFree(char **mat, int) { matFree(mat); }
+void xqvUCMatFree(unsigned char **mat, int) { matFree(mat); }
+void xqvSMatFree(short **mat, int) { matFree(mat); }
+void xqvIMatFree(int **mat, int) { matFree(mat); }
+void xqvLMatFree(long **mat, int) { matFree(mat); }
+void xqvFMatFree(float **mat, int) { matFree(mat); }
+void xqvDMatFree(double **mat, int) { matFree(mat); }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the whole suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the threaded tests again under
+# ThreadSanitizer, and an optimised build of the programs and benchmarks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+if find tests -name '*_thread_test.cpp' | grep -q .; then
+  echo "== threaded tests under ThreadSanitizer"
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=thread -DQV_THREAD_TESTS_ONLY=ON >/dev/null
+  cmake --build build/tsan
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
+fi
+
+echo "== optimised build of the programs and benchmarks"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=ON >/dev/null
+cmake --build build/release
