@@ -1,9 +1,15 @@
 #ifndef QV_BASE_H
 #define QV_BASE_H
 
-// The base runtime: types, memory, diagnostics and exit.
+// The base runtime: types, memory, diagnostics and exit, strings, numbers and
+// small utilities.
 #include "base/qvTypes.h"
 #include "base/qvMemory.h"
 #include "base/qvDebug.h"
+#include "base/qvString.h"
+#include "base/qvNumber.h"
+#include "base/qvSeek64.h"
+#include "base/qvProcess.h"
+#include "base/qvPaper.h"
 
 #endif
