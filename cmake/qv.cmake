@@ -59,6 +59,11 @@ function(_qv_test_program target labels sources deps)
   target_link_libraries(${target} PRIVATE ${deps} qv_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
+  # Labels are set once the tests are known: a list of labels does not survive
+  # the discovery's own PROPERTIES argument (only the first one would stick).
+  set(_labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(WRITE ${_labels_script}
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_script})
 endfunction()
