@@ -48,16 +48,21 @@ int qvRemoveExitCallback(qvExitCallbackFunc func, void *data)
 
 int qvCallExitCallbacks(void)
 {
-    std::vector<ExitCallback> running;
-    {
-        std::lock_guard lock(callbackMutex);
-        running.swap(callbacks);
+    std::unique_lock lock(callbackMutex);
+    // Each entry is taken out of the live list before it runs, outside the
+    // lock: a callback may remove a later one (whose object it freed), which
+    // is then skipped, and it may register others, which are not called and
+    // are forgotten with the list.
+    for (size_t i = callbacks.size(); i-- > 0;) {
+        if (i >= callbacks.size()) continue; // a callback ran the list itself
+        const ExitCallback entry = std::exchange(callbacks[i], ExitCallback{nullptr, nullptr});
+        if (entry.func == nullptr) continue;
+        lock.unlock();
+        entry.func(entry.data);
+        lock.lock();
     }
-    // Run outside the lock: a callback may register or remove others, which
-    // then belong to the next round and are not called now.
-    for (auto it = running.rbegin(); it != running.rend(); ++it) {
-        if (it->func != nullptr) it->func(it->data);
-    }
+    callbacks.clear();
+    callbacks.shrink_to_fit();
     return 1;
 }
 

@@ -35,7 +35,9 @@ endfunction()
 
 # qv_test_folder(<name> DEPENDS <libs...>)
 # Builds every *_test.cpp of the calling folder into test_<name>, labelled <name>,
-# and every *_thread_test.cpp into test_<name>_thread, labelled <name> and thread.
+# and every *_thread_test.cpp into test_<name>_thread, labelled <name>_thread (one
+# label: a list would not survive test discovery; "-L thread" and "-L <name>"
+# both match it).
 # The thread programs are the only ones built for the ThreadSanitizer run.
 function(qv_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -49,7 +51,7 @@ function(qv_test_folder name)
     _qv_test_program(test_${name} "${name}" "${_plain}" "${ARG_DEPENDS}")
   endif()
   if(_thread)
-    _qv_test_program(test_${name}_thread "${name};thread" "${_thread}" "${ARG_DEPENDS}")
+    _qv_test_program(test_${name}_thread "${name}_thread" "${_thread}" "${ARG_DEPENDS}")
   endif()
 endfunction()
 

@@ -1,9 +1,55 @@
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/qvBase.h"
+
+namespace {
+
+// A request the death-test children cannot satisfy: they start afresh, so the
+// sanitizer reads a cap from the environment set here, and without the
+// sanitizer the child limits its own address space.
+constexpr int bigRequest = 1500000000;
+
+class MemoryDeathTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        setenv("ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=1024", 1);
+#endif
+    }
+};
+
+void capAddressSpace()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit limit{size_t{1} << 30, size_t{1} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// The exact text, possibly after the sanitizer's own note on the failed request.
+testing::Matcher<const std::string &> printedLast(const std::string &message)
+{
+    return testing::AnyOf(testing::StrEq(message), testing::EndsWith("\n" + message));
+}
+
+int hookStatus = 0;
+int returningHook(int status)
+{
+    hookStatus = status;
+    return 42;
+}
+
+} // namespace
 
 TEST(Memory, ZeroAndNegativeRequestsGiveOneByte)
 {
@@ -16,7 +62,171 @@ TEST(Memory, ZeroAndNegativeRequestsGiveOneByte)
     }
 }
 
-TEST(MemoryDeathTest, FailedAllocationPrintsAndExitsWith255)
+TEST(Memory, ReallocKeepsContentsAndNeverFrees)
 {
-    EXPECT_EXIT(xqvMallocArray(SIZE_MAX / 2, 4), testing::ExitedWithCode(255), "Can't malloc");
+    auto *p = static_cast<char *>(xqvRealloc(nullptr, 100));
+    ASSERT_NE(p, nullptr);
+    memcpy(p, "abcdef", 7);
+    p = static_cast<char *>(xqvRealloc(p, 1000));
+    EXPECT_STREQ(p, "abcdef");
+    p = static_cast<char *>(xqvRealloc(p, 0)); // shrinks to one byte, still a block
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 'a');
+    free(p); // blocks are plain malloc blocks
+}
+
+TEST(Memory, StrClone)
+{
+    EXPECT_EQ(xqvStrClone(nullptr), nullptr);
+    char *empty = xqvStrClone("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+    _xqvFree(empty);
+    _xqvFree(nullptr);
+}
+
+TEST(Memory, TwoDimensionalLayout)
+{
+    struct Case {
+        int row;
+        int col;
+        int rows;
+        int cols;
+    };
+    const Case cases[] = {{0, 0, 1, 1}, {-3, 4, 1, 4}, {3, 5, 3, 5}, {1, -1, 1, 1}};
+    for (const Case &c : cases) {
+        double **mat = xqvDMatAlloc(c.row, c.col);
+        ASSERT_NE(mat, nullptr);
+        for (int i = 0; i < c.rows; i++) {
+            EXPECT_EQ(mat[i], mat[0] + i * c.cols);
+            for (int j = 0; j < c.cols; j++) mat[i][j] = i * 10 + j; // whole block is usable
+        }
+        EXPECT_EQ(mat[c.rows - 1][c.cols - 1], (c.rows - 1) * 10 + c.cols - 1);
+        xqvDMatFree(mat, c.row);
+    }
+}
+
+TEST(Memory, TwoDimensionalFamily)
+{
+    auto check = [](auto **mat, size_t elementSize) {
+        ASSERT_NE(mat, nullptr);
+        EXPECT_EQ(reinterpret_cast<char *>(mat[2]) - reinterpret_cast<char *>(mat[0]),
+                  static_cast<std::ptrdiff_t>(2 * 5 * elementSize));
+    };
+    char **c = xqvCMatAlloc(3, 5);
+    check(c, 1);
+    xqvCMatFree(c, 3);
+    unsigned char **uc = xqvUCMatAlloc(3, 5);
+    check(uc, 1);
+    xqvUCMatFree(uc, 3);
+    short **s = xqvSMatAlloc(3, 5);
+    check(s, 2);
+    xqvSMatFree(s, 3);
+    int **i = xqvIMatAlloc(3, 5);
+    check(i, 4);
+    xqvIMatFree(i, 3);
+    long **l = xqvLMatAlloc(3, 5);
+    check(l, 8); // long is 64 bits here, 4 bytes in a Windows build
+    xqvLMatFree(l, 3);
+    float **f = xqvFMatAlloc(3, 5);
+    check(f, 4);
+    xqvFMatFree(f, 3);
+}
+
+TEST(Memory, FlagOffGivesNullSilently)
+{
+    testing::internal::CaptureStderr();
+    qvSetMallocExitFlag(0);
+    char *block = static_cast<char *>(xqvMalloc(16));
+    memcpy(block, "kept", 5);
+    EXPECT_EQ(xqvMallocArray(SIZE_MAX / 2, 4), nullptr);
+    EXPECT_EQ(xqvReallocArray(block, SIZE_MAX / 2, 4), nullptr);
+    EXPECT_STREQ(block, "kept"); // a failed realloc leaves the block as it was
+    qvSetMallocExitFlag(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    _xqvFree(block);
+}
+
+TEST(Memory, ReturningExitHookGivesNull)
+{
+    qvSetExitFunc(returningHook);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(xqvMallocArray(SIZE_MAX / 2, 4), nullptr);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    qvSetExitFunc(nullptr);
+    EXPECT_EQ(hookStatus, -1);
+    EXPECT_THAT(printed, testing::StartsWith("Can't malloc "));
+}
+
+TEST_F(MemoryDeathTest, FailedAllocationPrintsAndExitsWith255)
+{
+    struct Case {
+        const char *what;
+        void (*allocate)();
+        const char *message;
+    };
+    const Case cases[] = {
+        {"malloc", [] { xqvMalloc(bigRequest); }, "Can't malloc 1500000000 bytes\n"},
+        {"realloc", [] { xqvRealloc(xqvMalloc(8), bigRequest); }, "Can't realloc 1500000000 bytes\n"},
+        {"realloc of null", [] { xqvRealloc(nullptr, bigRequest); }, "Can't malloc 1500000000 bytes\n"},
+        {"matrix block", [] { xqvDMatAlloc(15000, 12500); }, "Can't malloc 1500000000 bytes\n"},
+        {"matrix rows", [] { xqvSMatAlloc(187500000, 1); }, "Can't malloc 1500000000 bytes\n"},
+        {"flag 7", [] { qvSetMallocExitFlag(0); qvSetMallocExitFlag(7); xqvMalloc(bigRequest); },
+         "Can't malloc 1500000000 bytes\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EXIT({ capAddressSpace(); c.allocate(); }, testing::ExitedWithCode(255), printedLast(c.message))
+            << c.what;
+    }
+}
+
+// Run in a child so that the cap on requests applies; exits 0 when every
+// failure came back as null. The leak checker at exit shows that a failed
+// two-dimensional allocation released its row pointers.
+TEST_F(MemoryDeathTest, FlagOffGivesNullForRealFailures)
+{
+    EXPECT_EXIT(
+        {
+            capAddressSpace();
+            qvSetMallocExitFlag(0);
+            void *block = xqvMalloc(8);
+            const bool allNull = xqvMalloc(bigRequest) == nullptr && xqvRealloc(block, bigRequest) == nullptr &&
+                                 xqvDMatAlloc(15000, 12500) == nullptr && xqvSMatAlloc(187500000, 1) == nullptr;
+            _xqvFree(block);
+            exit(allNull ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
+}
+
+TEST_F(MemoryDeathTest, OverflowingRequestIsAFailure)
+{
+    EXPECT_EXIT(xqvMallocArray(SIZE_MAX / 2, 4), testing::ExitedWithCode(255), testing::StartsWith("Can't malloc "));
+    // 65536 x 8192 doubles are 2^32 bytes: the count must not wrap to 0.
+    EXPECT_EXIT(
+        {
+            capAddressSpace();
+            xqvDMatAlloc(65536, 8192);
+        },
+        testing::ExitedWithCode(255), printedLast("Can't malloc 4294967296 bytes\n"));
+}
+
+TEST_F(MemoryDeathTest, FailureRunsExitCallbacks)
+{
+    auto announce = [](void *) { fputs("callback ran\n", stderr); };
+    EXPECT_EXIT(
+        {
+            qvAddExitCallback(announce, nullptr);
+            xqvMallocArray(SIZE_MAX / 2, 4);
+        },
+        testing::ExitedWithCode(255), testing::EndsWith("bytes\ncallback ran\n"));
+}
+
+TEST_F(MemoryDeathTest, UnsetStreamLosesMessageButExits)
+{
+    EXPECT_EXIT(
+        {
+            qvSetStdFiles(nullptr, nullptr, nullptr);
+            xqvMallocArray(SIZE_MAX / 2, 4);
+        },
+        testing::ExitedWithCode(255), testing::StrEq(""));
 }
