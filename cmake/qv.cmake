@@ -69,3 +69,10 @@ function(_qv_test_program target labels sources deps)
     "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_script})
 endfunction()
+
+# FFTW3 in double and single precision, optional: when found, the "fftw" FFT
+# plug-in is built and the FFT benchmark measures against it.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(QV_FFTW QUIET IMPORTED_TARGET GLOBAL fftw3 fftw3f)
+endif()

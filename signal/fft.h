@@ -1,0 +1,8 @@
+#ifndef QV_FFT_H
+#define QV_FFT_H
+
+// FFT records, transforms of arrays and the spectral conversions.
+#include "signal/fftArray.h"
+#include "signal/fftRecord.h"
+
+#endif

@@ -1,0 +1,61 @@
+#ifndef QV_FFT_KERNEL_H
+#define QV_FFT_KERNEL_H
+
+#include <cstddef>
+#include <cstdint>
+
+// The radix-2 kernels behind every internal transform, and the tables they
+// read. Internal to the signal library.
+//
+// A table set serves one order m (N = 2^m) for both precisions and both the
+// complex transform of N points and the real transform of N points:
+// - the twiddles of every butterfly stage, stage by stage: the stage whose
+//   half span is h keeps e^(-i*pi*j/h), j = 0 .. h-1, at offset h-1, so each
+//   stage reads its factors contiguously; N-1 entries in all. The last stage
+//   (h = N/2) is also the e^(-2*pi*i*k/N) that the real transform's split
+//   step needs;
+// - the bit-reversal permutation of m bits; reversing the m bits of 2j gives
+//   the reversal of the m-1 bits of j, so the real transform's half-length
+//   permutation is read from the even entries.
+
+namespace qvfft {
+
+struct Tables {
+    int order = 0;
+    size_t length = 0;
+    double *twiddleRe = nullptr;
+    double *twiddleIm = nullptr;
+    float *twiddleReF = nullptr;
+    float *twiddleImF = nullptr;
+    uint32_t *bitReverse = nullptr;
+
+    Tables() = default;
+    Tables(const Tables &) = delete;
+    Tables &operator=(const Tables &) = delete;
+    ~Tables();
+};
+
+// Builds the tables of an order between 0 and 30 (order 0 is the 1-point
+// identity). Null when the order is out of range or memory runs out under the
+// non-fatal allocation rule.
+Tables *newTables(int order);
+
+// The process-wide tables of an order, built on first use and kept; safe to
+// call from several threads. Null for an order outside 0 to 30.
+const Tables *sharedTables(int order);
+
+// In-place complex transform of 2^tables.order points on separate real and
+// imaginary arrays: forward e^(-2*pi*i*kn/N), inverse scaled by 1/N.
+template <class T>
+void complexFFT(const Tables &tables, T *re, T *im, bool inverse);
+
+// In-place real transform of 2^tables.order points (order at least 1):
+// forward to the packed layout [X0, XN/2, Re X1, Im X1, ...], inverse back.
+// Works through a scratch buffer of its calling thread; false only when that
+// buffer cannot be allocated under the non-fatal allocation rule.
+template <class T>
+bool realFFT(const Tables &tables, T *x, bool inverse);
+
+} // namespace qvfft
+
+#endif
