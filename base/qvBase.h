@@ -2,7 +2,7 @@
 #define QV_BASE_H
 
 // The base runtime: types, memory, diagnostics and exit, strings, numbers and
-// small utilities.
+// small utilities, locales and encodings.
 #include "base/qvTypes.h"
 #include "base/qvMemory.h"
 #include "base/qvDebug.h"
@@ -11,5 +11,7 @@
 #include "base/qvSeek64.h"
 #include "base/qvProcess.h"
 #include "base/qvPaper.h"
+#include "base/qvLocale.h"
+#include "base/qvEscape.h"
 
 #endif

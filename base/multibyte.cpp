@@ -1,0 +1,82 @@
+#include <cstring>
+
+#include "base/qvBase.h"
+#include "platform/platform.h"
+
+namespace {
+
+// True when every occurrence of the byte c in a text of the process code page
+// is a character of its own, so that the plain byte search answers.
+bool isSearchPlain(unsigned char c)
+{
+    switch (qvplatform::ansiCharsetKind()) {
+    case qvplatform::CharsetKind::singleByte:
+        return true;
+    case qvplatform::CharsetKind::utf8:
+        return c < 0x80;
+    case qvplatform::CharsetKind::multiByte:
+        break;
+    }
+    return false;
+}
+
+// Walks the text character by character, a double-byte character as one
+// step, and answers the first or the last byte equal to c that is not the
+// second byte of a double-byte character.
+const char *searchCharacter(const char *string, unsigned char c, bool last)
+{
+    const char *found = nullptr;
+    for (const char *p = string; *p != '\0'; p++) {
+        if (static_cast<unsigned char>(*p) == c) {
+            if (!last) return p;
+            found = p;
+        }
+        if (p[1] != '\0' && qvIsMBCharPair(p[0], p[1])) p++;
+    }
+    return c == '\0' ? string + strlen(string) : found;
+}
+
+}  // namespace
+
+qvBool qvIsMBCharPair(int prev_c, int c)
+{
+    return qvplatform::isLeadTrailPair(static_cast<unsigned char>(prev_c), static_cast<unsigned char>(c));
+}
+
+const char *qvStrChr(const char *string, int c)
+{
+    if (string == nullptr) return nullptr;
+    const auto byte = static_cast<unsigned char>(c);
+    if (isSearchPlain(byte)) return strchr(string, byte);
+    return searchCharacter(string, byte, false);
+}
+
+char *qvStrChr(char *string, int c)
+{
+    return const_cast<char *>(qvStrChr(static_cast<const char *>(string), c));
+}
+
+const char *qvStrRChr(const char *string, int c)
+{
+    if (string == nullptr) return nullptr;
+    const auto byte = static_cast<unsigned char>(c);
+    if (isSearchPlain(byte)) return strrchr(string, byte);
+    return searchCharacter(string, byte, true);
+}
+
+char *qvStrRChr(char *string, int c)
+{
+    return const_cast<char *>(qvStrRChr(static_cast<const char *>(string), c));
+}
+
+qvBool qvGetUTF8TrailCount(int c, int *count)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    int trail = 0;
+    if (byte >= 0x80) {
+        if ((byte & 0xC0) == 0x80) return QV_FALSE;
+        for (unsigned mask = 0x40; (byte & mask) != 0 && trail < 5; mask >>= 1) trail++;
+    }
+    if (count != nullptr) *count = trail;
+    return QV_TRUE;
+}
