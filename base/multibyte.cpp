@@ -36,6 +36,14 @@ const char *searchCharacter(const char *string, unsigned char c, bool last)
     return c == '\0' ? string + strlen(string) : found;
 }
 
+const char *findCharacter(const char *string, int c, bool last)
+{
+    if (string == nullptr) return nullptr;
+    const auto byte = static_cast<unsigned char>(c);
+    if (isSearchPlain(byte)) return last ? strrchr(string, byte) : strchr(string, byte);
+    return searchCharacter(string, byte, last);
+}
+
 }  // namespace
 
 qvBool qvIsMBCharPair(int prev_c, int c)
@@ -45,28 +53,22 @@ qvBool qvIsMBCharPair(int prev_c, int c)
 
 const char *qvStrChr(const char *string, int c)
 {
-    if (string == nullptr) return nullptr;
-    const auto byte = static_cast<unsigned char>(c);
-    if (isSearchPlain(byte)) return strchr(string, byte);
-    return searchCharacter(string, byte, false);
+    return findCharacter(string, c, false);
 }
 
 char *qvStrChr(char *string, int c)
 {
-    return const_cast<char *>(qvStrChr(static_cast<const char *>(string), c));
+    return const_cast<char *>(findCharacter(string, c, false));
 }
 
 const char *qvStrRChr(const char *string, int c)
 {
-    if (string == nullptr) return nullptr;
-    const auto byte = static_cast<unsigned char>(c);
-    if (isSearchPlain(byte)) return strrchr(string, byte);
-    return searchCharacter(string, byte, true);
+    return findCharacter(string, c, true);
 }
 
 char *qvStrRChr(char *string, int c)
 {
-    return const_cast<char *>(qvStrRChr(static_cast<const char *>(string), c));
+    return const_cast<char *>(findCharacter(string, c, true));
 }
 
 qvBool qvGetUTF8TrailCount(int c, int *count)
