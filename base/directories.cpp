@@ -5,7 +5,7 @@
 #include "base/pathUtil.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 
 using namespace qvpath;
 
@@ -58,13 +58,13 @@ char versionName[nameSize] = "";
 
 bool isReadWrite(const char *path)
 {
-    return qvplatform::canReadWrite(path);
+    return qv::platform::canReadWrite(path);
 }
 
 // The program's file name without its directory and its last suffix.
 std::string programName()
 {
-    std::string name = qvplatform::executablePath();
+    std::string name = qv::platform::executablePath();
     const char *base = qvGetBaseName(name.c_str());
     if (base == nullptr) return {};
     name = base;
@@ -127,13 +127,13 @@ bool findSubDir(const char *const *names, const std::string &dir, std::string &f
 
 const char *qvGetCurrentDir(void)
 {
-    return assignOrRoot(currentDir, qvplatform::currentDirectory());
+    return assignOrRoot(currentDir, qv::platform::currentDirectory());
 }
 
 const char *qvGetDefaultDir(void)
 {
     if (!defaultDir.ready) {
-        std::string exe = qvplatform::executablePath();
+        std::string exe = qv::platform::executablePath();
         const char *separatorPos = lastSeparator(exe.c_str());
         assignOrRoot(defaultDir, separatorPos != nullptr ? cutAt(exe, separatorPos - exe.c_str()) : "");
         qvDebug(80, "qvGetDefaultDir", "qv_default_directory = %s\n", defaultDir.text);
@@ -148,10 +148,10 @@ const char *qvGetHomeDir(void)
     // files there; otherwise the user's home is used.
     const char *program = qvGetDefaultDir();
     if (isReadWrite(program)) return assignOrRoot(homeDir, program);
-    std::string home = qvplatform::homeFolder();
+    std::string home = qv::platform::homeFolder();
     if (!home.empty() && homeDir.assign(home)) return homeDir.text;
-    const std::string drive = qvplatform::environmentValue("HOMEDRIVE");
-    const std::string path = qvplatform::environmentValue("HOMEPATH");
+    const std::string drive = qv::platform::environmentValue("HOMEDRIVE");
+    const std::string path = qv::platform::environmentValue("HOMEPATH");
     if (getenv("HOMEDRIVE") != nullptr && !path.empty()) {
         home = drive + path;
         removeTrailingSeparator(home);
@@ -167,7 +167,7 @@ const char *qvGetHomeDir(void)
 const char *qvGetTempDir(void)
 {
     if (!tempDir.ready) {
-        assignOrRoot(tempDir, qvplatform::tempFolder());
+        assignOrRoot(tempDir, qv::platform::tempFolder());
         if (!isReadWrite(tempDir.text)) tempDir.assign(rootDir);
     }
     return tempDir.text;
@@ -249,7 +249,7 @@ qvBool qvCreateApplicationDir(char *buf, int buf_size, int *app_dir_flag, const 
     std::string answer = isReadWrite(program) ? program : qvGetHomeDir();
     int flag = 0;
     const std::string name = !isEmpty(application) ? std::string(application) : programName();
-    std::string dir = qvplatform::appDataFolder();
+    std::string dir = qv::platform::appDataFolder();
     if (!name.empty() && !dir.empty()) {
         if (!isEmpty(company)) {
             dir = join(dir, company);
@@ -350,7 +350,7 @@ qvBool qvFindSubDir(const char *const *names, char *dir, int dir_size)
 
 char *xqvGetSpecialDir(int type)
 {
-    const std::string documents = qvplatform::documentsFolder();
+    const std::string documents = qv::platform::documentsFolder();
     if (type == 0 && !documents.empty()) return xqvStrClone(documents.c_str());
     for (const SpecialDirLists &lists : specialDirLists) {
         if (lists.type != type) continue;

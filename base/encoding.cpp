@@ -2,7 +2,7 @@
 #include <string>
 
 #include "base/qvBase.h"
-#include "platform/platform.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ char *xqvConvert(qvConverter converter, const char *input)
     qvDebug(80, "xqvConvert", "icode = %s, ocode = %s\n", converter->icode, converter->ocode);
     std::string converted;
     if (converter->icode == acpName) {
-        if (!qvplatform::convertCharset(qvplatform::ansiCharset(), utf16Charset, input, strlen(input),
+        if (!qv::platform::convertCharset(qv::platform::ansiCharset(), utf16Charset, input, strlen(input),
                                         converted)) {
             return nullptr;
         }
@@ -217,8 +217,8 @@ char *xqvConvert(qvConverter converter, const char *input)
     }
     // Characters that the code page lacks become '?', as the platform's own
     // conversion does.
-    const std::string target = std::string(qvplatform::ansiCharset()) + "//TRANSLIT";
-    if (!qvplatform::convertCharset(utf16Charset, target.c_str(), wide.data(), wide.size() * 2,
+    const std::string target = std::string(qv::platform::ansiCharset()) + "//TRANSLIT";
+    if (!qv::platform::convertCharset(utf16Charset, target.c_str(), wide.data(), wide.size() * 2,
                                     converted)) {
         return nullptr;
     }

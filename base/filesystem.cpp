@@ -5,7 +5,8 @@
 #include "base/pathUtil.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/folders.h"
 
 using namespace qvpath;
 
@@ -14,7 +15,7 @@ qvBool qvGetFileInfo(const char *path, int *is_dir, int64_t *size)
     if (isEmpty(path)) return QV_FALSE;
     bool isDirectory;
     std::int64_t bytes;
-    if (!qvplatform::fileInfo(path, isDirectory, bytes)) {
+    if (!qv::platform::fileInfo(path, isDirectory, bytes)) {
         qvDebug(50, "qvGetFileInfo", "GetFileAttributesEx failed\n");
         return QV_FALSE;
     }
@@ -49,7 +50,7 @@ qvBool qvIsFile(const char *path)
 qvBool qvCreateDir(const char *path)
 {
     if (isEmpty(path)) return QV_FALSE;
-    qvplatform::makeDirectory(path);
+    qv::platform::makeDirectory(path);
     return qvIsDir(path);
 }
 
@@ -79,17 +80,17 @@ qvBool qvMakeSubDir(char *buf, int buf_size, const char *dir, const char *name, 
 
 qvBool qvRemoveDir(const char *path)
 {
-    return !isEmpty(path) && qvplatform::removeDirectory(path);
+    return !isEmpty(path) && qv::platform::removeDirectory(path);
 }
 
 qvBool qvRemoveFile(const char *path)
 {
-    return !isEmpty(path) && qvplatform::removeFile(path);
+    return !isEmpty(path) && qv::platform::removeFile(path);
 }
 
 qvBool qvRenameFile(const char *from, const char *to)
 {
-    return !isEmpty(from) && !isEmpty(to) && qvplatform::renameFile(from, to);
+    return !isEmpty(from) && !isEmpty(to) && qv::platform::renameFile(from, to);
 }
 
 FILE *qvOpenFile(const char *path, const char *mode)
@@ -122,5 +123,5 @@ qvBool qvExecBrowser(const char *url, const char *page)
         target += page;
     }
     qvDebug(10, "qvExecBrowser", "buf = %s\n", target.c_str());
-    return qvplatform::openWithDefaultHandler(target);
+    return qv::platform::openWithDefaultHandler(target);
 }

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "base/qvBase.h"
-#include "platform/platform.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -9,12 +9,12 @@ namespace {
 // is a character of its own, so that the plain byte search answers.
 bool isSearchPlain(unsigned char c)
 {
-    switch (qvplatform::ansiCharsetKind()) {
-    case qvplatform::CharsetKind::singleByte:
+    switch (qv::platform::ansiCharsetKind()) {
+    case qv::platform::CharsetKind::singleByte:
         return true;
-    case qvplatform::CharsetKind::utf8:
+    case qv::platform::CharsetKind::utf8:
         return c < 0x80;
-    case qvplatform::CharsetKind::multiByte:
+    case qv::platform::CharsetKind::multiByte:
         break;
     }
     return false;
@@ -48,7 +48,7 @@ const char *findCharacter(const char *string, int c, bool last)
 
 qvBool qvIsMBCharPair(int prev_c, int c)
 {
-    return qvplatform::isLeadTrailPair(static_cast<unsigned char>(prev_c), static_cast<unsigned char>(c));
+    return qv::platform::isLeadTrailPair(static_cast<unsigned char>(prev_c), static_cast<unsigned char>(c));
 }
 
 const char *qvStrChr(const char *string, int c)

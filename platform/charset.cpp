@@ -8,7 +8,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-namespace qvplatform {
+namespace qv::platform {
 
 namespace {
 
@@ -114,4 +114,4 @@ bool convertCharset(const char *fromCharset, const char *toCharset, const void *
     return ok;
 }
 
-}  // namespace qvplatform
+}  // namespace qv::platform

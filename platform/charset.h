@@ -7,7 +7,7 @@
 // The process code page: the character set of the user's locale (taken from
 // the environment once, as a system code page is), UTF-8 when that locale is
 // plain ASCII.
-namespace qvplatform {
+namespace qv::platform {
 
 enum class CharsetKind { singleByte, utf8, multiByte };
 
@@ -25,6 +25,6 @@ bool isLeadTrailPair(unsigned char lead, unsigned char trail);
 bool convertCharset(const char *fromCharset, const char *toCharset, const void *input,
                     std::size_t inputBytes, std::string &output);
 
-}  // namespace qvplatform
+}  // namespace qv::platform
 
 #endif

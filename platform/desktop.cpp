@@ -7,7 +7,7 @@
 
 extern char **environ;
 
-namespace qvplatform {
+namespace qv::platform {
 
 bool openWithDefaultHandler(const std::string &target)
 {
@@ -26,4 +26,4 @@ bool openWithDefaultHandler(const std::string &target)
     return true;
 }
 
-}  // namespace qvplatform
+}  // namespace qv::platform

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qvplatform {
+namespace qv::platform {
 
 namespace {
 
@@ -151,4 +151,4 @@ bool renameFile(const char *from, const char *to)
     return rename(from, to) == 0;
 }
 
-}  // namespace qvplatform
+}  // namespace qv::platform

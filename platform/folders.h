@@ -8,7 +8,7 @@
 // queries answer an empty string when the system cannot tell; none of them
 // creates anything. Results may end with a separator only when they are the
 // root directory.
-namespace qvplatform {
+namespace qv::platform {
 
 std::string environmentValue(const char *name);  // empty when unset
 std::string executablePath();                    // from /proc/self/exe
@@ -26,6 +26,6 @@ bool removeDirectory(const char *path);
 bool removeFile(const char *path);
 bool renameFile(const char *from, const char *to);
 
-}  // namespace qvplatform
+}  // namespace qv::platform
 
 #endif

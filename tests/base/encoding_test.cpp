@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvBase.h"
-#include "platform/platform.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string toUtf8(const char16_t *text)
 
 bool codePageIsUtf8()
 {
-    return strcmp(qvplatform::ansiCharset(), "UTF-8") == 0;
+    return strcmp(qv::platform::ansiCharset(), "UTF-8") == 0;
 }
 
 // Converts with a fresh converter and frees the result.

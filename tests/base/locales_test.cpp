@@ -5,13 +5,13 @@
 
 #include "base/qvBase.h"
 #include "base_test_util.h"
-#include "platform/platform.h"
+#include "platform/charset.h"
 
 namespace {
 
 bool codePageIsUtf8()
 {
-    return strcmp(qvplatform::ansiCharset(), "UTF-8") == 0;
+    return strcmp(qv::platform::ansiCharset(), "UTF-8") == 0;
 }
 
 }  // namespace
