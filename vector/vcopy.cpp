@@ -1,0 +1,187 @@
+#include "vector/vcopy.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "vector/vfill.h"
+#include "vector/vrange.h"
+
+namespace qv {
+
+namespace {
+
+using Wide = WideIndex;
+
+// Visits the member indices of a set of m members in the order that lets a
+// shift by n read every member before it is overwritten.
+template <class F>
+void forEachShiftIndex(long m, long n, F &&visit)
+{
+    if (n > 0) {
+        for (long i = m - 1; i >= 0; i--) visit(i);
+    } else {
+        for (long i = 0; i < m; i++) visit(i);
+    }
+}
+
+bool isMemberIndex(Wide i, long m)
+{
+    return i >= 0 && i < m;
+}
+
+} // namespace
+
+template <class T>
+long VectorCopy<T>::add(Vector *x, long xoff, Vector *y, long yoff, long count, int add)
+{
+    // Source positions are walked forward from `first` while below `end`; the
+    // walk stops where the destination would reach x's end.
+    const Wide end = std::min<Wide>(Wide(yoff) + count, y->length);
+    const Wide first = add != 0 ? std::max<Wide>(yoff, 0) : Wide(yoff);
+    const Wide stop = first >= end ? first : std::min<Wide>(end, std::max<Wide>(first, Wide(yoff) + x->length - xoff));
+    const Wide writeFrom = std::max<Wide>(first, Wide(yoff) - xoff);
+    const auto target = [&](Wide j) { return long(Wide(xoff) + j - yoff); };
+    const bool both = x->imag != nullptr && y->imag != nullptr;
+
+    // Copy mode only: source positions below 0 are zeros.
+    const Wide zerosEnd = std::min<Wide>(stop, 0);
+    if (writeFrom < zerosEnd) {
+        const long at = target(writeFrom);
+        const long n = long(zerosEnd - writeFrom);
+        std::fill_n(x->data + at, n, T(0));
+        if (both) std::fill_n(x->imag + at, n, T(0));
+    }
+    const Wide from = std::max<Wide>(writeFrom, 0);
+    if (from < stop) {
+        const long at = target(from);
+        const long n = long(stop - from);
+        // Forward, element by element: when x and y are one vector, a later
+        // destination reads what this call has already written.
+        auto walk = [at, from, n, add](T *dst, const T *src) {
+            dst += at;
+            src += long(from);
+            if (add != 0) {
+                for (long k = 0; k < n; k++) dst[k] += src[k];
+            } else {
+                for (long k = 0; k < n; k++) dst[k] = src[k];
+            }
+        };
+        walk(x->data, y->data);
+        if (both) walk(x->imag, y->imag);
+    }
+    return long(std::min<Wide>(stop - yoff, LONG_MAX));
+}
+
+template <class T>
+long VectorCopy<T>::paste(Vector *x, Vector *y, long offset, long count, int addFlag)
+{
+    if (count <= 0 || count > y->length) count = y->length;
+    return add(x, offset, y, 0, count, addFlag);
+}
+
+template <class T>
+void VectorCopy<T>::cat(Vector *x, Vector *y)
+{
+    const long old = x->length;
+    const long added = y->length;
+    VectorStorage<T>::resize(x, old + added);
+    if (x->length != old + added) return;
+    if (x->imag == nullptr && y->imag != nullptr) {
+        VectorFill<T>::ramp(x, 0, 0, static_cast<RampValue<T>>(old), false, true);
+    }
+    std::copy_n(y->data, added, x->data + old);
+    if (x->imag != nullptr) {
+        if (y->imag != nullptr) {
+            std::copy_n(y->imag, added, x->imag + old);
+        } else {
+            std::fill_n(x->imag + old, added, T(0));
+        }
+    }
+}
+
+template <class T>
+void VectorCopy<T>::copy(Vector *x, Vector *y)
+{
+    const long count = std::min(x->length, y->length);
+    std::copy_n(y->data, count, x->data);
+    if (x->imag != nullptr && y->imag != nullptr) std::copy_n(y->imag, count, x->imag);
+}
+
+template <class T>
+void VectorCopy<T>::realToImag(Vector *x, Vector *y)
+{
+    if (x->imag == nullptr) VectorFill<T>::zeroImag(x);
+    std::copy_n(y->data, std::min(x->length, y->length), x->imag);
+}
+
+template <class T>
+void VectorCopy<T>::imagToReal(Vector *x, Vector *y)
+{
+    const long count = std::min(x->length, y->length);
+    if (y->imag == nullptr) {
+        VectorFill<T>::ramp(x, 0, 0, static_cast<RampValue<T>>(count), true, false);
+        return;
+    }
+    std::copy_n(y->imag, count, x->data);
+}
+
+template <class T>
+long VectorCopy<T>::fromArrays(Vector *x, long offset, const T *re, const T *im, long count)
+{
+    if (im != nullptr && x->imag == nullptr) VectorFill<T>::zeroImag(x);
+    const Overlap range = overlap(offset, count, x->length);
+    const long skipped = long(Wide(range.first) - offset);
+    if (re != nullptr) std::copy_n(re + skipped, range.count(), x->data + range.first);
+    if (im != nullptr) std::copy_n(im + skipped, range.count(), x->imag + range.first);
+    return range.count();
+}
+
+template <class T>
+long VectorCopy<T>::toArrays(Vector *x, long offset, T *re, T *im, long count)
+{
+    const Overlap range = overlap(offset, count, x->length);
+    const long skipped = long(Wide(range.first) - offset);
+    if (re != nullptr) std::copy_n(x->data + range.first, range.count(), re + skipped);
+    if (im != nullptr) {
+        if (x->imag != nullptr) {
+            std::copy_n(x->imag + range.first, range.count(), im + skipped);
+        } else {
+            std::fill_n(im + skipped, range.count(), T(0));
+        }
+    }
+    return range.count();
+}
+
+template <class T>
+void VectorCopy<T>::shiftCopy(Set *set, long n)
+{
+    if (set == nullptr || n == 0) return;
+    forEachShiftIndex(set->num_vector, n, [set, n](long i) {
+        Vector *member = set->vector[i];
+        if (member == nullptr) return;
+        VectorFill<T>::ramp(member, 0, 0, 0, true, false);
+        const Wide source = Wide(i) - n;
+        if (isMemberIndex(source, set->num_vector) && set->vector[long(source)] != nullptr) {
+            copy(member, set->vector[long(source)]);
+        }
+    });
+}
+
+template <class T>
+void VectorCopy<T>::shift(Set *set, long n)
+{
+    if (set == nullptr || n == 0) return;
+    forEachShiftIndex(set->num_vector, n, [set, n](long i) {
+        VectorStorage<T>::release(set->vector[i]);
+        set->vector[i] = nullptr;
+        const Wide source = Wide(i) - n;
+        if (isMemberIndex(source, set->num_vector)) std::swap(set->vector[i], set->vector[long(source)]);
+    });
+}
+
+template struct VectorCopy<double>;
+template struct VectorCopy<float>;
+template struct VectorCopy<long>;
+template struct VectorCopy<short>;
+
+} // namespace qv
