@@ -14,9 +14,4 @@ int fftarrayf(float re[], float im[], int n, int inverse);
 int rfftarray(double x[], int n, int inverse);
 int rfftarrayf(float x[], int n, int inverse);
 
-// In place: a packed spectrum of n points becomes the full, symmetric
-// spectrum |X[k]|^(2p), k = 0 .. n-1 (p = 1 power, p = 0.5 amplitude).
-void rffttopower(double x[], double p, int n);
-void rffttopowerf(float x[], float p, int n);
-
 #endif

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/qvDebug.h"
 #include "base/qvMemory.h"
 
 // The kernels are built for the baseline processor and for one with AVX2 and
@@ -504,6 +505,15 @@ const Tables *sharedTables(int order)
         slot.store(newTables(order), std::memory_order_release);
     }
     return slot.load(std::memory_order_relaxed);
+}
+
+const Tables *tablesForLength(int n)
+{
+    if (n < 2 || !std::has_single_bit(static_cast<unsigned>(n))) {
+        qvPrintString("fft error: fft point must be a power of 2\n", qvGetStderr());
+        return nullptr;
+    }
+    return sharedTables(std::countr_zero(static_cast<unsigned>(n)));
 }
 
 template <class T>

@@ -44,6 +44,11 @@ Tables *newTables(int order);
 // call from several threads. Null for an order outside 0 to 30.
 const Tables *sharedTables(int order);
 
+// The shared tables for a transform of n points; for a length that is not a
+// power of two of at least 2 it prints "fft error: fft point must be a power
+// of 2" to the error stream and answers null.
+const Tables *tablesForLength(int n);
+
 // In-place complex transform of 2^tables.order points on separate real and
 // imaginary arrays: forward e^(-2*pi*i*kn/N), inverse scaled by 1/N.
 template <class T>

@@ -288,33 +288,6 @@ TEST(FFTArray, RefusesLengthsThatAreNotPowersOfTwo)
     }
 }
 
-TEST(FFTArray, PackedSpectrumToPowerAndAmplitude)
-{
-    struct Case {
-        double p;
-        std::vector<double> expected;
-    };
-    // Packed [X0, X4, X1, X2, X3] = [2, -3, 3+4i, 0+1i, 1-1i].
-    const std::vector<double> packed{2, -3, 3, 4, 0, 1, 1, -1};
-    const Case cases[] = {
-        {1, {4, 25, 1, 2, 9, 2, 1, 25}},
-        {0.5, {2, 5, 1, std::sqrt(2.0), 3, std::sqrt(2.0), 1, 5}},
-        {2, {16, 625, 1, 4, 81, 4, 1, 625}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.p);
-        auto x = packed;
-        rffttopower(x.data(), c.p, 8);
-        for (int k = 0; k < 8; k++) EXPECT_NEAR(x[k], c.expected[k], 1e-12) << k;
-        std::vector<float> xf(packed.begin(), packed.end());
-        rffttopowerf(xf.data(), static_cast<float>(c.p), 8);
-        for (int k = 0; k < 8; k++) EXPECT_NEAR(xf[k], c.expected[k], 1e-4) << k;
-    }
-    std::vector<double> two{2, -3};
-    rffttopower(two.data(), 0.5, 2);
-    EXPECT_EQ(two, (std::vector<double>{2, 3}));
-}
-
 TEST(FFTRecord, CreationGettersAndRefusedOrders)
 {
     qvFFTRec *rec = qvInitBatchedFFT(5, 0, 64);
