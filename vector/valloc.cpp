@@ -44,7 +44,7 @@ namespace {
 
 // The record with its fields set as for a locked vector of no elements.
 template <class T>
-qvVectorRecord<T> *newRecord(qvPlugin *plugin)
+qvVectorRecord<T> *newRecord(qvPlugin plugin)
 {
     auto *x = static_cast<qvVectorRecord<T> *>(xqvMallocArray(1, sizeof(qvVectorRecord<T>)));
     if (x == nullptr) return nullptr;
@@ -67,7 +67,7 @@ qvVectorRecord<T> *unlessStorageMissing(qvVectorRecord<T> *x, bool complex)
 } // namespace
 
 template <class T>
-auto VectorStorage<T>::alloc(qvPlugin *plugin, long length, bool) -> Vector *
+auto VectorStorage<T>::alloc(qvPlugin plugin, long length, bool) -> Vector *
 {
     Vector *x = newRecord<T>(plugin);
     if (x == nullptr) return nullptr;
@@ -77,7 +77,7 @@ auto VectorStorage<T>::alloc(qvPlugin *plugin, long length, bool) -> Vector *
 }
 
 template <class T>
-auto VectorStorage<T>::allocComplex(qvPlugin *plugin, long length, bool unlock) -> Vector *
+auto VectorStorage<T>::allocComplex(qvPlugin plugin, long length, bool unlock) -> Vector *
 {
     Vector *x = alloc(plugin, length, unlock);
     if (x == nullptr) return nullptr;
@@ -86,7 +86,7 @@ auto VectorStorage<T>::allocComplex(qvPlugin *plugin, long length, bool unlock) 
 }
 
 template <class T>
-auto VectorStorage<T>::allocFromInstance(qvPlugin *plugin, void *instance, long length, bool complex)
+auto VectorStorage<T>::allocFromInstance(qvPlugin plugin, void *instance, long length, bool complex)
     -> Vector *
 {
     Vector *x = newRecord<T>(plugin);
@@ -100,7 +100,7 @@ auto VectorStorage<T>::allocFromInstance(qvPlugin *plugin, void *instance, long 
 }
 
 template <class T>
-auto VectorStorage<T>::wrap(qvPlugin *plugin, T *array, long length) -> Vector *
+auto VectorStorage<T>::wrap(qvPlugin plugin, T *array, long length) -> Vector *
 {
     Vector *x = newRecord<T>(plugin);
     if (x == nullptr) return nullptr;

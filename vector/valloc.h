@@ -30,13 +30,13 @@ struct VectorStorage {
 
     // A new real vector of max(length, 0) elements, locked; with unlock it
     // starts unlocked when it gets a vector instance.
-    static Vector *alloc(qvPlugin *plugin, long length, bool unlock);
-    static Vector *allocComplex(qvPlugin *plugin, long length, bool unlock);
+    static Vector *alloc(qvPlugin plugin, long length, bool unlock);
+    static Vector *allocComplex(qvPlugin plugin, long length, bool unlock);
     // A new unlocked vector that takes over an instance already holding the
     // elements; its host arrays are filled by the first pull.
-    static Vector *allocFromInstance(qvPlugin *plugin, void *instance, long length, bool complex);
+    static Vector *allocFromInstance(qvPlugin plugin, void *instance, long length, bool complex);
     // A new locked vector around a caller's array (nothing is copied).
-    static Vector *wrap(qvPlugin *plugin, T *array, long length);
+    static Vector *wrap(qvPlugin plugin, T *array, long length);
     // Changes x's length in place; growing appends zeros. A null x gives a
     // new zero vector.
     static Vector *resize(Vector *x, long length);
@@ -70,7 +70,7 @@ QV_VECTOR_DATA_FUNCTIONS(S, short)
 // xdvalloclike, xdvallocfrominstance, xdvrialloc, xdvriallocul, xdvrealloc,
 // xdvfree, xdvsalloc, xdvsrealloc, xdvsfree, and their xfv, xlv, xsv twins.
 #define QV_VECTOR_STORAGE_FUNCTIONS(p, T)                                                         \
-    inline qvVectorRecord<T> *x##p##vallocwithplugin(qvPlugin *plugin, long length)              \
+    inline qvVectorRecord<T> *x##p##vallocwithplugin(qvPlugin plugin, long length)              \
     {                                                                                             \
         return qv::VectorStorage<T>::alloc(plugin, length, false);                                \
     }                                                                                             \
@@ -78,7 +78,7 @@ QV_VECTOR_DATA_FUNCTIONS(S, short)
     {                                                                                             \
         return qv::VectorStorage<T>::alloc(nullptr, length, false);                               \
     }                                                                                             \
-    inline qvVectorRecord<T> *x##p##vallocul(qvPlugin *plugin, long length, qvBool unlock)       \
+    inline qvVectorRecord<T> *x##p##vallocul(qvPlugin plugin, long length, qvBool unlock)       \
     {                                                                                             \
         return qv::VectorStorage<T>::alloc(plugin, length, unlock == 1);                          \
     }                                                                                             \
@@ -86,7 +86,7 @@ QV_VECTOR_DATA_FUNCTIONS(S, short)
     {                                                                                             \
         return qv::VectorStorage<T>::alloc(model->plugin, length, model->locked == 0);            \
     }                                                                                             \
-    inline qvVectorRecord<T> *x##p##vallocfrominstance(qvPlugin *plugin, void *instance,         \
+    inline qvVectorRecord<T> *x##p##vallocfrominstance(qvPlugin plugin, void *instance,         \
                                                        long length, qvBool complex)              \
     {                                                                                             \
         return qv::VectorStorage<T>::allocFromInstance(plugin, instance, length, complex != 0);  \
@@ -95,7 +95,7 @@ QV_VECTOR_DATA_FUNCTIONS(S, short)
     {                                                                                             \
         return qv::VectorStorage<T>::allocComplex(nullptr, length, false);                        \
     }                                                                                             \
-    inline qvVectorRecord<T> *x##p##vriallocul(qvPlugin *plugin, long length, qvBool unlock)     \
+    inline qvVectorRecord<T> *x##p##vriallocul(qvPlugin plugin, long length, qvBool unlock)     \
     {                                                                                             \
         return qv::VectorStorage<T>::allocComplex(plugin, length, unlock == 1);                   \
     }                                                                                             \

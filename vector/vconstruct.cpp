@@ -149,7 +149,7 @@ auto VectorMake<T>::indexed(Vector *x, qvLVector index, T re, T im, bool real, b
 }
 
 template <class T>
-auto VectorMake<T>::ramp(qvPlugin *plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock) -> Vector *
+auto VectorMake<T>::ramp(qvPlugin plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock) -> Vector *
 {
     qvDebug(100, TypedName<T, "x?vinitul">::text, "unlock_flag = %d\n", unlock);
     const long count = VectorFill<T>::rampCount(0, start, increment, end);
@@ -163,7 +163,7 @@ auto VectorMake<T>::ramp(qvPlugin *plugin, Ramp start, Ramp increment, Ramp end,
 }
 
 template <class T>
-auto VectorMake<T>::complexRamp(qvPlugin *plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock)
+auto VectorMake<T>::complexRamp(qvPlugin plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock)
     -> Vector *
 {
     Vector *result = ramp(plugin, start, increment, end, unlock);
@@ -174,7 +174,7 @@ auto VectorMake<T>::complexRamp(qvPlugin *plugin, Ramp start, Ramp increment, Ra
 }
 
 template <class T>
-auto VectorMake<T>::copyOf(qvPlugin *plugin, const T *array, long length) -> Vector *
+auto VectorMake<T>::copyOf(qvPlugin plugin, const T *array, long length) -> Vector *
 {
     Vector *result = VectorStorage<T>::alloc(plugin, length, false);
     if (result != nullptr) std::copy_n(array, result->length, result->data);

@@ -28,10 +28,10 @@ struct VectorMake {
     static Vector *indexed(Vector *x, qvLVector index, T re, T im, bool real, bool imag);
     // The ramp start, start + increment, ... up to end as a new vector; an
     // empty ramp prints "wrong value" and gives an empty vector.
-    static Vector *ramp(qvPlugin *plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock);
-    static Vector *complexRamp(qvPlugin *plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock);
+    static Vector *ramp(qvPlugin plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock);
+    static Vector *complexRamp(qvPlugin plugin, Ramp start, Ramp increment, Ramp end, qvBool unlock);
     // A new locked vector holding a copy of a caller's array.
-    static Vector *copyOf(qvPlugin *plugin, const T *array, long length);
+    static Vector *copyOf(qvPlugin plugin, const T *array, long length);
 };
 
 // A vector of another element type holding x's elements converted: double to
@@ -82,7 +82,7 @@ qvVectorRecord<To> *convert(qvVectorRecord<From> *x);
     {                                                                                                  \
         return qv::VectorMake<T>::ramp(nullptr, start, increment, end, QV_FALSE);                      \
     }                                                                                                  \
-    inline qvVectorRecord<T> *x##p##vinitul(qvPlugin *plugin, qv::RampValue<T> start,                 \
+    inline qvVectorRecord<T> *x##p##vinitul(qvPlugin plugin, qv::RampValue<T> start,                 \
                                             qv::RampValue<T> increment, qv::RampValue<T> end,          \
                                             qvBool unlock)                                             \
     {                                                                                                  \
@@ -93,7 +93,7 @@ qvVectorRecord<To> *convert(qvVectorRecord<From> *x);
     {                                                                                                  \
         return qv::VectorMake<T>::complexRamp(nullptr, start, increment, end, QV_FALSE);               \
     }                                                                                                  \
-    inline qvVectorRecord<T> *x##p##vriinitul(qvPlugin *plugin, qv::RampValue<T> start,               \
+    inline qvVectorRecord<T> *x##p##vriinitul(qvPlugin plugin, qv::RampValue<T> start,               \
                                               qv::RampValue<T> increment, qv::RampValue<T> end,        \
                                               qvBool unlock)                                           \
     {                                                                                                  \
@@ -103,7 +103,7 @@ qvVectorRecord<To> *convert(qvVectorRecord<From> *x);
     {                                                                                                  \
         return qv::VectorStorage<T>::wrap(nullptr, array, length);                                     \
     }                                                                                                  \
-    inline qvVectorRecord<T> *x##p##vsetwithplugin(qvPlugin *plugin, T *array, long length)           \
+    inline qvVectorRecord<T> *x##p##vsetwithplugin(qvPlugin plugin, T *array, long length)           \
     {                                                                                                  \
         return qv::VectorStorage<T>::wrap(plugin, array, length);                                      \
     }                                                                                                  \
@@ -111,7 +111,7 @@ qvVectorRecord<To> *convert(qvVectorRecord<From> *x);
     {                                                                                                  \
         return qv::VectorMake<T>::copyOf(nullptr, array, length);                                      \
     }                                                                                                  \
-    inline qvVectorRecord<T> *x##p##vsetcopywithplugin(qvPlugin *plugin, const T *array, long length) \
+    inline qvVectorRecord<T> *x##p##vsetcopywithplugin(qvPlugin plugin, const T *array, long length) \
     {                                                                                                  \
         return qv::VectorMake<T>::copyOf(plugin, array, length);                                       \
     }

@@ -7,11 +7,11 @@
 namespace {
 
 // Read by every allocation; set from one thread while no vector is made.
-std::atomic<qvPlugin *> defaultVectorPlugin{nullptr};
+std::atomic<qvPlugin> defaultVectorPlugin{nullptr};
 
 } // namespace
 
-qvPlugin *qvGetDefaultVectorPlugin(void)
+qvPlugin qvGetDefaultVectorPlugin(void)
 {
     return defaultVectorPlugin.load(std::memory_order_relaxed);
 }

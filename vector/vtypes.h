@@ -16,14 +16,15 @@
 // null for a real vector and otherwise holds `length` elements; `instance` is
 // null whenever `plugin` is; `locked` is 0 only while `instance` is set.
 
-struct qvPlugin;
+// The handle of a loaded plug-in, from the base library's plug-in host.
+typedef struct _qvPlugin *qvPlugin;
 
 template <class T>
 struct qvVectorRecord {
     long length;        // number of elements of data (and of imag when present)
     T *data;            // host array of the real parts
     T *imag;            // host array of the imaginary parts; null when real
-    qvPlugin *plugin;   // the vector plug-in the vector is bound to, or null
+    qvPlugin plugin;   // the vector plug-in the vector is bound to, or null
     void *instance;     // that plug-in's instance for this vector, or null
     qvBool locked;      // 1: the host arrays hold the valid elements
 };
