@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/qvDebug.h"
 #include "base/qvMemory.h"
 
 class ScratchDir {
@@ -75,6 +76,31 @@ private:
     const char *name_;
     bool hadValue_ = false;
     std::string old_;
+};
+
+// Collects what the library prints (debug output up to a level included)
+// for the life of the object.
+class DebugCapture {
+public:
+    explicit DebugCapture(int level)
+    {
+        text().clear();
+        qvSetDebugLevel(level);
+        qvSetPrintFunc([](const char *line) { text() += line; });
+    }
+    ~DebugCapture()
+    {
+        qvSetPrintFunc(nullptr);
+        qvSetDebugLevel(-1);
+    }
+    DebugCapture(const DebugCapture &) = delete;
+    DebugCapture &operator=(const DebugCapture &) = delete;
+
+    static std::string &text()
+    {
+        static std::string collected;
+        return collected;
+    }
 };
 
 // The text of a new string (freed here), or "<null>".
