@@ -1,11 +1,11 @@
 // Internal FFT kernels against FFTW on the same lengths, in one run.
 #include <algorithm>
-#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "signal/fft.h"
+#include "tests/signal/fftTestUtil.h"
 
 #ifdef QV_HAVE_FFTW
 #include <fftw3.h>
@@ -13,15 +13,7 @@
 
 namespace {
 
-template <class T>
-std::vector<T> noise(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<T> x(n);
-    for (auto &v : x) v = static_cast<T>(dist(gen));
-    return x;
-}
+using namespace fftTest;
 
 int orderOf(int64_t n)
 {
@@ -29,9 +21,6 @@ int orderOf(int64_t n)
     while ((int64_t{1} << order) < n) order++;
     return order;
 }
-
-int execReal(qvFFTRec *rec, double *x, int inverse) { return execRealFFT(rec, x, inverse); }
-int execReal(qvFFTRec *rec, float *x, int inverse) { return execRealFFTF(rec, x, inverse); }
 
 // Forward and inverse in turn keep the data bounded over the iterations.
 template <class T>

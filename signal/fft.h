@@ -3,6 +3,7 @@
 
 // FFT records, transforms of arrays and the spectral conversions.
 #include "signal/fftArray.h"
+#include "signal/fftBatch.h"
 #include "signal/fftBlock.h"
 #include "signal/fftRecord.h"
 #include "signal/shift.h"

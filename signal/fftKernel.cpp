@@ -17,8 +17,13 @@
 
 // The kernels are built for the baseline processor and for one with AVX2 and
 // FMA, the better one chosen when the program loads; every helper they call
-// is inlined into each build.
+// is inlined into each build. ThreadSanitizer cannot run the loader's choice
+// (it runs before the sanitizer is ready), so its builds keep the baseline.
+#if defined(__SANITIZE_THREAD__)
+#define QV_FFT_CLONES
+#else
 #define QV_FFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 #define QV_FFT_INLINE inline __attribute__((always_inline))
 
 namespace qvfft {

@@ -46,6 +46,10 @@ qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision)
         delete rec;
         return nullptr;
     }
+    if (qvfft::createBatchedFFTThread(rec) < 0) {
+        qvFreeFFT(rec);
+        return nullptr;
+    }
     qvDebug(50, "qvInitBatchedFFT", "order = %d, batch = %d, precision = %d\n", order, rec->batch, precision);
     return rec;
 }
@@ -76,6 +80,7 @@ int dvresetfft(qvFFTRec *rec, int order)
 int qvFreeFFT(qvFFTRec *rec)
 {
     if (rec == nullptr) return 0;
+    qvfft::stopWorkers(rec);
     delete rec;
     return 1;
 }

@@ -2,16 +2,17 @@
 // DFT, round trips and Parseval over every power of two up to 2^16.
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "signal/fft.h"
+#include "tests/signal/fftTestUtil.h"
 
 namespace {
 
+using namespace fftTest;
 using Real = long double;
 
 // Reference spectra in long double, bin by bin, with exact twiddles.
@@ -65,16 +66,6 @@ private:
 };
 
 template <class T>
-std::vector<T> randomSignal(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<T> x(n);
-    for (auto &v : x) v = static_cast<T>(dist(gen));
-    return x;
-}
-
-template <class T>
 Real energy(const std::vector<T> &x)
 {
     Real sum = 0;
@@ -91,33 +82,13 @@ double tolerance(int order)
 }
 
 template <class T>
-int complexArray(T *re, T *im, int n, int inverse)
-{
-    if constexpr (std::is_same_v<T, double>) {
-        return fftarray(re, im, n, inverse);
-    } else {
-        return fftarrayf(re, im, n, inverse);
-    }
-}
-
-template <class T>
-int realArray(T *x, int n, int inverse)
-{
-    if constexpr (std::is_same_v<T, double>) {
-        return rfftarray(x, n, inverse);
-    } else {
-        return rfftarrayf(x, n, inverse);
-    }
-}
-
-template <class T>
 void checkComplexOrder(int order)
 {
     SCOPED_TRACE("order " + std::to_string(order));
     const size_t n = size_t{1} << order;
     const int ni = static_cast<int>(n);
     const ReferenceDFT dft(n);
-    const auto re0 = randomSignal<T>(n, 11 + order), im0 = randomSignal<T>(n, 97 + order);
+    const auto re0 = noise<T>(n, 11 + order), im0 = noise<T>(n, 97 + order);
     auto re = re0, im = im0;
     ASSERT_EQ(complexArray(re.data(), im.data(), ni, 0), 1);
 
@@ -151,7 +122,7 @@ void checkRealOrder(int order)
     const size_t n = size_t{1} << order;
     const int ni = static_cast<int>(n);
     const ReferenceDFT dft(n);
-    const auto x0 = randomSignal<T>(n, 5 + order);
+    const auto x0 = noise<T>(n, 5 + order);
     auto x = x0;
     ASSERT_EQ(realArray(x.data(), ni, 0), 1);
 
@@ -179,7 +150,7 @@ void checkRealOrder(int order)
 
     // The inverse of an arbitrary packed spectrum against the reference
     // inverse of the conjugate-symmetric spectrum it stands for.
-    const auto packed = randomSignal<T>(n, 71 + order);
+    const auto packed = noise<T>(n, 71 + order);
     std::vector<T> fullRe(n), fullIm(n);
     fullRe[0] = packed[0];
     fullRe[n / 2] = packed[1];
@@ -327,14 +298,14 @@ TEST(FFTRecord, ExecutorsMatchArrayTransformsAndFollowReset)
         const int n = 1 << order;
         EXPECT_EQ(qvGetFFTLength(rec), n);
 
-        auto re = randomSignal<double>(n, 1), im = randomSignal<double>(n, 2);
+        auto re = noise<double>(n, 1), im = noise<double>(n, 2);
         auto re2 = re, im2 = im;
         ASSERT_EQ(execFFT(rec, re.data(), im.data(), 0), 1);
         ASSERT_EQ(fftarray(re2.data(), im2.data(), n, 0), 1);
         EXPECT_EQ(re, re2);
         EXPECT_EQ(im, im2);
 
-        auto x = randomSignal<double>(n, 3);
+        auto x = noise<double>(n, 3);
         auto x2 = x;
         ASSERT_EQ(execRealFFT(rec, x.data(), 0), 1);
         ASSERT_EQ(rfftarray(x2.data(), n, 0), 1);
@@ -343,7 +314,7 @@ TEST(FFTRecord, ExecutorsMatchArrayTransformsAndFollowReset)
         ASSERT_EQ(rfftarray(x2.data(), n, 1), 1);
         EXPECT_EQ(x, x2);
 
-        auto f = randomSignal<float>(n, 4), fi = randomSignal<float>(n, 5);
+        auto f = noise<float>(n, 4), fi = noise<float>(n, 5);
         auto f2 = f, fi2 = fi;
         ASSERT_EQ(execFFTF(rec, f.data(), fi.data(), 1), 1);
         ASSERT_EQ(fftarrayf(f2.data(), fi2.data(), n, 1), 1);

@@ -1,0 +1,213 @@
+#include "signal/fftBatch.h"
+
+#include "base/qvDebug.h"
+#include "base/qvThread.h"
+#include "signal/fftBlockDefs.h"
+#include "signal/spectrum.h"
+
+namespace qvfft {
+
+namespace {
+
+int powerBlock(qvFFTRec *rec, double *x, double p)
+{
+    if (execRealFFT(rec, x, 0) != 1) return 0;
+    rffttopower(x, p, rec->fftl);
+    return 1;
+}
+
+int powerBlock(qvFFTRec *rec, float *x, float p)
+{
+    if (execRealFFTF(rec, x, 0) != 1) return 0;
+    rffttopowerf(x, p, rec->fftl);
+    return 1;
+}
+
+// One block of the given work with the given record.
+int runBlock(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
+{
+    auto *d1 = static_cast<double *>(data1);
+    auto *f1 = static_cast<float *>(data1);
+    switch (workType) {
+    case workComplexFloat:
+        return execFFTF(rec, f1, static_cast<float *>(data2), inverse);
+    case workComplexDouble:
+        return execFFT(rec, d1, static_cast<double *>(data2), inverse);
+    case workRealFloat:
+        return execRealFFTF(rec, f1, inverse);
+    case workRealDouble:
+        return execRealFFT(rec, d1, inverse);
+    case workPowerFloat:
+        return powerBlock(rec, f1, static_cast<float>(exponent));
+    case workPowerDouble:
+        return powerBlock(rec, d1, exponent);
+    default:
+        return 0;
+    }
+}
+
+size_t elementSize(int workType)
+{
+    return workType == workComplexFloat || workType == workRealFloat || workType == workPowerFloat
+               ? sizeof(float)
+               : sizeof(double);
+}
+
+void makeIdle(Worker &w)
+{
+    w.workType = workIdle;
+    w.data1 = nullptr;
+    w.data2 = nullptr;
+    w.inverse = 0;
+}
+
+int batchedFFTThread(void *data)
+{
+    auto *w = static_cast<Worker *>(data);
+    qvFFTRec *parent = w->parent;
+    for (;;) {
+        qvWaitEvent(w->event);
+        if (parent->quit.load(std::memory_order_acquire) != 0) break;
+        if (w->data1 != nullptr) {
+            w->result = runBlock(w->own, w->workType, w->data1, w->data2, w->inverse, w->exponent);
+        }
+        if (parent->num_computing.fetch_sub(1, std::memory_order_acq_rel) <= 1) qvSetEvent(parent->event_for_proc);
+    }
+    return 0;
+}
+
+// Hands blocks 1 .. batch-1 to the workers; 0 when the record has none.
+int startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
+{
+    if (rec->num_thread <= 0) return 0;
+    rec->num_computing.store(rec->num_thread, std::memory_order_relaxed);
+    qvResetEvent(rec->event_for_proc);
+    const size_t size = elementSize(workType);
+    for (int k = 0; k < rec->num_thread; k++) {
+        Worker &w = rec->threads[k];
+        const size_t offset = blockOffset(rec, k + 1) * size;
+        w.workType = workType;
+        w.data1 = static_cast<char *>(data1) + offset;
+        w.data2 = data2 != nullptr ? static_cast<char *>(data2) + offset : nullptr;
+        w.inverse = inverse;
+        w.exponent = exponent;
+        w.result = 0;
+        qvSetEvent(w.event);
+    }
+    return 1;
+}
+
+// Waits for the workers of the current call and answers whether all of their
+// blocks succeeded (1 when the record has no workers).
+int waitFFTEventForProc(qvFFTRec *rec)
+{
+    if (rec->num_thread <= 0) return 1;
+    qvWaitEvent(rec->event_for_proc);
+    int ok = 1;
+    for (int k = 0; k < rec->num_thread; k++) {
+        if (rec->threads[k].result != 1) ok = 0;
+        makeIdle(rec->threads[k]);
+    }
+    return ok;
+}
+
+// Runs one call over the whole batch.
+int runBatch(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent = 0)
+{
+    if (rec == nullptr || data1 == nullptr) return 0;
+    startBatchedFFT(rec, workType, data1, data2, inverse, exponent);
+    const int first = runBlock(rec, workType, data1, data2, inverse, exponent);
+    const int others = waitFFTEventForProc(rec);
+    return first == 1 && others == 1 ? 1 : 0;
+}
+
+} // namespace
+
+int createBatchedFFTThread(qvFFTRec *rec)
+{
+    rec->num_thread = 0;
+    rec->quit.store(0);
+    if (rec->batch < 2 || rec->support_batch) return 0;
+    rec->event_for_proc = qvCreateEvent(QV_FALSE, QV_TRUE);
+    if (rec->event_for_proc == nullptr) return -1;
+    const int count = rec->batch - 1;
+    rec->threads.reset(new (std::nothrow) Worker[static_cast<size_t>(count)]);
+    if (!rec->threads) return -1;
+    for (int k = 0; k < count; k++) {
+        Worker &w = rec->threads[k];
+        w.parent = rec;
+        w.own = rec;
+        w.index = k;
+        w.event = qvCreateEvent(QV_FALSE, QV_FALSE);
+        rec->num_thread = k + 1;
+        if (w.event == nullptr) {
+            qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
+            return -1;
+        }
+        w.thread = qvCreateThread(0, 0, batchedFFTThread, &w);
+        if (qvGetThreadId(w.thread) == 0) {
+            qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
+            return -1;
+        }
+    }
+    return rec->num_thread;
+}
+
+void stopWorkers(qvFFTRec *rec)
+{
+    if (rec->num_thread > 0) {
+        rec->quit.store(1, std::memory_order_release);
+        for (int k = 0; k < rec->num_thread; k++) {
+            Worker &w = rec->threads[k];
+            makeIdle(w);
+            if (w.thread != nullptr) {
+                qvSetEvent(w.event);
+                qvWaitThread(w.thread);
+                qvDestroyThread(w.thread);
+            }
+            qvDestroyEvent(w.event);
+        }
+        qvDebug(50, "stopWorkers", "%d worker threads ended\n", rec->num_thread);
+    }
+    rec->threads.reset();
+    rec->num_thread = 0;
+    qvDestroyEvent(rec->event_for_proc);
+    rec->event_for_proc = nullptr;
+    rec->quit.store(0);
+}
+
+} // namespace qvfft
+
+using qvfft::runBatch;
+
+int qvExecFFT(qvFFTRec *rec, double re[], double im[], int inverse)
+{
+    if (im == nullptr) return 0;
+    return runBatch(rec, qvfft::workComplexDouble, re, im, inverse);
+}
+
+int qvExecFFTF(qvFFTRec *rec, float re[], float im[], int inverse)
+{
+    if (im == nullptr) return 0;
+    return runBatch(rec, qvfft::workComplexFloat, re, im, inverse);
+}
+
+int qvExecRealFFT(qvFFTRec *rec, double x[], int inverse)
+{
+    return runBatch(rec, qvfft::workRealDouble, x, nullptr, inverse);
+}
+
+int qvExecRealFFTF(qvFFTRec *rec, float x[], int inverse)
+{
+    return runBatch(rec, qvfft::workRealFloat, x, nullptr, inverse);
+}
+
+int qvExecFFTPower(qvFFTRec *rec, double x[], double p)
+{
+    return runBatch(rec, qvfft::workPowerDouble, x, nullptr, 0, p);
+}
+
+int qvExecFFTPowerF(qvFFTRec *rec, float x[], float p)
+{
+    return runBatch(rec, qvfft::workPowerFloat, x, nullptr, 0, p);
+}
