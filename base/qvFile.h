@@ -2,7 +2,7 @@
 #define QV_FILE_H
 
 // Files: paths, directories and streams; typed binary file I/O, byte order,
-// G.711 companding and sample formats.
+// G.711 companding and sample formats; text files.
 #include "base/qvBase.h"
 #include "base/qvBinaryIo.h"
 #include "base/qvByteSwap.h"
@@ -11,5 +11,6 @@
 #include "base/qvPath.h"
 #include "base/qvSampleConvert.h"
 #include "base/qvSampleLayout.h"
+#include "base/qvTextFile.h"
 
 #endif

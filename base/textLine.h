@@ -1,0 +1,22 @@
+#ifndef QV_TEXT_LINE_H
+#define QV_TEXT_LINE_H
+
+// Whole-line forms of the text readers, for the library's own callers that
+// must not cut a line or a value at a buffer size (setup files, line counts).
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The next logical line as qvFGetNLine reads it, without a length limit.
+// Returns false at the end of the stream with nothing read.
+bool readLogicalLine(FILE *stream, std::string &line);
+
+// qvSGetNameValueN without size limits: same splitting, same result codes.
+int splitNameValue(std::string_view line, std::string &name, std::string &value);
+
+} // namespace qv
+
+#endif
