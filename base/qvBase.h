@@ -2,7 +2,8 @@
 #define QV_BASE_H
 
 // The base runtime: types, memory, diagnostics and exit, strings, numbers and
-// small utilities, locales and encodings.
+// small utilities, locales and encodings, command-line options, setup files
+// and usage.
 #include "base/qvTypes.h"
 #include "base/qvMemory.h"
 #include "base/qvDebug.h"
@@ -13,5 +14,7 @@
 #include "base/qvPaper.h"
 #include "base/qvLocale.h"
 #include "base/qvEscape.h"
+#include "base/qvOption.h"
+#include "base/qvUsage.h"
 
 #endif
