@@ -714,7 +714,7 @@ int qvGetOptionValueString(const qvOptionRec *option, char *buf, int size)
     if (option == nullptr || buf == nullptr || size < 1) return 0;
     std::string text;
     if (!qv::optionValueText(*option, text)) return 0;
-    snprintf(buf, static_cast<size_t>(size), "%s", text.c_str());
+    qvStrCopy(buf, size, text.c_str());
     return 1;
 }
 
