@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -633,6 +634,9 @@ TEST_F(OptionTest, SetupFileWrittenOnlyOnStatus0)
 
 TEST_F(OptionTest, BareSetupFileNameLivesInTheApplicationDirectory)
 {
+    // The application directory is made under the configuration folder:
+    // keep it in the test's temporary folder.
+    setenv("XDG_CONFIG_HOME", testing::TempDir().c_str(), 1);
     qvSetSetup("some/where/tool.setup");
     const std::string expected = std::string(qvGetApplicationDir(nullptr)) + "/tool.setup";
     EXPECT_EQ(qvEqSetupFileName(expected.c_str()), 1);
@@ -640,6 +644,7 @@ TEST_F(OptionTest, BareSetupFileNameLivesInTheApplicationDirectory)
     EXPECT_EQ(qvWriteCurrentSetup(), 1);
     EXPECT_TRUE(std::filesystem::exists(expected));
     unlink(expected.c_str());
+    rmdir(qvGetApplicationDir(nullptr));
     qvSetSetup("");
     EXPECT_EQ(qvEqSetupFileName(expected.c_str()), 0);
 }
