@@ -5,6 +5,7 @@
 #include "signal/fftArray.h"
 #include "signal/fftBatch.h"
 #include "signal/fftBlock.h"
+#include "signal/fftPlugin.h"
 #include "signal/fftRecord.h"
 #include "signal/shift.h"
 #include "signal/spectrum.h"

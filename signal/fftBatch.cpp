@@ -3,23 +3,50 @@
 #include "base/qvDebug.h"
 #include "base/qvThread.h"
 #include "signal/fftBlockDefs.h"
+#include "signal/fftPlugin.h"
 #include "signal/spectrum.h"
 
 namespace qvfft {
 
 namespace {
 
-int powerBlock(qvFFTRec *rec, double *x, double p)
+int pluginPower(qvFFTRec *rec, double *x, double p)
 {
-    if (execRealFFT(rec, x, 0) != 1) return 0;
-    rffttopower(x, p, rec->fftl);
-    return 1;
+    return qvExecFFTPower_Plugin(rec, x, p);
 }
 
-int powerBlock(qvFFTRec *rec, float *x, float p)
+int pluginPower(qvFFTRec *rec, float *x, float p)
 {
-    if (execRealFFTF(rec, x, 0) != 1) return 0;
-    rffttopowerf(x, p, rec->fftl);
+    return qvExecFFTPowerF_Plugin(rec, x, p);
+}
+
+bool hasPluginPower(const qvFFTRec *rec, double *)
+{
+    const qvFFTPluginRec *entries = pluginEntries(rec);
+    return entries != nullptr && entries->exec_power != nullptr;
+}
+
+bool hasPluginPower(const qvFFTRec *rec, float *)
+{
+    const qvFFTPluginRec *entries = pluginEntries(rec);
+    return entries != nullptr && entries->exec_power_float != nullptr;
+}
+
+int forwardReal(qvFFTRec *rec, double *x) { return execRealFFT(rec, x, 0); }
+int forwardReal(qvFFTRec *rec, float *x) { return execRealFFTF(rec, x, 0); }
+void toPower(double *x, double p, int n) { rffttopower(x, p, n); }
+void toPower(float *x, float p, int n) { rffttopowerf(x, p, n); }
+
+// The power spectra of the blocks one call on the record covers: the
+// plug-in's power entry when it has one, else the forward transform and the
+// conversion of each block.
+template <class T>
+int powerBlock(qvFFTRec *rec, T *x, T p)
+{
+    if (hasPluginPower(rec, x)) return pluginPower(rec, x, p);
+    if (forwardReal(rec, x) != 1) return 0;
+    const int blocks = rec->support_batch ? rec->batch : 1;
+    for (int j = 0; j < blocks; j++) toPower(x + blockOffset(rec, j), p, rec->fftl);
     return 1;
 }
 
@@ -136,11 +163,11 @@ int createBatchedFFTThread(qvFFTRec *rec)
     for (int k = 0; k < count; k++) {
         Worker &w = rec->threads[k];
         w.parent = rec;
-        w.own = rec;
+        w.own = rec->internal ? rec : qvInitBatchedFFTByPlugin(rec->plugin, rec->order, 1, rec->precision);
         w.index = k;
         w.event = qvCreateEvent(QV_FALSE, QV_FALSE);
         rec->num_thread = k + 1;
-        if (w.event == nullptr) {
+        if (w.own == nullptr || w.event == nullptr) {
             qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
             return -1;
         }
@@ -166,6 +193,7 @@ void stopWorkers(qvFFTRec *rec)
                 qvDestroyThread(w.thread);
             }
             qvDestroyEvent(w.event);
+            if (w.own != rec) qvFreeFFT(w.own);
         }
         qvDebug(50, "stopWorkers", "%d worker threads ended\n", rec->num_thread);
     }

@@ -1,6 +1,8 @@
 #include <new>
+#include <string>
 
 #include "base/qvDebug.h"
+#include "signal/fftPlugin.h"
 #include "signal/fftRecordDefs.h"
 
 namespace {
@@ -31,10 +33,10 @@ void setOrder(qvFFTRec *rec, int order)
 
 } // namespace
 
-qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision)
+qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int precision)
 {
     if (!orderInRange(order)) {
-        qvDebug(10, "qvInitBatchedFFT", "order %d out of range\n", order);
+        qvDebug(10, "qvInitBatchedFFTByPlugin", "order %d out of range\n", order);
         return nullptr;
     }
     auto *rec = new (std::nothrow) qvFFTRec;
@@ -42,7 +44,22 @@ qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision)
     setOrder(rec, order);
     rec->batch = batch < 2 ? 1 : batch;
     rec->precision = precision;
-    if (!useInternalFFT(rec, order)) {
+    if (plugin == nullptr) {
+        const std::string name = qvfft::defaultPluginName();
+        if (!name.empty()) {
+            plugin = qvLoadFFTPlugin(name.c_str());
+            rec->ownsPlugin = plugin != nullptr;
+        }
+    }
+    if (plugin != nullptr) {
+        rec->plugin = plugin;
+        if (qvInitFFT_Plugin(rec) != 1) {
+            qvDebug(10, "qvInitBatchedFFTByPlugin", "the plug-in refused order %d\n", order);
+            qvFreeFFT(rec);
+            return nullptr;
+        }
+        rec->support_batch = qvIsPluginCapable(plugin, QV_FFT_PLUGIN_BATCH) ? 1 : 0;
+    } else if (!useInternalFFT(rec, order)) {
         delete rec;
         return nullptr;
     }
@@ -50,8 +67,19 @@ qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision)
         qvFreeFFT(rec);
         return nullptr;
     }
-    qvDebug(50, "qvInitBatchedFFT", "order = %d, batch = %d, precision = %d\n", order, rec->batch, precision);
+    qvDebug(50, "qvInitBatchedFFTByPlugin", "order = %d, batch = %d, precision = %d, %s\n", order, rec->batch,
+            precision, rec->internal ? "internal" : "plug-in");
     return rec;
+}
+
+qvFFTRec *qvInitFFTByPlugin(qvPlugin plugin, int order, int precision)
+{
+    return qvInitBatchedFFTByPlugin(plugin, order, 1, precision);
+}
+
+qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision)
+{
+    return qvInitBatchedFFTByPlugin(nullptr, order, batch, precision);
 }
 
 qvFFTRec *qvInitFFT(int order, int precision)
@@ -67,8 +95,26 @@ qvFFTRec *dvinitfft(int order, int precision)
 int qvResetFFT(qvFFTRec *rec, int order)
 {
     if (rec == nullptr || !orderInRange(order)) return 0;
-    if (!useInternalFFT(rec, order)) return 0;
+    if (rec->plugin == nullptr) {
+        if (!useInternalFFT(rec, order)) return 0;
+        setOrder(rec, order);
+        return 1;
+    }
+    // The record and the records of its workers move together, or none does.
+    const int oldOrder = rec->order;
     setOrder(rec, order);
+    if (qvResetFFT_Plugin(rec) != 1) {
+        setOrder(rec, oldOrder);
+        return 0;
+    }
+    for (int k = 0; k < rec->num_thread; k++) {
+        qvFFTRec *own = rec->threads[k].own;
+        if (own == rec || qvResetFFT(own, order) == 1) continue;
+        for (int done = 0; done < k; done++) qvResetFFT(rec->threads[done].own, oldOrder);
+        setOrder(rec, oldOrder);
+        qvResetFFT_Plugin(rec);
+        return 0;
+    }
     return 1;
 }
 
@@ -81,6 +127,10 @@ int qvFreeFFT(qvFFTRec *rec)
 {
     if (rec == nullptr) return 0;
     qvfft::stopWorkers(rec);
+    if (rec->plugin != nullptr) {
+        qvFreeFFT_Plugin(rec);
+        if (rec->ownsPlugin) qvFreeFFTPlugin(rec->plugin);
+    }
     delete rec;
     return 1;
 }
@@ -99,10 +149,31 @@ int dvgetfftlength(const qvFFTRec *rec) { return qvGetFFTLength(rec); }
 
 namespace {
 
+int pluginComplex(qvFFTRec *rec, double *re, double *im, int inverse)
+{
+    return qvExecFFT_Plugin(rec, re, im, inverse);
+}
+
+int pluginComplex(qvFFTRec *rec, float *re, float *im, int inverse)
+{
+    return qvExecFFTF_Plugin(rec, re, im, inverse);
+}
+
+int pluginReal(qvFFTRec *rec, double *x, int inverse)
+{
+    return qvExecRealFFT_Plugin(rec, x, inverse);
+}
+
+int pluginReal(qvFFTRec *rec, float *x, int inverse)
+{
+    return qvExecRealFFTF_Plugin(rec, x, inverse);
+}
+
 template <class T>
 int execComplex(qvFFTRec *rec, T *re, T *im, int inverse)
 {
     if (rec == nullptr || re == nullptr || im == nullptr) return 0;
+    if (rec->plugin != nullptr) return pluginComplex(rec, re, im, inverse);
     qvfft::complexFFT(*rec->tables, re, im, inverse != 0);
     return 1;
 }
@@ -111,6 +182,7 @@ template <class T>
 int execReal(qvFFTRec *rec, T *x, int inverse)
 {
     if (rec == nullptr || x == nullptr) return 0;
+    if (rec->plugin != nullptr) return pluginReal(rec, x, inverse);
     return qvfft::realFFT(*rec->tables, x, inverse != 0) ? 1 : 0;
 }
 

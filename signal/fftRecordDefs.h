@@ -6,7 +6,11 @@
 #include <atomic>
 #include <memory>
 
+#include <string>
+
+#include "base/qvPlugin.h"
 #include "signal/fftKernel.h"
+#include "signal/fftPluginRec.h"
 #include "signal/fftRecord.h"
 
 namespace qvfft {
@@ -45,6 +49,11 @@ int createBatchedFFTThread(qvFFTRec *rec);
 // Stops and releases the record's workers (none is fine).
 void stopWorkers(qvFFTRec *rec);
 
+// The FFT entries of the record's plug-in, or null for the internal FFT.
+const qvFFTPluginRec *pluginEntries(const qvFFTRec *rec);
+// The name of the default FFT plug-in; empty for the internal FFT.
+std::string defaultPluginName();
+
 } // namespace qvfft
 
 struct qvFFTRec {
@@ -54,6 +63,9 @@ struct qvFFTRec {
     int precision = 0;
     int support_batch = 0;
     int internal = 0;
+    qvPlugin plugin = nullptr; // null for the internal FFT
+    void *handle = nullptr;    // the plug-in's FFT handle
+    bool ownsPlugin = false;   // loaded for the record under the default name
     // The internal FFT's tables for the current order.
     std::unique_ptr<qvfft::Tables> tables;
 
