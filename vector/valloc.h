@@ -1,6 +1,8 @@
 #ifndef QV_VALLOC_H
 #define QV_VALLOC_H
 
+#include <climits>
+
 #include "vector/vtypes.h"
 
 // Allocation, resizing and release of vectors and of owning vector sets.
@@ -18,15 +20,22 @@ struct VectorStorage {
     using Vector = qvVectorRecord<T>;
     using Set = qvVectorSetRecord<T>;
 
-    // An uninitialised array of count elements for x (null for count < 1).
+    // An uninitialised array of count elements (null for count < 1) from the
+    // plug-in's allocator when it has one, else from the host heap; and its
+    // release by the same rule.
+    static T *allocArray(qvPlugin plugin, long count);
+    static void freeArray(qvPlugin plugin, T *array);
+    // The same for x's plug-in.
     static T *allocElements(const Vector *x, long count);
     // The array grown to count elements, x's first `length` kept.
     static T *reallocElements(const Vector *x, T *array, long count);
     // Give back the real or imaginary array (and the instance's buffer).
     static void releaseReal(Vector *x);
     static void releaseImag(Vector *x);
-    // Replace the imaginary part by a new uninitialised one of `length` elements.
-    static void allocImag(Vector *x);
+    // Replace the imaginary part by a new one of `length` elements, zeros
+    // from zeroFrom on (uninitialised by default), and hand it to an
+    // instance that takes it at once.
+    static void allocImag(Vector *x, long zeroFrom = LONG_MAX);
 
     // A new real vector of max(length, 0) elements, locked; with unlock it
     // starts unlocked when it gets a vector instance.

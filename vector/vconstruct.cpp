@@ -1,6 +1,7 @@
 #include "vector/vconstruct.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <type_traits>
@@ -8,6 +9,7 @@
 #include "base/qvDebug.h"
 #include "vector/vcopy.h"
 #include "vector/vfill.h"
+#include "vector/vlock.h"
 #include "vector/vrange.h"
 
 namespace qv {
@@ -63,7 +65,16 @@ auto VectorMake<T>::imagPart(Vector *x) -> Vector *
 {
     if (x->imag == nullptr) return ramp(nullptr, 0, 0, static_cast<Ramp>(x->length), QV_FALSE);
     Vector *result = allocLike<T>(x, x->length);
-    if (result != nullptr) std::copy_n(x->imag, x->length, result->data);
+    if (result == nullptr) return nullptr;
+    if (const OperationList *ops = twoVectorOperations(result, x, x->plugin, true, false);
+        ops != nullptr && ops->has(VectorOp::icopyr)) {
+        syncForPlugin(result, x);
+        ops->get<op::Copy>(VectorOp::icopyr)(result->instance, x->instance, x->length);
+        if (pluginComputable(x)) return result;
+    }
+    pullForHost(x);
+    std::copy_n(x->imag, x->length, result->data);
+    pushAfterHost(result);
     return result;
 }
 
@@ -80,6 +91,28 @@ auto VectorMake<T>::complex(Vector *re, Vector *im) -> Vector *
     const long n = re == nullptr ? im->length : im == nullptr ? re->length : std::min(re->length, im->length);
     Vector *result = VectorStorage<T>::allocComplex(nullptr, n, false);
     if (result == nullptr) return nullptr;
+    const auto given = {re, im};
+    auto every = [&given](auto test) {
+        return std::all_of(given.begin(), given.end(), [&](Vector *v) { return v == nullptr || test(v); });
+    };
+    if (result->instance != nullptr && every([](Vector *v) { return v->locked == 0; })) {
+        VectorTransfer<T>::setLock(result, QV_FALSE);
+    }
+    // The plug-in copies only what is given; with a part missing, the host
+    // path writes its zeros.
+    const OperationList *ops = result->instance != nullptr ? operationList(result->plugin, VectorTraits<T>::listIndex, true)
+                                                           : nullptr;
+    if (ops != nullptr && ops->has(VectorOp::rcopy, VectorOp::rcopyi) && re != nullptr && im != nullptr &&
+        every([](Vector *v) { return v->instance != nullptr; }) && (pluginComputable(re) || pluginComputable(im))) {
+        for (Vector *v : given) {
+            if (v->locked != 0) VectorTransfer<T>::push(v, 1);
+        }
+        ops->get<op::Copy>(VectorOp::rcopy)(result->instance, re->instance, n);
+        ops->get<op::Copy>(VectorOp::rcopyi)(result->instance, im->instance, n);
+        if (pluginComputable(result)) return result;
+    }
+    pullForHost(re);
+    pullForHost(im);
     for (auto [part, source] : {std::pair{result->data, re}, std::pair{result->imag, im}}) {
         if (source != nullptr) {
             std::copy_n(source->data, n, part);
@@ -87,6 +120,7 @@ auto VectorMake<T>::complex(Vector *re, Vector *im) -> Vector *
             fillZeros(part, 0, n);
         }
     }
+    pushAfterHost(result);
     return result;
 }
 
@@ -102,8 +136,22 @@ auto VectorMake<T>::cut(Vector *x, long offset, long length) -> Vector *
     Vector *result = allocLike<T>(x, std::max(length, 0L));
     if (result == nullptr) return nullptr;
     if (x->imag != nullptr) VectorStorage<T>::allocImag(result);
-    // [inside, outside) of the result comes from x; the rest is zeros.
     const Overlap range = overlap(offset, result->length, x->length);
+    // The plug-in copies only a range that lies wholly inside x; otherwise
+    // the host path writes the zeros.
+    if (x->instance != nullptr && result->instance != nullptr && offset >= 0 &&
+        range.count() == result->length && vectorPluginRec(x->plugin)->get_rptr(x->instance) != nullptr) {
+        const OperationList *ops = operationList(x->plugin, VectorTraits<T>::listIndex, isComplex(x));
+        if (ops != nullptr && ops->has(VectorOp::radd, VectorOp::iadd)) {
+            ops->get<op::Add>(VectorOp::radd)(result->instance, 0, x->instance, offset, result->length, 0);
+            if (isComplex(result)) {
+                ops->get<op::Add>(VectorOp::iadd)(result->instance, 0, x->instance, offset, result->length, 0);
+            }
+            if (pluginComputable(result)) return result;
+        }
+    }
+    pullForHost(x);
+    // [inside, outside) of the result comes from x; the rest is zeros.
     const long inside = range.count() > 0 ? long(WideIndex(range.first) - offset) : 0;
     const long outside = inside + range.count();
     for (auto [part, source] : {std::pair{result->data, x->data}, std::pair{result->imag, x->imag}}) {
@@ -112,6 +160,7 @@ auto VectorMake<T>::cut(Vector *x, long offset, long length) -> Vector *
         std::copy_n(source + range.first, range.count(), part + inside);
         fillZeros(part, outside, result->length);
     }
+    pushAfterHost(result);
     return result;
 }
 
@@ -121,6 +170,24 @@ auto VectorMake<T>::cat(Vector *x, Vector *y) -> Vector *
     Vector *result = allocLike<T>(x, x->length + y->length);
     if (result == nullptr) return nullptr;
     if (x->imag != nullptr || y->imag != nullptr) VectorStorage<T>::allocImag(result);
+    // The plug-in path needs both parts from both operands; with one of them
+    // real, the host path writes its imaginary zeros.
+    if (x->locked == 0 && result->instance != nullptr && x->instance != nullptr && y->instance != nullptr &&
+        isComplex(x) == isComplex(y)) {
+        const OperationList *ops = operationList(result->plugin, VectorTraits<T>::listIndex, isComplex(result));
+        if (ops != nullptr && ops->has(VectorOp::rcopy, VectorOp::radd, VectorOp::icopy, VectorOp::iadd)) {
+            if (y->locked != 0) VectorTransfer<T>::push(y, 1);
+            ops->get<op::Copy>(VectorOp::rcopy)(result->instance, x->instance, x->length);
+            ops->get<op::Add>(VectorOp::radd)(result->instance, x->length, y->instance, 0, y->length, 0);
+            if (isComplex(result)) {
+                ops->get<op::Copy>(VectorOp::icopy)(result->instance, x->instance, x->length);
+                ops->get<op::Add>(VectorOp::iadd)(result->instance, x->length, y->instance, 0, y->length, 0);
+            }
+            return result;
+        }
+    }
+    pullForHost(x);
+    pullForHost(y);
     long at = 0;
     for (Vector *source : {x, y}) {
         std::copy_n(source->data, source->length, result->data + at);
@@ -133,6 +200,7 @@ auto VectorMake<T>::cat(Vector *x, Vector *y) -> Vector *
         }
         at += source->length;
     }
+    pushAfterHost(result);
     return result;
 }
 
@@ -158,7 +226,17 @@ auto VectorMake<T>::ramp(qvPlugin plugin, Ramp start, Ramp increment, Ramp end, 
         return VectorStorage<T>::alloc(plugin, 0, unlock == 1);
     }
     Vector *result = VectorStorage<T>::alloc(plugin, count, unlock == 1);
-    if (result != nullptr) VectorFill<T>::fillRamp(result->data, count, start, increment);
+    if (result == nullptr) return nullptr;
+    if (unlock == 1 && result->instance != nullptr) {
+        const OperationList *ops = operationList(result->plugin, VectorTraits<T>::listIndex, false);
+        if (ops != nullptr && ops->has(VectorOp::rinit)) {
+            const int passedCount = static_cast<int>(std::min<long>(count, INT_MAX));
+            ops->get<op::Ramp>(VectorOp::rinit)(result->instance, count, start, increment, passedCount);
+            return result;
+        }
+    }
+    VectorFill<T>::fillRamp(result->data, count, start, increment);
+    pushAfterHost(result);
     return result;
 }
 
@@ -216,11 +294,13 @@ To convertElement(From value)
 template <class To, class From>
 qvVectorRecord<To> *convert(qvVectorRecord<From> *x)
 {
+    pullForHost(x);
     qvVectorRecord<To> *result = allocLike<To>(x, x->length);
     if (result == nullptr) return nullptr;
     if (x->imag != nullptr) VectorStorage<To>::allocImag(result);
     std::transform(x->data, x->data + x->length, result->data, convertElement<To, From>);
     if (x->imag != nullptr) std::transform(x->imag, x->imag + x->length, result->imag, convertElement<To, From>);
+    pushAfterHost(result);
     return result;
 }
 

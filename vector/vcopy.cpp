@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "vector/vfill.h"
+#include "vector/vlock.h"
 #include "vector/vrange.h"
 
 namespace qv {
@@ -29,11 +30,34 @@ bool isMemberIndex(Wide i, long m)
     return i >= 0 && i < m;
 }
 
+// A copy between the parts of two vectors done by their plug-in when it can:
+// the list of y's plug-in must hold the operation.
+template <class T>
+bool copiedInPlugin(qvVectorRecord<T> *x, qvVectorRecord<T> *y, VectorOp copy, bool complex, long count)
+{
+    const OperationList *ops = twoVectorOperations(x, y, y->plugin, complex, true);
+    if (ops == nullptr || !ops->has(copy)) return false;
+    syncForPlugin(x, y);
+    ops->get<op::Copy>(copy)(x->instance, y->instance, count);
+    return true;
+}
+
 } // namespace
 
 template <class T>
 long VectorCopy<T>::add(Vector *x, long xoff, Vector *y, long yoff, long count, int add)
 {
+    if (const OperationList *ops = twoVectorOperations(x, y, y->plugin, isComplex(y), true);
+        ops != nullptr && ops->has(VectorOp::radd, VectorOp::iadd)) {
+        syncForPlugin(x, y);
+        const long n = long(std::clamp<Wide>(std::min({Wide(count), Wide(y->length) - yoff, Wide(x->length) - xoff}),
+                                             LONG_MIN, LONG_MAX));
+        ops->get<op::Add>(VectorOp::radd)(x->instance, xoff, y->instance, yoff, n, add);
+        if (isComplex(x) && isComplex(y)) ops->get<op::Add>(VectorOp::iadd)(x->instance, xoff, y->instance, yoff, n, add);
+        return n;
+    }
+    pullForHost(y);
+    HostWrite guard(x);
     // Source positions are walked forward from `first` while below `end`; the
     // walk stops where the destination would reach x's end.
     const Wide end = std::min<Wide>(Wide(yoff) + count, y->length);
@@ -89,6 +113,17 @@ void VectorCopy<T>::cat(Vector *x, Vector *y)
     if (x->imag == nullptr && y->imag != nullptr) {
         VectorFill<T>::ramp(x, 0, 0, static_cast<RampValue<T>>(old), false, true);
     }
+    // A complex x with a real y takes the host path, which writes the zeros
+    // of y's imaginary share.
+    if (const OperationList *ops = twoVectorOperations(x, y, x->plugin, isComplex(x), false);
+        ops != nullptr && ops->has(VectorOp::radd, VectorOp::iadd) && isComplex(x) == isComplex(y)) {
+        syncForPlugin(x, y);
+        ops->get<op::Add>(VectorOp::radd)(x->instance, old, y->instance, 0, added, 0);
+        if (isComplex(y)) ops->get<op::Add>(VectorOp::iadd)(x->instance, old, y->instance, 0, added, 0);
+        return;
+    }
+    pullForHost(y);
+    HostWrite guard(x);
     std::copy_n(y->data, added, x->data + old);
     if (x->imag != nullptr) {
         if (y->imag != nullptr) {
@@ -103,15 +138,29 @@ template <class T>
 void VectorCopy<T>::copy(Vector *x, Vector *y)
 {
     const long count = std::min(x->length, y->length);
+    const bool both = isComplex(x) && isComplex(y);
+    if (const OperationList *ops = twoVectorOperations(x, y, y->plugin, isComplex(y), true);
+        ops != nullptr && ops->has(VectorOp::rcopy, VectorOp::icopy)) {
+        syncForPlugin(x, y);
+        ops->get<op::Copy>(VectorOp::rcopy)(x->instance, y->instance, count);
+        if (both) ops->get<op::Copy>(VectorOp::icopy)(x->instance, y->instance, count);
+        return;
+    }
+    pullForHost(y);
+    HostWrite guard(x);
     std::copy_n(y->data, count, x->data);
-    if (x->imag != nullptr && y->imag != nullptr) std::copy_n(y->imag, count, x->imag);
+    if (both) std::copy_n(y->imag, count, x->imag);
 }
 
 template <class T>
 void VectorCopy<T>::realToImag(Vector *x, Vector *y)
 {
-    if (x->imag == nullptr) VectorFill<T>::zeroImag(x);
-    std::copy_n(y->data, std::min(x->length, y->length), x->imag);
+    if (x->imag == nullptr) VectorStorage<T>::allocImag(x, 0);
+    const long count = std::min(x->length, y->length);
+    if (copiedInPlugin(x, y, VectorOp::rcopyi, isComplex(y), count)) return;
+    pullForHost(y);
+    HostWrite guard(x);
+    std::copy_n(y->data, count, x->imag);
 }
 
 template <class T>
@@ -122,13 +171,17 @@ void VectorCopy<T>::imagToReal(Vector *x, Vector *y)
         VectorFill<T>::ramp(x, 0, 0, static_cast<RampValue<T>>(count), true, false);
         return;
     }
+    if (copiedInPlugin(x, y, VectorOp::icopyr, true, count)) return;
+    pullForHost(y);
+    HostWrite guard(x);
     std::copy_n(y->imag, count, x->data);
 }
 
 template <class T>
 long VectorCopy<T>::fromArrays(Vector *x, long offset, const T *re, const T *im, long count)
 {
-    if (im != nullptr && x->imag == nullptr) VectorFill<T>::zeroImag(x);
+    if (im != nullptr && x->imag == nullptr) VectorStorage<T>::allocImag(x, 0);
+    HostWrite guard(x);
     const Overlap range = overlap(offset, count, x->length);
     const long skipped = long(Wide(range.first) - offset);
     if (re != nullptr) std::copy_n(re + skipped, range.count(), x->data + range.first);
@@ -139,6 +192,7 @@ long VectorCopy<T>::fromArrays(Vector *x, long offset, const T *re, const T *im,
 template <class T>
 long VectorCopy<T>::toArrays(Vector *x, long offset, T *re, T *im, long count)
 {
+    pullForHost(x);
     const Overlap range = overlap(offset, count, x->length);
     const long skipped = long(Wide(range.first) - offset);
     if (re != nullptr) std::copy_n(x->data + range.first, range.count(), re + skipped);

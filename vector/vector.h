@@ -15,6 +15,7 @@
 #include "vector/vcopy.h"
 #include "vector/vfill.h"
 #include "vector/vplugin.h"
+#include "vector/vlock.h"
 #include "vector/vtypes.h"
 
 #endif

@@ -6,6 +6,8 @@
 #include <span>
 #include <type_traits>
 
+#include "vector/vlock.h"
+
 namespace qv {
 
 namespace {
@@ -80,10 +82,18 @@ qvBool VectorFill<T>::ramp(Vector *x, Ramp start, Ramp increment, Ramp end, bool
     const long count = rampCount(x->length, start, increment, end);
     if (count < 0) return QV_FALSE;
     const long filled = std::min(count, x->length);
-    if (imag && x->imag == nullptr) {
-        VectorStorage<T>::allocImag(x);
-        if (x->imag != nullptr) std::fill(x->imag + filled, x->imag + x->length, T(0));
+    if (imag && x->imag == nullptr) VectorStorage<T>::allocImag(x, filled);
+
+    if (const OperationList *ops = oneVectorOperations(x, isComplex(x));
+        ops != nullptr && ops->has(VectorOp::rinit, VectorOp::iinit)) {
+        const int passedCount = static_cast<int>(std::min<long>(count, INT_MAX));
+        auto fill = [&](VectorOp op) {
+            return ops->get<op::Ramp>(op)(x->instance, x->length, start, increment, passedCount);
+        };
+        if (real && imag) return fill(VectorOp::rinit) == 1 && fill(VectorOp::iinit) == 1;
+        return fill(real ? VectorOp::rinit : VectorOp::iinit);
     }
+    HostWrite guard(x);
     if (real) fillRamp(x->data, filled, start, increment);
     if (imag && x->imag != nullptr) fillRamp(x->imag, filled, start, increment);
     return QV_TRUE;
@@ -101,6 +111,13 @@ void VectorFill<T>::erase(Vector *x, long start, long count, int outside)
 {
     const long first = std::clamp(start, 0L, x->length);
     const long n = std::clamp(count, 0L, x->length - first);
+    if (const OperationList *ops = oneVectorOperations(x, isComplex(x));
+        ops != nullptr && ops->has(VectorOp::rerase, VectorOp::ierase)) {
+        ops->get<op::Erase>(VectorOp::rerase)(x->instance, x->length, first, n, outside);
+        if (isComplex(x)) ops->get<op::Erase>(VectorOp::ierase)(x->instance, x->length, first, n, outside);
+        return;
+    }
+    HostWrite guard(x);
     for (T *part : {x->data, x->imag}) {
         if (part == nullptr) continue;
         if (outside == 0) {
@@ -115,7 +132,15 @@ void VectorFill<T>::erase(Vector *x, long start, long count, int outside)
 template <class T>
 qvBool VectorFill<T>::indexFill(Vector *x, qvLVector index, T value, bool imagPart)
 {
-    if (imagPart && x->imag == nullptr) zeroImag(x);
+    if (imagPart && x->imag == nullptr) VectorStorage<T>::allocImag(x, 0);
+    if (const OperationList *ops = twoVectorOperations(x, index, x->plugin, isComplex(x), false);
+        ops != nullptr && ops->has(VectorOp::ridxnums, VectorOp::iidxnums)) {
+        syncForPlugin(x, index);
+        return ops->get<op::IndexFill>(imagPart ? VectorOp::iidxnums : VectorOp::ridxnums)(
+            x->instance, x->length, index->instance, index->length, value);
+    }
+    HostWrite guard(x);
+    pullForHost(index);
     T *part = imagPart ? x->imag : x->data;
     for (long k : std::span(index->data, static_cast<size_t>(index->length))) {
         if (k >= 0 && k < x->length) part[k] = value;
@@ -135,6 +160,11 @@ qvBool VectorFill<T>::setElement(Vector *x, long position, T value, bool imagPar
 {
     if (imagPart && x->imag == nullptr) return QV_FALSE;
     if (position < 0 || position >= x->length) return QV_FALSE;
+    const VectorOp setter = imagPart ? VectorOp::iset : VectorOp::rset;
+    if (const OperationList *ops = oneVectorOperations(x, isComplex(x)); ops != nullptr && ops->has(setter)) {
+        return ops->get<op::SetElement>(setter)(x->instance, position, &value);
+    }
+    HostWrite guard(x);
     (imagPart ? x->imag : x->data)[position] = value;
     return QV_TRUE;
 }
@@ -143,6 +173,11 @@ template <class T>
 void VectorFill<T>::conj(Vector *x)
 {
     if (x->imag == nullptr) return;
+    if (const OperationList *ops = oneVectorOperations(x, true); ops != nullptr && ops->has(VectorOp::conj)) {
+        ops->get<op::Conj>(VectorOp::conj)(x->instance, x->length);
+        return;
+    }
+    HostWrite guard(x);
     for (T &v : std::span(x->imag, static_cast<size_t>(x->length))) {
         if constexpr (std::is_integral_v<T>) {
             // Two's-complement negation: the most negative value stays.
@@ -160,15 +195,18 @@ void VectorFill<T>::imagToReal(Vector *x)
         ramp(x, 0, 0, 0, true, false);
         return;
     }
-    VectorStorage<T>::releaseReal(x);
+    // The instance turns its own imaginary buffer into the real one.
+    VectorStorage<T>::freeArray(x->plugin, x->data);
     x->data = x->imag;
     x->imag = nullptr;
+    if (x->instance != nullptr) vectorPluginRec(x->plugin)->takeimag(x->instance, x->data, x->length);
 }
 
 template <class T>
 void VectorFill<T>::swapParts(Vector *x)
 {
     if (x->imag == nullptr) zeroImag(x);
+    if (x->instance != nullptr) vectorPluginRec(x->plugin)->riswap(x->instance, x->imag, x->data, x->length);
     std::swap(x->data, x->imag);
 }
 
@@ -185,6 +223,13 @@ void VectorFill<T>::install(Vector *x, T *array, long length, bool imagPart)
     }
     x->locked = QV_TRUE;
     x->length = std::max(length, 0L);
+    // A plug-in without transfers works on the host arrays it was handed, so
+    // it is handed the new one; others build their buffer at the next push.
+    if (x->instance != nullptr && array != nullptr) {
+        const qvVectorPluginRec *rec = vectorPluginRec(x->plugin);
+        if (!imagPart && rec->runlock == nullptr) rec->ralloc(x->instance, array, x->length);
+        if (imagPart && rec->iunlock == nullptr) rec->ialloc(x->instance, array, x->length);
+    }
 }
 
 template struct VectorFill<double>;

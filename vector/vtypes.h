@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/qvPluginRec.h"
 #include "base/qvTypes.h"
 
 // The typed vectors. One record layout serves the four element types; the
@@ -15,9 +16,6 @@
 // `length` is 0 (except for a vector that wraps a caller's array); `imag` is
 // null for a real vector and otherwise holds `length` elements; `instance` is
 // null whenever `plugin` is; `locked` is 0 only while `instance` is set.
-
-// The handle of a loaded plug-in, from the base library's plug-in host.
-typedef struct _qvPlugin *qvPlugin;
 
 template <class T>
 struct qvVectorRecord {
