@@ -204,7 +204,7 @@ void qvRandNoAutoSeed(void)
 
 qvBool qvSRand(unsigned int seed)
 {
-    if (qvPlugin *plugin = qvGetDefaultVectorPlugin()) {
+    if (qvPlugin plugin = qvGetDefaultVectorPlugin()) {
         using Seed = void(unsigned int);
         for (auto *seedPlugin : {qv::listOperation<Seed, float>(plugin, false, "srand"),
                                  qv::listOperation<Seed, double>(plugin, false, "srand")}) {

@@ -21,7 +21,7 @@ namespace qv {
 // complex flag, as a function of type F; null when the plug-in has no lists
 // or lacks the operation.
 template <class F, class T>
-F *listOperation(qvPlugin *plugin, bool complex, const char *name)
+F *listOperation(qvPlugin plugin, bool complex, const char *name)
 {
     // Vector plug-ins do not offer operation lists yet: every operation runs
     // on the host.
