@@ -1,4 +1,9 @@
+#include <cstring>
+
+#include <sys/stat.h>
+
 #include "base/qvFilePosition.h"
+#include "base/qvPath.h"
 #include "base/qvSeek64.h"
 
 namespace {
@@ -31,4 +36,17 @@ int qvFSeekSet(int64_t offset, FILE *stream)
 {
     if (stream == nullptr || offset < 0) return -1;
     return qvFSeek64(stream, offset, SEEK_SET);
+}
+
+int64_t qvGetFileSize(const char *path, int64_t offset)
+{
+    int64_t size = 0;
+    const char *name = qvGetBaseName(path);
+    if (name != nullptr && (strcmp(name, "-") == 0 || strcmp(name, "stdin") == 0)) {
+        struct stat info;
+        if (fstat(0, &info) == 0) size = info.st_size;
+    } else if (!qvGetFileInfo(path, nullptr, &size)) {
+        size = 0;
+    }
+    return size > offset ? size - offset : 0;
 }

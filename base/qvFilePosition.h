@@ -13,4 +13,9 @@ long qvFSkipByte(long count, FILE *stream);
 // negative offset leaves the position alone and gives -1.
 int qvFSeekSet(int64_t offset, FILE *stream);
 
+// The bytes of a file behind a header of offset bytes: its size less the
+// offset, 0 when that is not positive or the file cannot be examined. A path
+// whose file name is "-" or "stdin" measures the standard input.
+int64_t qvGetFileSize(const char *path, int64_t offset);
+
 #endif

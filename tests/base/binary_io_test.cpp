@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvFile.h"
+#include "base_test_util.h"
 
 namespace {
 
@@ -609,4 +610,20 @@ TEST(FilePosition, SkipAndSeek)
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(qvFSkipByte(3, pipe), 0);
     pclose(pipe);
+}
+
+TEST(FilePosition, FileSizeBehindAHeader)
+{
+    ScratchDir dir;
+    const std::string path = dir / "data.bin";
+    FILE *fp = fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    const std::vector<char> bytes(1000, 'x');
+    fwrite(bytes.data(), 1, bytes.size(), fp);
+    fclose(fp);
+    EXPECT_EQ(qvGetFileSize(path.c_str(), 0), 1000);
+    EXPECT_EQ(qvGetFileSize(path.c_str(), 200), 800);
+    EXPECT_EQ(qvGetFileSize(path.c_str(), 1200), 0);
+    EXPECT_EQ(qvGetFileSize((dir / "missing").c_str(), 0), 0);
+    EXPECT_EQ(qvGetFileSize(nullptr, 0), 0);
 }
