@@ -21,6 +21,11 @@ struct ProcessOutcome {
 // input, output and error of this one and inherits no other open file.
 ProcessOutcome runProcess(const std::vector<std::string> &argv);
 
+// Starts a program as runProcess does without waiting for it; a helper
+// thread collects it when it ends. 0 when it started, else the system's error
+// number.
+int startProcess(const std::vector<std::string> &argv);
+
 } // namespace qv::platform
 
 #endif
