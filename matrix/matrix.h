@@ -1,0 +1,22 @@
+#ifndef QV_MATRIX_H
+#define QV_MATRIX_H
+
+// Dense matrices of doubles, real or complex, and their owning sets:
+// allocation and filling, special matrices, copying and moving rows, columns
+// and blocks between matrices and vectors, structural operations, the
+// matrix-scalar operator, products, Householder matrices, norms and extrema.
+//
+// Names begin with dm for a function that works on a matrix in place and with
+// xdm (or xdv) for one that answers a new matrix (or vector) that the caller
+// frees (xdmfree, xdvfree). Element (i, j) is row i, column j.
+
+#include "matrix/mcopy.h"
+#include "matrix/mmake.h"
+#include "matrix/moperate.h"
+#include "matrix/mproduct.h"
+#include "matrix/msearch.h"
+#include "matrix/mshape.h"
+#include "matrix/mstorage.h"
+#include "matrix/mtypes.h"
+
+#endif
