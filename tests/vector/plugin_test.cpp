@@ -161,3 +161,14 @@ TEST(VectorPluginTable, LookupByNameTypeAndComplexFlag)
     EXPECT_EQ(qvGetVectorPluginInternalFuncEntry(table, "minus"), &table[1]);
     EXPECT_EQ(qvGetVectorPluginInternalFuncEntry(table, "times"), nullptr);
 }
+
+TEST_F(VectorPluginTest, DiscoveryCountsPluginsOfTheVectorKind)
+{
+    // The listed mocks: every variant but the one of an older interface.
+    EXPECT_EQ(qvGetNumVectorPlugin(), static_cast<int>(mock::variantCount) - 1);
+    int index = 0;
+    char *name = xqvSearchVectorPlugin(&index);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "mockvector");
+    _xqvFree(name);
+}
