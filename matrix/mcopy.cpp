@@ -77,6 +77,7 @@ template <class T>
 long MatrixCopy<T>::cutColumn(const Matrix *a, long col, long start, long length, Vector *v, long voff, int add)
 {
     if (a == nullptr || v == nullptr) return 0;
+    HostWrite<T> write(v);
     const long n = cutCount(length, v->length, voff);
     return transfer(vectorLine(v), voff, columnLine(a, col), start, n, add != 0, true);
 }
@@ -85,6 +86,7 @@ template <class T>
 long MatrixCopy<T>::cutRow(const Matrix *a, long row, long start, long length, Vector *v, long voff, int add)
 {
     if (a == nullptr || v == nullptr) return 0;
+    HostWrite<T> write(v);
     const long n = cutCount(length, v->length, voff);
     return transfer(vectorLine(v), voff, rowLine(a, row), start, n, add != 0, true);
 }
@@ -108,17 +110,19 @@ auto MatrixCopy<T>::cutRowNew(const Matrix *a, long row, long start, long length
 }
 
 template <class T>
-long MatrixCopy<T>::pasteColumn(Matrix *a, long col, long start, long count, const Vector *v, long voff, int add)
+long MatrixCopy<T>::pasteColumn(Matrix *a, long col, long start, long count, Vector *v, long voff, int add)
 {
     if (v == nullptr || !hasColumn(a, col)) return 0;
+    pullForHost(v);
     return transfer(columnLine(a, col), start, vectorLine(v), voff, pasteCount(count, v->length, voff), add != 0,
                     false);
 }
 
 template <class T>
-long MatrixCopy<T>::pasteRow(Matrix *a, long row, long start, long count, const Vector *v, long voff, int add)
+long MatrixCopy<T>::pasteRow(Matrix *a, long row, long start, long count, Vector *v, long voff, int add)
 {
     if (v == nullptr || !hasRow(a, row)) return 0;
+    pullForHost(v);
     return transfer(rowLine(a, row), start, vectorLine(v), voff, pasteCount(count, v->length, voff), add != 0,
                     false);
 }

@@ -37,8 +37,8 @@ struct MatrixCopy {
 
     // a(start + k, col) or a(row, start + k) ← v[voff + k] for k below count
     // (count <= 0: v's length − voff); 0 for a line outside a.
-    static long pasteColumn(Matrix *a, long col, long start, long count, const Vector *v, long voff, int add);
-    static long pasteRow(Matrix *a, long row, long start, long count, const Vector *v, long voff, int add);
+    static long pasteColumn(Matrix *a, long col, long start, long count, Vector *v, long voff, int add);
+    static long pasteRow(Matrix *a, long row, long start, long count, Vector *v, long voff, int add);
     // The same from a column or row of b read from position first (count
     // <= 0: b's column or row length − first); 0 for a line outside a or b.
     static long pasteColumnOf(Matrix *a, long col, long start, long count, const Matrix *b, long bcol,

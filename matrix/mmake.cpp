@@ -111,9 +111,10 @@ auto MatrixMake<T>::ramps(long n, Ramp start, Ramp increment, Ramp end, bool col
 }
 
 template <class T>
-auto MatrixMake<T>::diagonal(const Vector *v, long offset) -> Matrix *
+auto MatrixMake<T>::diagonal(Vector *v, long offset) -> Matrix *
 {
     if (v == nullptr || v->length <= 0) return nullptr;
+    pullForHost(v);
     const __int128 size = __int128(v->length) + (offset < 0 ? -__int128(offset) : __int128(offset));
     const long m = static_cast<long>(std::min<__int128>(size, LONG_MAX));
     Matrix *a = zeros(m, m, isComplex(v));
@@ -131,6 +132,7 @@ template <class T>
 auto MatrixMake<T>::permutation(const qvLVector p) -> Matrix *
 {
     if (p == nullptr) return nullptr;
+    pullForHost(p);
     const long n = p->length;
     Matrix *a = zeros(n, n, false);
     if (!hasElements(a)) return a;

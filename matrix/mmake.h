@@ -34,7 +34,7 @@ struct MatrixMake {
     static Matrix *rampRows(long n, Ramp start, Ramp increment, Ramp end);
     // The square matrix of size length + |offset| holding v on the diagonal at
     // offset (above the main one when positive); null for a null or empty v.
-    static Matrix *diagonal(const Vector *v, long offset);
+    static Matrix *diagonal(Vector *v, long offset);
     // Element (l, p[l]) is 1 for every row l whose p[l] is a column; the rest 0.
     static Matrix *permutation(const qvLVector p);
     // Element (i, j) is the binomial coefficient C(i + j, i).

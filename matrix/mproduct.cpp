@@ -155,6 +155,8 @@ qvDMatrix xdmtimes(qvDMatrix a, qvDMatrix b)
 void dmvvtimescore(qvDMatrix d, qvDVector u, qvDVector v)
 {
     if (!hasElements(d) || u == nullptr || v == nullptr) return;
+    qv::pullForHost(u);
+    qv::pullForHost(v);
     const long n = std::min({u->length, v->length, d->row, d->col});
     for (long j = 0; j < n; j++) {
         double *re = d->data[j], *im = imagRow(d, j);
@@ -183,6 +185,8 @@ qvDMatrix xdmvvtimes(qvDVector u, qvDVector v)
 void dvmvtimescore(qvDVector y, qvDMatrix a, qvDVector x)
 {
     if (y == nullptr || a == nullptr || x == nullptr) return;
+    qv::pullForHost(x);
+    qv::HostWrite<double> write(y);
     const long rows = std::min(std::max(a->row, 0L), y->length);
     const long inner = hasElements(a) ? std::min(a->col, x->length) : 0;
     for (long j = 0; j < rows; j++) {
@@ -215,6 +219,8 @@ qvDVector xdvmvtimes(qvDMatrix a, qvDVector x)
 void dvvmtimescore(qvDVector y, qvDVector x, qvDMatrix a)
 {
     if (y == nullptr || a == nullptr || x == nullptr) return;
+    qv::pullForHost(x);
+    qv::HostWrite<double> write(y);
     const long cols = std::min(std::max(a->col, 0L), y->length);
     const long inner = hasElements(a) ? std::min(a->row, x->length) : 0;
     clear(y->data, y->imag, cols);
@@ -245,6 +251,7 @@ qvBool dmhouse(qvDMatrix h, qvDVector v)
     const long n = v->length;
     if (h->row < n || h->col < n) return QV_FALSE;
     if (n == 0 || !hasElements(h)) return QV_TRUE;
+    qv::pullForHost(v);
     const bool complex = v->imag != nullptr;
     if (!prepareMatrix(h, complex)) return QV_FALSE;
     for (long i = 0; i < n; i++) {

@@ -73,6 +73,8 @@ template <class T>
 auto MatrixShape<T>::extract(const Matrix *a, const qvLVector ridx, const qvLVector cidx) -> Matrix *
 {
     if (a == nullptr || (ridx == nullptr && cidx == nullptr)) return nullptr;
+    pullForHost(ridx);
+    pullForHost(cidx);
     const long rows = ridx != nullptr ? ridx->length : a->row;
     const long cols = cidx != nullptr ? cidx->length : a->col;
     Matrix *result = isComplex(a) ? MatrixStorage<T>::allocComplex(rows, cols) : MatrixStorage<T>::alloc(rows, cols);
@@ -101,6 +103,7 @@ template <class T, class RowOf, class ColOf>
 qvVectorRecord<T> *pick(const qvMatrixRecord<T> *a, const qvLVector idx, RowOf rowOf, ColOf colOf)
 {
     if (a == nullptr || idx == nullptr) return nullptr;
+    pullForHost(idx);
     qvVectorRecord<T> *v = vectorFor(a, idx->length);
     if (v == nullptr) return nullptr;
     for (long i = 0; i < v->length; i++) {
