@@ -10,6 +10,7 @@
 // xdm (or xdv) for one that answers a new matrix (or vector) that the caller
 // frees (xdmfree, xdvfree). Element (i, j) is row i, column j.
 
+#include "matrix/mbinary.h"
 #include "matrix/mcopy.h"
 #include "matrix/mmake.h"
 #include "matrix/moperate.h"
