@@ -119,8 +119,8 @@ template <class T>
 void ComplexScalarOperators<T>::apply(Vector *x, Arith arith, Real a, Real b, int reverse)
 {
     if (x->imag == nullptr) VectorFill<T>::zeroImag(x);
-    if (offerArith(x, PluginOperation::cplxplus, arith, reverse, double(a), double(b))) return;
-    HostWork<T> host(x);
+    if (offerArith(x, VectorOp::gap33, arith, reverse, double(a), double(b))) return;
+    HostWrite<T> host(x);
     const ComplexKernel<T> kernel{x->data, x->imag, x->length};
     switch (arith) {
     case Arith::plus: kernel.plus(element::fromReal<T>(a), element::fromReal<T>(b)); break;

@@ -215,10 +215,11 @@ bool evaluatePostfix(NodeList &list, qvDVector x)
 
 // Moves operators of the stack to the output: before a new operator, those
 // that bind at least as tightly (left-associative); at the end, all.
-void popOperators(NodeList &stack, NodeList &output, int newRank)
+void popOperators(NodeList &stack, NodeList &output, const char *token)
 {
     while (!stack.empty() && stack.last()->token[0] != '(') {
-        const int difference = rank(stack.last()->token[0]) - newRank;
+        qvDebug(100, scanName, "token = %s, last_op_stack->token = %s\n", token, stack.last()->token);
+        const int difference = rank(stack.last()->token[0]) - rank(token[0]);
         qvDebug(100, scanName, "prec_diff = %d\n", difference);
         if (difference > 0) break;
         Node *node = stack.takeLast();
@@ -300,7 +301,7 @@ bool evaluateFormat(qvDVector x, const char *format, va_list &args)
             }
             continue;
         }
-        if (c != '(') popOperators(stack, output, rank(c));
+        if (c != '(') popOperators(stack, output, token);
         Node *node = newNode(token);
         if (node == nullptr) return false;
         qvDebug(100, scanName, "push token %s to operator stack\n", token);

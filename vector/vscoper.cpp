@@ -232,8 +232,8 @@ void ValueOperators<T>::linoper(Vector *x, const char *op, T start, T step)
 template <class T>
 void ValueOperators<T>::scalar(Vector *x, Arith arith, Real s, int reverse)
 {
-    if (offerArith(x, PluginOperation::scplus, arith, reverse, double(s))) return;
-    HostWork<T> host(x);
+    if (offerArith(x, VectorOp::scplus, arith, reverse, double(s))) return;
+    HostWrite<T> host(x);
     // An integer vector adds and subtracts the scalar rounded once.
     runValue(x, arith, reverse, Constant<T>{fromReal<T>(s)}, Constant<Real>{s}, scoperName<T>());
 }
@@ -241,8 +241,8 @@ void ValueOperators<T>::scalar(Vector *x, Arith arith, Real s, int reverse)
 template <class T>
 void ValueOperators<T>::ramp(Vector *x, Arith arith, T start, T step, int reverse)
 {
-    if (offerArith(x, PluginOperation::linplus, arith, reverse, double(start), double(step))) return;
-    HostWork<T> host(x);
+    if (offerArith(x, VectorOp::linplus, arith, reverse, double(start), double(step))) return;
+    HostWrite<T> host(x);
     const Ramp<T> values{start, step};
     runValue(x, arith, reverse, values, values, linoperName<T>());
 }
@@ -256,9 +256,9 @@ void ValueOperators<T>::sceval(Vector *x, const char *op, T value)
 template <class T>
 void ValueOperators<T>::compare(Vector *x, Comparison comparison, T value)
 {
-    const auto op = static_cast<PluginOperation>(static_cast<int>(PluginOperation::scevalle) + static_cast<int>(comparison));
+    const auto op = static_cast<VectorOp>(static_cast<int>(VectorOp::scevalle) + static_cast<int>(comparison));
     if (offerSingle(x, op, double(value))) return;
-    HostWork<T> host(x);
+    HostWrite<T> host(x);
     T *xr = x->data;
     const long n = x->length;
     switch (comparison) {

@@ -27,7 +27,7 @@ long countNonZero(const qvVectorRecord<T> *x)
 
 // A new vector of length zeros bound to plugin (the default one for null).
 template <class T>
-qvVectorRecord<T> *zeros(qvPlugin *plugin, long length)
+qvVectorRecord<T> *zeros(qvPlugin plugin, long length)
 {
     qvVectorRecord<T> *result = VectorStorage<T>::alloc(plugin, length, false);
     if (result != nullptr) VectorFill<T>::ramp(result, 0, 0, 0, true, false);
@@ -39,10 +39,10 @@ qvVectorRecord<T> *zeros(qvPlugin *plugin, long length)
 template <class T>
 qvLVector findOnPlugin(qvVectorRecord<T> *x)
 {
-    void *f = PluginSite<T>::function(x, PluginOperation::find);
-    if (f == nullptr) return nullptr;
+    const OperationList *list = oneVectorOperations(x, isComplex(x));
+    if (list == nullptr || !list->has(VectorOp::find)) return nullptr;
     long count = 0;
-    void *instance = reinterpret_cast<void *(*)(void *, long, long *)>(f)(x->instance, x->length, &count);
+    void *instance = list->get<op::Find>(VectorOp::find)(x->instance, x->length, &count);
     return VectorStorage<long>::allocFromInstance(x->plugin, instance, count, false);
 }
 
@@ -72,14 +72,14 @@ template <class T>
 qvLVector AllocatingOperators<T>::find(Vector *x)
 {
     if (qvLVector onPlugin = findOnPlugin(x)) return onPlugin;
-    readOnHost(x);
+    pullForHost(x);
     qvLVector result = VectorStorage<long>::alloc(x->plugin, countNonZero(x), false);
     if (result == nullptr) return nullptr;
     long *positions = result->data;
     for (long k = 0; k < x->length; k++) {
         if (isNonZero(x, k)) *positions++ = k;
     }
-    if (!x->locked) PluginSite<long>::unlock(result);
+    if (!x->locked) VectorTransfer<long>::unlock(result);
     return result;
 }
 
@@ -91,7 +91,7 @@ auto AllocatingOperators<T>::findValues(Vector *x) -> Vector *
         VectorStorage<long>::release(positions);
         return result;
     }
-    readOnHost(x);
+    pullForHost(x);
     const long count = countNonZero(x);
     Vector *result = isComplex(x) ? VectorStorage<T>::allocComplex(x->plugin, count, false)
                                   : VectorStorage<T>::alloc(x->plugin, count, false);
@@ -103,7 +103,7 @@ auto AllocatingOperators<T>::findValues(Vector *x) -> Vector *
         if (x->imag != nullptr) result->imag[i] = x->imag[k];
         i++;
     }
-    if (!x->locked) PluginSite<T>::unlock(result);
+    if (!x->locked) VectorTransfer<T>::unlock(result);
     return result;
 }
 
@@ -113,25 +113,23 @@ auto AllocatingOperators<T>::remap(Vector *x, qvLVector index) -> Vector *
     Vector *result = isComplex(x) ? VectorStorage<T>::allocComplex(x->plugin, index->length, false)
                                   : VectorStorage<T>::alloc(x->plugin, index->length, false);
     if (result == nullptr) return nullptr;
-    void *f = PluginSite<T>::computable(x) && index->instance != nullptr
-                  ? PluginSite<T>::listed(result, PluginOperation::remap, isComplex(result))
-                  : nullptr;
-    if (f != nullptr) {
-        if (!x->locked) PluginSite<long>::pushLocked(index);
-        PluginSite<T>::unlock(result);
-        reinterpret_cast<void (*)(void *, void *, long, void *, long)>(f)(result->instance, index->instance,
-                                                                        result->length, x->instance, x->length);
+    if (const OperationList *list = twoVectorOperations(x, index, result->plugin, isComplex(result), false);
+        list != nullptr && list->has(VectorOp::remap)) {
+        syncForPlugin(x, index);
+        VectorTransfer<T>::unlock(result);
+        list->get<op::Remap>(VectorOp::remap)(result->instance, index->instance, result->length, x->instance,
+                                              x->length);
         return result;
     }
-    readOnHost(x);
-    readOnHost(index);
+    pullForHost(x);
+    pullForHost(index);
     for (long i = 0; i < result->length; i++) {
         const long p = index->data[i];
         const bool inside = p >= 0 && p < x->length;
         result->data[i] = inside ? x->data[p] : T(0);
         if (result->imag != nullptr) result->imag[i] = inside ? x->imag[p] : T(0);
     }
-    if (!x->locked) PluginSite<T>::unlock(result);
+    if (!x->locked) VectorTransfer<T>::unlock(result);
     return result;
 }
 
@@ -177,7 +175,7 @@ template <class T>
 qvLVector Histograms<T>::byCentres(Vector *x, Vector *centres, Vector **edgesOut)
 {
     if (centres == nullptr || centres->length < 1) return nullptr;
-    readOnHost(centres);
+    pullForHost(centres);
     const T nudge = T(0x1p-52);
     Vector *edges = nullptr;
     if (centres->length == 1) {
@@ -209,7 +207,7 @@ qvLVector Histograms<T>::byCentres(Vector *x, Vector *centres, Vector **edgesOut
     }
     qvLVector counts = zeros<long>(nullptr, edges->length + 1);
     if (counts != nullptr) {
-        readOnHost(x);
+        pullForHost(x);
         const T *e = edges->data;
         const long count = edges->length;
         for (long k = 0; k < x->length; k++) {
@@ -232,8 +230,8 @@ qvLVector Histograms<T>::byEdges(Vector *x, Vector *edges, int outliers)
     const long count = edges->length;
     qvLVector counts = zeros<long>(nullptr, outliers != 0 ? count + 1 : count);
     if (counts == nullptr) return nullptr;
-    readOnHost(x);
-    readOnHost(edges);
+    pullForHost(x);
+    pullForHost(edges);
     const T *e = edges->data;
     for (long k = 0; k < x->length; k++) {
         const T v = x->data[k];
