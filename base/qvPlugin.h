@@ -147,4 +147,7 @@ qvPlugin qvSearchSpecificPlugin(int *index, qvPluginPredicateFunc func, void *da
 char *xqvSearchSpecificPluginFile(int *index, qvPluginPredicateFunc func, void *data);
 int qvGetNumSpecificPlugin(qvPluginPredicateFunc func, void *data);
 
+// Audio I/O plug-ins.
+#include "base/qvAudioIo.h"
+
 #endif

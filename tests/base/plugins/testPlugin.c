@@ -1,6 +1,6 @@
 /*
  * A plug-in library for the host's tests, written in C against the plug-in
- * record header alone. Compile definitions shape each build:
+ * record headers alone. Compile definitions shape each build:
  *   PLUGIN_NAME        record name (text)
  *   SYSTEM_VERSION     answer of qvPluginSystemVersion; undefined: not exported
  *   SUPPORTED_VERSION  answer of qvPluginSupportedVersion; undefined: not exported
@@ -13,7 +13,7 @@
  */
 #include <stddef.h>
 
-#include "base/qvPluginRec.h"
+#include "base/qvIoPluginRec.h"
 
 #ifndef INIT_RESULT
 #define INIT_RESULT 1
@@ -58,10 +58,11 @@ static int pluginFreeInstance(void *instance)
     return 1;
 }
 
-static qvPluginRec record __attribute__((unused)) = {
-    NULL, NULL, "input 1.3", PLUGIN_NAME, 2001, 0, CAPABILITY,
-    pluginInit, pluginFree, "Test plug-in " PLUGIN_NAME, "A plug-in for the host's tests.",
-    pluginInitInstance, pluginFreeInstance, NULL, NULL,
+/* Typed "input 1.3", the record carries the audio I/O slots, all null. */
+static qvIoPluginRec record __attribute__((unused)) = {
+    .head = {NULL, NULL, "input 1.3", PLUGIN_NAME, 2001, 0, CAPABILITY,
+     pluginInit, pluginFree, "Test plug-in " PLUGIN_NAME, "A plug-in for the host's tests.",
+     pluginInitInstance, pluginFreeInstance, NULL, NULL},
 };
 
 #ifndef NO_RECORD
@@ -70,7 +71,7 @@ qvPluginRec *qvGetPluginRec(void)
 #ifdef NULL_RECORD
     return NULL;
 #else
-    return &record;
+    return &record.head;
 #endif
 }
 #endif
