@@ -205,9 +205,8 @@ void qvRandNoAutoSeed(void)
 qvBool qvSRand(unsigned int seed)
 {
     if (qvPlugin plugin = qvGetDefaultVectorPlugin()) {
-        using Seed = void(unsigned int);
-        for (auto *seedPlugin : {qv::listOperation<Seed, float>(plugin, false, "srand"),
-                                 qv::listOperation<Seed, double>(plugin, false, "srand")}) {
+        for (auto seedPlugin : {qv::listFunction<qv::op::Seed, float>(plugin, false, qv::VectorOp::srand),
+                                qv::listFunction<qv::op::Seed, double>(plugin, false, qv::VectorOp::srand)}) {
             if (seedPlugin != nullptr) seedPlugin(seed);
         }
     }

@@ -2,9 +2,12 @@
 #define QV_VMATH_H
 
 // Vector math: scalar helpers (complex exponentials and logarithms, decibels,
-// random numbers, greatest common divisor) and the reductions of vectors.
+// random numbers, greatest common divisor), element-wise functions of
+// vectors, reductions, sorting and peak search, and their allocating forms.
 
 #include "vector/scalarmath.h"
+#include "vector/velementwise.h"
+#include "vector/vmathalloc.h"
 #include "vector/vreduce.h"
 
 #endif

@@ -5,68 +5,46 @@
 #include <cmath>
 #include <type_traits>
 
+#include "vector/vlock.h"
 #include "vector/vplugin.h"
 #include "vector/vtypes.h"
 
-// How a vector math function chooses between the vector's plug-in and the
-// host. A function first asks for its plug-in operation by name; when there
-// is one, the operation does the whole work on the plug-in instance, with the
-// instance and the length first. Otherwise it works on the host arrays: an
-// unlocked vector is brought to the host before, and pushed back after a
-// function that changes it. No path changes a vector's lock state.
+// The vector math functions follow the vector core's rule (vector/vlock.h):
+// a function first asks x's plug-in for its operation; when there is one it
+// does the whole work on the instance, with the instance and the length
+// first; otherwise the function works on the host arrays between pullForHost
+// and, when it changes x, pushAfterHost.
 
 namespace qv {
 
-// The operation `name` of the plug-in's list for element type T and the
-// complex flag, as a function of type F; null when the plug-in has no lists
-// or lacks the operation.
+// The function for `operation` in the plug-in's list for element type T and
+// the complex flag, as type F; null when the plug-in has no lists or lacks it.
 template <class F, class T>
-F *listOperation(qvPlugin plugin, bool complex, const char *name)
+F listFunction(qvPlugin plugin, bool complex, VectorOp operation)
 {
-    // Vector plug-ins do not offer operation lists yet: every operation runs
-    // on the host.
-    (void)plugin;
-    (void)complex;
-    (void)name;
-    return nullptr;
+    const OperationList *list = operationList(plugin, VectorTraits<T>::listIndex, complex);
+    return list != nullptr && list->has(operation) ? list->get<F>(operation) : nullptr;
 }
 
-// True when an operation on x may run in its plug-in: x has an instance and
-// either is unlocked or shares its memory with the plug-in.
-template <class T>
-bool isPluginComputable(const qvVectorRecord<T> *x)
-{
-    return x != nullptr && x->instance != nullptr && x->locked == 0;
-}
-
-// x's plug-in operation `name` (from the list of x's complex flag) when x is
-// plug-in computable; null otherwise.
+// x's plug-in function for `operation` (from the list of x's complex flag)
+// when x is plug-in computable; null otherwise.
 template <class F, class T>
-F *vectorOperation(const qvVectorRecord<T> *x, const char *name)
+F pluginFunction(const qvVectorRecord<T> *x, VectorOp operation)
 {
-    return isPluginComputable(x) ? listOperation<F, T>(x->plugin, isComplex(x), name) : nullptr;
+    const OperationList *list = oneVectorOperations(x, isComplex(x));
+    return list != nullptr && list->has(operation) ? list->get<F>(operation) : nullptr;
 }
 
-// An unlocked x's elements from its instance into the host arrays.
-template <class T>
-void pullToHost(qvVectorRecord<T> *x)
+// x's plug-in function for an operation that changes x and reads y, when x is
+// plug-in computable and y has an instance; y's instance is then brought up
+// to date for the call. Null otherwise.
+template <class F, class T>
+F pluginFunction(qvVectorRecord<T> *x, qvVectorRecord<T> *y, VectorOp operation)
 {
-    (void)x;
-}
-
-// An unlocked x's host arrays back to its instance.
-template <class T>
-void pushToPlugin(qvVectorRecord<T> *x)
-{
-    (void)x;
-}
-
-// A locked y's host elements to its instance, before a plug-in operation of
-// an unlocked x reads y there.
-template <class T>
-void pushOperand(qvVectorRecord<T> *y)
-{
-    (void)y;
+    const OperationList *list = twoVectorOperations(x, y, x->plugin, isComplex(x), false);
+    if (list == nullptr || !list->has(operation)) return nullptr;
+    syncForPlugin(x, y);
+    return list->get<F>(operation);
 }
 
 // A plug-in operation's double answer in the element type: rounded to float,
@@ -90,18 +68,19 @@ T fromPluginValue(double value)
     }
 }
 
-// The scope of a host computation that changes x.
-template <class T>
-class HostUpdate {
-public:
-    explicit HostUpdate(qvVectorRecord<T> *x) : x_(x) { pullToHost(x_); }
-    ~HostUpdate() { pushToPlugin(x_); }
-    HostUpdate(const HostUpdate &) = delete;
-    HostUpdate &operator=(const HostUpdate &) = delete;
-
-private:
-    qvVectorRecord<T> *x_;
-};
+// The signatures of the math operations; scalars reach plug-ins as doubles
+// for every element type.
+namespace op {
+using Apply = int (*)(void *vinstance, long length);
+using ApplyScalar = int (*)(void *vinstance, long length, double value);
+using ApplyTwoScalars = int (*)(void *vinstance, long length, double first, double second);
+using Combine = int (*)(void *x, void *y, long length);
+using CombineFlag = int (*)(void *x, void *y, long length, int flag);
+using Reduce = double (*)(void *vinstance, long length);
+using ReduceTwo = double (*)(void *x, void *y, long length);
+using Extremum = double (*)(void *vinstance, long length, long *index);
+using Seed = int (*)(unsigned int seed);
+} // namespace op
 
 } // namespace qv
 
