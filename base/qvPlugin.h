@@ -95,6 +95,10 @@ int qvFreePluginInstance(qvPlugin plugin);
 qvOptions qvGetPluginOptions(qvPlugin plugin);
 int qvSetPluginOptions(qvPlugin plugin, qvOptions options);
 int qvSetPluginNullOptions(qvPlugin plugin);
+// Prints the usage lines of a plug-in's options; 1 when the plug-in loaded.
+qvBool qvPrintPluginOptions(const char *name);
+// The printing for a handle with an instance; 1 when there were options.
+qvBool qvPrintPluginInstanceOptions(qvPlugin plugin);
 
 // Host callback, shared data, work buffer and lock of the host record.
 qvBool qvSetPluginHostCallback(void *p, qvPluginHostCallbackFunc func, void *data);

@@ -550,3 +550,86 @@ TEST_F(PluginHost, PluginFileTest)
     EXPECT_FALSE(qvIsPluginFile(""));
     EXPECT_FALSE(qvIsPluginFile(nullptr));
 }
+
+namespace {
+
+int optionValue = 3;
+qvOptionRec optionTable[] = {
+    {"-level", nullptr, "work level", "level", QV_TYPE_INT, &optionValue, "3"},
+};
+int optionsReturned = 0;
+
+void *optionsInstance(const char *)
+{
+    static int instance;
+    return &instance;
+}
+
+int optionsFreeInstance(void *)
+{
+    return 1;
+}
+
+qvOptions getOptions(void *, const char *)
+{
+    return xqvAllocOptions(1, optionTable);
+}
+
+int setOptions(void *, qvOptions options)
+{
+    optionsReturned++;
+    qvFreeOptions(options);
+    return 1;
+}
+
+qvPluginRec withOptions = {nullptr, nullptr, "output 1.3", "withOptions", 1000, 0, 0, nullptr, nullptr,
+                           nullptr, nullptr, optionsInstance, optionsFreeInstance, getOptions, setOptions};
+
+int nullOptionsSeen = 0;
+
+int setNullOptions(void *, qvOptions options)
+{
+    if (options == nullptr) nullOptionsSeen++;
+    return 1;
+}
+
+qvPluginRec setOnly = {nullptr, nullptr, "output 1.3", "setOnly", 1000, 0, 0, nullptr, nullptr,
+                       nullptr, nullptr, optionsInstance, optionsFreeInstance, nullptr, setNullOptions};
+
+} // namespace
+
+TEST_F(PluginHost, PluginOptions)
+{
+    _qvAddPluginRec(&withOptions, "withOptions");
+    _qvAddPluginRec(&setOnly, "setOnly");
+    FILE *out = tmpfile();
+    qvSetStdFiles(stdin, out, stderr);
+    EXPECT_TRUE(qvPrintPluginOptions("withOptions"));
+    qvSetStdFiles(stdin, stdout, stderr);
+    rewind(out);
+    char line[256] = "";
+    ASSERT_NE(fgets(line, sizeof line, out), nullptr);
+    fclose(out);
+    EXPECT_NE(std::string(line).find("-level"), std::string::npos) << line;
+    EXPECT_NE(std::string(line).find("work level"), std::string::npos) << line;
+    EXPECT_EQ(optionsReturned, 1);
+    EXPECT_EQ(qvGetPluginNumInstance(&withOptions), 0);
+    EXPECT_FALSE(qvPrintPluginOptions("missing"));
+
+    qvPlugin plugin = qvLoadPlugin("withOptions");
+    EXPECT_EQ(qvGetPluginOptions(plugin), nullptr); // no instance yet
+    EXPECT_EQ(qvSetPluginNullOptions(plugin), 0);   // it has get_options
+    ASSERT_TRUE(qvInitPluginInstance(plugin));
+    qvOptions options = qvGetPluginOptions(plugin);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(qvSetPluginOptions(plugin, options), 1);
+    EXPECT_EQ(optionsReturned, 2);
+    EXPECT_EQ(qvSetPluginOptions(plugin, nullptr), 0);
+    qvFreePlugin(plugin);
+
+    plugin = qvLoadPlugin("setOnly");
+    EXPECT_EQ(qvSetPluginNullOptions(plugin), 1); // makes the instance on the way
+    EXPECT_EQ(nullOptionsSeen, 1);
+    EXPECT_NE(qvGetPluginInstance(plugin), nullptr);
+    qvFreePlugin(plugin);
+}
