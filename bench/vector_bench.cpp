@@ -46,8 +46,11 @@ void StdVector(benchmark::State &state)
 // Each step alone, on vectors made outside the timed loop.
 void VectorLibraryCopy(benchmark::State &state)
 {
+    // Both destinations start as zeros, as std::vector's does: a destination
+    // whose pages are first touched by the copy runs slower for reasons of
+    // the kernel, not of the code measured.
     qvDVector x = xdvinit(1.5, 0, elements);
-    qvDVector y = xdvalloc(elements);
+    qvDVector y = xdvinit(0, 0, elements);
     for (auto _ : state) {
         dvcopy(y, x);
         benchmark::DoNotOptimize(y->data);
@@ -69,7 +72,7 @@ void StdVectorCopy(benchmark::State &state)
 
 void VectorLibraryFill(benchmark::State &state)
 {
-    qvDVector x = xdvalloc(elements);
+    qvDVector x = xdvinit(0, 0, elements);
     for (auto _ : state) {
         dvinit(x, 2.5, 0, 0);
         benchmark::DoNotOptimize(x->data);
