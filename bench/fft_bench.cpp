@@ -1,4 +1,5 @@
-// Internal FFT kernels against FFTW on the same lengths, in one run.
+// Internal FFT kernels against FFTW (called directly, and through the "fftw"
+// plug-in) on the same lengths, in one run; batches on worker threads.
 #include <algorithm>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "tests/signal/fftTestUtil.h"
 
 #ifdef QV_HAVE_FFTW
-#include <fftw3.h>
+#include "plugins/fftw/fftwPrecision.h"
 #endif
 
 namespace {
@@ -23,19 +24,46 @@ int orderOf(int64_t n)
 }
 
 // Forward and inverse in turn keep the data bounded over the iterations.
-template <class T>
-void InternalReal(benchmark::State &state)
+template <class Transform>
+void alternate(benchmark::State &state, Transform transform)
 {
-    const int n = static_cast<int>(state.range(0));
-    qvFFTRec *rec = qvInitFFT(orderOf(n), 64);
-    auto x = noise<T>(n, 1);
     int inverse = 0;
     for (auto _ : state) {
-        execReal(rec, x.data(), inverse);
+        transform(inverse);
         inverse ^= 1;
         benchmark::ClobberMemory();
     }
+}
+
+// Real transforms on a record: of one block (length from the argument), or
+// of whole batches (length and batch from the arguments).
+template <class T, bool wholeBatch>
+void realOnRecord(benchmark::State &state, qvPlugin plugin)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int batch = wholeBatch ? static_cast<int>(state.range(1)) : 1;
+    qvFFTRec *rec = qvInitBatchedFFTByPlugin(plugin, orderOf(n), batch, 64);
+    auto x = noise<T>(static_cast<size_t>(n) * batch, 1);
+    alternate(state, [&](int inverse) {
+        if constexpr (wholeBatch) {
+            batchReal(rec, x.data(), inverse);
+        } else {
+            execReal(rec, x.data(), inverse);
+        }
+    });
     qvFreeFFT(rec);
+}
+
+template <class T>
+void InternalReal(benchmark::State &state)
+{
+    realOnRecord<T, false>(state, nullptr);
+}
+
+// Batches: block 0 on the calling thread, the others on the record's workers.
+void InternalRealBatch(benchmark::State &state)
+{
+    realOnRecord<double, true>(state, nullptr);
 }
 
 void InternalComplex(benchmark::State &state)
@@ -43,61 +71,26 @@ void InternalComplex(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     qvFFTRec *rec = qvInitFFT(orderOf(n), 64);
     auto re = noise<double>(n, 1), im = noise<double>(n, 2);
-    int inverse = 0;
-    for (auto _ : state) {
-        execFFT(rec, re.data(), im.data(), inverse);
-        inverse ^= 1;
-        benchmark::ClobberMemory();
-    }
+    alternate(state, [&](int inverse) { execFFT(rec, re.data(), im.data(), inverse); });
     qvFreeFFT(rec);
 }
 
 #ifdef QV_HAVE_FFTW
-// FFTW's two precisions behind one set of names.
-struct FFTWDouble {
-    using Real = double;
-    using Complex = fftw_complex;
-    using Plan = fftw_plan;
-    static constexpr auto allocReal = fftw_alloc_real;
-    static constexpr auto allocComplex = fftw_alloc_complex;
-    static constexpr auto planR2C = fftw_plan_dft_r2c_1d;
-    static constexpr auto planC2R = fftw_plan_dft_c2r_1d;
-    static constexpr auto execute = fftw_execute;
-    static constexpr auto destroy = fftw_destroy_plan;
-    static constexpr auto release = fftw_free;
-};
-
-struct FFTWFloat {
-    using Real = float;
-    using Complex = fftwf_complex;
-    using Plan = fftwf_plan;
-    static constexpr auto allocReal = fftwf_alloc_real;
-    static constexpr auto allocComplex = fftwf_alloc_complex;
-    static constexpr auto planR2C = fftwf_plan_dft_r2c_1d;
-    static constexpr auto planC2R = fftwf_plan_dft_c2r_1d;
-    static constexpr auto execute = fftwf_execute;
-    static constexpr auto destroy = fftwf_destroy_plan;
-    static constexpr auto release = fftwf_free;
-};
-
 // FFTW's real-to-complex transform, out of place, planned by measurement:
 // the fastest way FFTW offers to transform real data.
-template <class F>
+template <class T>
 void FFTWReal(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0));
-    auto *in = F::allocReal(n);
+    using F = qvfftw::Fftw<T>;
+    int n = static_cast<int>(state.range(0));
+    T *in = F::allocReal(n);
     auto *out = F::allocComplex(n / 2 + 1);
-    typename F::Plan forward = F::planR2C(n, in, out, FFTW_MEASURE);
-    typename F::Plan backward = F::planC2R(n, out, in, FFTW_MEASURE);
-    const auto x = noise<typename F::Real>(n, 1);
+    const int half = n / 2 + 1;
+    auto forward = F::planManyR2C(1, &n, 1, in, nullptr, 1, n, out, nullptr, 1, half, FFTW_MEASURE);
+    auto backward = F::planManyC2R(1, &n, 1, out, nullptr, 1, half, in, nullptr, 1, n, FFTW_MEASURE);
+    const auto x = noise<T>(n, 1);
     std::copy(x.begin(), x.end(), in);
-    int inverse = 0;
-    for (auto _ : state) {
-        F::execute(inverse ? backward : forward);
-        inverse ^= 1;
-        benchmark::ClobberMemory();
-    }
+    alternate(state, [&](int inverse) { F::execute(inverse ? backward : forward); });
     F::destroy(forward);
     F::destroy(backward);
     F::release(in);
@@ -115,25 +108,55 @@ void FFTWComplex(benchmark::State &state)
         data[i][0] = re[i];
         data[i][1] = im[i];
     }
-    int inverse = 0;
-    for (auto _ : state) {
-        fftw_execute(inverse ? backward : forward);
-        inverse ^= 1;
-        benchmark::ClobberMemory();
-    }
+    alternate(state, [&](int inverse) { fftw_execute(inverse ? backward : forward); });
     fftw_destroy_plan(forward);
     fftw_destroy_plan(backward);
     fftw_free(data);
 }
 #endif
 
+#ifdef QV_FFTW_PLUGIN_DIR
+// Records on the "fftw" plug-in, through the same executors as the internal
+// FFT: whole batches per call, data repacked to the packed layout.
+qvPlugin fftwPlugin()
+{
+    static qvPlugin plugin = [] {
+        qvSetPluginSearchPath(QV_FFTW_PLUGIN_DIR);
+        return qvLoadFFTPlugin("fftw");
+    }();
+    return plugin;
+}
+
+template <class T>
+void PluginReal(benchmark::State &state)
+{
+    realOnRecord<T, false>(state, fftwPlugin());
+}
+
+void PluginRealBatch(benchmark::State &state)
+{
+    realOnRecord<double, true>(state, fftwPlugin());
+}
+#endif
+
+void batchArgs(benchmark::internal::Benchmark *b)
+{
+    b->Args({1024, 1})->Args({1024, 4})->Args({1024, 8})->Args({4096, 4})->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK_TEMPLATE(InternalReal, double)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK_TEMPLATE(InternalReal, float)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK(InternalComplex)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK(InternalRealBatch)->Apply(batchArgs);
 #ifdef QV_HAVE_FFTW
-BENCHMARK_TEMPLATE(FFTWReal, FFTWDouble)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK_TEMPLATE(FFTWReal, FFTWFloat)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(FFTWReal, double)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(FFTWReal, float)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK(FFTWComplex)->RangeMultiplier(2)->Range(256, 8192);
+#endif
+#ifdef QV_FFTW_PLUGIN_DIR
+BENCHMARK_TEMPLATE(PluginReal, double)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(PluginReal, float)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK(PluginRealBatch)->Apply(batchArgs);
 #endif

@@ -125,7 +125,7 @@ template <const Behaviour &B, bool batchCapable>
 qvFFTPluginRec fftRecord(const char *name)
 {
     qvFFTPluginRec rec{};
-    rec.head = head("FFT 1.2", name, batchCapable ? QV_FFT_PLUGIN_BATCH : 0);
+    rec.head = head("FFT 1.2", name, QV_PLUGIN_MULTI_INSTANCE | (batchCapable ? QV_FFT_PLUGIN_BATCH : 0));
     rec.init_fft = initFFT<B>;
     rec.free_fft = freeFFT;
     rec.exec_fft_float = complexFFT<float, batchCapable>;
@@ -151,6 +151,7 @@ protected:
     static void SetUpTestSuite()
     {
         qvSetPluginSearchPath(testing::TempDir().c_str());
+        qvSearchPluginFile(qvGetPluginHostData(), -1);
         _qvAddPluginRec(&oneBlock.head, "testfft");
         _qvAddPluginRec(&wholeBatch.head, "testfftbatch");
         _qvAddPluginRec(&refusing.head, "testfftfail");
