@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "signal/fftBlockDefs.h"
+#include "base/qvNumber.h"
+#include "signal/fftVectorDefs.h"
 
 namespace {
 
@@ -43,6 +44,18 @@ void dataPair(T *re, T *im, int n, int s)
     data(im, n, s);
 }
 
+template <class T>
+void circularVector(qvVectorRecord<T> *x, int s)
+{
+    if (x != nullptr) circularPair(x->data, x->imag, qvfft::transformLength(x->length), s);
+}
+
+template <class T>
+void dataVector(qvVectorRecord<T> *x, int s)
+{
+    if (x != nullptr) dataPair(x->data, x->imag, qvfft::transformLength(x->length), s);
+}
+
 } // namespace
 
 void circshift(double a[], int n, int s) { circular(a, n, s); }
@@ -81,4 +94,26 @@ int qvDataShiftFFT(const qvFFTRec *rec, double re[], double im[], int s)
 int qvDataShiftFFTF(const qvFFTRec *rec, float re[], float im[], int s)
 {
     return qvfft::forEachBlockOf(rec, [s](float *a, float *b, int n) { dataPair(a, b, n, s); }, re, im);
+}
+
+void dvcircshift(qvDVector x, int s) { circularVector(x, s); }
+void fvcircshift(qvFVector x, int s) { circularVector(x, s); }
+void lvcircshift(qvLVector x, int s) { circularVector(x, s); }
+void svcircshift(qvSVector x, int s) { circularVector(x, s); }
+void dvdatashift(qvDVector x, int s) { dataVector(x, s); }
+void fvdatashift(qvFVector x, int s) { dataVector(x, s); }
+void lvdatashift(qvLVector x, int s) { dataVector(x, s); }
+void svdatashift(qvSVector x, int s) { dataVector(x, s); }
+
+void dvcentershift(qvDVector x, int a, int flag)
+{
+    if (x == nullptr || x->length <= 0) return;
+    const long centre = x->length / 2 + (flag != 0 ? a : -a);
+    if (centre != 0) circularVector(x, static_cast<int>(-(centre % x->length)));
+}
+
+void dvcentershiftratio(qvDVector x, double r, int flag)
+{
+    if (x == nullptr) return;
+    dvcentershift(x, static_cast<int>(qvRound(static_cast<double>(x->length) / (2 * r))), flag);
 }

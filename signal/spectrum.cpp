@@ -255,11 +255,15 @@ int ceptompc(double cep[], int n)
     return 1;
 }
 
+bool lifterRemoves(long k, long n, long m)
+{
+    return m >= 0 ? (k > m && k < n - m) : (k <= -m || k >= n + m);
+}
+
 int ceplifter(double cep[], int n, int m)
 {
     for (int k = 0; k < n; k++) {
-        const bool cut = m >= 0 ? (k > m && k < n - m) : (k <= -m || k >= n + m);
-        if (cut) cep[k] = 0;
+        if (lifterRemoves(k, n, m)) cep[k] = 0;
     }
     return 1;
 }

@@ -73,6 +73,8 @@ int ceptompc(double cep[], int n);
 // Keeps quefrencies 0 .. m and their mirrors (m >= 0), or removes 0 .. -m and
 // their mirrors (m < 0).
 int ceplifter(double cep[], int n, int m);
+// Whether that lifter zeroes index k.
+bool lifterRemoves(long k, long n, long m);
 // Cepstrum in re to the complex spectrum in re, im.
 int ceptospec(double re[], double im[], int n);
 int ceptospeccopy(const double cep[], double re[], double im[], int n);
