@@ -4,7 +4,8 @@
 // Dense matrices of doubles, real or complex, and their owning sets:
 // allocation and filling, special matrices, copying and moving rows, columns
 // and blocks between matrices and vectors, structural operations, the
-// matrix-scalar operator, products, Householder matrices, norms and extrema.
+// matrix-scalar operator, products, Householder matrices, norms and extrema;
+// vectors and matrices in raw binary files and as text.
 //
 // Names begin with dm for a function that works on a matrix in place and with
 // xdm (or xdv) for one that answers a new matrix (or vector) that the caller
@@ -18,6 +19,7 @@
 #include "matrix/msearch.h"
 #include "matrix/mshape.h"
 #include "matrix/mstorage.h"
+#include "matrix/mtext.h"
 #include "matrix/mtypes.h"
 
 #endif
