@@ -9,6 +9,7 @@
 #include "vector/valloc.h"
 #include "vector/vfill.h"
 #include "vector/vmathprotocol.h"
+#include "vector/vscoper.h"
 
 namespace qv {
 
@@ -147,16 +148,29 @@ void decibelsOnHost(qvVectorRecord<T> *x, T factor, const char *name)
     if (floored) qvWarning("warning: %s: log of zero\n", name);
 }
 
+// Decibels through the plug-in's own operation; with a plug-in that lacks it,
+// through its logarithm and scaling, which may run there; else on the host.
 template <class T>
 void decibels(qvVectorRecord<T> *x, VectorOp operation, T factor, const char *name)
 {
-    if (!ranInPlugin(x, operation)) decibelsOnHost(x, factor, name);
+    if (ranInPlugin(x, operation)) return;
+    if (pluginComputable(x)) {
+        VectorFunctions<T>::log10(x);
+        ValueOperators<T>::scoper(x, "*", factor);
+        return;
+    }
+    decibelsOnHost(x, factor, name);
 }
 
 template <class T>
 void undecibels(qvVectorRecord<T> *x, VectorOp operation, T factor)
 {
     if (ranInPlugin(x, operation)) return;
+    if (pluginComputable(x)) {
+        ValueOperators<T>::scoper(x, "/", factor);
+        ValueOperators<T>::scoper(x, "!^", 10);
+        return;
+    }
     mapRealOnHost(x, [factor](T v) { return std::pow(T(10), v / factor); });
 }
 

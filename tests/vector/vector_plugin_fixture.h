@@ -34,4 +34,34 @@ struct LoadedPlugin {
     operator qvPlugin() const { return plugin; }
 };
 
+// A vector whose valid elements are in its plug-in instance.
+template <class T>
+qvVectorRecord<T> *unlockedVector(qvPlugin plugin, std::initializer_list<T> re, std::initializer_list<T> im = {})
+{
+    auto *x = qv::VectorStorage<T>::alloc(plugin, static_cast<long>(re.size()), false);
+    std::copy(re.begin(), re.end(), x->data);
+    if (im.size() != 0) {
+        qv::VectorStorage<T>::allocImag(x);
+        std::copy(im.begin(), im.end(), x->imag);
+    }
+    qv::VectorTransfer<T>::unlock(x);
+    mock::take();
+    return x;
+}
+
+// The valid elements, read where they are without moving them.
+template <class T>
+std::vector<T> validReal(qvVectorRecord<T> *x)
+{
+    const T *elements = qv::VectorTransfer<T>::realPointer(x);
+    return std::vector<T>(elements, elements + x->length);
+}
+
+template <class T>
+std::vector<T> validImag(qvVectorRecord<T> *x)
+{
+    const T *elements = qv::VectorTransfer<T>::imagPointer(x);
+    return std::vector<T>(elements, elements + x->length);
+}
+
 #endif
