@@ -5,14 +5,18 @@
 // allocation and filling, special matrices, copying and moving rows, columns
 // and blocks between matrices and vectors, structural operations, the
 // matrix-scalar operator, products, Householder matrices, norms and extrema;
-// vectors and matrices in raw binary files and as text.
+// vectors and matrices in raw binary files and as text; signals in audio
+// files and frame by frame in sample streams.
 //
 // Names begin with dm for a function that works on a matrix in place and with
 // xdm (or xdv) for one that answers a new matrix (or vector) that the caller
 // frees (xdmfree, xdvfree). Element (i, j) is row i, column j.
 
 #include "matrix/mbinary.h"
+#include "matrix/maudio.h"
 #include "matrix/mcopy.h"
+#include "matrix/mframe.h"
+#include "matrix/mlevel.h"
 #include "matrix/mmake.h"
 #include "matrix/moperate.h"
 #include "matrix/mproduct.h"
