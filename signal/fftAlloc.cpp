@@ -12,6 +12,8 @@
 #include "signal/fftVector.h"
 #include "signal/fftVectorDefs.h"
 #include "signal/spectrum.h"
+#include "vector/vmath.h"
+#include "vector/voperate.h"
 
 namespace {
 
@@ -60,6 +62,84 @@ Vec<T> *spectrum(Vec<T> *x, long n, bool inverse)
     Vec<T> *v = padded(x, points, true);
     qvfft::complexFFT(*qvfft::tablesForLength(static_cast<int>(points)), v->data, v->imag, inverse);
     return v;
+}
+
+template <class T, class Fn>
+Vec<T> *spectrumThen(Vec<T> *x, long n, Fn fn)
+{
+    Vec<T> *v = spectrum(x, n, false);
+    if (v != nullptr) fn(v);
+    return v;
+}
+
+// Inverse complex transform of a real vector, keeping the imaginary part.
+template <class T>
+void inverseOfReal(Vec<T> *v)
+{
+    qvfft::makeComplex(v);
+    qvfft::complexFFT(*qvfft::tablesForLength(static_cast<int>(v->length)), v->data, v->imag, true);
+}
+
+template <class T>
+Vec<T> *zeroPhase(Vec<T> *x, long n)
+{
+    return spectrumThen(x, n, [](Vec<T> *v) {
+        qv::VectorFunctions<T>::abs(v);
+        inverseOfReal(v);
+        const int points = static_cast<int>(v->length);
+        std::rotate(v->data, v->data + points / 2, v->data + points);
+        std::rotate(v->imag, v->imag + points / 2, v->imag + points);
+    });
+}
+
+template <class T>
+Vec<T> *polar(Vec<T> *amp, Vec<T> *phase)
+{
+    auto magnitude = [](Vec<T> *a) { return qv::VectorMathMake<T>::applied(a, qv::VectorFunctions<T>::abs); };
+    if (phase == nullptr) return amp != nullptr ? magnitude(amp) : nullptr;
+    Vec<T> *r = qv::VectorMake<T>::complex(nullptr, phase);
+    qv::VectorFunctions<T>::exp(r);
+    if (amp != nullptr) {
+        Vec<T> *a = magnitude(amp);
+        qv::VectorOperators<T>::oper(r, "*", a);
+        release(a);
+    }
+    return r;
+}
+
+template <class T>
+Vec<T> *phaseFromGroupDelay(Vec<T> *gd, long n, long startFlag)
+{
+    if (gd == nullptr || n < 1 || gd->length < n) return nullptr;
+    const T pi = std::numbers::pi_v<T>;
+    const T scale = -2 * pi / static_cast<T>(n);
+    Vec<T> *phase = qv::AllocatingOperators<T>::changed(gd, [scale](Vec<T> *c) { qv::ValueOperators<T>::scoper(c, "*", scale); });
+    phase->data[0] = startFlag == 1 ? pi : T(0);
+    qv::VectorFunctions<T>::cumsum(phase);
+    if (n >= 2) {
+        const T q = phase->data[n - 1] + phase->data[1] - 2 * phase->data[0];
+        const T d = static_cast<T>(qvRound(q / (2 * pi))) * 2 * pi - q;
+        for (long i = 0; i < n; i++) phase->data[i] += static_cast<T>(i) * d / static_cast<T>(n);
+    }
+    return phase;
+}
+
+template <class T>
+void unwrap(Vec<T> *x, T tolerance)
+{
+    if (x == nullptr || x->length == 0) return;
+    const T pi = std::numbers::pi_v<T>;
+    if (tolerance <= 0) tolerance = pi;
+    const T low = qv::VectorReduce<T>::min(x, nullptr);
+    for (long i = 0; i < x->length; i++) x->data[i] = static_cast<T>(qvRem(x->data[i] - low, 2 * pi)) + low;
+    Vec<T> *steps = zeros<T>(x->length, false);
+    for (long i = 1; i < x->length; i++) {
+        const T jump = x->data[i] - x->data[i - 1];
+        steps->data[i] = jump > tolerance ? -2 * pi : jump < -tolerance ? 2 * pi : T(0);
+    }
+    qv::VectorFunctions<T>::cumsum(steps);
+    qv::VectorOperators<T>::oper(x, "+", steps);
+    release(steps);
 }
 
 template <class T>
@@ -156,6 +236,38 @@ qvDVector xdvfft(qvDVector x, long n) { return spectrum(x, n, false); }
 qvDVector xdvifft(qvDVector x, long n) { return spectrum(x, n, true); }
 qvFVector xfvfft(qvFVector x, long n) { return spectrum(x, n, false); }
 qvFVector xfvifft(qvFVector x, long n) { return spectrum(x, n, true); }
+qvDVector xdvfftabs(qvDVector x, long n) { return spectrumThen(x, n, dvabs); }
+qvDVector xdvfftangle(qvDVector x, long n) { return spectrumThen(x, n, dvangle); }
+qvDVector xdvfftpower(qvDVector x, long n) { return spectrumThen(x, n, dvsquare); }
+qvFVector xfvfftabs(qvFVector x, long n) { return spectrumThen(x, n, fvabs); }
+qvFVector xfvfftangle(qvFVector x, long n) { return spectrumThen(x, n, fvangle); }
+qvFVector xfvfftpower(qvFVector x, long n) { return spectrumThen(x, n, fvsquare); }
+qvDVector xdvzerophase(qvDVector x, long n) { return zeroPhase(x, n); }
+qvFVector xfvzerophase(qvFVector x, long n) { return zeroPhase(x, n); }
+qvDVector xdvpolar(qvDVector amp, qvDVector phase) { return polar(amp, phase); }
+qvFVector xfvpolar(qvFVector amp, qvFVector phase) { return polar(amp, phase); }
+qvDVector xdvgrpdlytophase(qvDVector gd, long n, long start_flag) { return phaseFromGroupDelay(gd, n, start_flag); }
+qvFVector xfvgrpdlytophase(qvFVector gd, long n, long start_flag) { return phaseFromGroupDelay(gd, n, start_flag); }
+void dvunwrap(qvDVector phase, double tolerance) { unwrap(phase, tolerance); }
+void fvunwrap(qvFVector phase, float tolerance) { unwrap(phase, tolerance); }
+
+qvDVector xdvrceps(qvDVector x, long n)
+{
+    return spectrumThen(x, n, [](qvDVector v) {
+        dvabs(v);
+        dvlog(v);
+        inverseOfReal(v);
+        dvreal(v);
+    });
+}
+
+qvDVector xdvmceps(qvDVector x, long n)
+{
+    qvDVector v = xdvrceps(x, n);
+    if (v != nullptr) ceptompc(v->data, static_cast<int>(v->length));
+    return v;
+}
+
 qvDVector xdvfftconv(qvDVector x, qvDVector y, long n) { return convolution(x, y, n); }
 qvFVector xfvfftconv(qvFVector x, qvFVector y, long n) { return convolution(x, y, n); }
 qvDVector xdvfftgrpdly(qvDVector x, long n) { return groupDelay(x, n); }

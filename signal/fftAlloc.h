@@ -18,6 +18,20 @@ qvDVector xdvfft(qvDVector x, long n);
 qvDVector xdvifft(qvDVector x, long n);
 qvFVector xfvfft(qvFVector x, long n);
 qvFVector xfvifft(qvFVector x, long n);
+// Amplitude, phase and power spectra of N points (real).
+qvDVector xdvfftabs(qvDVector x, long n);
+qvDVector xdvfftangle(qvDVector x, long n);
+qvDVector xdvfftpower(qvDVector x, long n);
+qvFVector xfvfftabs(qvFVector x, long n);
+qvFVector xfvfftangle(qvFVector x, long n);
+qvFVector xfvfftpower(qvFVector x, long n);
+// Real and minimum-phase cepstra of N points.
+qvDVector xdvrceps(qvDVector x, long n);
+qvDVector xdvmceps(qvDVector x, long n);
+// The zero-phase response of x's amplitude spectrum, centred (half swapped);
+// it keeps its imaginary part (zero up to rounding).
+qvDVector xdvzerophase(qvDVector x, long n);
+qvFVector xfvzerophase(qvFVector x, long n);
 // Real circular convolution of N points.
 qvDVector xdvfftconv(qvDVector x, qvDVector y, long n);
 qvFVector xfvfftconv(qvFVector x, qvFVector y, long n);
@@ -56,6 +70,23 @@ qvDVector xdvtsprspec(double amp, double ratio, long n, qvBool inverse);
 qvDVector xdvtsprspecex(double amp, long m, long n, qvBool inverse);
 qvDVector xdvtsp(double amp, double ratio, long n, qvBool inverse);
 qvDVector xdvtspex(double amp, long m, long n, qvBool inverse);
+
+// amp * (cos phase + i sin phase), element by element (|amp| for a complex
+// amp); without phase the magnitude of amp; null when both are null.
+qvDVector xdvpolar(qvDVector amp, qvDVector phase);
+qvFVector xfvpolar(qvFVector amp, qvFVector phase);
+
+// The phase of n bins whose group delay is gd (in samples): the running sum
+// of -2 pi gd / n, starting at pi (start_flag 1) or 0, corrected linearly so
+// that phase[n-1] + phase[1] - 2 phase[0] is a multiple of 2 pi. Null for a
+// null gd, n < 1 or a gd shorter than n.
+qvDVector xdvgrpdlytophase(qvDVector gd, long n, long start_flag);
+qvFVector xfvgrpdlytophase(qvFVector gd, long n, long start_flag);
+
+// Unwraps a phase in place: jumps beyond the tolerance (pi when it is not
+// above 0) are taken as steps of 2 pi.
+void dvunwrap(qvDVector phase, double tolerance);
+void fvunwrap(qvFVector phase, float tolerance);
 
 // The cepstrum cep of order m1 warped by the first-order all-pass of
 // parameter alpha into order m2: m2 + 1 elements. Null for a null cepstrum or

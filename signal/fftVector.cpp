@@ -7,6 +7,7 @@
 #include "signal/fftBlock.h"
 #include "signal/fftVectorDefs.h"
 #include "signal/spectrum.h"
+#include "vector/vmath.h"
 
 using qvfft::batchLength;
 using qvfft::coversBatch;
@@ -166,6 +167,13 @@ int dvspectompcex(qvFFTRec *rec, qvDVector x)
     return 1;
 }
 
+int dvceptospecex(qvFFTRec *rec, qvDVector x)
+{
+    if (complexTransform(rec, x, 0) != 1) return 0;
+    dvexp(x);
+    return 1;
+}
+
 int dvirfftrealex(qvFFTRec *rec, qvDVector x)
 {
     if (!coversBatch(rec, x)) return 0;
@@ -261,4 +269,18 @@ void dvlifter(qvDVector x, int n, int m)
         x->data[i] = 0;
         if (x->imag != nullptr) x->imag[i] = 0;
     }
+}
+
+void dvceptospec(qvDVector x)
+{
+    if (dvfft(x) == 1) dvexp(x);
+}
+
+void dvspectocep(qvDVector x)
+{
+    if (x == nullptr || qvfft::tablesForLength(qvfft::transformLength(x->length)) == nullptr) return;
+    dvabs(x);
+    dvlog(x);
+    dvifft(x);
+    dvreal(x);
 }

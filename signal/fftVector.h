@@ -44,6 +44,9 @@ int dvrcepsex(qvFFTRec *rec, qvDVector x);
 int dvmcepsex(qvFFTRec *rec, qvDVector x);
 int dvspectocepex(qvFFTRec *rec, qvDVector x);
 int dvspectompcex(qvFFTRec *rec, qvDVector x);
+// Cepstrum to complex spectrum: forward complex transform, then the complex
+// exponential of every element.
+int dvceptospecex(qvFFTRec *rec, qvDVector x);
 // Real half spectra to zero-phase signals.
 int dvirfftrealex(qvFFTRec *rec, qvDVector x);
 // Each block becomes its group delay in samples, Re(FFT(n x[n]) / FFT(x)),
@@ -66,6 +69,9 @@ void dvfftturn(qvDVector x);
 void fvfftturn(qvFVector x);
 void dvceptompc(qvDVector x);
 void dvrceps(qvDVector x);
+// Cepstrum to complex spectrum, and spectrum (its magnitude) to real cepstrum.
+void dvceptospec(qvDVector x);
+void dvspectocep(qvDVector x);
 void dvmceps(qvDVector x);
 // Zeroes every index that the lifter of length n and width m removes.
 void dvlifter(qvDVector x, int n, int m);

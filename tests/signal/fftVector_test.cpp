@@ -432,4 +432,116 @@ TEST(FFTVector, VectorShifts)
     xdvfree(ratio);
 }
 
+TEST(FFTVector, CepstrumAndSpectrumThroughTheExponential)
+{
+    Record r(3, 1);
+    qvDVector zero = vec(Vec(8, 0.0));
+    ASSERT_EQ(dvceptospecex(r.rec, zero), 1);
+    expectNear(real(zero), Vec(8, 1.0));
+    expectNear(imag(zero), Vec(8, 0.0));
+
+    qvDVector flat = vec(Vec(8, 1.0));
+    dvspectocep(flat);
+    EXPECT_EQ(flat->imag, nullptr);
+    expectNear(real(flat), Vec(8, 0.0));
+
+    // Minimum phase: spectrum -> cepstrum -> folded -> spectrum of x itself.
+    const int n = 128;
+    Vec signal(n, 0.0);
+    signal[0] = 1;
+    signal[1] = 0.5;
+    qvDVector spec = vec(signal);
+    ASSERT_EQ(dvfft(spec), 1);
+    const Vec re = real(spec), im = imag(spec);
+    dvspectocep(spec);
+    dvceptompc(spec);
+    dvceptospec(spec);
+    expectNear(real(spec), re);
+    expectNear(imag(spec), im);
+    for (qvDVector v : {zero, flat, spec}) xdvfree(v);
+}
+
+TEST(FFTAlloc, MagnitudePhaseAndCepstra)
+{
+    qvDVector ones = vec({1, 1});
+    qvDVector power = xdvfftpower(ones, 2);
+    expectNear(real(power), {4, 0});
+    EXPECT_EQ(power->imag, nullptr);
+    qvDVector x = vec({0, 1, 0, 0});
+    qvDVector amplitude = xdvfftabs(x, 4);
+    expectNear(real(amplitude), Vec(4, 1.0));
+    qvDVector phase = xdvfftangle(x, 4);
+    const double pi = std::numbers::pi;
+    expectNear(real(phase), {0, -pi / 2, pi, pi / 2});
+
+    const int n = 128;
+    Vec signal(n, 0.0);
+    signal[0] = 1;
+    signal[1] = 0.5;
+    qvDVector s = vec(signal);
+    qvDVector cep = xdvrceps(s, n);
+    Vec expected = signal;
+    rceps(expected.data(), nullptr, n);
+    expectNear(real(cep), expected);
+    qvDVector mcep = xdvmceps(s, n);
+    ceptompc(expected.data(), n);
+    expectNear(real(mcep), expected);
+
+    // The zero-phase response of a unit impulse is a unit impulse, centred.
+    qvDVector impulse = vec({1});
+    qvDVector centred = xdvzerophase(impulse, 8);
+    expectNear(real(centred), {0, 0, 0, 0, 1, 0, 0, 0});
+    ASSERT_NE(centred->imag, nullptr);
+
+    qvFVector f = xfvalloc(2);
+    f->data[0] = f->data[1] = 1;
+    qvFVector fp = xfvfftpower(f, 2);
+    EXPECT_FLOAT_EQ(fp->data[0], 4);
+    qvFVector fz = xfvzerophase(f, 2);
+    EXPECT_EQ(fz->length, 2);
+    for (qvFVector v : {f, fp, fz}) xfvfree(v);
+    for (qvDVector v : {ones, power, x, amplitude, phase, s, cep, mcep, impulse, centred}) xdvfree(v);
+}
+
+TEST(FFTAlloc, PolarGroupDelayPhaseAndUnwrapping)
+{
+    const double pi = std::numbers::pi;
+    qvDVector amp = vec({2, -3}), ph = vec({0, pi / 2});
+    qvDVector z = xdvpolar(amp, ph);
+    expectNear(real(z), {2, 0});
+    expectNear(imag(z), {0, 3});
+    qvDVector mag = xdvpolar(amp, nullptr);
+    expectNear(real(mag), {2, 3});
+    EXPECT_EQ(xdvpolar(nullptr, nullptr), nullptr);
+    qvDVector unit = xdvpolar(nullptr, ph);
+    expectNear(imag(unit), {0, 1});
+
+    // A constant integer delay gives the linear phase, uncorrected.
+    qvDVector gd = vec(Vec(8, 2.0));
+    qvDVector linear = xdvgrpdlytophase(gd, 8, 0);
+    for (int i = 0; i < 8; i++) EXPECT_NEAR(linear->data[i], -2 * pi * 2 * i / 8, 1e-12) << i;
+    EXPECT_EQ(xdvgrpdlytophase(gd, 0, 0), nullptr);
+    EXPECT_EQ(xdvgrpdlytophase(gd, 9, 0), nullptr);
+    EXPECT_EQ(xdvgrpdlytophase(nullptr, 8, 0), nullptr);
+    qvDVector started = xdvgrpdlytophase(gd, 8, 1);
+    EXPECT_NEAR(started->data[0], pi, 1e-12);
+
+    qvDVector wrapped = vec({0, 2.5, 5, 7.5, 10});
+    dvunwrap(wrapped, 0);
+    expectNear(real(wrapped), {0, 2.5, 5, 7.5, 10});
+    qvFVector fw = xfvalloc(3);
+    fw->data[0] = 0;
+    fw->data[1] = 3;
+    fw->data[2] = 6.2f;
+    fvunwrap(fw, 0);
+    EXPECT_NEAR(fw->data[1], 3, 1e-6);            // a jump below pi stays
+    EXPECT_NEAR(fw->data[2], 6.2 - 2 * pi, 1e-5); // one above it is a wrap
+    qvFVector fg = xfvalloc(4);
+    for (int i = 0; i < 4; i++) fg->data[i] = 1;
+    qvFVector fphase = xfvgrpdlytophase(fg, 4, 0);
+    EXPECT_NEAR(fphase->data[3], -3 * pi / 2, 1e-5);
+    for (qvFVector v : {fw, fg, fphase}) xfvfree(v);
+    for (qvDVector v : {amp, ph, z, mag, unit, gd, linear, started, wrapped}) xdvfree(v);
+}
+
 } // namespace
