@@ -1,5 +1,8 @@
 #include "signal/fftBatch.h"
 
+#include <chrono>
+#include <thread>
+
 #include "base/qvDebug.h"
 #include "base/qvThread.h"
 #include "signal/fftBlockDefs.h"
@@ -7,6 +10,48 @@
 #include "signal/spectrum.h"
 
 namespace qvfft {
+
+namespace {
+
+// How long a waiter spins before it sleeps.
+constexpr auto spinTime = std::chrono::microseconds(20);
+
+void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+} // namespace
+
+void Handover::signal()
+{
+    ready_.store(1, std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_seq_cst) != 0) qvSetEvent(event);
+}
+
+void Handover::wait()
+{
+    const auto until = std::chrono::steady_clock::now() + spinTime;
+    for (int i = 1; ready_.load(std::memory_order_acquire) == 0; i++) {
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) {
+            // Sleep; a signal that saw no sleeper leaves ready set, and a
+            // stale wake-up only goes round again.
+            for (;;) {
+                sleeping_.store(1, std::memory_order_seq_cst);
+                if (ready_.load(std::memory_order_seq_cst) != 0) break;
+                qvWaitEvent(event);
+            }
+            sleeping_.store(0, std::memory_order_relaxed);
+            break;
+        }
+        pause();
+    }
+    ready_.store(0, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -93,12 +138,12 @@ int batchedFFTThread(void *data)
     auto *w = static_cast<Worker *>(data);
     qvFFTRec *parent = w->parent;
     for (;;) {
-        qvWaitEvent(w->event);
+        w->start.wait();
         if (parent->quit.load(std::memory_order_acquire) != 0) break;
         if (w->data1 != nullptr) {
             w->result = runBlock(w->own, w->workType, w->data1, w->data2, w->inverse, w->exponent);
         }
-        if (parent->num_computing.fetch_sub(1, std::memory_order_acq_rel) <= 1) qvSetEvent(parent->event_for_proc);
+        if (parent->num_computing.fetch_sub(1, std::memory_order_acq_rel) <= 1) parent->event_for_proc.signal();
     }
     return 0;
 }
@@ -108,7 +153,6 @@ int startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int i
 {
     if (rec->num_thread <= 0) return 0;
     rec->num_computing.store(rec->num_thread, std::memory_order_relaxed);
-    qvResetEvent(rec->event_for_proc);
     const size_t size = elementSize(workType);
     for (int k = 0; k < rec->num_thread; k++) {
         Worker &w = rec->threads[k];
@@ -119,7 +163,7 @@ int startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int i
         w.inverse = inverse;
         w.exponent = exponent;
         w.result = 0;
-        qvSetEvent(w.event);
+        w.start.signal();
     }
     return 1;
 }
@@ -129,7 +173,7 @@ int startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int i
 int waitFFTEventForProc(qvFFTRec *rec)
 {
     if (rec->num_thread <= 0) return 1;
-    qvWaitEvent(rec->event_for_proc);
+    rec->event_for_proc.wait();
     int ok = 1;
     for (int k = 0; k < rec->num_thread; k++) {
         if (rec->threads[k].result != 1) ok = 0;
@@ -155,8 +199,8 @@ int createBatchedFFTThread(qvFFTRec *rec)
     rec->num_thread = 0;
     rec->quit.store(0);
     if (rec->batch < 2 || rec->support_batch) return 0;
-    rec->event_for_proc = qvCreateEvent(QV_FALSE, QV_TRUE);
-    if (rec->event_for_proc == nullptr) return -1;
+    rec->event_for_proc.event = qvCreateEvent(QV_FALSE, QV_FALSE);
+    if (rec->event_for_proc.event == nullptr) return -1;
     const int count = rec->batch - 1;
     rec->threads.reset(new (std::nothrow) Worker[static_cast<size_t>(count)]);
     if (!rec->threads) return -1;
@@ -165,9 +209,9 @@ int createBatchedFFTThread(qvFFTRec *rec)
         w.parent = rec;
         w.own = rec->internal ? rec : qvInitBatchedFFTByPlugin(rec->plugin, rec->order, 1, rec->precision);
         w.index = k;
-        w.event = qvCreateEvent(QV_FALSE, QV_FALSE);
+        w.start.event = qvCreateEvent(QV_FALSE, QV_FALSE);
         rec->num_thread = k + 1;
-        if (w.own == nullptr || w.event == nullptr) {
+        if (w.own == nullptr || w.start.event == nullptr) {
             qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
             return -1;
         }
@@ -188,19 +232,19 @@ void stopWorkers(qvFFTRec *rec)
             Worker &w = rec->threads[k];
             makeIdle(w);
             if (w.thread != nullptr) {
-                qvSetEvent(w.event);
+                w.start.signal();
                 qvWaitThread(w.thread);
                 qvDestroyThread(w.thread);
             }
-            qvDestroyEvent(w.event);
+            qvDestroyEvent(w.start.event);
             if (w.own != rec) qvFreeFFT(w.own);
         }
         qvDebug(50, "stopWorkers", "%d worker threads ended\n", rec->num_thread);
     }
     rec->threads.reset();
     rec->num_thread = 0;
-    qvDestroyEvent(rec->event_for_proc);
-    rec->event_for_proc = nullptr;
+    qvDestroyEvent(rec->event_for_proc.event);
+    rec->event_for_proc.event = nullptr;
     rec->quit.store(0);
 }
 
