@@ -3,6 +3,8 @@
 // arithmetic. Without a vector plug-in the operators should stay within 1.3
 // times the plain loops. Run with --benchmark_enable_random_interleaving and
 // repetitions on a busy machine: these loops are bound by memory bandwidth.
+#include <malloc.h>
+
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,12 @@
 namespace {
 
 constexpr long elements = 1000000;
+
+// Large arrays always come from their own mappings, so that the library's
+// arrays and the std::vector ones lie alike (the same offset in a page);
+// otherwise the allocator's moving threshold places them by the order of
+// the runs, and the offsets between a vector's parts decide the speed.
+const int fixedMappingThreshold = mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
 // Operands of unit size keep repeated products finite and normal.
 constexpr double unitRe = 0.6;

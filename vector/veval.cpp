@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "base/qvBase.h"
@@ -114,11 +115,18 @@ private:
     Node *last_ = nullptr;
 };
 
-// The vector an operation changes in place, taken from an operand node: x
-// itself, after a copy of the operand, for the first vector operation; x for
-// the node that already holds it; otherwise a clone the node owns, so that
-// the caller's vector stays as it was. Null when a clone cannot be made.
-qvDVector targetOf(Node *node, Node *&result, qvDVector x)
+// The low 32 bits of an address, as the debug lines show it.
+unsigned long shortAddress(const void *p)
+{
+    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p) & 0xffffffffu);
+}
+
+// The vector an operation changes in place, taken from an operand node (the
+// right one, operand 2, or the left one): x itself, after a copy of the
+// operand, for the first vector operation; x for the node that already holds
+// it; otherwise a clone the node owns, so that the caller's vector stays as
+// it was. Null when a clone cannot be made.
+qvDVector targetOf(Node *node, Node *&result, qvDVector x, bool right)
 {
     if (result == nullptr) {
         dvcopy(x, node->operand.vector);
@@ -129,9 +137,14 @@ qvDVector targetOf(Node *node, Node *&result, qvDVector x)
         return x;
     }
     if (node == result || node->allocated != 0) return node->operand.vector;
-    qvDebug(10, calcName, "**** allocate vector in operand ****\n");
+    if (right) qvDebug(100, calcName, "original v2 = %lx\n", shortAddress(node->operand.vector));
     qvDVector clone = xdvclone(node->operand.vector);
     if (clone == nullptr) return nullptr;
+    if (right) {
+        qvDebug(100, calcName, "**** allocate vector in operand2 ****: %lx\n", shortAddress(clone));
+    } else {
+        qvDebug(10, calcName, "**** allocate vector in operand1 ****\n");
+    }
     node->operand.vector = clone;
     node->allocated = 1;
     return clone;
@@ -180,7 +193,7 @@ bool evaluatePostfix(NodeList &list, qvDVector x)
         } else if (!isVector(left)) {
             // number op vector: the vector's node holds the result, reversed.
             const double t1 = numberOf(left, "t1");
-            qvDVector target = targetOf(right, result, x);
+            qvDVector target = targetOf(right, result, x, true);
             if (target == nullptr) return false;
             dvscoper(target, reversed, t1);
             list.release(left);
@@ -188,7 +201,7 @@ bool evaluatePostfix(NodeList &list, qvDVector x)
             dvoper(x, reversed, left->operand.vector);
             list.release(left);
         } else {
-            qvDVector target = targetOf(left, result, x);
+            qvDVector target = targetOf(left, result, x, false);
             if (target == nullptr) return false;
             if (isVector(right)) {
                 dvoper(target, op, right->operand.vector);
