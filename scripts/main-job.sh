@@ -2,21 +2,33 @@
 # The main job, run on an already built tree (argument: the build folder).
 set -euo pipefail
 build=${1:-build/release}
-
-# Until the velmorin tool exists: the base library's option demo shows its
-# usage, then keeps its settings in a setup file and reads them back.
-demo=$build/base/example/qvoptdemo
+tool=$build/main/velmorin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== qvoptdemo -help (usage, status 1)"
-status=0
-"$demo" -help || status=$?
-[ "$status" -eq 1 ]
+# Runs the tool and insists on the status it must end with.
+expect_status() {
+  local want=$1 status=0
+  shift
+  "$tool" "$@" || status=$?
+  if [ "$status" -ne "$want" ]; then
+    echo "main-job: velmorin $* ended with status $status, expected $want" >&2
+    exit 1
+  fi
+}
 
-echo "== qvoptdemo: settings written to a setup file at exit"
-"$demo" -f 22050 -speaker "Ann Lee" -nf -oparam "$work/demo.setup"
-cat "$work/demo.setup"
+echo "== velmorin -help (banner and usage, status 1)"
+expect_status 1 -help
 
-echo "== qvoptdemo: settings read back; the command line still wins"
-"$demo" -iparam "$work/demo.setup" -n 7 input.wav
+echo "== velmorin -fftplugin list (FFT plug-ins on the plug-in path, status 0)"
+expect_status 0 -fftplugin list
+
+# The analysis and synthesis road is not in this version: a run ends after
+# its set-up (status 1), keeping its settings in the output setup file.
+echo "== velmorin: set-up of a run, settings written to a setup file"
+expect_status 1 -shift 5.0 -nf -oparam "$work/run.setup" input.wav output.wav
+head -n 8 "$work/run.setup"
+
+echo "== velmorin: settings read back; the command line still wins"
+expect_status 1 -iparam "$work/run.setup" -shift 2.0 -oparam "$work/again.setup" input.wav output.wav
+grep -E '^(shift|no_fractional) ' "$work/again.setup"

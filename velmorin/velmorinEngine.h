@@ -9,6 +9,12 @@
 #include "base/qvPlugin.h"
 #include "signal/fft.h"
 
+// The engine's progress callback: type 1 (F0), 4 (aperiodicity), 16
+// (spectrogram) or 64 (synthesis), the percentage carried as an integer in
+// the pointer argument, and the caller's data. False asks the computation to
+// stop.
+typedef qvBool (*qvVelmorinCallbackFunc)(int type, void *arg, void *userData);
+
 // The FFT holder: one FFT record of `batch` transforms, or, when the work is
 // spread over threads, one record of batch 1 per thread (the first being
 // `fftrec`).

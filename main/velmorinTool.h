@@ -1,0 +1,134 @@
+#ifndef VELMORIN_TOOL_H
+#define VELMORIN_TOOL_H
+
+// The velmorin command-line tool: its settings, the set-up of a run, the
+// parameter-file loading and saving, progress lines and timing.
+#include <cstdint>
+
+#include "base/qvBase.h"
+#include "matrix/matrix.h"
+#include "vector/vector.h"
+#include "velmorin/velmorinEngine.h"
+
+#define VELMORIN_TOOL_NAME_SIZE 256
+
+// Every analysis and synthesis setting, one field per option in the order of
+// the option table. Booleans are 0 or 1; names live in fixed buffers.
+struct VelmorinCond {
+    double samp_freq;
+    int bits_per_sample;
+    double frame;
+    double shift;
+    double f0shift;
+    double apshift;
+    long fft_length;
+    long ap_fft_length;
+    double lower_f0;
+    double upper_f0;
+    double pconv;
+    double fconv;
+    double tconv;
+    double gconv;
+    double gd_sd;
+    double gd_bw;
+    double gd_cornf;
+    double gd_delfrac;
+    int swap_bin_file;
+    char *f0file;
+    int bin_f0file_flag;
+    char *f0infofile;
+    char *apfile;
+    int no_fractional;
+    int zero_phase;
+    int no_random_phase;
+    int proportional_gd;
+    int src_flag;
+    int ana_flag;
+    int syn_flag;
+    int fast_version;
+    int lx1_flag;
+    int razara_flag;
+    int razara_synth_flag;
+    long kolvex_version_id;
+    int kolvex_default;
+    char *tunedf0file;
+    char *vuvfile;
+    int dc_removal;
+    int serial_processing;
+    int use_thread_for_channel;
+    double nominal_samp_freq;
+    long channels_per_octave;
+    long harmonics_extraction;
+    long harmonics_refinement;
+    double vuv_threshold;
+    double correction_blackman_f0;
+    double lower_f0_limit;
+    double correction_blackman;
+    double compensation_coef;
+    long f0_candidates;
+    double periodicity_shaping;
+    int calibration;
+    double ap_exponent;
+    long ap_sidemargin;
+    int no_sigmoid_ap;
+    double exponent_control;
+    int kevrani_smoothing;
+    double kevrani_smoothing_coef;
+    char fft_plugin[VELMORIN_TOOL_NAME_SIZE];
+    char vector_plugin[VELMORIN_TOOL_NAME_SIZE];
+    char input_plugin[VELMORIN_TOOL_NAME_SIZE];
+    char output_plugin[VELMORIN_TOOL_NAME_SIZE];
+};
+
+// The settings of a run that are not analysis parameters.
+struct VelmorinToolFlags {
+    int time_flag;
+    int simplified_time_flag;
+    int bench;
+    char iparam[VELMORIN_TOOL_NAME_SIZE];
+    char oparam[VELMORIN_TOOL_NAME_SIZE];
+    int debug;
+    int quiet;
+    int help;
+    int vector_unit_index = -1;  // no option: no unit is selected
+};
+
+// What the set-up hands to the road of a run.
+struct VelmorinToolRun {
+    qvOptions options;
+    const char *inputFile;
+    const char *outputFile;
+    qvPlugin vectorPlugin;             // kept for the whole run, or null
+    qvVelmorinCallbackFunc callback;   // null under -quiet
+};
+
+extern VelmorinCond cond;
+extern VelmorinToolFlags toolFlags;
+
+// The program: set-up, then the road of a run. Returns the exit status.
+int velmorinMain(int argc, const char *const *argv);
+
+// Parses the options and sets up plug-ins and progress. Ends the process for
+// -help, "-fftplugin list", option errors and plug-ins that cannot be loaded.
+void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run);
+// The closing steps of a run: the output setup file and the vector plug-in.
+void velmorinCloseRun(VelmorinToolRun *run);
+
+// Progress lines of the engine (types 1, 4, 16, 64); always goes on.
+qvBool mainProgressCallback(int type, void *arg, void *userData);
+// "label: seconds [s]" per repetition, with the input length and real-time
+// factor when the length is positive; bare numbers without a label.
+void printExecutionTime(const char *label, int count, int64_t startMs, double lengthSec);
+
+// Parameter files. loadVLF gives new objects: an F0 information set (F0
+// track, periodicity level, and the unvoiced F0 when the file has one), the
+// voicing (F0 > 0, only with an unvoiced F0), candidates (one set per F0
+// frame), aperiodicity and spectrogram; false when the file cannot be
+// opened or a chunk cannot be read. writeVLF writes what is given and
+// reports any write that fails.
+qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvDVector *vuv,
+               qvDVectors **f0CandidatesSeq, qvDMatrix *ap, qvDMatrix *n2sgram);
+qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0info, qvDVectors *f0CandidatesSeq,
+                qvDMatrix ap, qvDMatrix n2sgram);
+
+#endif

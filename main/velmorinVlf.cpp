@@ -1,0 +1,220 @@
+// Loading the analysis of a run from a parameter file, and saving it to one.
+#include <string>
+
+#include "base/qvBase.h"
+#include "main/velmorinTool.h"
+#include "velmorin/velmorinFileDefs.h"
+
+namespace {
+
+// What a parameter file holds, owned until it is handed out.
+struct LoadedChunks {
+    qvDVector f0 = nullptr;
+    qvDVector uvf0 = nullptr;
+    qvDVector level = nullptr;
+    qvDVectors *candidates = nullptr;
+    long candidateFrames = 0;
+    qvDMatrix ap = nullptr;
+    qvDMatrix n2sgram = nullptr;
+
+    LoadedChunks() = default;
+    LoadedChunks(const LoadedChunks &) = delete;
+    LoadedChunks &operator=(const LoadedChunks &) = delete;
+    ~LoadedChunks()
+    {
+        xdvfree(f0);
+        xdvfree(uvf0);
+        xdvfree(level);
+        freeCandidates();
+        xdmfree(ap);
+        xdmfree(n2sgram);
+    }
+    void freeCandidates()
+    {
+        for (long i = 0; candidates != nullptr && i < candidateFrames; i++) xdvsfree(candidates[i]);
+        xqvFree(candidates);
+        candidateFrames = 0;
+    }
+};
+
+template <class T, class Free>
+void replace(T *&slot, T *value, Free release)
+{
+    release(slot);
+    slot = value;
+}
+
+// Reads the pending chunk into its place; false when it cannot be read.
+bool loadChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded)
+{
+    double shift = 0.0;
+    long fftl = 0;
+    if (id == "F0  ") {
+        replace(loaded.f0, xvlfLoadF0(file, &shift, nullptr, nullptr), xdvfree);
+        if (loaded.f0 != nullptr) settings->f0shift = shift;
+        return loaded.f0 != nullptr;
+    }
+    if (id == "UVF0") {
+        replace(loaded.uvf0, xvlfLoadUnvoicedF0(file, nullptr, nullptr, nullptr), xdvfree);
+        return loaded.uvf0 != nullptr;
+    }
+    if (id == "PRLV") {
+        replace(loaded.level, xvlfLoadPeriodicityLevel(file, nullptr, nullptr, nullptr), xdvfree);
+        return loaded.level != nullptr;
+    }
+    if (id == "F0CN") {
+        loaded.freeCandidates();
+        loaded.candidates = xvlfLoadF0Candidates(file, &loaded.candidateFrames, nullptr, nullptr, nullptr);
+        return loaded.candidates != nullptr;
+    }
+    if (id == "AP  " || id == "APSG") {
+        replace(loaded.ap, xvlfLoadAperiodicity(file, &shift, &fftl, nullptr, nullptr), xdmfree);
+        if (loaded.ap == nullptr) return false;
+        settings->apshift = shift;
+        settings->ap_fft_length = fftl;
+        settings->no_sigmoid_ap = id == "AP  " ? 1 : 0;
+        return true;
+    }
+    if (id == "SPEC") {
+        replace(loaded.n2sgram, xvlfLoadSpecgram(file, &shift, &fftl, nullptr, nullptr), xdmfree);
+        if (loaded.n2sgram == nullptr) return false;
+        settings->shift = shift;
+        settings->fft_length = fftl;
+        return true;
+    }
+    return vlfSkipChunk(file, size) == QV_TRUE;
+}
+
+// The per-frame parts must cover the F0 track's frames: the road indexes
+// them together, and candidates are counted by the F0 track alone.
+bool framesAgree(const LoadedChunks &loaded, const char *path)
+{
+    if (loaded.f0 == nullptr) {
+        if (loaded.candidates == nullptr) return true;
+        qvWarning("velmorin: F0 candidates without an F0 track: %s\n", path);
+        return false;
+    }
+    const long frames = loaded.f0->length;
+    const struct {
+        const char *what;
+        bool present;
+        long count;
+    } parts[] = {
+        {"unvoiced F0", loaded.uvf0 != nullptr, loaded.uvf0 != nullptr ? loaded.uvf0->length : 0},
+        {"periodicity level", loaded.level != nullptr, loaded.level != nullptr ? loaded.level->length : 0},
+        {"F0 candidates", loaded.candidates != nullptr, loaded.candidateFrames},
+    };
+    for (const auto &part : parts) {
+        if (part.present && part.count != frames) {
+            qvWarning("velmorin: %s of %ld frames do not match the F0 track of %ld frames: %s\n", part.what,
+                      part.count, frames, path);
+            return false;
+        }
+    }
+    return true;
+}
+
+qvDVector voicingOf(const qvDVector f0)
+{
+    qvDVector vuv = xdvalloc(f0->length);
+    for (long i = 0; i < f0->length; i++) vuv->data[i] = f0->data[i] > 0.0 ? 1.0 : 0.0;
+    return vuv;
+}
+
+} // namespace
+
+qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvDVector *vuv,
+               qvDVectors **f0CandidatesSeq, qvDMatrix *ap, qvDMatrix *n2sgram)
+{
+    *f0info = nullptr;
+    *vuv = nullptr;
+    *f0CandidatesSeq = nullptr;
+    *ap = nullptr;
+    *n2sgram = nullptr;
+    VelmorinFile *file = vlfOpen(path, "r");
+    if (file == nullptr) {
+        qvWarning("velmorin: cannot open VLF file: %s\n", path);
+        return QV_FALSE;
+    }
+    qvMessage("Input VLF File: %s\n", path);
+    if (!vlfLoadHeader(file, &settings->samp_freq)) {
+        qvWarning("velmorin: cannot load VLF header: %s\n", path);
+        vlfClose(file);
+        *f0info = xdvsalloc(2);
+        return QV_TRUE;
+    }
+
+    LoadedChunks loaded;
+    char id[5];
+    long size = 0;
+    while (vlfLoadChunkInfo(file, id, &size)) {
+        qvDebug(10, "loadVLF", "chunk_id = %s, chunk_size = %ld\n", id, size);
+        if (!loadChunk(file, id, size, settings, loaded)) {
+            vlfClose(file);
+            return QV_FALSE;
+        }
+    }
+    // The reader warned already when the chunks could not be followed.
+    const bool complete = !file->failed;
+    vlfClose(file);
+    if (!complete || !framesAgree(loaded, path)) return QV_FALSE;
+
+    *f0info = xdvsalloc(loaded.uvf0 != nullptr ? 3 : 2);
+    if (loaded.uvf0 != nullptr) {
+        if (loaded.f0 != nullptr) *vuv = voicingOf(loaded.f0);
+        (*f0info)->vector[2] = loaded.uvf0;
+        loaded.uvf0 = nullptr;
+    }
+    (*f0info)->vector[0] = loaded.f0;
+    (*f0info)->vector[1] = loaded.level;
+    loaded.f0 = loaded.level = nullptr;
+    *f0CandidatesSeq = loaded.candidates;
+    loaded.candidates = nullptr;
+    *ap = loaded.ap;
+    *n2sgram = loaded.n2sgram;
+    loaded.ap = loaded.n2sgram = nullptr;
+    return QV_TRUE;
+}
+
+qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0info, qvDVectors *f0CandidatesSeq,
+                qvDMatrix ap, qvDMatrix n2sgram)
+{
+    if (f0info == nullptr) return QV_FALSE;
+    VelmorinFile *file = vlfOpen(path, "w");
+    if (file == nullptr) {
+        qvWarning("velmorin: cannot open VLF file: %s\n", path);
+        return QV_FALSE;
+    }
+    qvMessage("Output VLF File: %s\n", path);
+
+    // First-generation analyses have neither unvoiced F0, periodicity level
+    // nor candidates.
+    const bool secondGeneration = settings->razara_flag == 0;
+    const qvDVector f0 = f0info->num_vector >= 1 ? f0info->vector[0] : nullptr;
+    const qvDVector level = secondGeneration && f0info->num_vector >= 2 ? f0info->vector[1] : nullptr;
+    const qvDVector uvf0 = secondGeneration && f0info->num_vector >= 3 ? f0info->vector[2] : nullptr;
+    qvDVectors *candidates = secondGeneration && f0 != nullptr ? f0CandidatesSeq : nullptr;
+
+    std::string list;
+    if (f0 != nullptr) list += "F0  ";
+    if (uvf0 != nullptr) list += "UVF0";
+    if (level != nullptr) list += "PRLV";
+    if (candidates != nullptr) list += "F0CN";
+    // "AP  " stands for the aperiodicity also when it is stored as "APSG".
+    if (ap != nullptr) list += "AP  ";
+    if (n2sgram != nullptr) list += "SPEC";
+    vlfSetChunkList(file, list.c_str());
+
+    bool written = vlfWriteHeader(file, settings->samp_freq);
+    if (written && f0 != nullptr) written = vlfWriteF0Chunk(file, f0, settings->f0shift, 0, 0);
+    if (written && uvf0 != nullptr) written = vlfWriteUnvoicedF0Chunk(file, uvf0, settings->f0shift, 0, 0);
+    if (written && level != nullptr) written = vlfWritePeriodicityLevelChunk(file, level, settings->f0shift, 0, 0);
+    if (written && candidates != nullptr) {
+        written = vlfWriteF0CandidatesChunk(file, candidates, f0->length, settings->f0shift, 0, 0);
+    }
+    if (written && ap != nullptr) written = vlfWriteAperiodicityChunk(file, ap, settings->apshift, 0, 0);
+    if (written && n2sgram != nullptr) written = vlfWriteSpecgramChunk(file, n2sgram, settings->shift, 0, 0);
+    written = vlfClose(file) && written;
+    if (!written) qvWarning("velmorin: cannot write VLF file: %s\n", path);
+    return written ? QV_TRUE : QV_FALSE;
+}

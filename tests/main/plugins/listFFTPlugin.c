@@ -1,0 +1,42 @@
+/* An FFT plug-in that loads and computes nothing: enough to be listed. */
+#include "base/qvPluginRec.h"
+#include "signal/fftPluginRec.h"
+
+static int token;
+
+static void *initInstance(const char *host_name)
+{
+    (void)host_name;
+    return &token;
+}
+
+static int freeInstance(void *instance)
+{
+    (void)instance;
+    return 1;
+}
+
+static qvFFTPluginRec record = {
+    .head = {.type = QV_FFT_PLUGIN_TYPE,
+             .name = "listfft",
+             .version = 1000,
+             .long_name = "list FFT",
+             .description = "an FFT plug-in of the tool tests",
+             .init_instance = initInstance,
+             .free_instance = freeInstance},
+};
+
+qvPluginRec *qvGetPluginRec(void)
+{
+    return &record.head;
+}
+
+int qvPluginSystemVersion(void)
+{
+    return QV_PLUGIN_HOST_VERSION;
+}
+
+int qvPluginSupportedVersion(void)
+{
+    return QV_PLUGIN_HOST_VERSION;
+}

@@ -1,0 +1,200 @@
+// The velmorin program as users run it: usage, option semantics, setup files,
+// plug-in selection and the messages of its set-up.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/base/base_test_util.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in the scratch directory with the arguments and extra
+// environment given.
+Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &args,
+                const std::vector<std::pair<std::string, std::string>> &env = {})
+{
+    const std::string outPath = dir / "stdout.txt";
+    const std::string errPath = dir / "stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        std::vector<char *> argv = {const_cast<char *>(VELMORIN_PROGRAM)};
+        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(VELMORIN_PROGRAM, argv.data());
+        _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    outcome.out = fileText(outPath);
+    outcome.err = fileText(errPath);
+    return outcome;
+}
+
+// The key-value lines of a setup file.
+std::map<std::string, std::string> setupValues(const std::string &path)
+{
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    std::string key;
+    std::string value;
+    while (in >> key && std::getline(in >> std::ws, value)) values[key] = value;
+    return values;
+}
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+const char *const stopMessage = "velmorin: set-up done; analysis and synthesis are not available in this version\n";
+
+TEST(ToolUsage, HelpPrintsTheBannerAndEveryOptionInOrder)
+{
+    ScratchDir dir;
+    const std::vector<std::string> flags = {
+        "-f",       "-b",       "-frame",  "-shift",     "-f0shift",    "-apshift", "-fftl",     "-apfftl",
+        "-lf0",     "-uf0",     "-pc",     "-fc",        "-tc",         "-gc",      "-sd",       "-bw",
+        "-cornf",   "-delfrac", "-swapbin", "-f0file",   "-binf0",      "-f0infofile", "-apfile", "-nf",
+        "-zp",      "-nr",      "-df",     "-src",       "-ana",        "-syn",     "-fast",     "-lx1",
+        "-legacy",  "-ls",      "-kv",     "-kdef",      "-tunedf0file", "-vuvfile", "-nodcr",   "-serial",
+        "-thfc",    "-nfs",     "-cpo",    "-nhe",       "-nhr",        "-uvth",    "-cbf0",     "-lf0lim",
+        "-cb",      "-cc",      "-cand",   "-ps",        "-nocal",      "-ae",      "-asm",      "-nosgap",
+        "-ec",      "-noks",    "-ksc",    "-fftplugin", "-vecplugin",  "-iplugin", "-oplugin",  "-time",
+        "-stime",   "-bench",   "-iparam", "-oparam",    "-debug",      "-quiet",   "-help"};
+    ASSERT_EQ(flags.size(), 71u);
+    for (const char *help : {"-help", "-h"}) {
+        const Outcome outcome = runTool(dir, {help});
+        EXPECT_EQ(outcome.status, 1);
+        std::istringstream lines(outcome.out);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "velmorin (1)            - speech analysis and synthesis with the VELMORIN vocoder");
+        std::getline(lines, line);
+        std::getline(lines, line);
+        EXPECT_EQ(line, "    version 2.6.3 (Razara-VELMORIN Lx2_b)");
+        std::getline(lines, line);
+        EXPECT_EQ(line, "usage: velmorin [options...] <input file> <output file>");
+        std::vector<std::string> listed;
+        while (std::getline(lines, line)) {
+            if (line.rfind("    -", 0) == 0) listed.push_back(line.substr(4, line.find(' ', 4) - 4));
+        }
+        EXPECT_EQ(listed, flags);
+        // A few lines in full: a value, a boolean whose default is on, a
+        // value without default text, and a flag with its second form.
+        EXPECT_TRUE(contains(outcome.out, "    -f samp_freq[16000.0]           : sampling frequency [Hz]\n"));
+        EXPECT_TRUE(contains(outcome.out, "    -nf  (no_fractional[True])      : not using fractional pitch\n"));
+        EXPECT_TRUE(contains(outcome.out, "    -apfftl ap_fft_length           : fft length for aperiodicity\n"));
+        EXPECT_TRUE(contains(outcome.out, "    -iplugin input_plugin[input_wav]: input plugin name\n"));
+        EXPECT_TRUE(contains(outcome.out, "    -bench -bc ???[1]               : benchmark counter\n"));
+    }
+}
+
+TEST(ToolUsage, MessagesOfTheSetUp)
+{
+    ScratchDir dir;
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *message;
+    } cases[] = {
+        {{}, 1, "velmorin: Not enough files.\n"},
+        {{"in.wav"}, 1, "velmorin: Not enough files.\n"},
+        {{"in.wav", "out.wav", "third.wav"}, 1, "velmorin: Too many files.\n"},
+        {{"-zzz", "in.wav", "out.wav"}, 1, "velmorin: Unknown option -zzz"},
+        {{"-bench", "0", "in.wav", "out.wav"}, 1, "velmorin: benchmark counter must be 1 or more: 0\n"},
+        {{"-bc", "-3", "in.wav", "out.wav"}, 1, "velmorin: benchmark counter must be 1 or more: -3\n"},
+        {{"-vecplugin", "nosuch", "in.wav", "out.wav"}, 1, "velmorin: cannot load default plugin: nosuch\n"},
+        {{"-fftplugin", "nosuch", "in.wav", "out.wav"}, 1, "Setting FFT plugin error: nosuch\n"},
+        {{"-iparam", "missing.setup", "in.wav", "out.wav"}, 1, "Input Parameter File: missing.setup\n"},
+        {{"in.wav", "out.wav"}, 1, stopMessage},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = runTool(dir, c.args);
+        EXPECT_EQ(outcome.status, c.status) << testing::PrintToString(c.args);
+        EXPECT_TRUE(contains(outcome.err, c.message)) << testing::PrintToString(c.args) << "\n" << outcome.err;
+    }
+    // An option error shows the usage.
+    EXPECT_TRUE(contains(runTool(dir, {"-zzz", "a", "b"}).out, "usage: velmorin [options...]"));
+}
+
+TEST(ToolPlugins, FFTPluginListAndSelection)
+{
+    ScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> env = {{"QV_PLUGIN_PATH", VELMORIN_TEST_PLUGIN_DIR}};
+    for (const char *value : {"list", "HELP"}) {
+        const Outcome outcome = runTool(dir, {"-fftplugin", value}, env);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(contains(outcome.out, "listfft : an FFT plug-in of the tool tests\n")) << outcome.out;
+        EXPECT_FALSE(contains(outcome.out, "default")) << outcome.out;
+    }
+    const Outcome selected = runTool(dir, {"-fftplugin", "listfft", "in.wav", "out.wav"}, env);
+    EXPECT_TRUE(contains(selected.err, "FFT plugin: listfft\n")) << selected.err;
+    EXPECT_TRUE(contains(selected.err, stopMessage));
+}
+
+TEST(ToolSetupFiles, BooleanFlagsFlipTheirDefaults)
+{
+    ScratchDir dir;
+    const Outcome outcome =
+        runTool(dir, {"-nf", "-noks", "-nocal", "-nodcr", "-zp", "+nr", "-oparam", "out.setup", "in.wav", "out.wav"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(contains(outcome.err, "Output Parameter File: out.setup\n")) << outcome.err;
+    auto values = setupValues(dir / "out.setup");
+    EXPECT_EQ(values["no_fractional"], "False");
+    EXPECT_EQ(values["kevrani_smoothing"], "False");
+    EXPECT_EQ(values["calibration"], "False");
+    EXPECT_EQ(values["dc_removal"], "False");
+    EXPECT_EQ(values["zero_phase"], "True");
+    EXPECT_EQ(values["no_random_phase"], "True");
+    EXPECT_EQ(values["proportional_gd"], "False");
+    // Options without a setup key stay out of the file.
+    EXPECT_EQ(values.count("bench"), 0u);
+    EXPECT_EQ(values.count("iparam"), 0u);
+}
+
+TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
+{
+    ScratchDir dir;
+    std::ofstream(dir / "in.setup") << "shift 5.0\nfft_length 2048\nzero_phase True\nvector_plugin\n";
+    const Outcome outcome = runTool(dir, {"-iparam", "in.setup", "-shift", "2.0", "-oparam", "out.setup", "a", "b"});
+    EXPECT_TRUE(contains(outcome.err, "Input Parameter File: in.setup\n")) << outcome.err;
+    auto values = setupValues(dir / "out.setup");
+    EXPECT_DOUBLE_EQ(std::stod(values["shift"]), 2.0);
+    EXPECT_EQ(values["fft_length"], "2048");
+    EXPECT_EQ(values["zero_phase"], "True");
+
+    // What one run writes, the next reads back unchanged.
+    runTool(dir, {"-iparam", "out.setup", "-oparam", "again.setup", "a", "b"});
+    EXPECT_EQ(fileText(dir / "again.setup"), fileText(dir / "out.setup"));
+}
+
+} // namespace
