@@ -26,4 +26,8 @@
 #include "matrix/mtext.h"
 #include "matrix/mtypes.h"
 
+// Linear algebra: LU and Cholesky decompositions and solves, Householder
+// reflections, QR, Hessenberg, singular value and eigenvalue decompositions.
+#include "matrix/lu.h"
+
 #endif

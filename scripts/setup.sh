@@ -9,7 +9,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 have_cmd g++ || need+=(g++)
 have_cmd cmake || need+=(cmake)
 have_cmd ninja || need+=(ninja-build)
-for pkg in libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev pkg-config; do
+for pkg in libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev pkg-config; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 
