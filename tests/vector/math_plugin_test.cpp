@@ -84,6 +84,22 @@ int cumsumOp(void *x, long n)
     return 1;
 }
 
+int cumprodOp(void *x, long n)
+{
+    mock::log(mock::joined("cumprod", n));
+    for (long k = 1; k < n; k++) real(x)[k] *= real(x)[k - 1];
+    return 1;
+}
+
+// The phase of complex vectors, into the real buffer.
+int angleOp(void *x, long n)
+{
+    mock::log(mock::joined("angle", n));
+    const double *im = static_cast<double *>(mock::vi(x)->imag);
+    for (long k = 0; k < n; k++) real(x)[k] = std::atan2(im[k], real(x)[k]);
+    return 1;
+}
+
 int sortOp(void *x, long n)
 {
     mock::log(mock::joined("sort", n));
@@ -98,11 +114,15 @@ int scmaxOp(void *x, long n, double s)
     return 1;
 }
 
-// A clamp on long vectors, which get their bound as a double.
-int scminLongOp(void *x, long n, double s)
+// A clamp on double and long vectors, which get their bound as a double.
+int scminOp(void *x, long n, double s)
 {
     mock::log(mock::joined("scmin", n, s));
-    for (long k = 0; k < n; k++) real<long>(x)[k] = std::min(real<long>(x)[k], long(s));
+    if (mock::vi(x)->type == 'l') {
+        for (long k = 0; k < n; k++) real<long>(x)[k] = std::min(real<long>(x)[k], long(s));
+    } else {
+        for (long k = 0; k < n; k++) real(x)[k] = std::min(real(x)[k], s);
+    }
     return 1;
 }
 
@@ -130,6 +150,13 @@ int elmaxOp(void *x, void *y, long n)
 {
     mock::log(mock::joined("elmax", n));
     for (long k = 0; k < n; k++) real(x)[k] = std::max(real(x)[k], real(y)[k]);
+    return 1;
+}
+
+int elminOp(void *x, void *y, long n)
+{
+    mock::log(mock::joined("elmin", n));
+    for (long k = 0; k < n; k++) real(x)[k] = std::min(real(x)[k], real(y)[k]);
     return 1;
 }
 
@@ -207,9 +234,12 @@ qvVectorPluginFunc mathFunc(void *instance, char type, int complexFlag, const ch
         std::vector<qvVectorPluginInternalFuncEntry> t = unaryEntries(std::make_index_sequence<std::size(unaries)>());
         t.insert(t.end(), {
                               {"cumsum", 0x8, entry(&cumsumOp)},
+                              {"cumprod", 0x8, entry(&cumprodOp)},
+                              {"angle", 0x108, entry(&angleOp)},
+                              {"elmin", 0x8, entry(&elminOp)},
                               {"sort", 0x8, entry(&sortOp)},
                               {"scmax", 0x8, entry(&scmaxOp)},
-                              {"scmin", 0x2, entry(&scminLongOp)},
+                              {"scmin", 0xa, entry(&scminOp)},
                               {"codiff", 0x8, entry(&codiffOp)},
                               {"gauss", 0x8, entry(&gaussOp)},
                               {"gausswin", 0x8, entry(&gausswinOp)},
@@ -307,9 +337,15 @@ TEST_F(MathPluginTest, ScalarAndSecondVectorArgumentsReachThePlugin)
     dvscmax(x, 2.5);
     dvcodiff(x, 0.5);
     dvgauss(x, 1.5, 0.25);
-    dvrandn(x);
+    EXPECT_EQ(mock::take(), (Calls{"scmax 3 2.5", "codiff 3 0.5", "gauss 3 1.5 0.25"}));
+    EXPECT_EQ(validReal(x.x), (std::vector<double>{1.5, 1.5, 1.5}));
+    dvscmin(x, 1);
     dvcumsum(x);
-    EXPECT_EQ(mock::take(), (Calls{"scmax 3 2.5", "codiff 3 0.5", "gauss 3 1.5 0.25", "gauss 3 0 1", "cumsum 3"}));
+    dvcumprod(x);
+    EXPECT_EQ(mock::take(), (Calls{"scmin 3 1", "cumsum 3", "cumprod 3"}));
+    EXPECT_EQ(validReal(x.x), (std::vector<double>{1, 2, 6}));
+    dvrandn(x);
+    EXPECT_EQ(mock::take(), (Calls{"gauss 3 0 1"}));
     EXPECT_EQ(validReal(x.x), (std::vector<double>{0, 0, 0}));
 
     // A locked second vector is brought up to date in its instance first.
@@ -317,10 +353,20 @@ TEST_F(MathPluginTest, ScalarAndSecondVectorArgumentsReachThePlugin)
     dvelmax(x, y);
     EXPECT_EQ(mock::take(), (Calls{"ralloc 2", "runlock 2 1", "elmax 2"}));
     EXPECT_EQ(validReal(x.x), (std::vector<double>{4, 0, 0}));
+    dvelmin(x, y);
+    EXPECT_EQ(mock::take(), (Calls{"runlock 2 1", "elmin 2"}));
+    EXPECT_EQ(validReal(x.x), (std::vector<double>{4, -1, 0}));
     dvatan2(x, y, 1);
     EXPECT_EQ(mock::take(), (Calls{"runlock 2 1", "atan2 2 1"}));
     EXPECT_EQ(x->locked, QV_FALSE);
     EXPECT_EQ(y->locked, QV_TRUE);
+
+    // The phase comes from the complex list, and the imaginary part goes.
+    Owned<double> z(unlockedVector<double>(plugin, {0, -1}, {1, 0}));
+    dvangle(z);
+    EXPECT_EQ(mock::take(), (Calls{"angle 2", "ifree"}));
+    EXPECT_EQ(z->imag, nullptr);
+    EXPECT_EQ(validReal(z.x), (std::vector<double>{M_PI / 2, M_PI}));
 
     Owned<long> l(unlockedVector<long>(plugin, {1, 9, -4}));
     lvscmin(l, 3);
