@@ -31,5 +31,6 @@
 #include "matrix/chol.h"
 #include "matrix/house.h"
 #include "matrix/lu.h"
+#include "matrix/svd.h"
 
 #endif
