@@ -29,6 +29,7 @@
 // Linear algebra: LU and Cholesky decompositions and solves, Householder
 // reflections, QR, Hessenberg, singular value and eigenvalue decompositions.
 #include "matrix/chol.h"
+#include "matrix/eig.h"
 #include "matrix/house.h"
 #include "matrix/lu.h"
 #include "matrix/svd.h"
