@@ -1,0 +1,115 @@
+#ifndef VELMORIN_TESTS_KOLVEX_TEST_UTIL_H
+#define VELMORIN_TESTS_KOLVEX_TEST_UTIL_H
+
+// Shared helpers of the spectrum-analysis tests: owning handles for records
+// and vectors, a synthetic voiced signal, and captured diagnostics.
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "velmorin/velmorinBody.h"
+
+namespace kolvextest {
+
+struct BodyDeleter {
+    void operator()(KolvexBodyRec *rec) const { xtbDestroyBodyRec(rec); }
+};
+using Body = std::unique_ptr<KolvexBodyRec, BodyDeleter>;
+
+inline Body makeBody(long order, long batch, long versionId, bool normalized = true, bool threads = false,
+                     double fs = 16000.0)
+{
+    return Body(
+        xtbCreateBodyRec(nullptr, nullptr, order, batch, batch, normalized ? 1 : 0, 0, threads ? 1 : 0, fs, versionId));
+}
+
+struct VectorDeleter {
+    void operator()(_qvDVector *v) const { xdvfree(v); }
+};
+using Vector = std::unique_ptr<_qvDVector, VectorDeleter>;
+
+inline Vector vectorOf(const std::vector<double> &values)
+{
+    Vector v(xdvalloc(static_cast<long>(values.size())));
+    std::copy(values.begin(), values.end(), v->data);
+    return v;
+}
+
+inline Vector filled(long length, double value) { return vectorOf(std::vector<double>(length, value)); }
+
+inline std::vector<double> valuesOf(qvDVector v, long offset, long count)
+{
+    return std::vector<double>(v->data + offset, v->data + offset + count);
+}
+
+inline std::vector<double> valuesOf(qvDVector v) { return valuesOf(v, 0, v->length); }
+
+struct MatrixDeleter {
+    void operator()(_qvDMatrix *m) const { xdmfree(m); }
+};
+using Matrix = std::unique_ptr<_qvDMatrix, MatrixDeleter>;
+
+// Unit pulses every fs / f0 samples (nearest sample) through two-pole
+// resonators of the given centre frequencies and bandwidths (Hz).
+inline std::vector<double> voicedSignal(double f0, double fs, long length,
+                                        const std::vector<std::pair<double, double>> &formants = {{500.0, 80.0},
+                                                                                                  {1500.0, 120.0}})
+{
+    std::vector<double> x(length, 0.0);
+    for (double position = 0.0; position < static_cast<double>(length); position += fs / f0) {
+        x[static_cast<long>(std::floor(position + 0.5)) % length] = 1.0;
+    }
+    for (const auto &[centre, bandwidth] : formants) {
+        const double r = std::exp(-std::numbers::pi * bandwidth / fs);
+        const double a1 = 2.0 * r * std::cos(2.0 * std::numbers::pi * centre / fs);
+        const double a2 = -r * r;
+        double y1 = 0.0, y2 = 0.0;
+        for (double &v : x) {
+            const double y = v + a1 * y1 + a2 * y2;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    return x;
+}
+
+// Collects what the library prints while it lives, at the given debug level.
+class Diagnostics {
+public:
+    explicit Diagnostics(int level)
+    {
+        text().clear();
+        qvSetPrintFunc([](const char *line) { text() += line; });
+        qvSetDebugLevel(level);
+    }
+    ~Diagnostics()
+    {
+        qvSetDebugLevel(-1);
+        qvSetPrintFunc(nullptr);
+    }
+    Diagnostics(const Diagnostics &) = delete;
+    Diagnostics &operator=(const Diagnostics &) = delete;
+
+    static std::string &text()
+    {
+        static std::string collected;
+        return collected;
+    }
+
+    long count(const std::string &needle) const
+    {
+        long n = 0;
+        for (size_t at = text().find(needle); at != std::string::npos; at = text().find(needle, at + 1)) n++;
+        return n;
+    }
+};
+
+inline double decibel(double power) { return 10.0 * std::log10(power); }
+
+} // namespace kolvextest
+
+#endif
