@@ -20,6 +20,9 @@ expect_status() {
 echo "== velmorin -help (banner and usage, status 1)"
 expect_status 1 -help
 
+# The plug-in libraries of the build (the "fftw" FFT plug-in among them).
+export QV_PLUGIN_PATH=$build/plugins
+
 echo "== velmorin -fftplugin list (FFT plug-ins on the plug-in path, status 0)"
 expect_status 0 -fftplugin list
 

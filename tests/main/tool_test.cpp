@@ -161,6 +161,19 @@ TEST(ToolPlugins, FFTPluginListAndSelection)
     EXPECT_TRUE(contains(selected.err, stopMessage));
 }
 
+#ifdef VELMORIN_FFTW_PLUGIN_DIR
+TEST(ToolPlugins, FFTWIsListedAndSelected)
+{
+    ScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> env = {{"QV_PLUGIN_PATH", VELMORIN_FFTW_PLUGIN_DIR}};
+    const Outcome listed = runTool(dir, {"-fftplugin", "list"}, env);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out.rfind("fftw : Complex and real transforms", 0), 0u) << listed.out;
+    const Outcome selected = runTool(dir, {"-fftplugin", "fftw", "in.wav", "out.wav"}, env);
+    EXPECT_TRUE(contains(selected.err, "FFT plugin: fftw\n")) << selected.err;
+}
+#endif
+
 TEST(ToolSetupFiles, BooleanFlagsFlipTheirDefaults)
 {
     ScratchDir dir;
