@@ -18,8 +18,9 @@
 // The kernels are built for the baseline processor and for one with AVX2 and
 // FMA, the better one chosen when the program loads; every helper they call
 // is inlined into each build. ThreadSanitizer cannot run the loader's choice
-// (it runs before the sanitizer is ready), so its builds keep the baseline.
-#if defined(__SANITIZE_THREAD__)
+// (it runs before the sanitizer is ready), so its builds keep the baseline;
+// so do clang builds (the fuzzers), as clang does not clone templates.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define QV_FFT_CLONES
 #else
 #define QV_FFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
