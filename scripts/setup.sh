@@ -9,6 +9,11 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 have_cmd g++ || need+=(g++)
 have_cmd cmake || need+=(cmake)
 have_cmd ninja || need+=(ninja-build)
+# The WAV reader's fuzzer (clang with its fuzzer runtime) and the files of an
+# independent audio tool in the WAV tests.
+have_cmd clang++ || need+=(clang)
+have_pkg libclang-rt-14-dev || need+=(libclang-rt-14-dev)
+have_cmd sox || need+=(sox)
 for pkg in libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev pkg-config; do
   have_pkg "$pkg" || need+=("$pkg")
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tests again under
-# ThreadSanitizer, and an optimised build of the programs and benchmarks.
+# ThreadSanitizer, the WAV reader under its fuzzer for a bounded time, and an
+# optimised build of the programs and benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,6 +21,15 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   cmake --build build/tsan
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
+
+echo "== fuzzing the WAV reader for a bounded time (clang)"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
+cmake --build build/fuzz --target fuzz_wav_reader
+mkdir -p build/fuzz/wav_corpus
+# New inputs go to the build's own corpus; the seeds in the source stay as they are.
+build/fuzz/tests/fuzz/fuzz_wav_reader -max_total_time=30 -artifact_prefix=build/fuzz/ \
+  build/fuzz/wav_corpus tests/fuzz/wav_corpus
 
 echo "== optimised build of the programs and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
