@@ -1,0 +1,190 @@
+#include "signal/convolve.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "base/qvFile.h"
+#include "signal/filterDefs.h"
+#include "signal/spectrum.h"
+
+namespace {
+
+using qvfilter::isComplex;
+
+// The blocks of x, `block` samples each (one block for an empty x).
+long blockCount(long length, long block)
+{
+    return std::max(1L, (length + block - 1) / block);
+}
+
+// Real filter and signal: packed real spectra, half the work of complex ones.
+void overlapAddReal(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block, qvDVector y)
+{
+    std::vector<double> spectrum(fftl, 0.0), work(fftl);
+    std::copy_n(b->data, b->length, spectrum.begin());
+    execRealFFT(rec, spectrum.data(), 0);
+    const long blocks = blockCount(x->length, block);
+    for (long j = 0; j < blocks; j++) {
+        const long start = j * block;
+        const long count = std::clamp(x->length - start, 0L, block);
+        std::copy_n(x->data + start, count, work.begin());
+        std::fill(work.begin() + count, work.end(), 0.0);
+        execRealFFT(rec, work.data(), 0);
+        multrfft(work.data(), spectrum.data(), int(fftl));
+        execRealFFT(rec, work.data(), 1);
+        const long n = std::min(fftl, y->length - start);
+        for (long i = 0; i < n; i++) y->data[start + i] += work[i];
+    }
+}
+
+// Copies count elements of a part that may be missing (zeros then) and clears
+// the rest of the array.
+void loadPart(const double *part, long count, std::vector<double> &out)
+{
+    if (part != nullptr) {
+        std::copy_n(part, count, out.begin());
+    } else {
+        std::fill_n(out.begin(), count, 0.0);
+    }
+    std::fill(out.begin() + count, out.end(), 0.0);
+}
+
+void overlapAddComplex(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block, qvDVector y)
+{
+    std::vector<double> fr(fftl), fi(fftl), wr(fftl), wi(fftl);
+    loadPart(b->data, b->length, fr);
+    loadPart(b->imag, b->length, fi);
+    execFFT(rec, fr.data(), fi.data(), 0);
+    const long blocks = blockCount(x->length, block);
+    for (long j = 0; j < blocks; j++) {
+        const long start = j * block;
+        const long count = std::clamp(x->length - start, 0L, block);
+        loadPart(x->data + start, count, wr);
+        loadPart(x->imag != nullptr ? x->imag + start : nullptr, count, wi);
+        execFFT(rec, wr.data(), wi.data(), 0);
+        for (long k = 0; k < fftl; k++) {
+            const double re = wr[k] * fr[k] - wi[k] * fi[k];
+            wi[k] = wr[k] * fi[k] + wi[k] * fr[k];
+            wr[k] = re;
+        }
+        execFFT(rec, wr.data(), wi.data(), 1);
+        const long n = std::min(fftl, y->length - start);
+        for (long i = 0; i < n; i++) {
+            y->data[start + i] += wr[i];
+            y->imag[start + i] += wi[i];
+        }
+    }
+}
+
+qvDVector filterOrOwnRecord(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
+{
+    if (b == nullptr || x == nullptr) return nullptr;
+    const long fftl = dvgetfftlength(rec);
+    if (fftl >= b->length + 127) return _xdvfftfiltex(rec, b, x, trim);
+    return _xdvfftfilt(b, x, fftl, trim);
+}
+
+// Closes the files of convfile on every way out.
+struct OpenFile {
+    FILE *fp;
+    explicit OpenFile(FILE *stream) : fp(stream) {}
+    ~OpenFile()
+    {
+        if (fp != nullptr) qvCloseFile(fp);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+};
+
+std::vector<double> readSamples(const char *path, FILE *fp, int swap)
+{
+    std::vector<double> samples(size_t(qvGetFileSize(path, 0) / 2));
+    samples.resize(size_t(std::max(0L, qvFReadShortToDouble(samples.data(), long(samples.size()), swap, fp))));
+    return samples;
+}
+
+} // namespace
+
+qvDVector _xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
+{
+    if (rec == nullptr || b == nullptr || x == nullptr) return nullptr;
+    const long fftl = dvgetfftlength(rec);
+    const long filterLength = b->length;
+    const long block = fftl - filterLength + 1;
+    if (block <= 0 || filterLength < 1) {
+        qvDebug(10, "_xdvfftfiltex", "FFT length (%ld) must be larger than filter length (%ld)\n", fftl,
+                filterLength);
+        return nullptr;
+    }
+    const bool complex = isComplex(x) || isComplex(b);
+    qvDVector y = qvfilter::zeros(trim == 1 ? x->length : x->length + filterLength - 1, complex);
+    if (complex) {
+        overlapAddComplex(rec, fftl, b, x, block, y);
+    } else {
+        overlapAddReal(rec, fftl, b, x, block, y);
+    }
+    return y;
+}
+
+qvDVector _xdvfftfilt(qvDVector b, qvDVector x, long fftl, int trim)
+{
+    if (b == nullptr || x == nullptr) return nullptr;
+    long n = x->length < b->length ? x->length + b->length - 1 : b->length + 127;
+    // An empty signal still needs a transform as long as the filter.
+    n = std::max({n, fftl, b->length});
+    const qvfilter::FFTPtr rec(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
+    if (!rec) return nullptr;
+    return _xdvfftfiltex(rec.get(), b, x, trim);
+}
+
+qvDVector xdvfftfilt(qvDVector b, qvDVector x, long fftl) { return _xdvfftfilt(b, x, fftl, 0); }
+qvDVector xdvfftfiltm(qvDVector b, qvDVector x, long fftl) { return _xdvfftfilt(b, x, fftl, 1); }
+qvDVector xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x) { return filterOrOwnRecord(rec, b, x, 0); }
+qvDVector xdvfftfiltmex(qvFFTRec *rec, qvDVector b, qvDVector x) { return filterOrOwnRecord(rec, b, x, 1); }
+
+qvDVector xdvconv(qvDVector a, qvDVector b)
+{
+    if (a == nullptr || b == nullptr) return nullptr;
+    const long na = a->length, nb = b->length;
+    const bool complex = isComplex(a) || isComplex(b);
+    qvDVector y = qvfilter::zeros(na + nb - 1, complex);
+    for (long k = 0; k < na; k++) {
+        const double ar = a->data[k];
+        const double ai = a->imag != nullptr ? a->imag[k] : 0;
+        double *yr = y->data + k;
+        for (long j = 0; j < nb; j++) yr[j] += ar * b->data[j];
+        if (!complex) continue;
+        double *yi = y->imag + k;
+        for (long j = 0; j < nb; j++) yi[j] += ai * b->data[j];
+        if (b->imag == nullptr) continue;
+        for (long j = 0; j < nb; j++) {
+            yr[j] -= ai * b->imag[j];
+            yi[j] += ar * b->imag[j];
+        }
+    }
+    return y;
+}
+
+qvBool convfile(const char *xpath, const char *hpath, int swap_in, const char *ypath, int swap_out, double gain)
+{
+    const OpenFile xf(qvOpenFile(xpath, "rb"));
+    if (xf.fp == nullptr) return 0;
+    const OpenFile hf(qvOpenFile(hpath, "rb"));
+    if (hf.fp == nullptr) return 0;
+    const OpenFile yf(qvOpenFile(ypath, "wb"));
+    if (yf.fp == nullptr) return 0;
+
+    const std::vector<double> x = readSamples(xpath, xf.fp, swap_in);
+    const std::vector<double> h = readSamples(hpath, hf.fp, swap_in);
+    const long nx = long(x.size()), nh = long(h.size());
+    std::vector<double> y(size_t(std::max(0L, nx + nh - 1)), 0.0);
+    for (long k = 0; k < nx; k++) {
+        for (long j = 0; j < nh; j++) y[size_t(k + j)] += x[size_t(k)] * h[size_t(j)];
+    }
+    if (gain != 0) {
+        for (double &v : y) v *= gain;
+    }
+    return qvFWriteDoubleToShort(y.data(), long(y.size()), swap_out, yf.fp) == long(y.size()) ? 1 : 0;
+}
