@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tests again under
-# ThreadSanitizer, the WAV reader under its fuzzer for a bounded time, and an
-# optimised build of the programs and benchmarks.
+# ThreadSanitizer, the WAV and parameter-file readers under their fuzzers for
+# a bounded time, and an optimised build of the programs and benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,14 +22,19 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
 
-echo "== fuzzing the WAV reader for a bounded time (clang)"
+echo "== fuzzing the WAV and parameter-file readers for a bounded time each (clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target fuzz_wav_reader
-mkdir -p build/fuzz/wav_corpus
-# New inputs go to the build's own corpus; the seeds in the source stay as they are.
-build/fuzz/tests/fuzz/fuzz_wav_reader -max_total_time=30 -artifact_prefix=build/fuzz/ \
-  build/fuzz/wav_corpus tests/fuzz/wav_corpus
+# Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
+fuzz_targets=(wav_reader vlf_reader)
+cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
+for name in "${fuzz_targets[@]}"; do
+  corpus=${name%_reader}_corpus
+  mkdir -p "build/fuzz/$corpus"
+  # New inputs go to the build's own corpus; the seeds in the source stay as they are.
+  "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time=30 -timeout=10 -artifact_prefix=build/fuzz/ \
+    "build/fuzz/$corpus" "tests/fuzz/$corpus"
+done
 
 echo "== optimised build of the programs and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
