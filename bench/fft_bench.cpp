@@ -60,10 +60,25 @@ void InternalReal(benchmark::State &state)
     realOnRecord<T, false>(state, nullptr);
 }
 
-// Batches: block 0 on the calling thread, the others on the record's workers.
+// Batches through the batched executor: the record's worker threads take
+// blocks 1 .. batch-1 when the batch is large enough to pay for the hand-over.
 void InternalRealBatch(benchmark::State &state)
 {
     realOnRecord<double, true>(state, nullptr);
+}
+
+// The same blocks transformed one after the other on the calling thread with
+// a one-block record: what a batch costs without workers.
+void InternalRealSerial(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int batch = static_cast<int>(state.range(1));
+    qvFFTRec *rec = qvInitFFT(orderOf(n), 64);
+    auto x = noise<double>(static_cast<size_t>(n) * batch, 1);
+    alternate(state, [&](int inverse) {
+        for (int j = 0; j < batch; j++) execRealFFT(rec, x.data() + static_cast<size_t>(j) * n, inverse);
+    });
+    qvFreeFFT(rec);
 }
 
 void InternalComplex(benchmark::State &state)
@@ -144,12 +159,23 @@ void batchArgs(benchmark::internal::Benchmark *b)
     b->Args({1024, 1})->Args({1024, 4})->Args({1024, 8})->Args({4096, 4})->UseRealTime();
 }
 
+// Small and large batches, serial against batched, to place the point where
+// workers start to pay.
+void serialOrBatchedArgs(benchmark::internal::Benchmark *b)
+{
+    for (int n : {256, 1024, 4096, 16384, 65536}) {
+        for (int batch : {2, 4, 6, 8}) b->Args({n, batch});
+    }
+    b->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK_TEMPLATE(InternalReal, double)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK_TEMPLATE(InternalReal, float)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK(InternalComplex)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(InternalRealBatch)->Apply(batchArgs);
+BENCHMARK(InternalRealBatch)->Apply(serialOrBatchedArgs);
+BENCHMARK(InternalRealSerial)->Apply(serialOrBatchedArgs);
 #ifdef QV_HAVE_FFTW
 BENCHMARK_TEMPLATE(FFTWReal, double)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK_TEMPLATE(FFTWReal, float)->RangeMultiplier(2)->Range(256, 8192);

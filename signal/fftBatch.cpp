@@ -1,8 +1,5 @@
 #include "signal/fftBatch.h"
 
-#include <chrono>
-#include <thread>
-
 #include "base/qvDebug.h"
 #include "base/qvThread.h"
 #include "signal/fftBlockDefs.h"
@@ -10,48 +7,6 @@
 #include "signal/spectrum.h"
 
 namespace qvfft {
-
-namespace {
-
-// How long a waiter spins before it sleeps.
-constexpr auto spinTime = std::chrono::microseconds(20);
-
-void pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-} // namespace
-
-void Handover::signal()
-{
-    ready_.store(1, std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_seq_cst) != 0) qvSetEvent(event);
-}
-
-void Handover::wait()
-{
-    const auto until = std::chrono::steady_clock::now() + spinTime;
-    for (int i = 1; ready_.load(std::memory_order_acquire) == 0; i++) {
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) {
-            // Sleep; a signal that saw no sleeper leaves ready set, and a
-            // stale wake-up only goes round again.
-            for (;;) {
-                sleeping_.store(1, std::memory_order_seq_cst);
-                if (ready_.load(std::memory_order_seq_cst) != 0) break;
-                qvWaitEvent(event);
-            }
-            sleeping_.store(0, std::memory_order_relaxed);
-            break;
-        }
-        pause();
-    }
-    ready_.store(0, std::memory_order_relaxed);
-}
 
 namespace {
 
@@ -125,6 +80,29 @@ size_t elementSize(int workType)
                : sizeof(double);
 }
 
+// Block j of a call's array (null staying null), whatever the element type.
+void *blockData(const qvFFTRec *rec, int workType, void *data, int j)
+{
+    return data != nullptr ? static_cast<char *>(data) + blockOffset(rec, j) * elementSize(workType) : nullptr;
+}
+
+// Waking a worker and being woken by the last one costs tens of
+// microseconds of scheduling, more on a busy machine; below this much work
+// per call (blocks x length x log2 length) the internal FFT runs the blocks
+// one after the other on the calling thread instead, with the same kernels
+// and so the same results. Measured with bench_fft's InternalRealBatch
+// against InternalRealSerial.
+constexpr long workersPayFrom = 1L << 20;
+
+// Whether the call's blocks go to the record's workers. A plug-in's cost is
+// unknown to the host, so records on one always use their workers.
+bool workersPay(const qvFFTRec *rec)
+{
+    if (rec->num_thread <= 0) return false;
+    if (!rec->internal) return true;
+    return static_cast<long>(rec->batch) * rec->fftl * rec->order >= workersPayFrom;
+}
+
 void makeIdle(Worker &w)
 {
     w.workType = workIdle;
@@ -138,42 +116,37 @@ int batchedFFTThread(void *data)
     auto *w = static_cast<Worker *>(data);
     qvFFTRec *parent = w->parent;
     for (;;) {
-        w->start.wait();
+        qvWaitEvent(w->event);
         if (parent->quit.load(std::memory_order_acquire) != 0) break;
         if (w->data1 != nullptr) {
             w->result = runBlock(w->own, w->workType, w->data1, w->data2, w->inverse, w->exponent);
         }
-        if (parent->num_computing.fetch_sub(1, std::memory_order_acq_rel) <= 1) parent->event_for_proc.signal();
+        if (parent->num_computing.fetch_sub(1, std::memory_order_acq_rel) <= 1) qvSetEvent(parent->event_for_proc);
     }
     return 0;
 }
 
-// Hands blocks 1 .. batch-1 to the workers; 0 when the record has none.
-int startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
+// Hands blocks 1 .. batch-1 to the record's workers.
+void startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
 {
-    if (rec->num_thread <= 0) return 0;
     rec->num_computing.store(rec->num_thread, std::memory_order_relaxed);
-    const size_t size = elementSize(workType);
     for (int k = 0; k < rec->num_thread; k++) {
         Worker &w = rec->threads[k];
-        const size_t offset = blockOffset(rec, k + 1) * size;
         w.workType = workType;
-        w.data1 = static_cast<char *>(data1) + offset;
-        w.data2 = data2 != nullptr ? static_cast<char *>(data2) + offset : nullptr;
+        w.data1 = blockData(rec, workType, data1, k + 1);
+        w.data2 = blockData(rec, workType, data2, k + 1);
         w.inverse = inverse;
         w.exponent = exponent;
         w.result = 0;
-        w.start.signal();
+        qvSetEvent(w.event);
     }
-    return 1;
 }
 
-// Waits for the workers of the current call and answers whether all of their
-// blocks succeeded (1 when the record has no workers).
+// Waits for the record's workers of the current call and answers whether
+// all of their blocks succeeded.
 int waitFFTEventForProc(qvFFTRec *rec)
 {
-    if (rec->num_thread <= 0) return 1;
-    rec->event_for_proc.wait();
+    qvWaitEvent(rec->event_for_proc);
     int ok = 1;
     for (int k = 0; k < rec->num_thread; k++) {
         if (rec->threads[k].result != 1) ok = 0;
@@ -182,10 +155,24 @@ int waitFFTEventForProc(qvFFTRec *rec)
     return ok;
 }
 
+// Runs the call on the calling thread, block by block (one call of the
+// record's executor when it has no workers); 1 when all blocks succeeded.
+int runOnCaller(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
+{
+    int ok = 1;
+    for (int j = 0; j <= rec->num_thread; j++) {
+        const int result = runBlock(rec, workType, blockData(rec, workType, data1, j),
+                                    blockData(rec, workType, data2, j), inverse, exponent);
+        if (result != 1) ok = 0;
+    }
+    return ok;
+}
+
 // Runs one call over the whole batch.
 int runBatch(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent = 0)
 {
     if (rec == nullptr || data1 == nullptr) return 0;
+    if (!workersPay(rec)) return runOnCaller(rec, workType, data1, data2, inverse, exponent);
     startBatchedFFT(rec, workType, data1, data2, inverse, exponent);
     const int first = runBlock(rec, workType, data1, data2, inverse, exponent);
     const int others = waitFFTEventForProc(rec);
@@ -199,8 +186,8 @@ int createBatchedFFTThread(qvFFTRec *rec)
     rec->num_thread = 0;
     rec->quit.store(0);
     if (rec->batch < 2 || rec->support_batch) return 0;
-    rec->event_for_proc.event = qvCreateEvent(QV_FALSE, QV_FALSE);
-    if (rec->event_for_proc.event == nullptr) return -1;
+    rec->event_for_proc = qvCreateEvent(QV_FALSE, QV_FALSE);
+    if (rec->event_for_proc == nullptr) return -1;
     const int count = rec->batch - 1;
     rec->threads.reset(new (std::nothrow) Worker[static_cast<size_t>(count)]);
     if (!rec->threads) return -1;
@@ -209,9 +196,9 @@ int createBatchedFFTThread(qvFFTRec *rec)
         w.parent = rec;
         w.own = rec->internal ? rec : qvInitBatchedFFTByPlugin(rec->plugin, rec->order, 1, rec->precision);
         w.index = k;
-        w.start.event = qvCreateEvent(QV_FALSE, QV_FALSE);
+        w.event = qvCreateEvent(QV_FALSE, QV_FALSE);
         rec->num_thread = k + 1;
-        if (w.own == nullptr || w.start.event == nullptr) {
+        if (w.own == nullptr || w.event == nullptr) {
             qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
             return -1;
         }
@@ -232,19 +219,19 @@ void stopWorkers(qvFFTRec *rec)
             Worker &w = rec->threads[k];
             makeIdle(w);
             if (w.thread != nullptr) {
-                w.start.signal();
+                qvSetEvent(w.event);
                 qvWaitThread(w.thread);
                 qvDestroyThread(w.thread);
             }
-            qvDestroyEvent(w.start.event);
+            qvDestroyEvent(w.event);
             if (w.own != rec) qvFreeFFT(w.own);
         }
         qvDebug(50, "stopWorkers", "%d worker threads ended\n", rec->num_thread);
     }
     rec->threads.reset();
     rec->num_thread = 0;
-    qvDestroyEvent(rec->event_for_proc.event);
-    rec->event_for_proc.event = nullptr;
+    qvDestroyEvent(rec->event_for_proc);
+    rec->event_for_proc = nullptr;
     rec->quit.store(0);
 }
 

@@ -26,30 +26,14 @@ enum WorkType {
     workPowerDouble = 5,
 };
 
-// A hand-over from one thread to another that waits for it: the waiter spins
-// for a few microseconds (a batch's blocks end close together, and calls on a
-// record follow one another closely), then sleeps on the event; the
-// signaller sets the event only for a sleeping waiter. One signal per wait.
-class Handover {
-public:
-    void *event = nullptr; // auto-reset
-
-    void signal();
-    void wait();
-
-private:
-    std::atomic<int> ready_{0};
-    std::atomic<int> sleeping_{0};
-};
-
 // One worker thread of a batched record; worker k transforms block k+1. The
-// caller fills the slot before it hands the block over, the worker reads it
-// only after taking it and stores its result before it counts down.
+// caller fills the slot before it sets the event, the worker reads it only
+// after waking and stores its result before it counts down.
 struct Worker {
     qvFFTRec *parent = nullptr;
     qvFFTRec *own = nullptr; // the record it transforms with
     int index = 0;
-    Handover start; // a block to transform, or the end
+    void *event = nullptr; // auto-reset: a block to transform, or the end
     void *thread = nullptr;
     int workType = workIdle;
     void *data1 = nullptr;
@@ -90,7 +74,7 @@ struct qvFFTRec {
     std::atomic<int> quit{0};
     int num_thread = 0;
     std::unique_ptr<qvfft::Worker[]> threads;
-    qvfft::Handover event_for_proc; // the last worker of a call is done
+    void *event_for_proc = nullptr; // auto-reset: the last worker of a call is done
     std::atomic<int> num_computing{0};
 };
 

@@ -51,11 +51,17 @@ void checkBatch(qvFFTRec *rec)
     }
 }
 
+// Small batches run on the calling thread, where workers would cost more than
+// they save; the large ones (blocks x length x log2 length of well over a
+// million) go to the workers. Both must give the same bits.
 TEST(FFTBatch, InternalBatchesEqualBlockByBlockTransforms)
 {
-    for (int batch : {1, 2, 3, 5}) {
-        SCOPED_TRACE(batch);
-        qvFFTRec *rec = qvInitBatchedFFT(6, batch, 64);
+    const struct {
+        int order, batch;
+    } cases[] = {{6, 1}, {6, 2}, {6, 3}, {6, 5}, {15, 3}, {13, 12}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", batch " << c.batch);
+        qvFFTRec *rec = qvInitBatchedFFT(c.order, c.batch, 64);
         ASSERT_NE(rec, nullptr);
         checkBatch<double>(rec);
         checkBatch<float>(rec);
@@ -63,10 +69,15 @@ TEST(FFTBatch, InternalBatchesEqualBlockByBlockTransforms)
     }
 }
 
+// A reset moves a record from running on the caller to running on its
+// workers, and back.
 TEST(FFTBatch, WorkersFollowANewOrder)
 {
     qvFFTRec *rec = qvInitBatchedFFT(4, 3, 64);
     ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(qvResetFFT(rec, 15), 1);
+    EXPECT_EQ(qvGetFFTBatch(rec), 3);
+    checkBatch<double>(rec);
     ASSERT_EQ(qvResetFFT(rec, 7), 1);
     EXPECT_EQ(qvGetFFTBatch(rec), 3);
     checkBatch<double>(rec);
@@ -88,17 +99,19 @@ TEST(FFTBatch, NullArgumentsFail)
     qvFreeFFT(rec);
 }
 
+// Batches large enough for the workers, on records of their own.
 TEST(FFTBatch, RecordsOnSeveralThreadsAreIndependent)
 {
     std::vector<std::thread> callers;
     std::vector<int> ok(4, 0);
     for (int t = 0; t < 4; t++) {
         callers.emplace_back([t, &ok] {
-            qvFFTRec *rec = qvInitBatchedFFT(5 + t, 3, 64);
+            const int batch = 6 + t / 2;
+            qvFFTRec *rec = qvInitBatchedFFT(14 + t % 2, batch, 64);
             const int n = qvGetFFTLength(rec);
-            auto x = noise<double>(3 * static_cast<size_t>(n), t), original = x;
+            auto x = noise<double>(static_cast<size_t>(batch) * n, t), original = x;
             int good = 1;
-            for (int round = 0; round < 20; round++) {
+            for (int round = 0; round < 5; round++) {
                 good &= qvExecRealFFT(rec, x.data(), 0);
                 good &= qvExecRealFFT(rec, x.data(), 1);
             }
