@@ -9,6 +9,7 @@
 #include "vector/valloc.h"
 #include "vector/vfill.h"
 #include "vector/vmathprotocol.h"
+#include "vector/vopelement.h"
 #include "vector/vscoper.h"
 
 namespace qv {
@@ -24,11 +25,50 @@ void complexLog10(float *re, float *im) { clog10f(re, im); }
 double gaussian(double mean, double deviation) { return qvGauss(mean, deviation); }
 float gaussian(float mean, float deviation) { return qvGaussf(mean, deviation); }
 
+using element::add;
+using element::mul;
+using element::sub;
+using element::truncated;
+
+// -v; integers wrap (the most negative value keeps its value).
+template <class T>
+T negative(T v)
+{
+    if constexpr (std::is_integral_v<T>) {
+        return element::neg(v);
+    } else {
+        return -v;
+    }
+}
+
 // |z|, formed in double whatever the element type.
 template <class T>
 double magnitude(T re, T im)
 {
     return std::sqrt(double(re) * double(re) + double(im) * double(im));
+}
+
+// |v|; the most negative value of an integer type keeps its value.
+template <class T>
+T absolute(T v)
+{
+    if constexpr (std::is_integral_v<T>) {
+        return v < 0 ? negative(v) : v;
+    } else {
+        return std::abs(v);
+    }
+}
+
+// coef·v, formed in double, as an element: rounded to float, or to the
+// nearest integer (halves upward) for the integer types.
+template <class T>
+T scaled(double coef, T v)
+{
+    if constexpr (std::is_integral_v<T>) {
+        return element::fromReal<T>(coef * double(v));
+    } else {
+        return T(coef * v);
+    }
 }
 
 // Runs the plug-in's operation on x when it has one; true when it ran.
@@ -180,27 +220,32 @@ template <class T>
 void VectorFunctions<T>::abs(Vector *x)
 {
     elementwiseToReal(
-        x, VectorOp::abs, [](T v) { return std::abs(v); }, [](T re, T im) { return T(magnitude(re, im)); });
+        x, VectorOp::abs, [](T v) { return absolute(v); }, [](T re, T im) { return truncated<T>(magnitude(re, im)); });
 }
 
 template <class T>
 void VectorFunctions<T>::square(Vector *x)
 {
     elementwiseToReal(
-        x, VectorOp::square, [](T v) { return v * v; }, [](T re, T im) { return re * re + im * im; });
+        x, VectorOp::square, [](T v) { return mul(v, v); },
+        [](T re, T im) { return add(mul(re, re), mul(im, im)); });
 }
 
+// The roots of the integer types are taken in double and truncated; the
+// magnitude of a complex element is first made an element, as the float
+// type rounds it.
 template <class T>
 void VectorFunctions<T>::sqrt(Vector *x)
 {
+    using Real = element::Real<T>;
     elementwise(
-        x, VectorOp::sqrt, [](T v) { return std::sqrt(v); },
+        x, VectorOp::sqrt, [](T v) { return truncated<T>(std::sqrt(Real(v))); },
         [](T &re, T &im) {
-            const T m = T(magnitude(re, im));
-            const T root = std::sqrt((m + re) / 2);
-            const T imagRoot = std::sqrt((m - re) / 2);
+            const T m = truncated<T>(magnitude(re, im));
+            const T root = truncated<T>(std::sqrt((Real(m) + Real(re)) / 2));
+            const T imagRoot = truncated<T>(std::sqrt((Real(m) - Real(re)) / 2));
             re = root;
-            im = im < 0 ? -imagRoot : imagRoot;
+            im = im < 0 ? negative(imagRoot) : imagRoot;
         });
 }
 
@@ -212,8 +257,8 @@ void VectorFunctions<T>::sign(Vector *x)
         [](T &re, T &im) {
             if (re == 0 && im == 0) return;
             const double m = magnitude(re, im);
-            re = T(re / m);
-            im = T(im / m);
+            re = truncated<T>(re / m);
+            im = truncated<T>(im / m);
         });
 }
 
@@ -423,8 +468,8 @@ void VectorFunctions<T>::codiff(Vector *x, double coef)
     const long n = x->length;
     for (T *part : {x->data, x->imag}) {
         if (part == nullptr || n == 0) continue;
-        for (long k = 0; k < n - 1; k++) part[k] = part[k + 1] - T(coef * part[k]);
-        part[n - 1] = -T(coef * part[n - 1]);
+        for (long k = 0; k < n - 1; k++) part[k] = sub(part[k + 1], scaled(coef, part[k]));
+        part[n - 1] = negative(scaled(coef, part[n - 1]));
     }
 }
 
@@ -436,7 +481,7 @@ void VectorFunctions<T>::cumsum(Vector *x)
     const long n = x->length;
     for (T *part : {x->data, x->imag}) {
         if (part == nullptr) continue;
-        for (long k = 1; k < n; k++) part[k] += part[k - 1];
+        for (long k = 1; k < n; k++) part[k] = add(part[k], part[k - 1]);
     }
 }
 
@@ -450,11 +495,11 @@ void VectorFunctions<T>::cumprod(Vector *x)
     if (T *im = x->imag) {
         for (long k = 1; k < n; k++) {
             const T a = re[k], b = im[k];
-            re[k] = a * re[k - 1] - b * im[k - 1];
-            im[k] = a * im[k - 1] + b * re[k - 1];
+            re[k] = sub(mul(a, re[k - 1]), mul(b, im[k - 1]));
+            im[k] = add(mul(a, im[k - 1]), mul(b, re[k - 1]));
         }
     } else {
-        for (long k = 1; k < n; k++) re[k] *= re[k - 1];
+        for (long k = 1; k < n; k++) re[k] = mul(re[k], re[k - 1]);
     }
 }
 
@@ -501,8 +546,23 @@ void VectorFunctions<T>::atan2(Vector *x, Vector *y, int reverse)
 
 template struct VectorFunctions<double>;
 template struct VectorFunctions<float>;
-template void VectorFunctions<long>::clampBelow(Vector *, long);
-template void VectorFunctions<long>::clampAbove(Vector *, long);
+
+// The integer types have the functions that need no real-valued results.
+#define QV_INTEGER_FUNCTIONS(T)                                                 \
+    template void VectorFunctions<T>::abs(Vector *);                           \
+    template void VectorFunctions<T>::square(Vector *);                        \
+    template void VectorFunctions<T>::sqrt(Vector *);                          \
+    template void VectorFunctions<T>::sign(Vector *);                          \
+    template void VectorFunctions<T>::clampBelow(Vector *, T);                 \
+    template void VectorFunctions<T>::clampAbove(Vector *, T);                 \
+    template void VectorFunctions<T>::codiff(Vector *, double);                \
+    template void VectorFunctions<T>::cumsum(Vector *);                        \
+    template void VectorFunctions<T>::cumprod(Vector *);                       \
+    template void VectorFunctions<T>::elementMax(Vector *, Vector *);          \
+    template void VectorFunctions<T>::elementMin(Vector *, Vector *);
+QV_INTEGER_FUNCTIONS(long)
+QV_INTEGER_FUNCTIONS(short)
+#undef QV_INTEGER_FUNCTIONS
 
 namespace {
 

@@ -7,6 +7,15 @@
 // as complex; functions whose result is real (magnitude, power, phase) drop
 // the imaginary part. Each function runs as the vector's plug-in operation of
 // the same name when the plug-in offers it, otherwise on the host arrays.
+//
+// Element types: float computes in single precision except that complex
+// magnitudes and the codiff product are formed in double and rounded. Long
+// and short results wrap in two's complement (a short keeps the low 16 bits;
+// the absolute value of the most negative value is itself); values formed in
+// double (magnitudes, roots, quotients) are truncated toward zero, and the
+// codiff product is rounded to the nearest integer, halves upward. The
+// integer types have abs, square, sqrt, sign, the clamps, codiff, cumsum,
+// cumprod and the element-wise extrema only.
 
 namespace qv {
 
@@ -73,62 +82,67 @@ struct Polynomial {
 
 } // namespace qv
 
-// dvabs, dvsquare, dvsqrt, dvsign, dvexp, dvlog, dvlog10, dvcos, dvsin, dvtan,
-// dvcosh, dvsinh, dvtanh, dvacos, dvasin, dvatan, dvangle, dvdecibela,
-// dvdecibelp, dvdecibel, dvundecibela, dvundecibelp, dvcumsum, dvcumprod,
-// dvrandn, dvrandun.
-#define QV_VECTOR_FUNCTION(p, T, name, member) \
-    inline void p##v##name(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::member(x); }
-#define QV_DOUBLE_FUNCTION(name, member) QV_VECTOR_FUNCTION(d, double, name, member)
-QV_DOUBLE_FUNCTION(abs, abs)
-QV_DOUBLE_FUNCTION(square, square)
-QV_DOUBLE_FUNCTION(sqrt, sqrt)
-QV_DOUBLE_FUNCTION(sign, sign)
-QV_DOUBLE_FUNCTION(exp, exp)
-QV_DOUBLE_FUNCTION(log, log)
-QV_DOUBLE_FUNCTION(log10, log10)
-QV_DOUBLE_FUNCTION(cos, cos)
-QV_DOUBLE_FUNCTION(sin, sin)
-QV_DOUBLE_FUNCTION(tan, tan)
-QV_DOUBLE_FUNCTION(cosh, cosh)
-QV_DOUBLE_FUNCTION(sinh, sinh)
-QV_DOUBLE_FUNCTION(tanh, tanh)
-QV_DOUBLE_FUNCTION(acos, acos)
-QV_DOUBLE_FUNCTION(asin, asin)
-QV_DOUBLE_FUNCTION(atan, atan)
-QV_DOUBLE_FUNCTION(angle, angle)
-QV_DOUBLE_FUNCTION(decibela, decibelAmplitude)
-QV_DOUBLE_FUNCTION(decibelp, decibelPower)
-QV_DOUBLE_FUNCTION(decibel, decibel)
-QV_DOUBLE_FUNCTION(undecibela, undecibelAmplitude)
-QV_DOUBLE_FUNCTION(undecibelp, undecibelPower)
-QV_DOUBLE_FUNCTION(cumsum, cumsum)
-QV_DOUBLE_FUNCTION(cumprod, cumprod)
-QV_DOUBLE_FUNCTION(randn, randn)
-QV_DOUBLE_FUNCTION(randun, randun)
-#undef QV_DOUBLE_FUNCTION
+// dvabs, dvsquare, dvsqrt, dvsign, dvcumsum, dvcumprod, dvcodiff, dvscmax,
+// dvscmin, dvelmax, dvelmin, and their fv, lv, sv twins: the functions of
+// every element type. Integer results wrap; codiff rounds the integer
+// products to the nearest integer, halves upward.
+#define QV_VECTOR_FUNCTIONS(p, T)                                                                     \
+    inline void p##vabs(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::abs(x); }                     \
+    inline void p##vsquare(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::square(x); }               \
+    inline void p##vsqrt(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::sqrt(x); }                   \
+    inline void p##vsign(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::sign(x); }                   \
+    inline void p##vcumsum(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::cumsum(x); }               \
+    inline void p##vcumprod(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::cumprod(x); }             \
+    inline void p##vcodiff(qvVectorRecord<T> *x, double coef) { qv::VectorFunctions<T>::codiff(x, coef); } \
+    inline void p##vscmax(qvVectorRecord<T> *x, T s) { qv::VectorFunctions<T>::clampBelow(x, s); }    \
+    inline void p##vscmin(qvVectorRecord<T> *x, T s) { qv::VectorFunctions<T>::clampAbove(x, s); }    \
+    inline void p##velmax(qvVectorRecord<T> *x, qvVectorRecord<T> *y)                                 \
+    {                                                                                                 \
+        qv::VectorFunctions<T>::elementMax(x, y);                                                     \
+    }                                                                                                 \
+    inline void p##velmin(qvVectorRecord<T> *x, qvVectorRecord<T> *y)                                 \
+    {                                                                                                 \
+        qv::VectorFunctions<T>::elementMin(x, y);                                                     \
+    }
+QV_VECTOR_TYPES(QV_VECTOR_FUNCTIONS)
+#undef QV_VECTOR_FUNCTIONS
 
-// The float functions that the FFT conversions use: fvabs, fvsquare, fvexp,
-// fvangle, fvcumsum.
-QV_VECTOR_FUNCTION(f, float, abs, abs)
-QV_VECTOR_FUNCTION(f, float, square, square)
-QV_VECTOR_FUNCTION(f, float, exp, exp)
-QV_VECTOR_FUNCTION(f, float, angle, angle)
-QV_VECTOR_FUNCTION(f, float, cumsum, cumsum)
-#undef QV_VECTOR_FUNCTION
-
-inline void dvscmax(qvDVector x, double s) { qv::VectorFunctions<double>::clampBelow(x, s); }
-inline void dvscmin(qvDVector x, double s) { qv::VectorFunctions<double>::clampAbove(x, s); }
-inline void lvscmax(qvLVector x, long s) { qv::VectorFunctions<long>::clampBelow(x, s); }
-inline void lvscmin(qvLVector x, long s) { qv::VectorFunctions<long>::clampAbove(x, s); }
-inline void dvcodiff(qvDVector x, double coef) { qv::VectorFunctions<double>::codiff(x, coef); }
-inline void dvgauss(qvDVector x, double mean, double deviation)
-{
-    qv::VectorFunctions<double>::gauss(x, mean, deviation);
-}
-inline void dvelmax(qvDVector x, qvDVector y) { qv::VectorFunctions<double>::elementMax(x, y); }
-inline void dvelmin(qvDVector x, qvDVector y) { qv::VectorFunctions<double>::elementMin(x, y); }
-inline void dvatan2(qvDVector x, qvDVector y, int reverse) { qv::VectorFunctions<double>::atan2(x, y, reverse); }
+// dvexp, dvlog, dvlog10, dvcos, dvsin, dvtan, dvcosh, dvsinh, dvtanh, dvacos,
+// dvasin, dvatan, dvangle, dvdecibela, dvdecibelp, dvdecibel, dvundecibela,
+// dvundecibelp, dvrandn, dvrandun, dvgauss, dvatan2, and their fv twins: the
+// functions with real-valued results, for the floating types.
+#define QV_FLOATING_FUNCTIONS(p, T)                                                                   \
+    inline void p##vexp(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::exp(x); }                     \
+    inline void p##vlog(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::log(x); }                     \
+    inline void p##vlog10(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::log10(x); }                 \
+    inline void p##vcos(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::cos(x); }                     \
+    inline void p##vsin(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::sin(x); }                     \
+    inline void p##vtan(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::tan(x); }                     \
+    inline void p##vcosh(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::cosh(x); }                   \
+    inline void p##vsinh(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::sinh(x); }                   \
+    inline void p##vtanh(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::tanh(x); }                   \
+    inline void p##vacos(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::acos(x); }                   \
+    inline void p##vasin(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::asin(x); }                   \
+    inline void p##vatan(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::atan(x); }                   \
+    inline void p##vangle(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::angle(x); }                 \
+    inline void p##vdecibela(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::decibelAmplitude(x); }   \
+    inline void p##vdecibelp(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::decibelPower(x); }       \
+    inline void p##vdecibel(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::decibel(x); }             \
+    inline void p##vundecibela(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::undecibelAmplitude(x); } \
+    inline void p##vundecibelp(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::undecibelPower(x); }   \
+    inline void p##vrandn(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::randn(x); }                 \
+    inline void p##vrandun(qvVectorRecord<T> *x) { qv::VectorFunctions<T>::randun(x); }               \
+    inline void p##vgauss(qvVectorRecord<T> *x, T mean, T deviation)                                  \
+    {                                                                                                 \
+        qv::VectorFunctions<T>::gauss(x, mean, deviation);                                            \
+    }                                                                                                 \
+    inline void p##vatan2(qvVectorRecord<T> *x, qvVectorRecord<T> *y, int reverse)                    \
+    {                                                                                                 \
+        qv::VectorFunctions<T>::atan2(x, y, reverse);                                                 \
+    }
+QV_FLOATING_FUNCTIONS(d, double)
+QV_FLOATING_FUNCTIONS(f, float)
+#undef QV_FLOATING_FUNCTIONS
 
 inline double dvscpolyval(qvDVector coef, double t) { return qv::Polynomial::valueAt(coef, t); }
 inline void dvcplxpolyval(qvDVector coef, double re, double im, double *re_out, double *im_out)

@@ -70,7 +70,7 @@ auto VectorMathMake<T>::randun(qvPlugin plugin, long length, qvBool unlock) -> V
 }
 
 template <class T>
-auto VectorMathMake<T>::median(Vector *x, double *medianOut) -> Vector *
+auto VectorMathMake<T>::median(Vector *x, Statistic<T> *medianOut) -> Vector *
 {
     if (medianOut == nullptr) return nullptr;
     Vector *copy = VectorMake<T>::clone(x);
@@ -111,5 +111,17 @@ qvLVector VectorMathMake<T>::sortIndex(Vector *x)
 }
 
 template struct VectorMathMake<double>;
+template struct VectorMathMake<float>;
+
+// The integer types have no real-valued or random forms.
+#define QV_INTEGER_MATH_MAKE(T)                                                              \
+    template auto VectorMathMake<T>::codiff(Vector *, double) -> Vector *;                   \
+    template auto VectorMathMake<T>::median(Vector *, Statistic<T> *) -> Vector *;           \
+    template qvLVector VectorMathMake<T>::peaks(Vector *, long, long, int);                  \
+    template qvLVector VectorMathMake<T>::valleys(Vector *, long, long, int);                \
+    template qvLVector VectorMathMake<T>::sortIndex(Vector *);
+QV_INTEGER_MATH_MAKE(long)
+QV_INTEGER_MATH_MAKE(short)
+#undef QV_INTEGER_MATH_MAKE
 
 } // namespace qv

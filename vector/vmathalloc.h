@@ -32,7 +32,7 @@ struct VectorMathMake {
     static Vector *randun(qvPlugin plugin, long length, qvBool unlock);
     // A sorted copy of x, its median stored through medianOut (0 for a null
     // or empty x); null, with no copy made, for a null medianOut.
-    static Vector *median(Vector *x, double *medianOut);
+    static Vector *median(Vector *x, Statistic<T> *medianOut);
     // Positions of up to n peaks (valleys) of x; the length is the number
     // found.
     static qvLVector peaks(Vector *x, long n, long width, int flags);
@@ -53,84 +53,96 @@ qvVectorRecord<T> *VectorMathMake<T>::applied(Vector *x, F f)
 
 } // namespace qv
 
-// xdvabs, xdvacos, xdvasin, xdvatan, xdvcos, xdvcosh, xdvcumprod, xdvcumsum,
-// xdvdecibel, xdvdecibela, xdvdecibelp, xdvexp, xdvlog, xdvlog10, xdvsign,
-// xdvsin, xdvsinh, xdvsort, xdvsqrt, xdvsquare, xdvtan, xdvtanh,
-// xdvundecibela, xdvundecibelp.
-#define QV_COPY_THEN(name, function)                                                           \
-    inline qvDVector xdv##name(qvDVector x)                                                   \
-    {                                                                                          \
-        return qv::VectorMathMake<double>::applied(x, [](qvDVector copy) { function(copy); }); \
+// xdvabs, xdvcumprod, xdvcumsum, xdvsign, xdvsort, xdvsqrt, xdvsquare,
+// xdvcodiff, xdvmedian, xdvnmax, xdvnmin, xdvsortidx and their xfv, xlv, xsv
+// twins: the allocating forms of every element type.
+#define QV_COPY_THEN(p, T, name)                                                                      \
+    inline qvVectorRecord<T> *x##p##v##name(qvVectorRecord<T> *x)                                     \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::applied(x, [](qvVectorRecord<T> *copy) { p##v##name(copy); }); \
     }
-QV_COPY_THEN(abs, dvabs)
-QV_COPY_THEN(acos, dvacos)
-QV_COPY_THEN(asin, dvasin)
-QV_COPY_THEN(atan, dvatan)
-QV_COPY_THEN(cos, dvcos)
-QV_COPY_THEN(cosh, dvcosh)
-QV_COPY_THEN(cumprod, dvcumprod)
-QV_COPY_THEN(cumsum, dvcumsum)
-QV_COPY_THEN(decibel, dvdecibel)
-QV_COPY_THEN(decibela, dvdecibela)
-QV_COPY_THEN(decibelp, dvdecibelp)
-QV_COPY_THEN(exp, dvexp)
-QV_COPY_THEN(log, dvlog)
-QV_COPY_THEN(log10, dvlog10)
-QV_COPY_THEN(sign, dvsign)
-QV_COPY_THEN(sin, dvsin)
-QV_COPY_THEN(sinh, dvsinh)
-QV_COPY_THEN(sort, dvsort)
-QV_COPY_THEN(sqrt, dvsqrt)
-QV_COPY_THEN(square, dvsquare)
-QV_COPY_THEN(tan, dvtan)
-QV_COPY_THEN(tanh, dvtanh)
-QV_COPY_THEN(undecibela, dvundecibela)
-QV_COPY_THEN(undecibelp, dvundecibelp)
+#define QV_VECTOR_MATH_MAKE(p, T)                                                                     \
+    QV_COPY_THEN(p, T, abs)                                                                           \
+    QV_COPY_THEN(p, T, cumprod)                                                                       \
+    QV_COPY_THEN(p, T, cumsum)                                                                        \
+    QV_COPY_THEN(p, T, sign)                                                                          \
+    QV_COPY_THEN(p, T, sort)                                                                          \
+    QV_COPY_THEN(p, T, sqrt)                                                                          \
+    QV_COPY_THEN(p, T, square)                                                                        \
+    inline qvVectorRecord<T> *x##p##vcodiff(qvVectorRecord<T> *x, double coef)                       \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::codiff(x, coef);                                                \
+    }                                                                                                 \
+    inline qvVectorRecord<T> *x##p##vmedian(qvVectorRecord<T> *x, qv::Statistic<T> *median_out)       \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::median(x, median_out);                                          \
+    }                                                                                                 \
+    inline qvLVector x##p##vnmax(qvVectorRecord<T> *x, long n, long width, int flags)                 \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::peaks(x, n, width, flags);                                      \
+    }                                                                                                 \
+    inline qvLVector x##p##vnmin(qvVectorRecord<T> *x, long n, long width, int flags)                 \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::valleys(x, n, width, flags);                                    \
+    }                                                                                                 \
+    inline qvLVector x##p##vsortidx(qvVectorRecord<T> *x) { return qv::VectorMathMake<T>::sortIndex(x); }
+QV_VECTOR_TYPES(QV_VECTOR_MATH_MAKE)
+#undef QV_VECTOR_MATH_MAKE
+
+// xdvacos, xdvasin, xdvatan, xdvcos, xdvcosh, xdvdecibel, xdvdecibela,
+// xdvdecibelp, xdvexp, xdvlog, xdvlog10, xdvsin, xdvsinh, xdvtan, xdvtanh,
+// xdvundecibela, xdvundecibelp, xdvatan2, xdvangle, xdvgauss(ul),
+// xdvrandn(ul), xdvrandun(ul) and their xfv twins: the floating types only.
+#define QV_FLOATING_MATH_MAKE(p, T)                                                                   \
+    QV_COPY_THEN(p, T, acos)                                                                          \
+    QV_COPY_THEN(p, T, asin)                                                                          \
+    QV_COPY_THEN(p, T, atan)                                                                          \
+    QV_COPY_THEN(p, T, cos)                                                                           \
+    QV_COPY_THEN(p, T, cosh)                                                                          \
+    QV_COPY_THEN(p, T, decibel)                                                                       \
+    QV_COPY_THEN(p, T, decibela)                                                                      \
+    QV_COPY_THEN(p, T, decibelp)                                                                      \
+    QV_COPY_THEN(p, T, exp)                                                                           \
+    QV_COPY_THEN(p, T, log)                                                                           \
+    QV_COPY_THEN(p, T, log10)                                                                         \
+    QV_COPY_THEN(p, T, sin)                                                                           \
+    QV_COPY_THEN(p, T, sinh)                                                                          \
+    QV_COPY_THEN(p, T, tan)                                                                           \
+    QV_COPY_THEN(p, T, tanh)                                                                          \
+    QV_COPY_THEN(p, T, undecibela)                                                                    \
+    QV_COPY_THEN(p, T, undecibelp)                                                                    \
+    /* atan2(x[k], y[k]) over the shorter length; x's length and other elements. */                   \
+    inline qvVectorRecord<T> *x##p##vatan2(qvVectorRecord<T> *x, qvVectorRecord<T> *y)                \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::applied(x, [y](qvVectorRecord<T> *copy) { p##vatan2(copy, y, 0); }); \
+    }                                                                                                 \
+    inline qvVectorRecord<T> *x##p##vangle(qvVectorRecord<T> *x) { return qv::VectorMathMake<T>::angle(x); } \
+    inline qvVectorRecord<T> *x##p##vgaussul(qvPlugin plugin, long length, T mean, T deviation, int unlock) \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::gauss(plugin, length, mean, deviation, unlock);                 \
+    }                                                                                                 \
+    inline qvVectorRecord<T> *x##p##vgauss(long length, T mean, T deviation)                          \
+    {                                                                                                 \
+        return x##p##vgaussul(nullptr, length, mean, deviation, 0);                                   \
+    }                                                                                                 \
+    inline qvVectorRecord<T> *x##p##vrandnul(qvPlugin plugin, long length, int unlock)                \
+    {                                                                                                 \
+        return x##p##vgaussul(plugin, length, 0, 1, unlock);                                          \
+    }                                                                                                 \
+    inline qvVectorRecord<T> *x##p##vrandn(long length) { return x##p##vrandnul(nullptr, length, 0); } \
+    inline qvVectorRecord<T> *x##p##vrandunul(qvPlugin plugin, long length, int unlock)               \
+    {                                                                                                 \
+        return qv::VectorMathMake<T>::randun(plugin, length, unlock);                                 \
+    }                                                                                                 \
+    inline qvVectorRecord<T> *x##p##vrandun(long length) { return x##p##vrandunul(nullptr, length, 0); }
+QV_FLOATING_MATH_MAKE(d, double)
+QV_FLOATING_MATH_MAKE(f, float)
+#undef QV_FLOATING_MATH_MAKE
 #undef QV_COPY_THEN
 
-// atan2(x[k], y[k]) over the shorter length; x's length and other elements.
-inline qvDVector xdvatan2(qvDVector x, qvDVector y)
-{
-    return qv::VectorMathMake<double>::applied(x, [y](qvDVector copy) { dvatan2(copy, y, 0); });
-}
 inline qvDVector xdvpolyval(qvDVector x, qvDVector coef)
 {
     return qv::VectorMathMake<double>::applied(x, [coef](qvDVector copy) { dvpolyval(copy, coef); });
 }
-inline qvDVector xdvangle(qvDVector x) { return qv::VectorMathMake<double>::angle(x); }
-inline qvDVector xdvcodiff(qvDVector x, double coef) { return qv::VectorMathMake<double>::codiff(x, coef); }
-
-inline qvDVector xdvgaussul(qvPlugin plugin, long length, double mean, double deviation, int unlock)
-{
-    return qv::VectorMathMake<double>::gauss(plugin, length, mean, deviation, unlock);
-}
-inline qvDVector xdvgauss(long length, double mean, double deviation)
-{
-    return xdvgaussul(nullptr, length, mean, deviation, 0);
-}
-inline qvDVector xdvrandnul(qvPlugin plugin, long length, int unlock)
-{
-    return xdvgaussul(plugin, length, 0, 1, unlock);
-}
-inline qvDVector xdvrandn(long length) { return xdvrandnul(nullptr, length, 0); }
-inline qvDVector xdvrandunul(qvPlugin plugin, long length, int unlock)
-{
-    return qv::VectorMathMake<double>::randun(plugin, length, unlock);
-}
-inline qvDVector xdvrandun(long length) { return xdvrandunul(nullptr, length, 0); }
-
-inline qvDVector xdvmedian(qvDVector x, double *median_out)
-{
-    return qv::VectorMathMake<double>::median(x, median_out);
-}
-inline qvLVector xdvnmax(qvDVector x, long n, long width, int flags)
-{
-    return qv::VectorMathMake<double>::peaks(x, n, width, flags);
-}
-inline qvLVector xdvnmin(qvDVector x, long n, long width, int flags)
-{
-    return qv::VectorMathMake<double>::valleys(x, n, width, flags);
-}
-inline qvLVector xdvsortidx(qvDVector x) { return qv::VectorMathMake<double>::sortIndex(x); }
 
 #endif

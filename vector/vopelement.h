@@ -92,6 +92,22 @@ I truncateOrMinimum(double value)
     return std::numeric_limits<I>::min();
 }
 
+// A double as an element by truncation: float rounds to nearest, double
+// keeps it; long truncates toward zero (out of range or NaN: the most
+// negative long); short truncates to an int by the same rule and keeps its
+// low 16 bits.
+template <class T>
+T truncated(double value)
+{
+    if constexpr (std::is_same_v<T, long>) {
+        return truncateOrMinimum<long>(value);
+    } else if constexpr (std::is_same_v<T, short>) {
+        return static_cast<short>(truncateOrMinimum<int>(value));
+    } else {
+        return static_cast<T>(value);
+    }
+}
+
 // A computed value as an element: float and double as it is; long and short
 // rounded with qvRound (halves up), a short through an int whose low 16 bits
 // it keeps.

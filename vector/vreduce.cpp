@@ -11,6 +11,7 @@
 #include "vector/vconstruct.h"
 #include "vector/velementwise.h"
 #include "vector/vmathprotocol.h"
+#include "vector/vopelement.h"
 #include "vector/vrange.h"
 #include "vector/vsort.h"
 
@@ -22,14 +23,18 @@ using Count = long (*)(void *vinstance, long length, long direction);
 using ComplexProduct = double (*)(void *vinstance, long length, double *imag);
 using Peaks = long (*)(void *x, long length, long n, long width, int flags, void *idx);
 
+using element::add;
+using element::mul;
+using element::sub;
+
 // The plug-in's answer to a reduction, when x is plug-in computable and its
 // list offers the operation; otherwise x is brought to the host for the
 // caller's own loop.
 template <class T>
-bool reducedInPlugin(qvVectorRecord<T> *x, VectorOp operation, T *answer)
+bool reducedInPlugin(qvVectorRecord<T> *x, VectorOp operation, Sum<T> *answer)
 {
     if (const auto inPlugin = pluginFunction<op::Reduce>(x, operation)) {
-        *answer = fromPluginValue<T>(inPlugin(x->instance, x->length));
+        *answer = fromPluginValue<Sum<T>>(inPlugin(x->instance, x->length));
         return true;
     }
     pullForHost(x);
@@ -40,6 +45,34 @@ template <class T>
 double magnitude(T re, T im)
 {
     return std::sqrt(double(re) * double(re) + double(im) * double(im));
+}
+
+// |v| as a Sum: a short's is exact, a long's wraps at the most negative value.
+template <class T>
+Sum<T> absoluteSum(T v)
+{
+    const Sum<T> wide = v;
+    return wide < 0 ? sub(Sum<T>(0), wide) : wide;
+}
+
+// a·b formed as a Sum.
+template <class T>
+Sum<T> productSum(T a, T b)
+{
+    return mul(Sum<T>(a), Sum<T>(b));
+}
+
+// Whether a and b lie strictly on opposite sides of zero: by the sign of the
+// product for floating values, by the signs themselves for integers (whose
+// product may wrap).
+template <class T>
+bool oppositeSigns(T a, T b)
+{
+    if constexpr (std::is_integral_v<T>) {
+        return (a < 0 && b > 0) || (a > 0 && b < 0);
+    } else {
+        return a * b < 0;
+    }
 }
 
 // The first element that no later one beats; (0, 0) for no elements.
@@ -80,75 +113,77 @@ void requireEqualLengths(const qvVectorRecord<T> *x, const qvVectorRecord<T> *y,
 } // namespace
 
 template <class T>
-T VectorReduce<T>::sum(Vector *x)
+auto VectorReduce<T>::sum(Vector *x) -> Total
 {
-    T total = 0;
+    Total total = 0;
     if (reducedInPlugin(x, VectorOp::sum, &total)) return total;
-    for (long k = 0; k < x->length; k++) total += x->data[k];
+    for (long k = 0; k < x->length; k++) total = add(total, Total(x->data[k]));
     return total;
 }
 
 template <class T>
-T VectorReduce<T>::isum(Vector *x)
+auto VectorReduce<T>::isum(Vector *x) -> Total
 {
-    T total = 0;
+    Total total = 0;
     if (reducedInPlugin(x, VectorOp::isum, &total) || x->imag == nullptr) return total;
-    for (long k = 0; k < x->length; k++) total += x->imag[k];
+    for (long k = 0; k < x->length; k++) total = add(total, Total(x->imag[k]));
     return total;
 }
 
 template <class T>
-T VectorReduce<T>::sqsum(Vector *x)
+auto VectorReduce<T>::sqsum(Vector *x) -> Total
 {
-    T total = 0;
+    Total total = 0;
     if (reducedInPlugin(x, VectorOp::sqsum, &total)) return total;
     for (const T *part : {x->data, x->imag}) {
         if (part == nullptr) continue;
-        for (long k = 0; k < x->length; k++) total += part[k] * part[k];
+        for (long k = 0; k < x->length; k++) total = add(total, productSum(part[k], part[k]));
     }
     return total;
 }
 
 template <class T>
-T VectorReduce<T>::abssum(Vector *x)
+auto VectorReduce<T>::abssum(Vector *x) -> Total
 {
-    T total = 0;
+    Total total = 0;
     if (reducedInPlugin(x, VectorOp::abssum, &total)) return total;
     if (const T *im = x->imag) {
-        for (long k = 0; k < x->length; k++) total += T(magnitude(x->data[k], im[k]));
+        for (long k = 0; k < x->length; k++) {
+            total = add(total, element::truncated<Total>(magnitude(x->data[k], im[k])));
+        }
     } else {
-        for (long k = 0; k < x->length; k++) total += std::abs(x->data[k]);
+        for (long k = 0; k < x->length; k++) total = add(total, absoluteSum(x->data[k]));
     }
     return total;
 }
 
 template <class T>
-T VectorReduce<T>::prod(Vector *x)
+auto VectorReduce<T>::prod(Vector *x) -> Total
 {
-    T product = 0;
+    Total product = 0;
     if (reducedInPlugin(x, VectorOp::prod, &product) || x->length == 0) return product;
     product = x->data[0];
-    for (long k = 1; k < x->length; k++) product *= x->data[k];
+    for (long k = 1; k < x->length; k++) product = mul(product, Total(x->data[k]));
     return product;
 }
 
 template <class T>
-T VectorReduce<T>::riprod(Vector *x, T *imagOut)
+auto VectorReduce<T>::riprod(Vector *x, Total *imagOut) -> Total
 {
-    T re = 0, im = 0;
+    Total re = 0, im = 0;
     if (x->imag == nullptr) {
         re = prod(x);
     } else if (const auto inPlugin = pluginFunction<ComplexProduct>(x, VectorOp::riprod)) {
         double imag = 0;
-        re = fromPluginValue<T>(inPlugin(x->instance, x->length, &imag));
-        im = fromPluginValue<T>(imag);
+        re = fromPluginValue<Total>(inPlugin(x->instance, x->length, &imag));
+        im = fromPluginValue<Total>(imag);
     } else if (pullForHost(x); x->length > 0) {
         re = x->data[0];
         im = x->imag[0];
         for (long k = 1; k < x->length; k++) {
-            const T a = x->data[k], b = x->imag[k];
-            const T nextRe = re * a - im * b;
-            im = re * b + im * a;
+            const Total a = x->data[k], b = x->imag[k];
+            const Total nextRe = sub(mul(re, a), mul(im, b));
+            im = add(mul(re, b), mul(im, a));
             re = nextRe;
         }
     }
@@ -157,26 +192,26 @@ T VectorReduce<T>::riprod(Vector *x, T *imagOut)
 }
 
 template <class T>
-T VectorReduce<T>::dot(Vector *x, Vector *y)
+auto VectorReduce<T>::dot(Vector *x, Vector *y) -> Total
 {
     if (x == nullptr || y == nullptr) return 0;
     requireEqualLengths(x, y, TypedName<T, "?vdot">::text);
     if (pluginComputable(y)) {
         if (const auto inPlugin = pluginFunction<op::ReduceTwo>(x, y, VectorOp::dot)) {
-            return fromPluginValue<T>(inPlugin(x->instance, y->instance, x->length));
+            return fromPluginValue<Total>(inPlugin(x->instance, y->instance, x->length));
         }
     }
     pullForHost(x);
     pullForHost(y);
-    T total = 0;
-    for (long k = 0; k < x->length; k++) total += x->data[k] * y->data[k];
+    Total total = 0;
+    for (long k = 0; k < x->length; k++) total = add(total, productSum(x->data[k], y->data[k]));
     return total;
 }
 
 template <class T>
-void VectorReduce<T>::cplxdot(Vector *x, Vector *y, T *reOut, T *imOut)
+void VectorReduce<T>::cplxdot(Vector *x, Vector *y, Total *reOut, Total *imOut)
 {
-    T re = 0, im = 0;
+    Total re = 0, im = 0;
     if (x != nullptr && y != nullptr) {
         requireEqualLengths(x, y, TypedName<T, "?vcplxdot">::text);
         if (x->imag == nullptr && y->imag == nullptr) {
@@ -187,8 +222,8 @@ void VectorReduce<T>::cplxdot(Vector *x, Vector *y, T *reOut, T *imOut)
             for (long k = 0; k < x->length; k++) {
                 const T xr = x->data[k], xi = x->imag != nullptr ? x->imag[k] : T(0);
                 const T yr = y->data[k], yi = y->imag != nullptr ? y->imag[k] : T(0);
-                re += xr * yr + xi * yi;
-                im += xi * yr - xr * yi;
+                re = add(re, add(productSum(xr, yr), productSum(xi, yi)));
+                im = add(im, sub(productSum(xi, yr), productSum(xr, yi)));
             }
         }
     }
@@ -197,25 +232,25 @@ void VectorReduce<T>::cplxdot(Vector *x, Vector *y, T *reOut, T *imOut)
 }
 
 template <class T>
-double VectorReduce<T>::norm(Vector *x, long p)
+auto VectorReduce<T>::norm(Vector *x, long p) -> Real
 {
     if (p < -1) return -1;
-    if (p == 1) return abssum(x);
-    if (p == 0 || p == 2) return std::sqrt(sqsum(x));
+    if (p == 1) return Real(abssum(x));
+    if (p == 0 || p == 2) return std::sqrt(Real(sqsum(x)));
     pullForHost(x);
     if (p == -1) {
         Vector *magnitudes = VectorMake<T>::clone(x);
         VectorFunctions<T>::abs(magnitudes);
-        const double largest = max(magnitudes, nullptr);
+        const T largest = max(magnitudes, nullptr);
         VectorStorage<T>::release(magnitudes);
-        return largest;
+        return Real(largest);
     }
-    double total = 0;
+    Real total = 0;
     for (long k = 0; k < x->length; k++) {
-        const double re = x->data[k], im = x->imag != nullptr ? x->imag[k] : 0.0;
-        total += std::pow(re * re + im * im, double(p) / 2);
+        const Real re = Real(x->data[k]), im = x->imag != nullptr ? Real(x->imag[k]) : Real(0);
+        total += std::pow(re * re + im * im, Real(p) / 2);
     }
-    return std::pow(total, 1.0 / double(p));
+    return std::pow(total, Real(1) / Real(p));
 }
 
 template <class T>
@@ -244,32 +279,33 @@ void VectorReduce<T>::sort(Vector *x)
 }
 
 template <class T>
-double VectorReduce<T>::median(Vector *x)
+auto VectorReduce<T>::median(Vector *x) -> Real
 {
     if (x == nullptr || x->length <= 0) return 0;
     if (const auto inPlugin = pluginFunction<op::Reduce>(x, VectorOp::median)) {
-        return inPlugin(x->instance, x->length);
+        return Real(inPlugin(x->instance, x->length));
     }
     sort(x);
     if (pluginFunction<op::Apply>(x, VectorOp::sort) != nullptr) pullForHost(x);
     const long n = x->length;
-    return n % 2 == 1 ? double(x->data[n / 2]) : (double(x->data[n / 2 - 1]) + double(x->data[n / 2])) / 2;
+    if (n % 2 == 1) return Real(x->data[n / 2]);
+    return Real(add(Total(x->data[n / 2 - 1]), Total(x->data[n / 2]))) * Real(0.5);
 }
 
 template <class T>
-double VectorReduce<T>::var(Vector *x, double *meanOut)
+auto VectorReduce<T>::var(Vector *x, Real *meanOut) -> Real
 {
     const long n = x->length;
     if (n <= 1) return 0;
-    const double mean = double(sum(x)) / double(n);
+    const Real mean = Real(sum(x)) / Real(n);
     if (meanOut != nullptr) *meanOut = mean;
-    return (double(sqsum(x)) - mean * mean * double(n)) / double(n - 1);
+    return (Real(sqsum(x)) - mean * mean * Real(n)) / Real(n - 1);
 }
 
 template <class T>
-double VectorReduce<T>::std(Vector *x, double *meanOut)
+auto VectorReduce<T>::std(Vector *x, Real *meanOut) -> Real
 {
-    return std::sqrt(var(x, meanOut));
+    return Real(std::sqrt(double(var(x, meanOut))));
 }
 
 template <class T>
@@ -282,7 +318,7 @@ long VectorReduce<T>::zerocross(Vector *x, long direction)
     const T *v = x->data;
     long count = 0;
     for (long k = 1; k < x->length; k++) {
-        if (!(v[k - 1] * v[k] < 0)) continue;
+        if (!oppositeSigns(v[k - 1], v[k])) continue;
         if ((direction > 0 && !(v[k] > v[k - 1])) || (direction < 0 && !(v[k] < v[k - 1]))) continue;
         count++;
     }
@@ -350,9 +386,12 @@ long PeakSearch<T>::valleys(qvLVector idx, qvVectorRecord<T> *x, long width, int
 }
 
 template struct VectorReduce<double>;
+template struct VectorReduce<float>;
+template struct VectorReduce<long>;
+template struct VectorReduce<short>;
 template struct PeakSearch<double>;
-template float VectorReduce<float>::max(Vector *, long *);
-template float VectorReduce<float>::min(Vector *, long *);
-template long VectorReduce<long>::max(Vector *, long *);
+template struct PeakSearch<float>;
+template struct PeakSearch<long>;
+template struct PeakSearch<short>;
 
 } // namespace qv
