@@ -108,6 +108,23 @@ public:
     }
 };
 
+// What an engine callback was told: its type and the percentages, in
+// order; it answers false (cancel) at stopAt.
+struct CallbackLog {
+    explicit CallbackLog(int type) : expectedType(type) {}
+    int expectedType;
+    std::vector<long> reported;
+    long stopAt = -1;
+};
+
+inline qvBool logCallback(int type, void *arg, void *userData)
+{
+    auto *log = static_cast<CallbackLog *>(userData);
+    if (type != log->expectedType) log->reported.push_back(-1000 - type);
+    log->reported.push_back(reinterpret_cast<long>(arg));
+    return log->reported.back() == log->stopAt ? 0 : 1;
+}
+
 inline double decibel(double power) { return 10.0 * std::log10(power); }
 
 } // namespace kolvextest

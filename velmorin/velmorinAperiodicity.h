@@ -1,0 +1,185 @@
+#ifndef VELMORIN_APERIODICITY_H
+#define VELMORIN_APERIODICITY_H
+
+// Second-generation aperiodicity: the defaults of each engine version, the
+// sigmoid parameters and the spectra rebuilt from them, the resampling of an
+// aperiodicity matrix onto the F0 frame grid, the band residual analysis with
+// its sigmoid fit, and the entry points.
+//
+// Sigmoid parameters are frames x 2 (p0, p1): logit(r) = p0 log2 f + p1 for
+// the residual ratio r after the exponent transform, held to p0 >= 0.001 and
+// p1 <= -0.001. Aperiodicity in dB is 0 for fully aperiodic bins and
+// negative for periodic ones.
+#include "matrix/matrix.h"
+#include "signal/fft.h"
+#include "velmorin/velmorinEngine.h"
+#include "velmorin/velmorinKolvexRec.h"
+
+// Exponent 2, side margin 1; the sigmoid flag is set from internal version
+// 1002 on. Null outputs are skipped.
+void taRSGetKolvexDefaultParams(double *exponent, long *sideMargin, qvBool *sigmoidFlag, long versionId);
+
+// fftl/2 + 1 linear values of one frame: (rangeMin + (rangeMax - rangeMin)
+// L / (1 + L))^exponent with L = (f / max(50, 2^(-p1/p0)))^max(0.001, p0 /
+// ln 2); bin 0 is read at half a bin.
+qvDVector xtaAperiodicityDisplayFast(double p0, double p1, double rangeMin, double rangeMax, double exponent,
+                                     double fs, long fftl);
+// Every frame of sigmoid parameters as frames x (fftl/2 + 1), in dB
+// (20 log10, floored at -200 dB) unless linearFlag.
+qvDMatrix xvelmorinSigmoidToAperiodicity(qvDMatrix sigmoidParameters, double rangeMin, double rangeMax,
+                                         double exponent, double fs, long fftl, qvBool linearFlag);
+
+// ap (rows every apShiftMs) on the F0 grid of numF0Frames frames every
+// f0ShiftMs, each column interpolated linearly in time; frames past the last
+// row repeat it. A copy when the shifts are equal. fftl is not used. Null
+// for an empty matrix, a shift that is not positive or no frames.
+qvDMatrix xvelmorinComputeAperiodicity(qvDMatrix ap, double apShiftMs, long numF0Frames, double f0ShiftMs, long fftl);
+
+// ---- Band residual analysis -------------------------------------------------
+//
+// The kernels share one running percentage (pct) owned by the entry point;
+// each takes a share (range) of it and reports type 4 with the rounded
+// percentage through cb (may be null). A false answer cancels: the kernel
+// frees what it made, sets *cancel to 1 and gives null (or 0).
+
+// The lowest F0 of the voiced frames (vuv > 0, or F0 > 0 without vuv),
+// starting from f0ceil, held at f0floor or more.
+double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil);
+
+// x time-warped so that its F0 (frames every shiftm ms, held to
+// [targetF0, 800]) becomes targetF0: upsampled by 4 through h, resampled on
+// the warped time axis and decimated back. carry (len(h) - 1, may be null)
+// carries the convolution tail from block to block. map (may be null)
+// receives the warped time (s) of every frame.
+qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
+                             qvDVector carry, qvDVector *map);
+// With a 7-point Hanning filter and no carry.
+qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
+                                   qvDVector *map);
+
+// The half-band split filters: a Kaiser high-pass and low-pass around a
+// quarter of the rate.
+void taDesignBandSplitFilters(long ignored, qvDVector *highPass, qvDVector *lowPass);
+
+// Residual ratio of F0-adaptive linear prediction per frame: a windowed
+// segment predicted from the segments one period before and after
+// (2 margin + 1 lags each). Frames come from f0 (else positions); times are
+// positions (s) or every shiftm ms. 1 below 32 Hz, 0.0013 for a silent or
+// ill-conditioned frame. Null when f0 and positions are both null.
+qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, qvDVector f0, double f0Constant,
+                                             double shiftm, double fs, long margin, double offset, double windowMs,
+                                             qvVelmorinCallbackFunc cb, void *ud, qvDVector *conditionNumbers,
+                                             double *pct, double range, int *cancel);
+// The residual of the upper half band of x (high-passed, decimated by 2);
+// lowBand (may be null) receives the lower half band, decimated by 2.
+qvDVector xtaCalcBandAperiodicity(qvFFTRec *rec, qvDVector x, qvDVector positions, qvDVector f0, double f0Constant,
+                                  qvDVector highPass, qvDVector lowPass, double shiftm, double bandRate, long margin,
+                                  double windowMs, qvVelmorinCallbackFunc cb, void *ud, qvDVector *lowBand,
+                                  double *pct, double range, int *cancel);
+// The direct (x with its F0) and stretched (xNormalised at targetF0)
+// frames x bands residual matrices, with the band edges (fs / 2^(n - i),
+// n = ceil(log2(fs / (2 nominalCutOff)))). fftl, linearFlag and versionId
+// are not used. 1 on success, 0 on failure or cancel (outputs untouched).
+int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
+                           double shiftm, double fs, long fftl, double nominalCutOff, long margin, double windowMs,
+                           qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb, void *ud,
+                           qvDVector *cutOffList, qvDMatrix *direct, qvDMatrix *stretched, double *pct,
+                           double endPercent, int *cancel);
+// frames x (fftl/2 + 1) aperiodicity from the two residual matrices: the
+// smaller of the direct and the F0-stretched band values, interpolated on
+// log values between band edges; dB unless linearFlag; unvoiced frames 0 dB
+// (1 linear).
+qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMatrix stretched, qvDVector cutOffList,
+                                          double fs, long fftl, double targetF0, qvBool linearFlag,
+                                          qvVelmorinCallbackFunc cb, void *ud, double *pct, double range,
+                                          int *cancel);
+qvDMatrix xtaBandwiseAperiodicity(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
+                                  double shiftm, double fs, long fftl, double nominalCutOff, long margin,
+                                  double windowMs, qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb,
+                                  void *ud, double *pct, int *cancel);
+
+// 1 / (1 + exp(-x)) of every element.
+qvDVector taSigmoid(qvDVector x);
+// Weighted least squares of z ~ p0 X + p1 with weights (y (1 - y))^2; with
+// checkFlag, null when the normal matrix's condition number is 1e6 or more.
+// weights (may be null) receives y (1 - y).
+qvDVector xtaARSigmoidSolve(qvDVector y, qvDVector oneMinusY, qvDVector X, qvDVector z, int checkFlag,
+                            qvDVector *weights);
+// (p0, p1) of one frame fitted to its direct and stretched band ratios.
+// Outputs (may be null): weighted residual, mean and spread of the logit.
+qvDVector xtaAperiodicityRatioSigmoidFrame(qvDMatrix direct, qvDMatrix stretched, long frame,
+                                           qvDVector bandCenters, qvDVector cutOffList, double basebandAperiodicity,
+                                           double f0, double targetF0, double exponent, double fs, double *residual,
+                                           double *logitMean, double *logitSpread);
+// frames x 2 sigmoid parameters; periodicityLevel (may be null) bounds the
+// lowest band by sqrt(|1 - level|). The outputs (may be null) receive new
+// per-frame vectors.
+qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, qvDMatrix direct,
+                                      qvDMatrix stretched, qvDVector cutOffList, double targetF0, double exponent,
+                                      double fs, long versionId, qvVelmorinCallbackFunc cb, void *ud,
+                                      qvDVector *residual, qvDVector *logitMean, qvDVector *logitSpread, double *pct,
+                                      double range, int *cancel);
+
+// ---- Band periodicity of version 8 ------------------------------------------
+
+// The calibration value CR of a frame shift (ms), interpolated in a table
+// of shifts 1 .. 25 ms and extrapolated from its last two rows.
+double taGetCR(double shiftm);
+// Each F0: exactly 0 -> defaultF0, below f0floor -> f0floor, above twice
+// f0ceil -> f0ceil, else unchanged.
+double taSafeF0Value(double value, double defaultF0, double f0floor, double f0ceil);
+qvDVector taSafeF0(qvDVector f0, double defaultF0, double f0floor, double f0ceil);
+// x warped onto a uniform phase grid of targetF0 (F0 from frameTimes,
+// held at f0floor or more); positions (may be null) receive each frame's
+// time on the warped axis (warped sample k at k / fs).
+qvDVector xtaGetf0InSamplingRate(qvDVector x, qvDVector f0, qvDVector frameTimes, double targetF0, double f0floor,
+                                 double fs, qvDVector *positions);
+// Soft clip into [d, e] (sharpness c) of (CP - m) / (CP - CR), m being the
+// mean square of column `column` over the 2k - 1 rows ending at `frame`
+// (rows outside the matrix count as 0).
+double taPeriodicityToAperiodicityValue(double meanSquare, double CP, double CR, double c, double d, double e);
+double taPeriodicityToAperiodicity(qvDMatrix bandPeriodicity, long frame, long column, long k, double CP, double CR,
+                                   double c, double d, double e);
+
+// Band periodicity of one frame of the warped signal (normalised F0 100 Hz)
+// into values (fftl/2 + 1, fftl of the record): the normalised spectrum
+// filtered along frequency by a complex kernel tuned to the harmonic
+// spacing, over harmonics / 2 harmonics each side. spectrum (fftl) and
+// extended (3 fftl / 2) are work buffers.
+void taKolvexAPGB(KolvexBodyRec *body, qvDVector x, double position, double f0, double fs, long harmonics,
+                  qvDVector spectrum, qvDVector extended, qvDVector values);
+// The band periodicity on the output frequency axis: the frame's values
+// read on an axis stretched by frameF0 / normalisedF0, the last value beyond
+// it, each at most 1. values (fftl/2 + 1) and stretchedAxis (the same) are
+// work buffers.
+qvDVector xtaStretchedAPGB(KolvexBodyRec *body, qvDVector x, qvDVector frequencyAxis, double position,
+                           double frameF0, double normalisedF0, double fs, long harmonics, qvDVector spectrum,
+                           qvDVector extended, qvDVector values, qvDVector stretchedAxis);
+
+// ---- Entry points -----------------------------------------------------------
+
+// Version 8: frames (one per F0 value, every apShiftMs) x bins aperiodicity,
+// dB power (linear amplitude with linearFlag); the last row stays 0.
+// Progress type 4; null, with a warning, when the spectrum record cannot be
+// made, and on cancel.
+qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *fftPluginName, qvPlugin vecplugin, qvDVector x, qvDVector f0,
+                                         double f0floor, double f0ceil, double apShiftMs, double fs, long bins,
+                                         qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb, void *ud);
+qvDMatrix xvelmorinKolvexAperiodicPart(qvDVector x, qvDVector f0, double f0floor, double f0ceil, double apShiftMs,
+                                       double fs, long bins, qvBool linearFlag, qvVelmorinCallbackFunc cb, void *ud);
+
+// Aperiodicity on the F0 frames (f0ShiftMs) of versions 9 and later: frames x
+// 2 sigmoid parameters with sigmoidFlag, else frames x (fftl/2 + 1) in dB
+// (linear with linearFlag). Progress type 4; null on failure or cancel.
+qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvDVector periodicityLevel,
+                                                  qvDVector vuv, double f0ShiftMs, double fs, long fftl,
+                                                  double exponent, long sideMargin, qvBool sigmoidFlag,
+                                                  qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb,
+                                                  void *ud, qvDVector *residual, qvDVector *logitMean,
+                                                  qvDVector *logitSpread);
+// Without periodicity level, exponent 2, sigmoid off.
+qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector vuv, double f0ShiftMs, double fs,
+                                           long fftl, long sideMargin, qvBool linearFlag, long versionId,
+                                           qvVelmorinCallbackFunc cb, void *ud);
+
+#endif
