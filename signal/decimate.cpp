@@ -150,7 +150,7 @@ void iirProcess(qvDecimateRec *rec, const double *input, long n)
     qvfilter::DifferenceEquation<double> equation(rec->coefs->vector[0], rec->coefs->vector[1]);
     equation.loadState(rec->state);
     double *buffer = rec->buffer->data;
-    for (long i = 0; i < n; i++) buffer[i] = equation.step(input[i]);
+    equation.run(n, [input](long i) { return input[i]; }, [buffer](long i, double v) { buffer[i] = v; });
     std::fill(buffer + n, buffer + rec->buffer->length, 0.0);
     if (n > 0) equation.storeState(rec->state);
 }

@@ -66,7 +66,8 @@ void filterInto(qvDVector b, qvDVector a, qvDVector zi, qvDVector x, qvDVector y
 {
     DifferenceEquation<T> equation(b, a);
     equation.loadState(zi);
-    for (long i = 0; i < x->length; i++) storeElement<T>(y, i, equation.step(elementOf<T>(x, i)));
+    equation.run(
+        x->length, [x](long i) { return elementOf<T>(x, i); }, [y](long i, T v) { storeElement<T>(y, i, v); });
     if (x->length > 0) equation.storeState(zi);
 }
 
@@ -95,9 +96,12 @@ qvDVector zeroPhase(qvDVector b, qvDVector a, qvDVector x, bool useSteadyState)
 
     DifferenceEquation<T> equation(b, a);
     equation.scaledState(zi, useSteadyState ? y.front() : T{});
-    for (T &v : y) v = equation.step(v);
+    const long total = long(y.size());
+    T *samples = y.data();
+    equation.run(total, [samples](long i) { return samples[i]; }, [samples](long i, T v) { samples[i] = v; });
     equation.scaledState(zi, useSteadyState ? y.back() : T{});
-    for (auto v = y.rbegin(); v != y.rend(); ++v) *v = equation.step(*v);
+    T *reversed = samples + total - 1;
+    equation.run(total, [reversed](long i) { return reversed[-i]; }, [reversed](long i, T v) { reversed[-i] = v; });
 
     qvDVector out = qvfilter::zeros(n, complex);
     for (long i = 0; i < n; i++) storeElement<T>(out, i, y[pad + i]);

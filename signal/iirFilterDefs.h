@@ -4,6 +4,7 @@
 // The difference equation of the IIR filters, run over whole signals.
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -90,7 +91,47 @@ public:
         return y;
     }
 
+    // Runs count samples: sample i is read as in(i) and its output written
+    // by out(i, y). Orders up to maxFixedOrder run with the state in local
+    // variables of a size known when compiling: the loop then unrolls and
+    // the state stays in registers instead of going through memory on the
+    // sample-to-sample dependency chain.
+    template <class In, class Out>
+    void run(long count, In in, Out out)
+    {
+        dispatch<0>(count, in, out);
+    }
+
 private:
+    static constexpr long maxFixedOrder = 16;
+
+    template <long N, class In, class Out>
+    void dispatch(long count, In &in, Out &out)
+    {
+        if constexpr (N > maxFixedOrder) {
+            for (long i = 0; i < count; i++) out(i, step(in(i)));
+        } else {
+            if (order_ == N) return runFixed<N>(count, in, out);
+            dispatch<N + 1>(count, in, out);
+        }
+    }
+
+    template <long N, class In, class Out>
+    void runFixed(long count, In &in, Out &out)
+    {
+        std::array<T, N + 1> b, a, z;
+        std::copy_n(b_.begin(), N + 1, b.begin());
+        std::copy_n(a_.begin(), N + 1, a.begin());
+        std::copy_n(z_.begin(), N + 1, z.begin());
+        for (long i = 0; i < count; i++) {
+            const T x = in(i);
+            const T y = b[0] * x + z[0];
+            for (long k = 0; k < N; k++) z[k] = z[k + 1] + b[k + 1] * x - a[k + 1] * y;
+            out(i, y);
+        }
+        std::copy_n(z.begin(), N + 1, z_.begin());
+    }
+
     long order_;
     std::vector<T> b_, a_, z_;
 };

@@ -1,6 +1,7 @@
 // IIR filtering: the difference equation on known impulse responses, states
 // carried between calls, complex data, steady states, and zero-phase
 // filtering against reference values and its symmetry.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,6 +56,42 @@ TEST(IirFilter, StateCarriesFromCallToCall)
     Owned z(xdvfilterzi(b.get(), a.get()));
     for (size_t i = 0; i < signal.size(); i++) {
         EXPECT_NEAR(dvfilter1(b.get(), a.get(), z.get(), signal[i]), once->data[i], 1e-14) << i;
+    }
+}
+
+TEST(IirFilter, WholeSignalsMatchTheSingleStepForEveryStateSize)
+{
+    // Short states run with the state in registers, long ones through the
+    // general loop: orders on both sides of that line, numerators longer
+    // and shorter than denominators, real and complex.
+    Vec signal;
+    for (int i = 0; i < 60; i++) signal.push_back(std::sin(0.37 * i) + (i % 11 == 0 ? 1 : 0));
+    Owned x(vec(signal));
+    for (long nb : {1L, 3L, 9L, 17L, 18L, 25L}) {
+        for (long na : {1L, 2L, 17L, 19L}) {
+            SCOPED_TRACE(testing::Message() << nb << " numerator and " << na << " denominator coefficients");
+            Vec bc, ac{1}, bi;
+            for (long k = 0; k < nb; k++) bc.push_back(0.3 * std::cos(1.3 * double(k)) / double(k + 1));
+            for (long k = 1; k < na; k++) ac.push_back(0.5 * std::sin(0.7 * double(k)) / double(k * k + 1));
+            for (long k = 0; k < nb; k++) bi.push_back(0.1 * double(k % 3) - 0.1);
+            Owned b(vec(bc)), a(vec(ac));
+            Owned y(xdvfilter(b.get(), a.get(), x.get()));
+            Owned z(xdvfilterzi(b.get(), a.get()));
+            for (size_t i = 0; i < signal.size(); i++) {
+                EXPECT_NEAR(y->data[i], dvfilter1(b.get(), a.get(), z.get(), signal[i]), 1e-13) << i;
+            }
+
+            Owned cb(cvec(bc, bi));
+            Owned cy(xdvfilter(cb.get(), a.get(), x.get()));
+            const Vec zeros(size_t(std::max(nb, na) - 1), 0.0);
+            Owned cz(cvec(zeros, zeros));
+            for (size_t i = 0; i < signal.size(); i++) {
+                double r = signal[i], m = 0;
+                dvfilter1cplx(cb.get(), a.get(), cz.get(), &r, &m);
+                EXPECT_NEAR(cy->data[i], r, 1e-13) << i;
+                EXPECT_NEAR(cy->imag[i], m, 1e-13) << i;
+            }
+        }
     }
 }
 
