@@ -56,6 +56,37 @@ long readElements(double *data, long n, int swap, FileKind kind, FILE *fp)
     return qvFReadShortToDouble(data, n, swap, fp);
 }
 
+// Float, long and short objects are written and read as their own kind.
+long writeElements(const float *data, long n, int swap, FileKind, FILE *fp)
+{
+    return qvFWriteFloat(data, n, swap, fp);
+}
+
+long writeElements(const long *data, long n, int swap, FileKind, FILE *fp)
+{
+    return qvFWriteLong32(data, n, swap, fp);
+}
+
+long writeElements(const short *data, long n, int swap, FileKind, FILE *fp)
+{
+    return qvFWriteShort(data, n, swap, fp);
+}
+
+long readElements(float *data, long n, int swap, FileKind, FILE *fp)
+{
+    return qvFReadFloat(data, n, swap, fp);
+}
+
+long readElements(long *data, long n, int swap, FileKind, FILE *fp)
+{
+    return qvFReadLong32(data, n, swap, fp);
+}
+
+long readElements(short *data, long n, int swap, FileKind, FILE *fp)
+{
+    return qvFReadShort(data, n, swap, fp);
+}
+
 // A stream opened through the library's rules ("-" is a standard stream),
 // closed on every way out.
 class Stream {
@@ -261,5 +292,8 @@ auto BinaryFile<T>::readMatrices(const char *path, long num, long col, int swap,
 }
 
 template struct BinaryFile<double>;
+template struct BinaryFile<float>;
+template struct BinaryFile<long>;
+template struct BinaryFile<short>;
 
 } // namespace qv

@@ -87,14 +87,50 @@ QV_DOUBLE_BINARY_FILE_FUNCTIONS(long, qv::FileKind::longs)
 QV_DOUBLE_BINARY_FILE_FUNCTIONS(short, qv::FileKind::shorts)
 #undef QV_DOUBLE_BINARY_FILE_FUNCTIONS
 
-inline long dvswritefile(const char *path, qvDVectors set, int swap)
-{
-    return qv::BinaryFile<double>::writeVectors(path, set, swap, qv::FileKind::doubles);
-}
-
-inline qvDVectors xdvsreadfile(const char *path, long num_vector, int swap)
-{
-    return qv::BinaryFile<double>::readVectors(path, num_vector, swap, qv::FileKind::doubles);
-}
+// dvswritefile, xdvsreadfile, and for float, long and short objects (as
+// their own kind) the writers and readers of vectors, matrices and sets:
+// fvwritefile, fmwritefile, fmswritefile, fvswritefile, xfvreadfile,
+// xfmreadfile, xfmsreadfile, xfvsreadfile, and the lv, lm, sv, sm twins.
+#define QV_TYPED_BINARY_FILE_FUNCTIONS(p, T, kind)                                                     \
+    inline long p##vswritefile(const char *path, qvVectorSetRecord<T> *set, int swap)                 \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::writeVectors(path, set, swap, kind);                                 \
+    }                                                                                                  \
+    inline qvVectorSetRecord<T> *x##p##vsreadfile(const char *path, long num_vector, int swap)        \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::readVectors(path, num_vector, swap, kind);                           \
+    }
+#define QV_OWN_KIND_BINARY_FILE_FUNCTIONS(p, T, kind)                                                  \
+    QV_TYPED_BINARY_FILE_FUNCTIONS(p, T, kind)                                                         \
+    inline qvBool p##vwritefile(const char *path, qvVectorRecord<T> *x, int swap)                     \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::writeVector(path, x, swap, kind);                                    \
+    }                                                                                                  \
+    inline qvBool p##mwritefile(const char *path, qvMatrixRecord<T> *a, int swap)                     \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::writeMatrix(path, a, swap, kind);                                    \
+    }                                                                                                  \
+    inline qvBool p##mswritefile(const char *path, qvMatrixSetRecord<T> *set, int swap)               \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::writeMatrices(path, set, swap, kind);                                \
+    }                                                                                                  \
+    inline qvVectorRecord<T> *x##p##vreadfile(const char *path, long offset, int swap)                \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::readVector(path, offset, swap, kind);                                \
+    }                                                                                                  \
+    inline qvMatrixRecord<T> *x##p##mreadfile(const char *path, long col, int swap)                   \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::readMatrix(path, col, swap, kind);                                   \
+    }                                                                                                  \
+    inline qvMatrixSetRecord<T> *x##p##msreadfile(const char *path, long num_matrix, long col, int swap) \
+    {                                                                                                  \
+        return qv::BinaryFile<T>::readMatrices(path, num_matrix, col, swap, kind);                     \
+    }
+QV_TYPED_BINARY_FILE_FUNCTIONS(d, double, qv::FileKind::doubles)
+QV_OWN_KIND_BINARY_FILE_FUNCTIONS(f, float, qv::FileKind::floats)
+QV_OWN_KIND_BINARY_FILE_FUNCTIONS(l, long, qv::FileKind::longs)
+QV_OWN_KIND_BINARY_FILE_FUNCTIONS(s, short, qv::FileKind::shorts)
+#undef QV_OWN_KIND_BINARY_FILE_FUNCTIONS
+#undef QV_TYPED_BINARY_FILE_FUNCTIONS
 
 #endif

@@ -177,5 +177,8 @@ void MatrixCopy<T>::eraseRow(Matrix *a, long row, long offset, long length, int 
 }
 
 template struct MatrixCopy<double>;
+template struct MatrixCopy<float>;
+template struct MatrixCopy<long>;
+template struct MatrixCopy<short>;
 
 } // namespace qv

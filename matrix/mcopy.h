@@ -158,7 +158,7 @@ struct MatrixCopy {
         qv::MatrixCopy<T>::eraseRow(result, row, offset, length, inverse);                                \
         return result;                                                                                   \
     }
-QV_MATRIX_COPY_FUNCTIONS(d, double)
+QV_VECTOR_TYPES(QV_MATRIX_COPY_FUNCTIONS)
 #undef QV_MATRIX_COPY_FUNCTIONS
 
 // The column paste from a matrix takes the source column after the start row
@@ -167,5 +167,18 @@ inline long dmpastedmcol(qvDMatrix a, long col, qvDMatrix b, long start, long co
 {
     return qv::MatrixCopy<double>::pasteColumnOf(a, col, start, count, b, bcol, 0, add);
 }
+
+// The float, long and short forms take the source column right after the
+// source, as the row paste from a matrix does.
+#define QV_MATRIX_PASTE_COLUMN(p, T)                                                                  \
+    inline long p##mpaste##p##mcol(qvMatrixRecord<T> *a, long col, qvMatrixRecord<T> *b, long bcol,  \
+                                   long start, long count, int add)                                  \
+    {                                                                                                \
+        return qv::MatrixCopy<T>::pasteColumnOf(a, col, start, count, b, bcol, 0, add);              \
+    }
+QV_MATRIX_PASTE_COLUMN(f, float)
+QV_MATRIX_PASTE_COLUMN(l, long)
+QV_MATRIX_PASTE_COLUMN(s, short)
+#undef QV_MATRIX_PASTE_COLUMN
 
 #endif

@@ -16,4 +16,9 @@ double dvscaleabsmax(qvDVector x, double peak);
 // the former largest magnitude.
 double dvlimitabsmax(qvDVector x, double limit);
 
+// The same for float vectors, in float arithmetic.
+float fvabsmax(qvFVector x);
+float fvscaleabsmax(qvFVector x, float peak);
+float fvlimitabsmax(qvFVector x, float limit);
+
 #endif

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "matrix/mtypes.h"
+#include "vector/vmath.h"
 
 // Lines: a row or a column of a matrix, or a vector, as a sequence of
 // elements with its real and (when present) imaginary part. The one
@@ -94,7 +96,11 @@ long transfer(const Line<D> &target, long t0, const Line<S> &source, long s0, lo
 
     auto move = [&](const D &to, const S &from) {
         if (add) {
-            for (long k = inLo; k < inHi; k++) to[tBase + k] += from[sBase + k];
+            // Integer sums wrap.
+            for (long k = inLo; k < inHi; k++) {
+                auto &sum = to[tBase + k];
+                sum = element::add<std::remove_reference_t<decltype(sum)>>(sum, from[sBase + k]);
+            }
         } else {
             for (long k = inLo; k < inHi; k++) to[tBase + k] = from[sBase + k];
         }

@@ -144,6 +144,7 @@ auto MatrixMake<T>::permutation(const qvLVector p) -> Matrix *
 
 template <class T>
 auto MatrixMake<T>::pascal(long n) -> Matrix *
+    requires std::is_floating_point_v<T>
 {
     Matrix *a = MatrixStorage<T>::alloc(n, n);
     if (!hasElements(a)) return a;
@@ -163,5 +164,8 @@ auto MatrixMake<T>::pascal(long n) -> Matrix *
 }
 
 template struct MatrixMake<double>;
+template struct MatrixMake<float>;
+template struct MatrixMake<long>;
+template struct MatrixMake<short>;
 
 } // namespace qv

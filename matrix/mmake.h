@@ -1,6 +1,8 @@
 #ifndef QV_MMAKE_H
 #define QV_MMAKE_H
 
+#include <type_traits>
+
 #include "matrix/mstorage.h"
 
 // Filling matrices, and new matrices made from numbers and vectors: constant
@@ -38,7 +40,8 @@ struct MatrixMake {
     // Element (l, p[l]) is 1 for every row l whose p[l] is a column; the rest 0.
     static Matrix *permutation(const qvLVector p);
     // Element (i, j) is the binomial coefficient C(i + j, i).
-    static Matrix *pascal(long n);
+    static Matrix *pascal(long n)
+        requires std::is_floating_point_v<T>;
 
 private:
     static Matrix *ramps(long n, Ramp start, Ramp increment, Ramp end, bool columns);
@@ -86,10 +89,11 @@ private:
         return qv::MatrixMake<T>::diagonal(v, offset);                                                  \
     }                                                                                                   \
     inline qvMatrixRecord<T> *x##p##mmakeperm(qvLVector p) { return qv::MatrixMake<T>::permutation(p); }
-QV_MATRIX_MAKE_FUNCTIONS(d, double)
+QV_VECTOR_TYPES(QV_MATRIX_MAKE_FUNCTIONS)
 #undef QV_MATRIX_MAKE_FUNCTIONS
 
 // Pascal matrices exist for the floating types only.
 inline qvDMatrix xdmpascal(long n) { return qv::MatrixMake<double>::pascal(n); }
+inline qvFMatrix xfmpascal(long n) { return qv::MatrixMake<float>::pascal(n); }
 
 #endif

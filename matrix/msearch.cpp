@@ -81,5 +81,8 @@ qvLVector MatrixSearch<T>::rowIndices(const Matrix *a, bool largest)
 }
 
 template struct MatrixSearch<double>;
+template struct MatrixSearch<float>;
+template struct MatrixSearch<long>;
+template struct MatrixSearch<short>;
 
 } // namespace qv

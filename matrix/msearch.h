@@ -39,7 +39,7 @@ struct MatrixSearch {
     inline qvLVector x##p##mcolminindex(qvMatrixRecord<T> *a) { return qv::MatrixSearch<T>::columnIndices(a, false); } \
     inline qvLVector x##p##mrowmaxindex(qvMatrixRecord<T> *a) { return qv::MatrixSearch<T>::rowIndices(a, true); } \
     inline qvLVector x##p##mrowminindex(qvMatrixRecord<T> *a) { return qv::MatrixSearch<T>::rowIndices(a, false); }
-QV_MATRIX_SEARCH_FUNCTIONS(d, double)
+QV_VECTOR_TYPES(QV_MATRIX_SEARCH_FUNCTIONS)
 #undef QV_MATRIX_SEARCH_FUNCTIONS
 
 #endif

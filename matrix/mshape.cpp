@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "matrix/mline.h"
+#include "vector/vmath.h"
 
 namespace qv {
 
@@ -28,23 +29,13 @@ void shiftSequence(long n, long s, Move move, Clear clear)
     }
 }
 
-template <class T>
-T absolute(T x)
-{
-    if constexpr (std::is_integral_v<T>) {
-        // Negation in unsigned arithmetic: the most negative value keeps its value.
-        using U = std::make_unsigned_t<T>;
-        return x < 0 ? static_cast<T>(U(0) - static_cast<U>(x)) : x;
-    } else {
-        return std::fabs(x);
-    }
-}
-
+// |re + im·i| formed in double; an integer type keeps it truncated (a short
+// its low 16 bits).
 template <class T>
 T modulus(T re, T im)
 {
     const double r = double(re), i = double(im);
-    return static_cast<T>(std::sqrt(r * r + i * i));
+    return element::truncated<T>(std::sqrt(r * r + i * i));
 }
 
 // Calls f(part) for the real part and, when a is complex, the imaginary one.
@@ -200,7 +191,7 @@ void MatrixShape<T>::conj(Matrix *a)
 {
     if (!hasElements(a) || !isComplex(a)) return;
     for (long i = 0; i < a->row; i++) {
-        std::transform(a->imag[i], a->imag[i] + a->col, a->imag[i], [](T x) { return static_cast<T>(-x); });
+        std::transform(a->imag[i], a->imag[i] + a->col, a->imag[i], [](T x) { return element::negative(x); });
     }
 }
 
@@ -281,7 +272,7 @@ void MatrixShape<T>::abs(Matrix *a)
                 const T *im = a->imag[i];
                 for (long j = 0; j < a->col; j++) re[j] = modulus(re[j], im[j]);
             } else {
-                for (long j = 0; j < a->col; j++) re[j] = absolute(re[j]);
+                for (long j = 0; j < a->col; j++) re[j] = element::absolute(re[j]);
             }
         }
     }
@@ -289,5 +280,8 @@ void MatrixShape<T>::abs(Matrix *a)
 }
 
 template struct MatrixShape<double>;
+template struct MatrixShape<float>;
+template struct MatrixShape<long>;
+template struct MatrixShape<short>;
 
 } // namespace qv

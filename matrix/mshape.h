@@ -125,7 +125,7 @@ struct MatrixShape {
         qv::MatrixShape<T>::abs(result);                                                                 \
         return result;                                                                                   \
     }
-QV_MATRIX_SHAPE_FUNCTIONS(d, double)
+QV_VECTOR_TYPES(QV_MATRIX_SHAPE_FUNCTIONS)
 #undef QV_MATRIX_SHAPE_FUNCTIONS
 
 #endif

@@ -181,5 +181,8 @@ void MatrixStorage<T>::releaseSet(Set *set)
 }
 
 template struct MatrixStorage<double>;
+template struct MatrixStorage<float>;
+template struct MatrixStorage<long>;
+template struct MatrixStorage<short>;
 
 } // namespace qv

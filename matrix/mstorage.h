@@ -75,7 +75,7 @@ struct MatrixStorage {
     {                                                                                              \
         qv::MatrixStorage<T>::setData(a, rows, row, col);                                          \
     }
-QV_MATRIX_STORAGE_FUNCTIONS(d, double)
+QV_VECTOR_TYPES(QV_MATRIX_STORAGE_FUNCTIONS)
 #undef QV_MATRIX_STORAGE_FUNCTIONS
 
 #endif

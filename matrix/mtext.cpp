@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/qvFile.h"
+#include "vector/vmath.h"
 
 namespace qv {
 
@@ -29,20 +30,45 @@ struct TextFormat<double> {
     static bool parse(const char *word, double &value) { return sscanf(word, "%lf", &value) == 1; }
 };
 
+template <>
+struct TextFormat<float> {
+    static constexpr const char *vectorLine = "%.12f";
+    static constexpr const char *element = "%f";
+    static constexpr const char *column = "%f";
+    static constexpr const char *fileLine = "%f";
+    static bool parse(const char *word, float &value) { return sscanf(word, "%f", &value) == 1; }
+};
+
+template <>
+struct TextFormat<long> {
+    static constexpr const char *vectorLine = "%ld";
+    static constexpr const char *element = "%ld";
+    static constexpr const char *column = "%ld";
+    static constexpr const char *fileLine = "%ld";
+    static bool parse(const char *word, long &value) { return sscanf(word, "%ld", &value) == 1; }
+};
+
+// Shorts print as the int they promote to, and read through an int whose low
+// 16 bits they keep.
+template <>
+struct TextFormat<short> {
+    static constexpr const char *vectorLine = "%d";
+    static constexpr const char *element = "%d";
+    static constexpr const char *column = "%d";
+    static constexpr const char *fileLine = "%d";
+    static bool parse(const char *word, short &value)
+    {
+        int read = 0;
+        if (sscanf(word, "%d", &read) != 1) return false;
+        value = static_cast<short>(read);
+        return true;
+    }
+};
+
 FILE *orStandardOutput(FILE *stream)
 {
     if (stream != nullptr) return stream;
     return qvGetStdout() != nullptr ? qvGetStdout() : stdout;
-}
-
-template <class T>
-T magnitude(T x)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        return std::fabs(x);
-    } else {
-        return x < 0 ? static_cast<T>(-x) : x;
-    }
 }
 
 // One element in a format, complex as "re + imi" or "re - |im|i", then the end text.
@@ -52,7 +78,7 @@ void printElement(FILE *stream, const char *format, T re, const std::type_identi
     fprintf(stream, format, re);
     if (im != nullptr) {
         fputs(*im < 0 ? " - " : " + ", stream);
-        fprintf(stream, format, magnitude(*im));
+        fprintf(stream, format, element::absolute(*im));
         fputc('i', stream);
     }
     fputs(end, stream);
@@ -278,15 +304,31 @@ auto TextFile<T>::readDataNew(const char *path) -> Vector *
 }
 
 template struct TextFile<double>;
+template struct TextFile<float>;
+template struct TextFile<long>;
+template struct TextFile<short>;
 
 } // namespace qv
 
-void dvdumpcolumns(FILE *stream, ...)
+namespace {
+
+template <class T>
+void dumpColumnList(FILE *stream, va_list args)
 {
-    std::vector<qvDVector> vectors;
-    va_list args;
-    va_start(args, stream);
-    while (qvDVector x = va_arg(args, qvDVector)) vectors.push_back(x);
-    va_end(args);
-    qv::TextFile<double>::dumpColumns(stream, vectors.data(), static_cast<long>(vectors.size()));
+    std::vector<qvVectorRecord<T> *> vectors;
+    while (qvVectorRecord<T> *x = va_arg(args, qvVectorRecord<T> *)) vectors.push_back(x);
+    qv::TextFile<T>::dumpColumns(stream, vectors.data(), static_cast<long>(vectors.size()));
 }
+
+} // namespace
+
+#define QV_DUMP_COLUMNS(p, T)                 \
+    void p##vdumpcolumns(FILE *stream, ...)   \
+    {                                         \
+        va_list args;                         \
+        va_start(args, stream);               \
+        dumpColumnList<T>(stream, args);      \
+        va_end(args);                         \
+    }
+QV_VECTOR_TYPES(QV_DUMP_COLUMNS)
+#undef QV_DUMP_COLUMNS

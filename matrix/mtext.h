@@ -8,7 +8,8 @@
 // Vectors, matrices and sets of vectors as text: dumps to a stream, text
 // files of one number per line, and numbers read from text files.
 //
-// Doubles print with twelve decimals ("%.12f"); a complex element prints as
+// Doubles print with twelve decimals ("%.12f"), floats with twelve in vector
+// dumps and six elsewhere, long and short integers as integers; a complex element prints as
 // "re + imi" or "re - |im|i". Vector dumps print one element a line, matrix
 // dumps one row a line (each element followed by two blanks), set dumps the
 // members side by side; every dump ends with an empty line. Text input is
@@ -75,10 +76,14 @@ struct TextFile {
         return qv::TextFile<T>::readColumnNew(path, column);                                            \
     }                                                                                                   \
     inline qvVectorRecord<T> *x##p##vreaddatatxt(const char *path) { return qv::TextFile<T>::readDataNew(path); }
-QV_TEXT_FILE_FUNCTIONS(d, double)
+QV_VECTOR_TYPES(QV_TEXT_FILE_FUNCTIONS)
 #undef QV_TEXT_FILE_FUNCTIONS
 
-// The vectors given up to a null one, side by side.
+// The vectors given up to a null one, side by side: dvdumpcolumns,
+// fvdumpcolumns, lvdumpcolumns, svdumpcolumns.
 void dvdumpcolumns(FILE *stream, ...);
+void fvdumpcolumns(FILE *stream, ...);
+void lvdumpcolumns(FILE *stream, ...);
+void svdumpcolumns(FILE *stream, ...);
 
 #endif

@@ -23,6 +23,12 @@ struct qvMatrixRecord {
 
 typedef qvMatrixRecord<double> _qvDMatrix;
 typedef _qvDMatrix *qvDMatrix;
+typedef qvMatrixRecord<float> _qvFMatrix;
+typedef _qvFMatrix *qvFMatrix;
+typedef qvMatrixRecord<long> _qvLMatrix;
+typedef _qvLMatrix *qvLMatrix;
+typedef qvMatrixRecord<short> _qvSMatrix;
+typedef _qvSMatrix *qvSMatrix;
 
 // An owning set of matrices: `matrix` has max(num_matrix, 1) slots, any of
 // which may be null.
@@ -34,6 +40,12 @@ struct qvMatrixSetRecord {
 
 typedef qvMatrixSetRecord<double> _qvDMatrices;
 typedef _qvDMatrices *qvDMatrices;
+typedef qvMatrixSetRecord<float> _qvFMatrices;
+typedef _qvFMatrices *qvFMatrices;
+typedef qvMatrixSetRecord<long> _qvLMatrices;
+typedef _qvLMatrices *qvLMatrices;
+typedef qvMatrixSetRecord<short> _qvSMatrices;
+typedef _qvSMatrices *qvSMatrices;
 
 namespace qv {
 

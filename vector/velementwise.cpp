@@ -25,38 +25,19 @@ void complexLog10(float *re, float *im) { clog10f(re, im); }
 double gaussian(double mean, double deviation) { return qvGauss(mean, deviation); }
 float gaussian(float mean, float deviation) { return qvGaussf(mean, deviation); }
 
+using element::absolute;
 using element::add;
 using element::mul;
+using element::negative;
 using element::sub;
 using element::truncated;
 
-// -v; integers wrap (the most negative value keeps its value).
-template <class T>
-T negative(T v)
-{
-    if constexpr (std::is_integral_v<T>) {
-        return element::neg(v);
-    } else {
-        return -v;
-    }
-}
 
 // |z|, formed in double whatever the element type.
 template <class T>
 double magnitude(T re, T im)
 {
     return std::sqrt(double(re) * double(re) + double(im) * double(im));
-}
-
-// |v|; the most negative value of an integer type keeps its value.
-template <class T>
-T absolute(T v)
-{
-    if constexpr (std::is_integral_v<T>) {
-        return v < 0 ? negative(v) : v;
-    } else {
-        return std::abs(v);
-    }
 }
 
 // coef·v, formed in double, as an element: rounded to float, or to the

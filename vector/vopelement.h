@@ -69,6 +69,29 @@ constexpr T neg(T a)
     return sub<T>(0, a);
 }
 
+// -a: floating values change sign; integers wrap (the most negative value
+// keeps its value).
+template <class T>
+constexpr T negative(T a)
+{
+    if constexpr (isInteger<T>) {
+        return neg(a);
+    } else {
+        return -a;
+    }
+}
+
+// |a|; the most negative integer keeps its value.
+template <class T>
+constexpr T absolute(T a)
+{
+    if constexpr (isInteger<T>) {
+        return a < 0 ? neg(a) : a;
+    } else {
+        return std::fabs(a);
+    }
+}
+
 // a / b for b != 0: integers truncate toward zero, and the one quotient that
 // overflows (the most negative value by -1) wraps to itself.
 template <class T>

@@ -1,6 +1,7 @@
 #ifndef QV_TESTS_MATRIX_TEST_UTIL_H
 #define QV_TESTS_MATRIX_TEST_UTIL_H
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -85,6 +86,19 @@ struct OwnedPtr {
 using M = OwnedPtr<_qvDMatrix, xdmfree>;
 using V = OwnedPtr<_qvDVector, xdvfree>;
 using L = OwnedPtr<_qvLVector, xlvfree>;
+
+// What a function printed to a stream of its own.
+template <class F>
+std::string printed(F print)
+{
+    FILE *fp = tmpfile();
+    print(fp);
+    std::string text(static_cast<size_t>(ftell(fp)), '\0');
+    rewind(fp);
+    EXPECT_EQ(fread(text.data(), 1, text.size(), fp), text.size());
+    fclose(fp);
+    return text;
+}
 
 // What the process's standard error stream received while f ran.
 template <class F>

@@ -11,19 +11,6 @@
 
 namespace {
 
-// What a function printed to a stream of its own.
-template <class F>
-std::string printed(F print)
-{
-    FILE *fp = tmpfile();
-    print(fp);
-    std::string text(static_cast<size_t>(ftell(fp)), '\0');
-    rewind(fp);
-    EXPECT_EQ(fread(text.data(), 1, text.size(), fp), text.size());
-    fclose(fp);
-    return text;
-}
-
 std::string fileText(const std::string &path)
 {
     std::ifstream in(path);
