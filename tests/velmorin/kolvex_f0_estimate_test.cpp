@@ -1,0 +1,177 @@
+// F0 candidates of one frame: peak picking and raw F0s, the refinement by
+// instantaneous frequency, and the channel-by-channel and batched drivers.
+#include <gtest/gtest.h>
+
+#include "f0_test_util.h"
+
+using namespace f0test;
+
+namespace {
+
+constexpr double fs = 8000.0;
+
+// Two parabolic peaks: the higher centred at lag 10.3, the lower at 3.6.
+std::vector<double> twoPeaks()
+{
+    std::vector<double> c(20);
+    for (long i = 0; i < 20; i++) {
+        const double a = 1.0 - (i - 10.3) * (i - 10.3) / 25.0;
+        const double b = 0.5 - (i - 3.6) * (i - 3.6) / 4.0;
+        c[i] = std::max(a, b);
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(KolvexF0Candidates, PeaksInOrderWithInterpolatedLags)
+{
+    Vector curve = vectorOf(twoPeaks());
+    std::vector<double> bandPower(20);
+    for (long i = 0; i < 20; i++) bandPower[i] = 100.0 + i;
+    Vector power = vectorOf(bandPower);
+    Set set(xdvsalloc(3));
+    set->vector[1] = xdvalloc(7); // members present on entry are replaced
+    ASSERT_EQ(tfCalcF0Candidates(curve.get(), power.get(), fs, 3, 0.07, 2.0, set.get()), QV_TRUE);
+
+    qvDVector f0 = set->vector[0], score = set->vector[1], bands = set->vector[2];
+    ASSERT_EQ(f0->length, 3);
+    EXPECT_NEAR(f0->data[0], fs / (10.3 - 0.07), 1e-9);
+    EXPECT_NEAR(f0->data[1], fs / (3.6 - 0.07), 1e-9);
+    EXPECT_EQ(f0->data[2], 0.0); // no third peak
+    ASSERT_EQ(score->length, 2);
+    EXPECT_DOUBLE_EQ(score->data[0], curve->data[10] / 2.0);
+    EXPECT_DOUBLE_EQ(score->data[1], curve->data[4] / 2.0);
+    ASSERT_EQ(bands->length, 2);
+    EXPECT_EQ(bands->data[0], 110.0);
+    EXPECT_EQ(bands->data[1], 104.0);
+
+    // A constant of exactly 1 leaves the scores alone; a set of two members
+    // gets no band powers.
+    Set pair(xdvsalloc(2));
+    tfCalcF0Candidates(curve.get(), power.get(), fs, 1, 0.0, 1.0, pair.get());
+    EXPECT_EQ(pair->vector[1]->data[0], curve->data[10]);
+    EXPECT_NEAR(pair->vector[0]->data[0], fs / 10.3, 1e-9);
+    EXPECT_EQ(pair->num_vector, 2);
+}
+
+TEST(KolvexF0Candidates, NoPeakFallsBackToTheFirstLags)
+{
+    Vector flat = vectorOf(std::vector<double>(16, 0.0));
+    Set set(xdvsalloc(3));
+    Printed printed;
+    tfCalcF0Candidates(flat.get(), nullptr, fs, 4, 0.07, 1.0, set.get());
+    EXPECT_TRUE(printed.contains("cumulativePeriodicity has no peak. Maybe input frame is silence.\n"));
+    ASSERT_EQ(set->vector[1]->length, 4);
+    ASSERT_EQ(set->vector[0]->length, 4);
+    for (long i = 0; i < 4; i++) EXPECT_EQ(set->vector[0]->data[i], 0.0); // fine lag 0 (flat neighbours)
+    EXPECT_EQ(set->vector[2], nullptr);                                   // no band power given
+}
+
+TEST(KolvexF0Candidates, RawF0sAtTheEdgesAndTheBias)
+{
+    // A peak at lag 0 has itself as left neighbour (y1 = 0): the fine lag is
+    // 0 - 0.5 (y2 - 0) / y2 = -0.5.
+    Vector falling = vectorOf({1.0, 0.5, 0.2});
+    qvLVector index = xlvalloc(1);
+    index->data[0] = 0;
+    LVector peaks(index);
+    Vector level = vectorOf({1.0});
+    Vector raw(xtfCalcF0Raws(falling.get(), peaks.get(), level.get(), fs, 2, -1.0));
+    ASSERT_EQ(raw->length, 2);
+    EXPECT_DOUBLE_EQ(raw->data[0], fs / 0.5);
+    EXPECT_EQ(raw->data[1], 0.0);
+
+    // A fine lag of 0.05 lies below a bias of 0.07: no F0.
+    Vector curve = vectorOf({0.55, 1.0, 2.45});
+    peaks->data[0] = 1;
+    Vector below(xtfCalcF0Raws(curve.get(), peaks.get(), level.get(), fs, 1, 0.07));
+    EXPECT_EQ(below->data[0], 0.0);
+    Vector unbiased(xtfCalcF0Raws(curve.get(), peaks.get(), level.get(), fs, 1, 0.0));
+    EXPECT_NEAR(unbiased->data[0], fs / 0.05, 1e-6);
+}
+
+TEST(KolvexF0Refinement, InstantaneousFrequencyOnShortAndEdgeSegments)
+{
+    Vector x = vectorOf({2.0, 0.0, 3.0, 4.0, 0.0, 0.0, 5.0});
+    double rms = -1.0;
+    // No F0: a three-sample segment around the sample nearest tc.
+    EXPECT_EQ(tfBaseF0WithIF(x.get(), fs, 3.0 / fs, 0.0, 3, 9, &rms), 0.0);
+    EXPECT_DOUBLE_EQ(rms, std::sqrt(25.0 / 3.0));
+    // Past either end the end samples repeat.
+    tfBaseF0WithIF(x.get(), fs, 0.0, -1.0, 3, 9, &rms);
+    EXPECT_DOUBLE_EQ(rms, std::sqrt(8.0 / 3.0));
+    tfBaseF0WithIF(x.get(), fs, 6.0 / fs, 0.0, 3, 9, &rms);
+    EXPECT_DOUBLE_EQ(rms, std::sqrt(50.0 / 3.0));
+    // No harmonic: the input F0 comes back.
+    Printed printed(10);
+    EXPECT_EQ(tfBaseF0WithIF(x.get(), fs, 3.0 / fs, 123.0, 0, 9, nullptr), 123.0);
+    EXPECT_TRUE(printed.contains("**** sum2 == 0 ****"));
+}
+
+TEST(KolvexF0Refinement, FixedPointReachesTheTrueF0)
+{
+    struct Case {
+        double f0, raw;
+        long version;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {173.0, 168.0, 9, 2e-4},
+        {173.0, 178.0, 1004, 2e-4},
+        {95.0, 97.0, 8, 2e-3},
+        {310.0, 301.0, 9, 2e-4},
+    };
+    for (const Case &c : cases) {
+        Vector x = vectorOf(pulseTrain(c.f0, fs, 4000));
+        const double refined = tfRefineF0(x.get(), 32.0, 650.0, fs, 0.25, c.raw, 3, c.version);
+        EXPECT_NEAR(refined / c.f0, 1.0, c.tolerance) << c.f0 << " version " << c.version;
+    }
+    // Silence has no fixed point: fs / 2, held to fsd / 2 by the refinement.
+    Vector silence = vectorOf(std::vector<double>(4000, 0.0));
+    EXPECT_EQ(tfRefineF0AssumptionGB(silence.get(), fs, 0.25, 100.0, 0.995, 3, 9), fs / 2.0);
+    EXPECT_EQ(tfRefineF0(silence.get(), 32.0, 650.0, fs, 0.25, 100.0, 3, 9), fs / 2.0);
+    // A raw F0 below the floor starts from the floor.
+    Vector low = vectorOf(pulseTrain(60.0, fs, 4000));
+    EXPECT_NEAR(tfRefineF0(low.get(), 58.0, 650.0, fs, 0.25, 10.0, 3, 9) / 60.0, 1.0, 1e-3);
+}
+
+class KolvexF0Drivers : public testing::TestWithParam<long> {};
+
+TEST_P(KolvexF0Drivers, SerialAndBatchedGiveTheSameCandidates)
+{
+    ChannelRecords records(GetParam(), fs);
+    ASSERT_NE(records.serial, nullptr);
+    ASSERT_NE(records.batched, nullptr);
+    Vector x = vectorOf(glottalSource(137.0, fs, 2400));
+    for (double tc : {0.0, 0.1, 0.2375}) {
+        Set serial = records.run(Driver::serial, x.get(), tc);
+        Set batched = records.run(Driver::batched, x.get(), tc);
+        expectSameSets(serial.get(), batched.get());
+        EXPECT_EQ(serial->vector[0]->length, 5);
+    }
+    // The band powers of the top candidates are those of real channels.
+    if (GetParam() >= 9) {
+        Set set = records.run(Driver::serial, x.get(), 0.1);
+        EXPECT_GT(set->vector[2]->data[0], 0.0);
+        EXPECT_EQ(set->vector[2]->length, set->vector[1]->length);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, KolvexF0Drivers, testing::Values(8L, 9L, 1004L));
+
+TEST(KolvexF0Drivers, SingleBandUsesChannelZeroOnly)
+{
+    ChannelRecords records(9, fs);
+    Vector x = vectorOf(pulseTrain(records.d.f0floor * 1.02, fs, 4000));
+    Set set(xdvsalloc(3));
+    const Defaults &d = records.d;
+    tfKolvexF0GB(records.serial.get(), x.get(), 0.25, d.f0floor, d.f0ceil, fs, d.channelsPerOctave,
+                 d.harmonicsForExtraction, 1, d.tuning, d.shaping, d.compensation, d.exponent, d.cfb, d.bias, 1.0, 1, 1,
+                 1, 0, set.get());
+    // Only lags around the floor's period carry periodicity.
+    long peak = 0;
+    dvmax(records.serial->cumulativePeriodicity, &peak);
+    EXPECT_NEAR(static_cast<double>(peak), fs / (d.f0floor * 1.02), 3.0);
+    for (long i = 0; i < 100; i++) EXPECT_EQ(records.serial->cumulativePeriodicity->data[i], 0.0) << i;
+}

@@ -1,0 +1,13 @@
+#ifndef VELMORIN_HALVO_H
+#define VELMORIN_HALVO_H
+
+// F0 extraction: the second-generation analysis record, the channel
+// periodicity and candidate drivers (serial, batched and threaded), the
+// whole-track kernels (calibration, voicing, tracking, adaptive power) and
+// the extraction entry points.
+#include "velmorin/velmorinKolvexF0.h"
+#include "velmorin/velmorinKolvexF0Estimate.h"
+#include "velmorin/velmorinKolvexF0Rec.h"
+#include "velmorin/velmorinKolvexF0Track.h"
+
+#endif
