@@ -221,9 +221,8 @@ int velmorinMain(int argc, const char *const *argv)
 {
     VelmorinToolRun run = {};
     velmorinSetUp(argc, argv, &run);
-    // The analysis and synthesis road is not part of this build yet: the run
-    // ends after its set-up, still keeping its settings.
-    qvMessage("velmorin: set-up done; analysis and synthesis are not available in this version\n");
+    velmorinRunRoad(run);
     velmorinCloseRun(&run);
-    return 1;
+    qvMessage("done\n");
+    return 0;
 }

@@ -111,6 +111,10 @@ int velmorinMain(int argc, const char *const *argv);
 // Parses the options and sets up plug-ins and progress. Ends the process for
 // -help, "-fftplugin list", option errors and plug-ins that cannot be loaded.
 void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run);
+// The road of a run: engine choice, inputs, F0, spectrogram, aperiodicity,
+// then the analysis files or the synthesised waveform. Ends the process
+// with status 1 on any failure.
+void velmorinRunRoad(const VelmorinToolRun &run);
 // The closing steps of a run: the output setup file and the vector plug-in.
 void velmorinCloseRun(VelmorinToolRun *run);
 

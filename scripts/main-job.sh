@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The main job, run on an already built tree (argument: the build folder).
+# The main job, run on an already built tree (argument: the build folder): a
+# generated speech-like signal analysed and resynthesised by the velmorin
+# tool. Its files stay in <build>/main-job/.
 set -euo pipefail
 build=${1:-build/release}
 tool=$build/main/velmorin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+out=$build/main-job
+rm -rf "$out"
+mkdir -p "$out"
 
 # Runs the tool and insists on the status it must end with.
 expect_status() {
@@ -26,12 +29,24 @@ export QV_PLUGIN_PATH=$build/plugins
 echo "== velmorin -fftplugin list (FFT plug-ins on the plug-in path, status 0)"
 expect_status 0 -fftplugin list
 
-# The analysis and synthesis road is not in this version: a run ends after
-# its set-up (status 1), keeping its settings in the output setup file.
-echo "== velmorin: set-up of a run, settings written to a setup file"
-expect_status 1 -shift 5.0 -nf -oparam "$work/run.setup" input.wav output.wav
-head -n 8 "$work/run.setup"
+echo "== a speech-like input: $out/in.wav (3 s at 16 kHz)"
+"$build/main/speechlike" "$out/in.wav" 3
 
-echo "== velmorin: settings read back; the command line still wins"
-expect_status 1 -iparam "$work/run.setup" -shift 2.0 -oparam "$work/again.setup" input.wav output.wav
-grep -E '^(shift|no_fractional) ' "$work/again.setup"
+echo "== velmorin in.wav out.wav: analysis and resynthesis with the default engine"
+expect_status 0 -time -oparam "$out/run.setup" "$out/in.wav" "$out/out.wav"
+
+echo "== through a parameter file: in.wav -> in.vlf -> from-vlf.wav"
+expect_status 0 -q -iparam "$out/run.setup" "$out/in.wav" "$out/in.vlf"
+expect_status 0 -q -iparam "$out/run.setup" "$out/in.vlf" "$out/from-vlf.wav"
+
+echo "== conversions: -gc 2 (F0 x 2, envelope x 1.26), -tc 1.5 (1.5 times as long)"
+expect_status 0 -q -gc 2 "$out/in.wav" "$out/gc2.wav"
+expect_status 0 -q -tc 1.5 "$out/in.wav" "$out/tc1.5.wav"
+
+echo "== the other second-generation engines: -kv 8, -kv 9, -kv 1002"
+for version in 8 9 1002; do
+  expect_status 0 -q -kv "$version" "$out/in.wav" "$out/kv$version.wav"
+done
+
+echo "== main-job: outputs in $out"
+ls -l "$out"

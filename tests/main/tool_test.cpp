@@ -1,9 +1,5 @@
 // The velmorin program as users run it: usage, option semantics, setup files,
 // plug-in selection and the messages of its set-up.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,51 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/base/base_test_util.h"
+#include "tests/main/tool_test_util.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program in the scratch directory with the arguments and extra
-// environment given.
-Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &args,
-                const std::vector<std::pair<std::string, std::string>> &env = {})
-{
-    const std::string outPath = dir / "stdout.txt";
-    const std::string errPath = dir / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-        std::vector<char *> argv = {const_cast<char *>(VELMORIN_PROGRAM)};
-        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(VELMORIN_PROGRAM, argv.data());
-        _exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    outcome.out = fileText(outPath);
-    outcome.err = fileText(errPath);
-    return outcome;
-}
+using namespace tooltest;
 
 // The key-value lines of a setup file.
 std::map<std::string, std::string> setupValues(const std::string &path)
@@ -70,12 +26,8 @@ std::map<std::string, std::string> setupValues(const std::string &path)
     return values;
 }
 
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-const char *const stopMessage = "velmorin: set-up done; analysis and synthesis are not available in this version\n";
+// A run whose input is missing ends after its set-up.
+const char *const noInput = "velmorin: can't read wave file: ";
 
 TEST(ToolUsage, HelpPrintsTheBannerAndEveryOptionInOrder)
 {
@@ -135,7 +87,7 @@ TEST(ToolUsage, MessagesOfTheSetUp)
         {{"-vecplugin", "nosuch", "in.wav", "out.wav"}, 1, "velmorin: cannot load default plugin: nosuch\n"},
         {{"-fftplugin", "nosuch", "in.wav", "out.wav"}, 1, "Setting FFT plugin error: nosuch\n"},
         {{"-iparam", "missing.setup", "in.wav", "out.wav"}, 1, "Input Parameter File: missing.setup\n"},
-        {{"in.wav", "out.wav"}, 1, stopMessage},
+        {{"in.wav", "out.wav"}, 1, noInput},
     };
     for (const auto &c : cases) {
         const Outcome outcome = runTool(dir, c.args);
@@ -158,7 +110,7 @@ TEST(ToolPlugins, FFTPluginListAndSelection)
     }
     const Outcome selected = runTool(dir, {"-fftplugin", "listfft", "in.wav", "out.wav"}, env);
     EXPECT_TRUE(contains(selected.err, "FFT plugin: listfft\n")) << selected.err;
-    EXPECT_TRUE(contains(selected.err, stopMessage));
+    EXPECT_TRUE(contains(selected.err, noInput));
 }
 
 #ifdef VELMORIN_FFTW_PLUGIN_DIR
@@ -177,9 +129,10 @@ TEST(ToolPlugins, FFTWIsListedAndSelected)
 TEST(ToolSetupFiles, BooleanFlagsFlipTheirDefaults)
 {
     ScratchDir dir;
-    const Outcome outcome =
-        runTool(dir, {"-nf", "-noks", "-nocal", "-nodcr", "-zp", "+nr", "-oparam", "out.setup", "in.wav", "out.wav"});
-    EXPECT_EQ(outcome.status, 1);
+    writeVowel(dir / "in.wav", 150.0, 0.2);
+    const Outcome outcome = runTool(dir, {"-nf", "-noks", "-nocal", "-nodcr", "-zp", "+nr", "-src", "-shift", "5",
+                                          "-oparam", "out.setup", "in.wav", "f0.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(contains(outcome.err, "Output Parameter File: out.setup\n")) << outcome.err;
     auto values = setupValues(dir / "out.setup");
     EXPECT_EQ(values["no_fractional"], "False");
@@ -197,8 +150,11 @@ TEST(ToolSetupFiles, BooleanFlagsFlipTheirDefaults)
 TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
 {
     ScratchDir dir;
-    std::ofstream(dir / "in.setup") << "shift 5.0\nfft_length 2048\nzero_phase True\nvector_plugin\n";
-    const Outcome outcome = runTool(dir, {"-iparam", "in.setup", "-shift", "2.0", "-oparam", "out.setup", "a", "b"});
+    writeVowel(dir / "a.wav", 150.0, 0.2);
+    std::ofstream(dir / "in.setup") << "shift 5.0\nfft_length 2048\nzero_phase True\nvector_plugin\nsrc_flag True\n";
+    const Outcome outcome =
+        runTool(dir, {"-iparam", "in.setup", "-shift", "2.0", "-oparam", "out.setup", "a.wav", "b.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(contains(outcome.err, "Input Parameter File: in.setup\n")) << outcome.err;
     auto values = setupValues(dir / "out.setup");
     EXPECT_DOUBLE_EQ(std::stod(values["shift"]), 2.0);
@@ -206,7 +162,7 @@ TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
     EXPECT_EQ(values["zero_phase"], "True");
 
     // What one run writes, the next reads back unchanged.
-    runTool(dir, {"-iparam", "out.setup", "-oparam", "again.setup", "a", "b"});
+    runTool(dir, {"-iparam", "out.setup", "-oparam", "again.setup", "a.wav", "b.txt"});
     EXPECT_EQ(fileText(dir / "again.setup"), fileText(dir / "out.setup"));
 }
 

@@ -1,0 +1,92 @@
+#ifndef VELMORIN_TESTS_TOOL_TEST_UTIL_H
+#define VELMORIN_TESTS_TOOL_TEST_UTIL_H
+
+// Running the velmorin program as users run it, in a scratch directory, and
+// reading what it printed.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "matrix/matrix.h"
+#include "tests/base/base_test_util.h"
+#include "tests/velmorin/kolvex_test_util.h"
+
+namespace tooltest {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string fileText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in the scratch directory with the arguments and extra
+// environment given.
+inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &args,
+                       const std::vector<std::pair<std::string, std::string>> &env = {})
+{
+    const std::string outPath = dir / "stdout.txt";
+    const std::string errPath = dir / "stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        std::vector<char *> argv = {const_cast<char *>(VELMORIN_PROGRAM)};
+        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(VELMORIN_PROGRAM, argv.data());
+        _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    outcome.out = fileText(outPath);
+    outcome.err = fileText(errPath);
+    return outcome;
+}
+
+inline bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A steady vowel of the given F0 (pulses through two formants) between
+// 0.1 s of near silence at each end, as a 16-bit WAV file at 16 kHz, peak
+// 0.5.
+inline void writeVowel(const std::string &path, double f0, double seconds)
+{
+    const long pad = 1600, n = static_cast<long>(seconds * 16000.0);
+    const std::vector<double> vowel = kolvextest::voicedSignal(f0, 16000.0, n);
+    double peak = 0.0;
+    for (double v : vowel) peak = std::max(peak, std::abs(v));
+    std::mt19937 generator(1);
+    std::normal_distribution<double> quiet(0.0, 1e-4);
+    kolvextest::Vector v(xdvalloc(n + 2 * pad));
+    for (long i = 0; i < v->length; i++) {
+        v->data[i] = quiet(generator) + (i >= pad && i < pad + n ? 0.5 * vowel[i - pad] / peak : 0.0);
+    }
+    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", 16000.0, 16, 1, 1.0), v->length);
+}
+
+} // namespace tooltest
+
+#endif
