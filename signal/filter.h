@@ -3,8 +3,9 @@
 
 // Filtering and resampling: FFT (overlap-add) and direct convolution, FIR
 // design by windows, IIR design and filtering (also zero-phase), table
-// interpolation and cubic splines, up- and down-sampling, decimation, and
-// Kaiser windows with their parameter estimates.
+// interpolation and cubic splines, up- and down-sampling, decimation,
+// sampling-rate conversion, and Kaiser windows with their parameter
+// estimates.
 //
 // Frequencies are normalised to the Nyquist frequency (1 is half the
 // sampling rate); filtering operations take the filter first and the signal
@@ -20,6 +21,7 @@
 #include "signal/iirFilter.h"
 #include "signal/interpolate.h"
 #include "signal/kaiser.h"
+#include "signal/resample.h"
 #include "signal/spline.h"
 
 #endif

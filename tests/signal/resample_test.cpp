@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "signal/filter.h"
-#include "signal/resample.h"
 
 namespace {
 
