@@ -6,7 +6,8 @@
 // and blocks between matrices and vectors, structural operations, the
 // matrix-scalar operator, products, Householder matrices, norms and extrema;
 // vectors and matrices in raw binary files and as text; signals in audio
-// files and frame by frame in sample streams.
+// files and frame by frame in sample streams; sampling-rate conversion of
+// sample files.
 //
 // Names begin with dm for a function that works on a matrix in place and with
 // xdm (or xdv) for one that answers a new matrix (or vector) that the caller
@@ -20,6 +21,7 @@
 #include "matrix/mmake.h"
 #include "matrix/moperate.h"
 #include "matrix/mproduct.h"
+#include "matrix/mresample.h"
 #include "matrix/msearch.h"
 #include "matrix/mshape.h"
 #include "matrix/mstorage.h"

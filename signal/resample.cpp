@@ -153,13 +153,24 @@ qvDVector xdvresample(qvDVector x, qvDVector filter, long up, long down)
     return result;
 }
 
+double qv::conversionRatio(double i_samp_freq, double o_samp_freq, long *up, long *down)
+{
+    const double reached = getsfcratio(i_samp_freq, o_samp_freq, parameters.tolerance / 100, up, down);
+    qvMessage("New Sampling Frequency: %f\n", reached);
+    return reached;
+}
+
+qvDVector qv::conversionFilter(long up, long down)
+{
+    return up >= 1 && down >= 1 ? lowpass(parameters, up, down) : nullptr;
+}
+
 qvDVector xdvsfconv(qvDVector x, double i_samp_freq, double o_samp_freq, double *new_samp_freq)
 {
     long up = 1, down = 1;
-    const double reached = getsfcratio(i_samp_freq, o_samp_freq, parameters.tolerance / 100, &up, &down);
-    qvMessage("New Sampling Frequency: %f\n", reached);
+    const double reached = qv::conversionRatio(i_samp_freq, o_samp_freq, &up, &down);
     if (up < 1 || down < 1) return nullptr;
-    qvDVector filter = lowpass(parameters, up, down);
+    qvDVector filter = qv::conversionFilter(up, down);
     qvDVector result = xdvresample(x, filter, up, down);
     release(filter);
     if (new_samp_freq != nullptr) *new_samp_freq = reached;

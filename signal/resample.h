@@ -39,6 +39,16 @@ qvDVector xdvresample(qvDVector x, qvDVector filter, long up, long down);
 // parameters; the frequency reached goes through new_samp_freq when given.
 qvDVector xdvsfconv(qvDVector x, double i_samp_freq, double o_samp_freq, double *new_samp_freq);
 
+namespace qv {
+// The first steps of every conversion that uses the process-wide
+// parameters: the ratio with the process-wide tolerance, announced as
+// "New Sampling Frequency"; answers the frequency reached.
+double conversionRatio(double i_samp_freq, double o_samp_freq, long *up, long *down);
+// The conversion filter for up/down from the process-wide cutoff, sidelobe
+// and transition, its taps times up; null when it cannot be made.
+qvDVector conversionFilter(long up, long down);
+} // namespace qv
+
 // The streaming converter: several channels filtered at once through one
 // batched FFT record, raw samples of 16 (scaled by 2^15), 24-31 (2^23), 32
 // (2^31) bits, float (33-63) or double (64 and more) in and out.
