@@ -14,7 +14,8 @@ have_cmd ninja || need+=(ninja-build)
 have_cmd clang++ || need+=(clang)
 have_pkg libclang-rt-14-dev || need+=(libclang-rt-14-dev)
 have_cmd sox || need+=(sox)
-for pkg in libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev pkg-config; do
+# libsamplerate0-dev: an independent converter the sampling-rate tests measure against.
+for pkg in libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev libsamplerate0-dev pkg-config; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 
