@@ -1,7 +1,8 @@
 // Filtering and resampling on signals of the engine's sizes (a few seconds
 // of speech at 16 kHz): overlap-add against direct convolution, IIR and
 // zero-phase filtering, decimation (whole and streaming), interpolation and
-// splines.
+// splines, sampling-rate conversion (whole and streaming).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -142,5 +143,51 @@ void Upsample(benchmark::State &state)
     xdvfree(x);
 }
 BENCHMARK(Upsample);
+
+// One second at 44.1 kHz to 16 kHz: the ratio 4/11 the default tolerance
+// picks (argument 2, percent) and the exact 160/441 (argument 0).
+void SamplingRateConversion(benchmark::State &state)
+{
+    double cutoff = 0, sidelobe = 0, transition = 0, tolerance = 0;
+    long fftl = 0;
+    getsfcparam(&cutoff, &sidelobe, &transition, &tolerance, &fftl);
+    setsfcparam(cutoff, sidelobe, transition, double(state.range(0)), fftl);
+    qvDVector x = noiseVector(44100, 6);
+    qvSetMessageFlag(0);
+    for (auto _ : state) {
+        qvDVector y = xdvsfconv(x, 44100, 16000, nullptr);
+        benchmark::DoNotOptimize(y->data);
+        xdvfree(y);
+    }
+    xdvfree(x);
+    setsfcparam(cutoff, sidelobe, transition, tolerance, fftl);
+}
+BENCHMARK(SamplingRateConversion)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The streaming converter on the same second of two channels, 1024 samples
+// (both channels) a call.
+void SamplingRateConversionStream(benchmark::State &state)
+{
+    qvResampleConfig config;
+    qvResampleInitConfig(&config, 1);
+    config.num_channel = 2;
+    config.max_input_buf_length = 1024;
+    config.options = QV_RESAMPLE_DELAY_COMPENSATION | QV_RESAMPLE_INTERLEAVED_INPUT | QV_RESAMPLE_INTERLEAVED_OUTPUT;
+    qvResampleRec *rec = qvResampleOpen(&config);
+    long maxOutput = 0;
+    qvResampleSetFrequency(rec, 44100, 16000, &maxOutput, nullptr);
+    qvDVector x = noiseVector(2 * 44100, 7);
+    std::vector<double> out(static_cast<size_t>(maxOutput));
+    for (auto _ : state) {
+        for (long at = 0; at < x->length; at += 1024) {
+            const long n = std::min(1024L, x->length - at);
+            benchmark::DoNotOptimize(qvResampleProcess(rec, x->data + at, n, out.data(), nullptr));
+        }
+        benchmark::DoNotOptimize(qvResampleFlush(rec, out.data()));
+    }
+    xdvfree(x);
+    qvResampleClose(rec);
+}
+BENCHMARK(SamplingRateConversionStream)->Unit(benchmark::kMillisecond);
 
 } // namespace
