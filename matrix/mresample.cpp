@@ -8,17 +8,14 @@
 #include "matrix/mbinary.h"
 #include "matrix/mframe.h"
 #include "matrix/mstream.h"
-#include "signal/fft.h"
 #include "signal/filter.h"
 
 namespace {
 
 struct Free {
     void operator()(qvDVector v) const { xdvfree(v); }
-    void operator()(qvFFTRec *rec) const { qvFreeFFT(rec); }
 };
 using Vector = std::unique_ptr<_qvDVector, Free>;
-using FFT = std::unique_ptr<qvFFTRec, Free>;
 
 int kindOf(qvBool doubles)
 {
@@ -43,42 +40,6 @@ long ceilDiv(long a, long b)
 {
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
-
-// Convolves frames of one length, each up-sampled by up, in full with a
-// filter, through one FFT record sized as a single filtering of such a frame
-// would size it.
-class FrameFilter {
-public:
-    FrameFilter(qvDVector filter, long frameLength, long up) : filter_(filter), up_(up)
-    {
-        long upsampledLength = 0;
-        if (!product(frameLength, up, &upsampledLength)) return;
-        upsampled_ = zeros(upsampledLength);
-        if (!upsampled_) return;
-        long fftl = 0;
-        getsfcparam(nullptr, nullptr, nullptr, nullptr, &fftl);
-        const long taps = filter->length;
-        long n = upsampledLength < taps ? upsampledLength + taps - 1 : taps + 127;
-        n = std::max({n, fftl, taps});
-        if (n <= 1L << 30) rec_.reset(dvinitfft(qvNextPow2(int(n)), 64));
-    }
-
-    bool ready() const { return rec_ && upsampled_; }
-
-    // up · frame length + filter length − 1 values; null when it fails.
-    Vector operator()(qvDVector frame)
-    {
-        double *z = upsampled_->data;
-        for (long i = 0; i < frame->length; i++) z[i * up_] = frame->data[i];
-        return Vector(_xdvfftfiltex(rec_.get(), filter_, upsampled_.get(), 0));
-    }
-
-private:
-    qvDVector filter_;
-    long up_;
-    Vector upsampled_;
-    FFT rec_;
-};
 
 // Reads consecutive frames of one length, zeros after the end.
 class FrameReader {
@@ -146,39 +107,38 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     const int kind = kindOf(doubles);
     FrameReader reader(input.get(), std::max(2048L, 2 * half), swap_in, kind);
     if (!reader.ready()) return QV_FALSE;
-    FrameFilter convolve(filter, reader.frame()->length, up);
-    if (!convolve.ready()) return QV_FALSE;
+    long places = 0;
+    if (!product(up, reader.frame()->length, &places)) return QV_FALSE;
+    const qv::PolyphaseFilter convolve(filter, up);
 
-    // The next frame's filtered samples go into acc from place pos on (the
-    // delay of half up-sampled places is skipped by starting at -half); acc
-    // is complete before pos, and g is the place of the next output. Every
-    // place read lies inside acc: g < pos <= up · frame length.
-    std::vector<double> acc(size_t(up * reader.frame()->length + filter->length - 1), 0.0);
+    // The up-sampled, filtered signal from place pos of the next frame on
+    // (the filter's delay of half places is skipped by starting at -half)
+    // is complete before pos: a frame reaches at most filter length - 1
+    // places past its end. Only every down-th place is kept, from g on:
+    // pending[m] is place g + m·down. pos <= 0 whenever a frame is added.
+    std::vector<double> pending(size_t((places + filter->length - 1) / down + 1), 0.0);
+    const long kept = long(pending.size());
     long pos = -half;
     long g = 0;
     std::vector<double> values;
     bool written = true;
     for (long n; (n = reader.next()) > 0;) {
-        const Vector y = convolve(reader.frame());
-        if (!y) return QV_FALSE;
-        // pos <= 0 here, and y is as long as acc.
-        for (long j = -pos; j < y->length; j++) acc[size_t(pos + j)] += y->data[j];
+        convolve.addConvolved(reader.frame()->data, n, g - pos, down, kept, pending.data());
         pos += n * up;
         if (pos > 0) {
-            values.clear();
-            for (; g < pos; g += down) values.push_back(acc[size_t(g)]);
+            const long ready = std::max(0L, ceilDiv(pos - g, down));
+            values.assign(pending.begin(), pending.begin() + ready);
             written = writeValues(values, swap_out, kind, output.get()) && written;
-            std::copy(acc.begin() + pos, acc.end(), acc.begin());
-            std::fill(acc.end() - pos, acc.end(), 0.0);
-            g -= pos;
+            std::copy(pending.begin() + ready, pending.end(), pending.begin());
+            std::fill(pending.end() - ready, pending.end(), 0.0);
+            g += ready * down - pos;
             pos = 0;
         }
     }
     // The input ends half places after pos (pos is 0 once anything was
     // written; a signal shorter than the delay ends earlier): the rest of
     // its outputs, every one whose time lies within the input.
-    values.clear();
-    for (; g < pos + half; g += down) values.push_back(acc[size_t(g)]);
+    values.assign(pending.begin(), pending.begin() + std::max(0L, ceilDiv(pos + half - g, down)));
     written = writeValues(values, swap_out, kind, output.get()) && written;
     return output.closeWritten() && written;
 }
@@ -263,20 +223,16 @@ qvDVector xdvsfconvfile(const char *ipath, int swap_in, double i_samp_freq, doub
     qvMessage("shift = %ld\n", frameStep / down);
 
     FrameReader reader(input.get(), frameLength, swap_in, kindOf(doubles));
-    FrameFilter convolve(filter.get(), frameLength, up);
-    if (!reader.ready() || !convolve.ready()) return nullptr;
+    if (!reader.ready()) return nullptr;
+    const qv::PolyphaseFilter convolve(filter.get(), up);
     // Output k is the filtered signal at up-sampled place k · down + half of
-    // the whole stream: each frame adds its part at the places it covers, so
-    // the phase runs on across frames whatever the ratio.
+    // the whole stream: each frame adds its part at the places it reaches,
+    // so the phase runs on across frames whatever the ratio.
     const long half = filter->length / 2;
-    for (long start = 0; reader.next() > 0; start += frameStep) {
-        const Vector v = convolve(reader.frame());
-        if (!v) return nullptr;
-        for (long k = std::max(0L, ceilDiv(start - half, down)); k < out->length; k++) {
-            const long j = k * down + half - start;
-            if (j >= v->length) break;
-            out->data[k] += v->data[j];
-        }
+    for (long start = 0, n; (n = reader.next()) > 0; start += frameStep) {
+        const long k = std::max(0L, ceilDiv(start - half, down));
+        if (k >= out->length) break;
+        convolve.addConvolved(reader.frame()->data, n, k * down + half - start, down, out->length - k, out->data + k);
     }
     return out.release();
 }

@@ -21,6 +21,7 @@
 #include "signal/iirFilter.h"
 #include "signal/interpolate.h"
 #include "signal/kaiser.h"
+#include "signal/polyphase.h"
 #include "signal/resample.h"
 #include "signal/spline.h"
 

@@ -7,12 +7,11 @@
 #include "base/qvDebug.h"
 #include "base/qvNumber.h"
 #include "base/qvSampleConvert.h"
-#include "signal/convolve.h"
 #include "signal/fftBatch.h"
 #include "signal/fftBlock.h"
 #include "signal/firDesign.h"
-#include "signal/interpolate.h"
 #include "signal/kaiser.h"
+#include "signal/polyphase.h"
 #include "signal/shift.h"
 #include "vector/vmath.h"
 #include "vector/voperate.h"
@@ -144,11 +143,11 @@ qvDVector xdvresample(qvDVector x, qvDVector filter, long up, long down)
     qvDVector own = filter == nullptr ? xdvresamplefilter(up, down, 10) : nullptr;
     qvDVector h = filter != nullptr ? filter : own;
     if (h == nullptr) return nullptr;
-    qvDVector upsampled = xdvupsample(x, up);
-    qvDVector filtered = upsampled != nullptr ? xdvfftfilt(h, upsampled, parameters.fftl) : nullptr;
-    qvDVector result = filtered != nullptr ? xdvdownsample(filtered, down, h->length / 2, up * x->length / down) : nullptr;
-    release(upsampled);
-    release(filtered);
+    // The filter's delay, half its length in up-sampled places, is skipped.
+    qvDVector result = zeros(up * x->length / down);
+    if (result != nullptr) {
+        qv::PolyphaseFilter(h, up).addConvolved(x->data, x->length, h->length / 2, down, result->length, result->data);
+    }
     release(own);
     return result;
 }

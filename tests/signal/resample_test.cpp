@@ -243,4 +243,28 @@ TEST(ResampleVector, WholeVectorsFollowTheRatio)
     xdvfree(z);
 }
 
+// The conversion is the up-sampled signal convolved with the filter, read
+// every down places from the filter's centre on: computed here the long way.
+TEST(ResampleVector, WholeVectorsAreTheFilteredUpsampledSignal)
+{
+    struct Case {
+        long up, down, n, taps;
+    };
+    const Case cases[] = {{4, 11, 1000, 0}, {11, 4, 300, 0}, {3, 2, 257, 60}, {5, 1, 40, 3}, {1, 3, 100, 1}, {7, 7, 50, 29}};
+    for (const Case &c : cases) {
+        qvDVector x = xdvalloc(c.n);
+        for (long k = 0; k < c.n; k++) x->data[k] = std::sin(0.37 * double(k)) + 0.25 * std::cos(1.9 * double(k));
+        qvDVector h = c.taps == 0 ? xdvresamplefilter(c.up, c.down, 10) : xdvalloc(c.taps);
+        for (long k = 0; c.taps != 0 && k < c.taps; k++) h->data[k] = 1.0 / double(k + 1);
+        qvDVector z = xdvupsample(x, c.up);
+        qvDVector full = xdvconv(z, h);
+        qvDVector want = xdvdownsample(full, c.down, h->length / 2, c.up * c.n / c.down);
+        qvDVector got = xdvresample(x, h, c.up, c.down);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->length, want->length) << c.up << "/" << c.down;
+        for (long k = 0; k < got->length; k++) ASSERT_NEAR(got->data[k], want->data[k], 1e-12) << c.up << "/" << c.down << " at " << k;
+        for (qvDVector v : {x, h, z, full, want, got}) xdvfree(v);
+    }
+}
+
 } // namespace
