@@ -19,10 +19,12 @@ double getsfcratio(double i_samp_freq, double o_samp_freq, double tolerance, lon
 double qvResampleCalcRatioFromFrequency(double tolerance_percent, double i_samp_freq, double o_samp_freq, long *up,
                                         long *down);
 
-// Process-wide parameters of the whole-vector conversions (no lock): cutoff
-// relative to the lower Nyquist frequency (0.95), sidelobe attenuation in dB
-// (60), transition width (0.05), tolerance in percent (2), FFT length of the
-// filtering (512, at least 128). Negative or NaN values become 0.
+// Process-wide parameters of the whole-vector and file conversions (no
+// lock): cutoff relative to the lower Nyquist frequency (0.95), sidelobe
+// attenuation in dB (60), transition width (0.05), tolerance in percent (2),
+// and an FFT length (512, at least 128) that is kept for callers but changes
+// nothing: these conversions compute each output directly from its filter
+// phase. Negative or NaN values become 0.
 void setsfcparam(double cutoff, double sidelobe, double transition, double tolerance, long fftl);
 void getsfcparam(double *cutoff, double *sidelobe, double *transition, double *tolerance, long *fftl);
 // The frame length in milliseconds of the framed conversions (30, at least 1).
