@@ -70,12 +70,11 @@ private:
     bool first_ = true;
 };
 
-bool writeValues(const std::vector<double> &values, int swap, int kind, FILE *stream)
+bool writeValues(const double *values, long n, int swap, int kind, FILE *stream)
 {
-    const long n = long(values.size());
-    if (n == 0) return true;
-    const long written = kind != 0 ? qvFWriteDouble(values.data(), n, swap, stream)
-                                   : qvFWriteDoubleToShort(values.data(), n, swap, stream);
+    if (n <= 0) return true;
+    const long written = kind != 0 ? qvFWriteDouble(values, n, swap, stream)
+                                   : qvFWriteDoubleToShort(values, n, swap, stream);
     return written == n;
 }
 
@@ -111,24 +110,24 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     if (!product(up, reader.frame()->length, &places)) return QV_FALSE;
     const qv::PolyphaseFilter convolve(filter, up);
 
-    // The up-sampled, filtered signal from place pos of the next frame on
-    // (the filter's delay of half places is skipped by starting at -half)
-    // is complete before pos: a frame reaches at most filter length - 1
-    // places past its end. Only every down-th place is kept, from g on:
-    // pending[m] is place g + m·down. pos <= 0 whenever a frame is added.
+    // Places of the up-sampled, filtered signal count from the first place
+    // not yet written out; place 0 is at first the filter's centre on the
+    // first sample (its delay of half places is skipped). The next frame
+    // starts at place pos (<= 0 when it is added), and every place before
+    // pos is complete: a frame reaches at most filter length - 1 places past
+    // its end. Only every down-th place is computed: pending[m] is place
+    // g + m·down.
     std::vector<double> pending(size_t((places + filter->length - 1) / down + 1), 0.0);
     const long kept = long(pending.size());
     long pos = -half;
     long g = 0;
-    std::vector<double> values;
     bool written = true;
     for (long n; (n = reader.next()) > 0;) {
         convolve.addConvolved(reader.frame()->data, n, g - pos, down, kept, pending.data());
         pos += n * up;
         if (pos > 0) {
             const long ready = std::max(0L, ceilDiv(pos - g, down));
-            values.assign(pending.begin(), pending.begin() + ready);
-            written = writeValues(values, swap_out, kind, output.get()) && written;
+            written = writeValues(pending.data(), ready, swap_out, kind, output.get()) && written;
             std::copy(pending.begin() + ready, pending.end(), pending.begin());
             std::fill(pending.end() - ready, pending.end(), 0.0);
             g += ready * down - pos;
@@ -138,8 +137,7 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     // The input ends half places after pos (pos is 0 once anything was
     // written; a signal shorter than the delay ends earlier): the rest of
     // its outputs, every one whose time lies within the input.
-    values.assign(pending.begin(), pending.begin() + std::max(0L, ceilDiv(pos + half - g, down)));
-    written = writeValues(values, swap_out, kind, output.get()) && written;
+    written = writeValues(pending.data(), ceilDiv(pos + half - g, down), swap_out, kind, output.get()) && written;
     return output.closeWritten() && written;
 }
 
@@ -210,7 +208,9 @@ qvDVector xdvsfconvfile(const char *ipath, int swap_in, double i_samp_freq, doub
 
     double ms = 0;
     getsfcframelength(&ms);
-    const long frameLength = std::max(1L, long(ms * i_samp_freq / 1000));
+    // At least one sample, and a count a long holds (NaN gives one too).
+    const double frameSamples = ms * i_samp_freq / 1000;
+    const long frameLength = frameSamples >= 1 ? long(std::min(frameSamples, 1e15)) : 1;
     qvMessage("Frame Length: %ld\n", frameLength);
 
     long up = 0, down = 0;
