@@ -222,7 +222,10 @@ qvDVector xdvsfconvfile(const char *ipath, int swap_in, double i_samp_freq, doub
     if (!out) return nullptr;
     qvMessage("shift = %ld\n", frameStep / down);
 
-    FrameReader reader(input.get(), frameLength, swap_in, kindOf(doubles));
+    // A frame longer than the file is read as one of the file's length.
+    const long readLength = std::min(frameLength, std::max(samples, 1L));
+    frameStep = readLength * up;
+    FrameReader reader(input.get(), readLength, swap_in, kindOf(doubles));
     if (!reader.ready()) return nullptr;
     const qv::PolyphaseFilter convolve(filter.get(), up);
     // Output k is the filtered signal at up-sampled place k · down + half of

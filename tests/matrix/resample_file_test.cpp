@@ -104,6 +104,7 @@ TEST_F(ConversionFiles, FramedConversionEqualsTheWholeVectorOne)
         {16000, 44100, 30, 1601},       // 11/4
         {8000, 12000, 10, 999},         // 3/2
         {48000, 44100, 30, 3000},       // 34/37
+        {44100, 16000, 1000, 3000},     // one frame longer than the file
     };
     for (const Case &c : cases) {
         const std::string what = std::to_string(c.iFs) + " -> " + std::to_string(c.oFs) + ", " +
