@@ -121,24 +121,11 @@ void windowSide(const qvDVector x, const SegmentShape &shape, Side &side)
     }
 
     const long windowed = std::min(baseLength, shape.segmentLength);
-    // pi f0 t grows by a fixed step from sample to sample: its cosine comes
-    // from a rotation, set exactly every rotationSpan samples.
-    constexpr long rotationSpan = 64;
+    // pi f0 t grows by a fixed step from sample to sample.
     const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
     const double start = std::numbers::pi * shape.f0 *
                          (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
-    const double stepCos = std::cos(step), stepSin = std::sin(step);
-    double c = 0.0, s = 0.0;
-    for (long i = 0; i < windowed; i++) {
-        if (i % rotationSpan == 0) {
-            const double angle = start + static_cast<double>(i) * step;
-            c = std::cos(angle);
-            s = std::sin(angle);
-        } else {
-            const double next = c * stepCos - s * stepSin;
-            s = s * stepCos + c * stepSin;
-            c = next;
-        }
+    forEachRotation(windowed, start, step, [&](long i, double c, double) {
         // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t), with cos 2a = 2 cos^2 a - 1
         const double w = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
         const double x = sample(i);
@@ -146,7 +133,7 @@ void windowSide(const qvDVector x, const SegmentShape &shape, Side &side)
         side.window[i] = w;
         side.windowSum += w;
         side.squareSum += w * w;
-    }
+    });
     std::fill(side.out + windowed, side.out + shape.segmentLength, 0.0);
     if (shape.weightedRemoval) {
         for (long i = 0; i < windowed; i++) side.weightedSum += side.out[i];

@@ -196,43 +196,55 @@ double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, long nh, lon
     const double fraction = (tc * fs - static_cast<double>(s0)) / fs;
     const long lastSample = x->length - 1;
 
-    // The windowed segment, its times and the first harmonic's basis.
+    // The windowed segment, its times and the first harmonic's basis. The
+    // window's angle a = pi f0 t / 1.5 is a third of the phase 2 pi f0 t and
+    // grows by a fixed step except where the segment is held at the signal's
+    // ends; the phase's cosine and sine follow from a's by the angle sums.
     thread_local std::vector<double> work;
     double *xw = scratch(work, static_cast<size_t>(5 * n));
-    double *t = xw + n, *phase = t + n, *c1 = phase + n, *s1 = c1 + n;
+    double *t = xw + n, *ca = t + n, *c1 = ca + n, *s1 = c1 + n;
+    double *sa = xw; // a's sine, until xw takes the windowed samples
+    const double aScale = std::numbers::pi * f0 / 1.5;
+    auto sampleIndex = [&](long j) { return std::clamp(s0 - half + j, 0L, lastSample); };
+    for (long j = 0; j < n; j++) t[j] = static_cast<double>(sampleIndex(j) - s0) / fs + fraction;
+    const long inFirst = std::clamp(half - s0, 0L, n);
+    const long inEnd = std::clamp(lastSample - s0 + half + 1, inFirst, n);
+    auto direct = [&](long j) {
+        ca[j] = std::cos(aScale * t[j]);
+        sa[j] = std::sin(aScale * t[j]);
+    };
+    for (long j = 0; j < inFirst; j++) direct(j);
+    for (long j = inEnd; j < n; j++) direct(j);
+    if (inEnd > inFirst) {
+        forEachRotation(inEnd - inFirst, aScale * t[inFirst], aScale / fs, [&](long i, double c, double s) {
+            ca[inFirst + i] = c;
+            sa[inFirst + i] = s;
+        });
+    }
     double squareSum = 0.0;
     for (long j = 0; j < n; j++) {
-        const long k = std::clamp(s0 - half + j, 0L, lastSample);
-        const double sample = x->data[k];
+        const double sample = x->data[sampleIndex(j)];
         squareSum += sample * sample;
-        t[j] = static_cast<double>(k - s0) / fs + fraction;
-        const double a = std::numbers::pi * f0 * t[j] / 1.5;
-        xw[j] = sample * (0.42 + 0.5 * std::cos(a) + 0.08 * std::cos(2.0 * a));
-        phase[j] = 2.0 * std::numbers::pi * f0 * t[j];
-        c1[j] = std::cos(phase[j]);
-        s1[j] = -std::sin(phase[j]);
+        const double c2 = 2.0 * ca[j] * ca[j] - 1.0, s2 = 2.0 * sa[j] * ca[j];
+        c1[j] = c2 * ca[j] - s2 * sa[j];
+        s1[j] = -(s2 * ca[j] + c2 * sa[j]);
+        xw[j] = sample * (0.42 + 0.5 * ca[j] + 0.08 * c2);
     }
     if (outputXsegmentRMS != nullptr) *outputXsegmentRMS = std::sqrt(squareSum / static_cast<double>(n));
 
-    // Older versions step the basis harmonic by harmonic; later ones
-    // evaluate each harmonic's phase directly.
-    const bool stepped = versionId <= 8;
+    // Each further harmonic's basis steps from the one before.
     thread_local std::vector<double> basisWork;
     double *cr = scratch(basisWork, static_cast<size_t>(2 * n)), *ci = cr + n;
     std::copy(c1, c1 + n, cr);
     std::copy(s1, s1 + n, ci);
+    const bool magnitudeNorm = versionId <= 8;
     double weighted = 0.0, weightSum = 0.0;
     for (long h = 1; h <= nh; h++) {
         if (h > 1) {
             for (long j = 0; j < n; j++) {
-                if (stepped) {
-                    const double re = cr[j] * c1[j] - ci[j] * s1[j];
-                    ci[j] = cr[j] * s1[j] + ci[j] * c1[j];
-                    cr[j] = re;
-                } else {
-                    cr[j] = std::cos(static_cast<double>(h) * phase[j]);
-                    ci[j] = -std::sin(static_cast<double>(h) * phase[j]);
-                }
+                const double re = cr[j] * c1[j] - ci[j] * s1[j];
+                ci[j] = cr[j] * s1[j] + ci[j] * c1[j];
+                cr[j] = re;
             }
         }
         double xr = 0.0, xi = 0.0, yr = 0.0, yi = 0.0;
@@ -244,7 +256,7 @@ double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, long nh, lon
         }
         const double magnitude = std::hypot(xr, xi);
         if (magnitude == 0.0) continue;
-        const double norm = stepped ? magnitude : magnitude * magnitude;
+        const double norm = magnitudeNorm ? magnitude : magnitude * magnitude;
         const double frequency =
             static_cast<double>(h) * f0 + (xr * yi - xi * yr) / norm * fs / (2.0 * std::numbers::pi);
         const double weight = std::sqrt(magnitude);

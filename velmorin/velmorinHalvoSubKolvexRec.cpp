@@ -137,10 +137,10 @@ double tfCalcF0BandPeriodicityLagFilter(qvDVector lagFilter, long lagFilterOffse
     const double width = periodLength * static_cast<double>(cycles);
     double sum = 0.0;
     double *w = lagFilter->data + lagFilterOffset;
-    for (long i = 0; i < filterLength; i++) {
-        w[i] = 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / width);
+    velmorin::kolvex::forEachRotation(filterLength, 0.0, std::numbers::pi / width, [&](long i, double c, double) {
+        w[i] = 0.5 + 0.5 * c;
         sum += w[i];
-    }
+    });
     return sum;
 }
 

@@ -134,6 +134,30 @@ inline double *scratch(std::vector<double> &buffer, size_t n)
     return buffer.data();
 }
 
+// Calls visit(i, cos(start + i step), sin(start + i step)) for i = 0 ..
+// count - 1 in turn. The pair comes from a rotation by the step, set exactly
+// from the angle every rotationSpan steps, so the error stays at rounding
+// level at the cost of one sine and cosine per span.
+template <class Visit>
+void forEachRotation(long count, double start, double step, Visit visit)
+{
+    constexpr long rotationSpan = 64;
+    const double stepCos = std::cos(step), stepSin = std::sin(step);
+    double c = 0.0, s = 0.0;
+    for (long i = 0; i < count; i++) {
+        if (i % rotationSpan == 0) {
+            const double angle = start + static_cast<double>(i) * step;
+            c = std::cos(angle);
+            s = std::sin(angle);
+        } else {
+            const double next = c * stepCos - s * stepSin;
+            s = s * stepCos + c * stepSin;
+            c = next;
+        }
+        visit(i, c, s);
+    }
+}
+
 } // namespace velmorin::kolvex
 
 #endif

@@ -1,5 +1,7 @@
 // F0 candidates of one frame: peak picking and raw F0s, the refinement by
 // instantaneous frequency, and the channel-by-channel and batched drivers.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "f0_test_util.h"
@@ -107,6 +109,73 @@ TEST(KolvexF0Refinement, InstantaneousFrequencyOnShortAndEdgeSegments)
     Printed printed(10);
     EXPECT_EQ(tfBaseF0WithIF(x.get(), fs, 3.0 / fs, 123.0, 0, 9, nullptr), 123.0);
     EXPECT_TRUE(printed.contains("**** sum2 == 0 ****"));
+}
+
+namespace {
+
+// The instantaneous-frequency estimate written out from its definition: a
+// segment of 2 half + 1 samples (held at the signal's ends), a three-term
+// window of pi f0 t / 1.5, and each harmonic's basis from its own phase.
+double directBaseF0(const std::vector<double> &x, double tc, double f0, long nh, long version, double *rms)
+{
+    const long half = static_cast<long>(std::floor(1.5 * fs / f0));
+    const long n = 2 * half + 1;
+    const auto s0 = static_cast<long>(std::round(tc * fs));
+    const double fraction = (tc * fs - static_cast<double>(s0)) / fs;
+    std::vector<double> t(n), xw(n);
+    double squareSum = 0.0;
+    for (long j = 0; j < n; j++) {
+        const long k = std::clamp(s0 - half + j, 0L, static_cast<long>(x.size()) - 1);
+        t[j] = static_cast<double>(k - s0) / fs + fraction;
+        const double a = std::numbers::pi * f0 * t[j] / 1.5;
+        xw[j] = x[k] * (0.42 + 0.5 * std::cos(a) + 0.08 * std::cos(2.0 * a));
+        squareSum += x[k] * x[k];
+    }
+    *rms = std::sqrt(squareSum / static_cast<double>(n));
+    double weighted = 0.0, weightSum = 0.0;
+    for (long h = 1; h <= nh; h++) {
+        double xr = 0.0, xi = 0.0, yr = 0.0, yi = 0.0;
+        for (long j = 0; j < n; j++) {
+            const double phase = 2.0 * std::numbers::pi * static_cast<double>(h) * f0 * t[j];
+            xr += xw[j] * std::cos(phase);
+            xi -= xw[j] * std::sin(phase);
+            yr += t[j] * xw[j] * std::cos(phase);
+            yi -= t[j] * xw[j] * std::sin(phase);
+        }
+        const double magnitude = std::hypot(xr, xi);
+        const double norm = version <= 8 ? magnitude : magnitude * magnitude;
+        const double frequency = h * f0 + (xr * yi - xi * yr) / norm * fs / (2.0 * std::numbers::pi);
+        weighted += frequency / static_cast<double>(h) * std::sqrt(magnitude);
+        weightSum += std::sqrt(magnitude);
+    }
+    return weighted / weightSum;
+}
+
+} // namespace
+
+TEST(KolvexF0Refinement, InstantaneousFrequencyMatchesItsDefinition)
+{
+    // Segments inside the signal, held at either end, and wholly outside it,
+    // probed near the true F0 (away from it the estimate divides by weak
+    // harmonics and magnifies rounding); the low F0 gives segments of several
+    // hundred samples.
+    struct Case {
+        double f0, probe;
+    };
+    for (const Case c : {Case{123.0, 121.0}, Case{123.0, 126.0}, Case{45.0, 44.0}}) {
+        const std::vector<double> samples = pulseTrain(c.f0, fs, 4000);
+        Vector x = vectorOf(samples);
+        for (long version : {8L, 9L}) {
+            for (double tc : {0.25, 0.2501, 0.01, 0.4912, -0.05, 0.6}) {
+                double rms = -1.0, expectedRms = -2.0;
+                const double expected = directBaseF0(samples, tc, c.probe, 4, version, &expectedRms);
+                EXPECT_NEAR(tfBaseF0WithIF(x.get(), fs, tc, c.probe, 4, version, &rms), expected,
+                            1e-9 * std::abs(expected))
+                    << "version " << version << " f0 " << c.f0 << " probe " << c.probe << " tc " << tc;
+                EXPECT_DOUBLE_EQ(rms, expectedRms);
+            }
+        }
+    }
 }
 
 TEST(KolvexF0Refinement, FixedPointReachesTheTrueF0)

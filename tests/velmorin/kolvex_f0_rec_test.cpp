@@ -120,6 +120,13 @@ TEST(KolvexF0LagFilter, RaisedCosineAndSum)
     EXPECT_EQ(filter->data[8], -1.0);
     EXPECT_EQ(tfCalcF0BandPeriodicityLagFilter(filter.get(), 0, 0, 2, 2.0), 0.0);
     EXPECT_EQ(filter->data[0], -1.0);
+
+    // A long filter keeps to the cosine over its whole length.
+    Vector wide = vectorOf(std::vector<double>(1000, -1.0));
+    tfCalcF0BandPeriodicityLagFilter(wide.get(), 0, 1000, 3, 300.0);
+    for (long i = 0; i < 1000; i++) {
+        EXPECT_NEAR(wide->data[i], 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / 900.0), 1e-14) << i;
+    }
 }
 
 namespace {
