@@ -214,19 +214,41 @@ void tbKolvexToVelmorinDirectExpControlCore(KolvexBodyRec *body, const double *c
                                             double *outputData)
 {
     const long fftl = fftLength(body);
+    const long half = fftl / 2;
     const double halfWidth = 0.5 * f0 * static_cast<double>(fftl) / fs; // h, in bins
     const double scale = fs / (f0 * static_cast<double>(fftl));
-    const ExponentControl exponent(exponentControl);
-    for (long i = 0; i <= fftl / 2; i++) {
+    const double *cumulative = cumulativeSpectrumData;
+    // Bin i averages the spectrum from i - h - 0.5 to i + h - 0.5. Both ends
+    // sit at the same offsets from every bin, so where they fall inside the
+    // block they are read at fixed offsets and fractions, without the
+    // continuation over the neighbouring periods.
+    const double upperOffset = halfWidth - 0.5, lowerOffset = -halfWidth - 0.5;
+    const double upperBase = std::floor(upperOffset), lowerBase = std::floor(lowerOffset);
+    const double upperFraction = upperOffset - upperBase, lowerFraction = lowerOffset - lowerBase;
+    long upperShift = 0, lowerShift = 0, innerFirst = 0, innerEnd = 0;
+    if (halfWidth >= 0.0 && halfWidth <= static_cast<double>(fftl)) {
+        upperShift = static_cast<long>(upperBase);
+        lowerShift = static_cast<long>(lowerBase);
+        innerFirst = std::clamp(-lowerShift, 0L, half + 1);
+        innerEnd = std::clamp(fftl - 1 - upperShift, innerFirst, half + 1);
+    }
+    for (long i = innerFirst; i < innerEnd; i++) {
+        const double *u = cumulative + i + upperShift, *l = cumulative + i + lowerShift;
+        outputData[i] = scale * ((u[0] + upperFraction * (u[1] - u[0])) - (l[0] + lowerFraction * (l[1] - l[0])));
+    }
+    auto outer = [&](long i) {
         const double bin = static_cast<double>(i);
         const double upper =
-            tbKolvexInterpolateCumulativeSpectrum(cumulativeSpectrumData, lastPointValue, fftl, bin + halfWidth - 0.5);
+            tbKolvexInterpolateCumulativeSpectrum(cumulative, lastPointValue, fftl, bin + halfWidth - 0.5);
         const double lower =
-            tbKolvexInterpolateCumulativeSpectrum(cumulativeSpectrumData, lastPointValue, fftl, bin - halfWidth - 0.5);
-        const double value = undoExponent(std::max(scale * (upper - lower), smoothFloor), exponent);
-        outputData[i] = value;
-        if (i > 0) outputData[fftl - i] = value;
-    }
+            tbKolvexInterpolateCumulativeSpectrum(cumulative, lastPointValue, fftl, bin - halfWidth - 0.5);
+        outputData[i] = scale * (upper - lower);
+    };
+    for (long i = 0; i < innerFirst; i++) outer(i);
+    for (long i = innerEnd; i <= half; i++) outer(i);
+    const ExponentControl exponent(exponentControl);
+    for (long i = 0; i <= half; i++) outputData[i] = undoExponent(std::max(outputData[i], smoothFloor), exponent);
+    for (long i = 1; i < half; i++) outputData[fftl - i] = outputData[i];
 }
 
 qvBool tbKolvexToVelmorinDirectExpControl(KolvexBodyRec *body, qvDVector kolvexSpectrum, double f0,
