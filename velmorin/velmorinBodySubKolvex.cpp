@@ -73,6 +73,7 @@ struct Side {
     double windowSum = 0.0;
     double weightedSum = 0.0; // sum of window x sample
     double squareSum = 0.0;   // sum of squared window values
+    long windowed = 0;        // values before the zero tail
     bool over = false;
 };
 
@@ -125,27 +126,40 @@ void windowSide(const qvDVector x, const SegmentShape &shape, Side &side)
     const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
     const double start = std::numbers::pi * shape.f0 *
                          (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
+    // The sums run in locals: through side they would go to memory and back
+    // at every sample.
+    double *out = side.out, *window = side.window;
+    const bool weightedRemoval = shape.weightedRemoval;
+    double windowSum = 0.0, squareSum = 0.0;
     forEachRotation(windowed, start, step, [&](long i, double c, double) {
         // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t), with cos 2a = 2 cos^2 a - 1
         const double w = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
         const double x = sample(i);
-        side.out[i] = shape.weightedRemoval ? w * x : w * (x - mean);
-        side.window[i] = w;
-        side.windowSum += w;
-        side.squareSum += w * w;
+        out[i] = weightedRemoval ? w * x : w * (x - mean);
+        window[i] = w;
+        windowSum += w;
+        squareSum += w * w;
     });
-    std::fill(side.out + windowed, side.out + shape.segmentLength, 0.0);
-    if (shape.weightedRemoval) {
-        for (long i = 0; i < windowed; i++) side.weightedSum += side.out[i];
-        const double weightedMean = side.weightedSum / side.windowSum;
-        for (long i = 0; i < windowed; i++) side.out[i] -= side.window[i] * weightedMean;
+    side.windowSum = windowSum;
+    side.squareSum = squareSum;
+    side.windowed = windowed;
+    std::fill(out + windowed, out + shape.segmentLength, 0.0);
+    if (weightedRemoval) {
+        double weightedSum = 0.0;
+        for (long i = 0; i < windowed; i++) weightedSum += out[i];
+        side.weightedSum = weightedSum;
+        const double weightedMean = weightedSum / windowSum;
+        for (long i = 0; i < windowed; i++) out[i] -= window[i] * weightedMean;
     }
 }
 
+// Divides the windowed samples by the window's norm; the zero tail stays
+// zero (so long as the window has a norm at all).
 void normalizeSide(Side &side, long segmentLength)
 {
     const double norm = std::sqrt(side.squareSum);
-    for (long i = 0; i < segmentLength; i++) side.out[i] /= norm;
+    const long count = norm > 0.0 ? side.windowed : segmentLength;
+    for (long i = 0; i < count; i++) side.out[i] /= norm;
 }
 
 } // namespace

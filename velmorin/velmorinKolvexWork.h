@@ -135,26 +135,38 @@ inline double *scratch(std::vector<double> &buffer, size_t n)
 }
 
 // Calls visit(i, cos(start + i step), sin(start + i step)) for i = 0 ..
-// count - 1 in turn. The pair comes from a rotation by the step, set exactly
+// count - 1 in turn. The pairs come from rotations by the step, set exactly
 // from the angle every rotationSpan steps, so the error stays at rounding
-// level at the cost of one sine and cosine per span.
+// level at the cost of one sine and cosine per span. Four lanes, each four
+// steps apart, rotate side by side so that no lane waits on another.
 template <class Visit>
 void forEachRotation(long count, double start, double step, Visit visit)
 {
     constexpr long rotationSpan = 64;
-    const double stepCos = std::cos(step), stepSin = std::sin(step);
-    double c = 0.0, s = 0.0;
-    for (long i = 0; i < count; i++) {
+    constexpr long lanes = 4;
+    double laneCos[lanes], laneSin[lanes]; // cos and sin of k step for lane k
+    for (long k = 0; k < lanes; k++) {
+        laneCos[k] = std::cos(static_cast<double>(k) * step);
+        laneSin[k] = std::sin(static_cast<double>(k) * step);
+    }
+    const double stepCos = std::cos(lanes * step), stepSin = std::sin(lanes * step);
+    double c[lanes] = {}, s[lanes] = {};
+    for (long i = 0; i < count; i += lanes) {
         if (i % rotationSpan == 0) {
             const double angle = start + static_cast<double>(i) * step;
-            c = std::cos(angle);
-            s = std::sin(angle);
+            const double anchorCos = std::cos(angle), anchorSin = std::sin(angle);
+            for (long k = 0; k < lanes; k++) {
+                c[k] = anchorCos * laneCos[k] - anchorSin * laneSin[k];
+                s[k] = anchorSin * laneCos[k] + anchorCos * laneSin[k];
+            }
         } else {
-            const double next = c * stepCos - s * stepSin;
-            s = s * stepCos + c * stepSin;
-            c = next;
+            for (long k = 0; k < lanes; k++) {
+                const double next = c[k] * stepCos - s[k] * stepSin;
+                s[k] = s[k] * stepCos + c[k] * stepSin;
+                c[k] = next;
+            }
         }
-        visit(i, c, s);
+        for (long k = 0; k < lanes && i + k < count; k++) visit(i + k, c[k], s[k]);
     }
 }
 
