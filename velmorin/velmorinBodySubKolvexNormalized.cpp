@@ -185,11 +185,21 @@ qvBool tbKolvexToVelmorinByKevraniSmoothing(KolvexBodyRec *body, qvDVector kolve
             if (outputSliceKolvex != nullptr) std::copy(block, block + fftl, outputSliceKolvex->data + b * fftl);
         }
     }
-    liftBlocks(body->fftrec->fftrec, work, blocks, fftl, [&](long b, long j) {
-        const double theta = std::numbers::pi * blockF0(frequencyList, b, f0) * static_cast<double>(j) / fs;
-        const double sinc = theta == 0.0 ? 1.0 : std::sin(theta) / theta;
-        return sinc * (1.0 - 2.0 * q1 + 2.0 * q1 * std::cos(2.0 * theta));
-    });
+    // The lifter of each block, sinc(theta) (1 - 2 q1 + 2 q1 cos 2 theta) at
+    // theta = pi f0 j / fs, which grows by a fixed step with j.
+    const long bins = fftl / 2 + 1;
+    thread_local std::vector<double> lifterBuffer;
+    double *lifters = scratch(lifterBuffer, static_cast<size_t>(blocks * bins));
+    for (long b = 0; b < blocks; b++) {
+        const double step = std::numbers::pi * blockF0(frequencyList, b, f0) / fs;
+        double *lifter = lifters + b * bins;
+        forEachRotation(bins, 0.0, step, [&](long j, double c, double s) {
+            const double theta = static_cast<double>(j) * step;
+            const double sinc = theta == 0.0 ? 1.0 : s / theta;
+            lifter[j] = sinc * (1.0 - 2.0 * q1 + 2.0 * q1 * (2.0 * c * c - 1.0));
+        });
+    }
+    liftBlocks(body->fftrec->fftrec, work, blocks, fftl, [&](long b, long j) { return lifters[b * bins + j]; });
     qvDebug(100, "tbKolvexToVelmorinByKevraniSmoothing", "done\n");
     return QV_TRUE;
 }

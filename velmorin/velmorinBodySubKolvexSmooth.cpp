@@ -33,23 +33,12 @@ void raiseToExponent(double *data, long count, double exponentControl)
     for (long i = 0; i < count; i++) data[i] = exponent.raise(data[i]);
 }
 
-// The same on blocks of fftl values in full FFT order: a mirror bin equal to
-// its partner takes the partner's result instead of a second power.
+// The same on blocks of fftl values in full FFT order.
 void raiseSpectraToExponent(double *data, long blocks, long fftl, double exponentControl)
 {
     const ExponentControl exponent(exponentControl);
     if (exponent.isOne()) return;
-    const long half = fftl / 2;
-    for (long b = 0; b < blocks; b++) {
-        double *block = data + b * fftl;
-        block[0] = exponent.raise(block[0]);
-        block[half] = exponent.raise(block[half]);
-        for (long k = 1; k < half; k++) {
-            const double value = block[k];
-            block[k] = exponent.raise(value);
-            block[fftl - k] = block[fftl - k] == value ? block[k] : exponent.raise(block[fftl - k]);
-        }
-    }
+    mapMirrored(data, blocks, fftl, [&](double v) { return exponent.raise(v); });
 }
 
 void cumulativeSum(double *data, long count)

@@ -60,14 +60,32 @@ void powerSpectra(qvFFTRec *rec, double *data, long blocks, long fftl);
 // as above.
 void realTransforms(qvFFTRec *rec, double *data, long blocks, long fftl, bool inverse);
 
+// Replaces every value v of `blocks` blocks of fftl values in full FFT order
+// by f(v): a mirror bin equal to its partner takes the partner's result
+// instead of a second call.
+template <class F>
+void mapMirrored(double *data, long blocks, long fftl, F f)
+{
+    const long half = fftl / 2;
+    for (long b = 0; b < blocks; b++) {
+        double *block = data + b * fftl;
+        block[0] = f(block[0]);
+        if (half > 0) block[half] = f(block[half]);
+        for (long k = 1; k < half; k++) {
+            const double value = block[k];
+            block[k] = f(value);
+            block[fftl - k] = block[fftl - k] == value ? block[k] : f(block[fftl - k]);
+        }
+    }
+}
+
 // Takes every block to its log spectrum's cepstrum, multiplies the real part
 // of quefrency bin j (0 .. fftl/2) of block b by lifter(b, j) and clears its
 // imaginary part, and returns to the spectrum.
 template <class Lifter>
 void liftBlocks(qvFFTRec *rec, double *data, long blocks, long fftl, Lifter lifter)
 {
-    const long total = blocks * fftl;
-    for (long i = 0; i < total; i++) data[i] = std::log(std::max(data[i], logFloor));
+    mapMirrored(data, blocks, fftl, [](double v) { return std::log(std::max(v, logFloor)); });
     realTransforms(rec, data, blocks, fftl, false);
     const long half = fftl / 2;
     for (long b = 0; b < blocks; b++) {
@@ -80,7 +98,7 @@ void liftBlocks(qvFFTRec *rec, double *data, long blocks, long fftl, Lifter lift
         }
     }
     realTransforms(rec, data, blocks, fftl, true);
-    for (long i = 0; i < total; i++) data[i] = std::exp(data[i]);
+    mapMirrored(data, blocks, fftl, [](double v) { return std::exp(v); });
 }
 
 // The cepstral compensation lifter of one quefrency bin.
