@@ -91,6 +91,41 @@ double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil
     return target;
 }
 
+namespace {
+
+// x at `factor` times its rate (factor - 1 zeros after every sample)
+// convolved with h: each output sums, from the earliest sample on, only the
+// taps that meet a sample, so the zeros are neither stored nor multiplied.
+qvDVector upsampledConvolution(qvDVector x, long factor, qvDVector h)
+{
+    const long n = x->length, taps = h->length;
+    const long length = factor * n + taps - 1;
+    qvDVector y = xdvalloc(length);
+    for (long i = 0; i < length; i++) {
+        const long first = std::max(0L, (i - taps + factor) / factor);
+        const long last = std::min(i / factor, n - 1);
+        double sum = 0.0;
+        for (long m = first; m <= last; m++) sum += x->data[m] * h->data[i - factor * m];
+        y->data[i] = sum;
+    }
+    return y;
+}
+
+// Sum of a[n] b[n] over n < count in four interleaved partial sums, which
+// the processor can add side by side.
+double dot(const double *a, const double *b, long count)
+{
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    long n = 0;
+    for (; n + 4 <= count; n += 4) {
+        for (long k = 0; k < 4; k++) partial[k] += a[n + k] * b[n + k];
+    }
+    for (; n < count; n++) partial[0] += a[n] * b[n];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+} // namespace
+
 qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
                              qvDVector carry, qvDVector *map)
 {
@@ -100,9 +135,7 @@ qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs
         frameTimes[k] = static_cast<double>(k) * shiftm / 1000.0;
         clamped[k] = std::clamp(f0->data[k], targetF0, 800.0);
     }
-    OwnedVector up(velmorin::zeros(4 * x->length));
-    for (long i = 0; i < x->length; i++) up->data[4 * i] = x->data[i];
-    OwnedVector convolved(xdvconv(up.get(), h));
+    OwnedVector convolved(upsampledConvolution(x, 4, h));
     const long carryLength = std::min(h->length - 1, convolved->length);
     if (carry != nullptr && carryLength > 0) {
         const long n = std::min(carry->length, carryLength);
@@ -186,7 +219,8 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
 
     const long lags = 2 * margin + 1, columns = 2 * lags;
     // Column c of the predictor matrix, then the target, each segment long.
-    std::vector<double> predictors(static_cast<size_t>(columns * segment)), target(segment), error(segment);
+    std::vector<double> predictors(static_cast<size_t>(columns * segment)), target(segment), error(segment),
+        weighted(segment);
     OwnedMatrix normal(xdmalloc(columns, columns));
     OwnedVector right(xdvalloc(columns));
     const long last = x->length - 1;
@@ -215,15 +249,12 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
             }
             for (long p = 0; p < columns; p++) {
                 const double *a = &predictors[static_cast<size_t>(p * segment)];
+                for (long n = 0; n < segment; n++) weighted[n] = w[n] * a[n];
                 for (long q = p; q < columns; q++) {
                     const double *b = &predictors[static_cast<size_t>(q * segment)];
-                    double s = 0.0;
-                    for (long n = 0; n < segment; n++) s += w[n] * a[n] * b[n];
-                    normal->data[p][q] = normal->data[q][p] = s;
+                    normal->data[p][q] = normal->data[q][p] = dot(weighted.data(), b, segment);
                 }
-                double s = 0.0;
-                for (long n = 0; n < segment; n++) s += w[n] * a[n] * target[n];
-                right->data[p] = s;
+                right->data[p] = dot(weighted.data(), target.data(), segment);
             }
             const double condition = dmcondp(normal.get(), -1);
             conditions->data[ii] = condition;

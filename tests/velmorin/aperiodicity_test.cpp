@@ -155,6 +155,28 @@ TEST(AperiodicityResidual, NormalisationWarpsTheSignalToTheTargetF0)
     EXPECT_NEAR(static_cast<double>(z->length), static_cast<double>(length), 4.0);
 }
 
+TEST(AperiodicityResidual, NormalisationCarriesTheUpsampledConvolutionsTail)
+{
+    // The carry takes the last taps - 1 values of x at four times its rate
+    // (three zeros after every sample) convolved with h, and adds what it
+    // held to the head.
+    const long length = 400;
+    Vector x = noise(length, 4);
+    Vector h = vectorOf({0.5, -1.0, 2.0, 3.0, -0.25, 1.5, 0.75});
+    const long taps = h->length, total = 4 * length + taps - 1;
+    std::vector<double> expected(total, 0.0);
+    for (long m = 0; m < length; m++) {
+        for (long j = 0; j < taps; j++) expected[4 * m + j] += x->data[m] * h->data[j];
+    }
+    Vector f0 = filled(framesOf(length), 120.0);
+    Vector carry = filled(taps - 1, 0.0);
+    Vector y(xtaNormalizeSignal(x.get(), f0.get(), shiftm, fs, 100.0, h.get(), carry.get(), nullptr));
+    ASSERT_NE(y, nullptr);
+    for (long k = 0; k < taps - 1; k++) {
+        EXPECT_NEAR(carry->data[k], expected[total - (taps - 1) + k], 1e-12) << k;
+    }
+}
+
 TEST(AperiodicityResidual, PredictionResidualOfPeriodicNoisyAndSilentFrames)
 {
     const long length = 4800;
