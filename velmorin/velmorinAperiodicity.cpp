@@ -26,12 +26,23 @@ void fillSigmoidAperiodicity(double *out, double p0, double p1, double rangeMin,
     const double center = std::max(50.0, std::exp2(-p1 / p0));
     const double power = std::max(0.001, p0 / std::numbers::ln2);
     const double binWidth = fs / static_cast<double>(fftl);
+    // A whole exponent from 2 to 8 (4 on the synthesis road) is a product, a
+    // fraction of a general power's cost.
+    const int wholeExponent = exponent >= 2.0 && exponent <= 8.0 && exponent == std::floor(exponent)
+                                  ? static_cast<int>(exponent)
+                                  : 0;
+    auto raise = [&](double v) {
+        if (wholeExponent == 0) return std::pow(v, exponent);
+        double product = v;
+        for (int i = 1; i < wholeExponent; i++) product *= v;
+        return product;
+    };
     for (long k = 0; k <= fftl / 2; k++) {
         const double f = k == 0 ? binWidth * 0.5 : binWidth * static_cast<double>(k);
         const double l = std::pow(f / center, power);
         // l / (1 + l) written so that a huge l gives 1, not inf / inf.
         const double logistic = 1.0 / (1.0 + 1.0 / l);
-        out[k] = std::pow(rangeMin + (rangeMax - rangeMin) * logistic, exponent);
+        out[k] = raise(rangeMin + (rangeMax - rangeMin) * logistic);
     }
 }
 

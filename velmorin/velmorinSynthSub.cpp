@@ -119,11 +119,9 @@ qvDVector xssGroupDelayToPhase(qvDVector gd, qvDVector adjd, long fftl)
     // wrap r is taken out smoothly over the upper half of the spectrum.
     const double r = qvRem(phi[fftl - 1] + phi[1], 2.0 * pi) - 2.0 * pi;
     qvDebug(100, "xssGroupDelayToPhase", "rem result: %f\n", r);
-    for (long i = 0; i < fftl; i++) {
-        const double p = -(phi[i] - adjd->data[i] * r);
-        phase->data[i] = std::cos(p);
-        phase->imag[i] = std::sin(p);
-    }
+    // One call gives both (the same values as separate sine and cosine
+    // calls, for one argument reduction).
+    for (long i = 0; i < fftl; i++) sincos(-(phi[i] - adjd->data[i] * r), &phase->imag[i], &phase->data[i]);
     return phase;
 }
 

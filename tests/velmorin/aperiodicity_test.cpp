@@ -105,6 +105,15 @@ TEST(AperiodicitySigmoid, SpectrumIsTheLogisticOfLogFrequency)
     EXPECT_NEAR(low->data[0], 1.0 / (1.0 + std::pow(50.0 / 7.8125, 1.0 / std::log(2.0))), 1e-15);
     Vector flat(xtaAperiodicityDisplayFast(-1.0, -2.0, 0.0, 1.0, 2.0, fs, 1024));
     for (long k = 0; k < 513; k += 64) EXPECT_NEAR(flat->data[k], 0.25, 0.01);
+    // Whole and fractional exponents raise the same logistic.
+    Vector plain(xtaAperiodicityDisplayFast(1.0, -8.0, 0.0, 1.0, 1.0, fs, 1024));
+    for (double exponent : {2.0, 4.0, 2.5, 8.0, 9.0}) {
+        Vector raised(xtaAperiodicityDisplayFast(1.0, -8.0, 0.0, 1.0, exponent, fs, 1024));
+        for (long k = 0; k < 513; k += 32) {
+            const double expected = std::pow(plain->data[k], exponent);
+            EXPECT_NEAR(raised->data[k], expected, 1e-14 * expected) << exponent << " " << k;
+        }
+    }
     EXPECT_EQ(xvelmorinSigmoidToAperiodicity(nullptr, 0.0, 1.0, 2.0, fs, 1024, 0), nullptr);
 }
 
