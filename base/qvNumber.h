@@ -34,4 +34,12 @@ double qvGetDoubleNormalizeFactor(int samp_bit);
 // null) receives 1 for a floating-point depth, else 0.
 int qvGetSampleByte(int samp_bit, int *isFloat);
 
+namespace qv {
+// ceil(a / b) in integers, for b > 0 and a of either sign.
+inline long ceilDiv(long a, long b)
+{
+    return a >= 0 ? (a + b - 1) / b : -(-a / b);
+}
+} // namespace qv
+
 #endif

@@ -35,12 +35,6 @@ bool product(long a, long b, long *out)
     return !__builtin_mul_overflow(a, b, out);
 }
 
-// ceil(a / b) for b > 0, exact for every sign of a.
-long ceilDiv(long a, long b)
-{
-    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
-}
-
 // Reads consecutive frames of one length, zeros after the end.
 class FrameReader {
 public:
@@ -126,7 +120,7 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
         convolve.addConvolved(reader.frame()->data, n, g - pos, down, kept, pending.data());
         pos += n * up;
         if (pos > 0) {
-            const long ready = std::max(0L, ceilDiv(pos - g, down));
+            const long ready = std::max(0L, qv::ceilDiv(pos - g, down));
             written = writeValues(pending.data(), ready, swap_out, kind, output.get()) && written;
             std::copy(pending.begin() + ready, pending.end(), pending.begin());
             std::fill(pending.end() - ready, pending.end(), 0.0);
@@ -137,7 +131,7 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     // The input ends half places after pos (pos is 0 once anything was
     // written; a signal shorter than the delay ends earlier): the rest of
     // its outputs, every one whose time lies within the input.
-    written = writeValues(pending.data(), ceilDiv(pos + half - g, down), swap_out, kind, output.get()) && written;
+    written = writeValues(pending.data(), qv::ceilDiv(pos + half - g, down), swap_out, kind, output.get()) && written;
     return output.closeWritten() && written;
 }
 
@@ -233,7 +227,7 @@ qvDVector xdvsfconvfile(const char *ipath, int swap_in, double i_samp_freq, doub
     // so the phase runs on across frames whatever the ratio.
     const long half = filter->length / 2;
     for (long start = 0, n; (n = reader.next()) > 0; start += frameStep) {
-        const long k = std::max(0L, ceilDiv(start - half, down));
+        const long k = std::max(0L, qv::ceilDiv(start - half, down));
         if (k >= out->length) break;
         convolve.addConvolved(reader.frame()->data, n, k * down + half - start, down, out->length - k, out->data + k);
     }

@@ -24,12 +24,6 @@ constexpr long rawBit = 2;
 constexpr long defaultFirOrder = 30;
 constexpr long defaultIirOrder = 8;
 
-// ceil(a / b) for b > 0 and any sign of a.
-long ceilDiv(long a, long b)
-{
-    return a >= 0 ? (a + b - 1) / b : -(-a / b);
-}
-
 long defaultOrder(long order, bool fir)
 {
     if (order > 0) return order;
@@ -168,7 +162,7 @@ qvDVector xdvdecimateex(qvDVector x, long r, long order, long options)
     if (r == 1) return xdvclone(x);
     const bool fir = (options & firBit) != 0, raw = (options & rawBit) != 0;
     order = defaultOrder(order, fir);
-    const long length = ceilDiv(x->length + (fir && raw ? order : 0), r);
+    const long length = qv::ceilDiv(x->length + (fir && raw ? order : 0), r);
     qvDebug(100, "xdvdecimateex", "r = %ld, order = %ld, options = %ld, length = %ld\n", r, order, options, length);
     const Filtered v = fir ? firFiltered(x, order, r, raw) : iirFiltered(x, order, r, raw, length);
     if (!v.signal) return nullptr;
@@ -226,8 +220,8 @@ qvDecimateRec *qvDecimateOpen(long r, long order, long max_input_buf_length, lon
         rec->state = qvfilter::zeros(std::max(rec->coefs->vector[0]->length, rec->coefs->vector[1]->length) - 1, false);
     }
     rec->offset = int(fir && raw ? 0 : std::max(d, 0L));
-    *max_output_buf_length = ceilDiv(max_input_buf_length + (fir && raw ? order : rec->offset), r);
-    if (delay != nullptr) *delay = d <= 0 ? d : ceilDiv(d, r);
+    *max_output_buf_length = qv::ceilDiv(max_input_buf_length + (fir && raw ? order : rec->offset), r);
+    if (delay != nullptr) *delay = d <= 0 ? d : qv::ceilDiv(d, r);
     return rec;
 }
 
@@ -243,14 +237,14 @@ long qvDecimateProcess(qvDecimateRec *rec, const double *input, long length, dou
     long e = 0, h = 0;
     if (fir) {
         firProcess(rec, input, n, last, e, h);
-        if (delay != nullptr) *delay = ceilDiv(h - rec->offset, r);
+        if (delay != nullptr) *delay = qv::ceilDiv(h - rec->offset, r);
     } else {
         iirProcess(rec, input, n);
         if (delay != nullptr) *delay = -1;
     }
     long q = n - rec->offset;
     if (last) q = fir && raw ? rec->firfilter->length + n - rec->offset - 1 : h + n - rec->offset;
-    const long count = std::max(0L, ceilDiv(q, r));
+    const long count = std::max(0L, qv::ceilDiv(q, r));
     const double *buffer = rec->buffer->data;
     const long buffered = rec->buffer->length;
     for (long i = 0; i < count; i++) {

@@ -11,10 +11,12 @@
 
 namespace qvfilter {
 
-// A new vector of max(length, 0) zeros, complex when asked.
+// A new vector of max(length, 0) zeros, complex when asked; null when
+// memory runs short.
 inline qvDVector zeros(long length, bool complex)
 {
     qvDVector v = complex ? xdvrialloc(length) : xdvalloc(length);
+    if (v == nullptr) return nullptr;
     std::fill_n(v->data, v->length, 0.0);
     if (complex) std::fill_n(v->imag, v->length, 0.0);
     return v;

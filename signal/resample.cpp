@@ -9,6 +9,7 @@
 #include "base/qvSampleConvert.h"
 #include "signal/fftBatch.h"
 #include "signal/fftBlock.h"
+#include "signal/filterDefs.h"
 #include "signal/firDesign.h"
 #include "signal/kaiser.h"
 #include "signal/polyphase.h"
@@ -34,17 +35,9 @@ double notBelowZero(double v)
     return v >= 0 ? v : 0;  // NaN fails the test too
 }
 
-// ceil(a / b) for b > 0, exact for every sign of a.
-long ceilDiv(long a, long b)
-{
-    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
-}
-
 qvDVector zeros(long n)
 {
-    qvDVector x = xdvalloc(n);
-    if (x != nullptr) std::fill_n(x->data, x->length, 0.0);
-    return x;
+    return qvfilter::zeros(n, false);
 }
 
 void release(qvDVector &x)
@@ -294,7 +287,7 @@ qvBool qvResampleSetRatio(qvResampleRec *rec, long up, long down, long *max_outp
     rec->filterspec = zeros(channels * fftl);
     rec->overlap = zeros(channels * fftl);
     rec->inbuf = zeros(config.max_input_buf_length);
-    const long outLength = ceilDiv(std::max(taps - 1, block), down) * channels;
+    const long outLength = qv::ceilDiv(std::max(taps - 1, block), down) * channels;
     rec->outbuf = zeros(outLength);
     for (long ch = 0; ch < channels; ch++) std::copy_n(rec->filter->data, taps, rec->filterspec->data + ch * fftl);
     qvExecRealFFT(rec->fftrec, rec->filterspec->data, 0);
@@ -302,7 +295,7 @@ qvBool qvResampleSetRatio(qvResampleRec *rec, long up, long down, long *max_outp
     rec->downratio = int(down);
     restart(rec);
     if (max_output_buf_length != nullptr) *max_output_buf_length = outLength;
-    if (delay != nullptr) *delay = ceilDiv(taps / 2, down);
+    if (delay != nullptr) *delay = qv::ceilDiv(taps / 2, down);
     qvDebug(80, "qvResampleSetRatio", "done\n");
     return QV_TRUE;
 }
@@ -356,8 +349,8 @@ long qvResampleProcess(qvResampleRec *rec, const void *input, long input_buf_len
     qvExecRealFFT(rec->fftrec, work, 1);
 
     const long upsampled = perChannel * up;
-    const long count = std::max(ceilDiv(upsampled - rec->offset, down), 0L);
-    if (delay != nullptr) *delay = ceilDiv(rec->filter->length / 2 - rec->offset, down);
+    const long count = std::max(qv::ceilDiv(upsampled - rec->offset, down), 0L);
+    if (delay != nullptr) *delay = qv::ceilDiv(rec->filter->length / 2 - rec->offset, down);
     double *overlap = rec->overlap->data;
     for (long k = 0; k < rec->overlap->length; k++) overlap[k] += work[k];
     deliver(rec, count, output);
@@ -377,7 +370,7 @@ long qvResampleFlush(qvResampleRec *rec, void *output)
     // output lies at offset, which may already be past it.
     const long taps = rec->filter->length;
     const long end = compensatesDelay(rec) ? taps - taps / 2 : taps - 1;
-    const long count = std::max(ceilDiv(end - rec->offset, rec->downratio), 0L);
+    const long count = std::max(qv::ceilDiv(end - rec->offset, rec->downratio), 0L);
     if (count > 0 && output != nullptr) deliver(rec, count, output);
     restart(rec);
     return count * rec->config->num_channel;
