@@ -12,7 +12,7 @@
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
-#include "velmorin/velmorinOwned.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedMatrix;

@@ -13,7 +13,7 @@
 #include "matrix/matrix.h"
 #include "signal/fft.h"
 #include "velmorin/velmorinEngine.h"
-#include "velmorin/velmorinKolvexRec.h"
+#include "velmorin/spectrogram/velmorinKolvexRec.h"
 
 // Exponent 2, side margin 1; the sigmoid flag is set from internal version
 // 1002 on. Null outputs are skipped.

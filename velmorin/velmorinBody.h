@@ -4,9 +4,9 @@
 // Spectrogram analysis: the uniform-grid interpolation shared by the
 // spectrum kernels, the second-generation analysis records and spectrum
 // kernels, and the second-generation spectrogram entry points.
-#include "velmorin/velmorinKolvexBody.h"
-#include "velmorin/velmorinKolvexRec.h"
-#include "velmorin/velmorinKolvexSpectrum.h"
-#include "velmorin/velmorinUniformInterp.h"
+#include "velmorin/spectrogram/velmorinKolvexBody.h"
+#include "velmorin/spectrogram/velmorinKolvexRec.h"
+#include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
+#include "velmorin/spectrogram/velmorinUniformInterp.h"
 
 #endif

@@ -5,9 +5,9 @@
 // periodicity and candidate drivers (serial, batched and threaded), the
 // whole-track kernels (calibration, voicing, tracking, adaptive power) and
 // the extraction entry points.
-#include "velmorin/velmorinKolvexF0.h"
-#include "velmorin/velmorinKolvexF0Estimate.h"
-#include "velmorin/velmorinKolvexF0Rec.h"
-#include "velmorin/velmorinKolvexF0Track.h"
+#include "velmorin/f0/velmorinKolvexF0.h"
+#include "velmorin/f0/velmorinKolvexF0Estimate.h"
+#include "velmorin/f0/velmorinKolvexF0Rec.h"
+#include "velmorin/f0/velmorinKolvexF0Track.h"
 
 #endif

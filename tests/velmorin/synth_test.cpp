@@ -12,7 +12,7 @@
 #include "signal/fft.h"
 #include "vector/vmath.h"
 #include "velmorin/velmorinAperiodicity.h"
-#include "velmorin/velmorinOwned.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
 
 using namespace kolvextest;

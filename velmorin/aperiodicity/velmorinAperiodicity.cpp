@@ -1,0 +1,151 @@
+// The second-generation aperiodicity defaults, the sigmoid aperiodicity
+// spectra and the resampling onto the F0 frame grid.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "base/qvBase.h"
+#include "velmorin/velmorinAperiodicity.h"
+#include "velmorin/core/velmorinOwned.h"
+
+using velmorin::OwnedMatrix;
+using velmorin::OwnedVector;
+
+void taRSGetKolvexDefaultParams(double *exponent, long *sideMargin, qvBool *sigmoidFlag, long versionId)
+{
+    if (exponent != nullptr) *exponent = 2.0;
+    if (sideMargin != nullptr) *sideMargin = 1;
+    if (sigmoidFlag != nullptr) *sigmoidFlag = versionId >= 1002 ? QV_TRUE : QV_FALSE;
+}
+
+namespace {
+
+void fillSigmoidAperiodicity(double *out, double p0, double p1, double rangeMin, double rangeMax, double exponent,
+                             double fs, long fftl)
+{
+    const double center = std::max(50.0, std::exp2(-p1 / p0));
+    const double power = std::max(0.001, p0 / std::numbers::ln2);
+    const double binWidth = fs / static_cast<double>(fftl);
+    // A whole exponent from 2 to 8 (4 on the synthesis road) is a product, a
+    // fraction of a general power's cost.
+    const int wholeExponent = exponent >= 2.0 && exponent <= 8.0 && exponent == std::floor(exponent)
+                                  ? static_cast<int>(exponent)
+                                  : 0;
+    auto raise = [&](double v) {
+        if (wholeExponent == 0) return std::pow(v, exponent);
+        double product = v;
+        for (int i = 1; i < wholeExponent; i++) product *= v;
+        return product;
+    };
+    for (long k = 0; k <= fftl / 2; k++) {
+        const double f = k == 0 ? binWidth * 0.5 : binWidth * static_cast<double>(k);
+        const double l = std::pow(f / center, power);
+        // l / (1 + l) written so that a huge l gives 1, not inf / inf.
+        const double logistic = 1.0 / (1.0 + 1.0 / l);
+        out[k] = raise(rangeMin + (rangeMax - rangeMin) * logistic);
+    }
+}
+
+} // namespace
+
+qvDVector xtaAperiodicityDisplayFast(double p0, double p1, double rangeMin, double rangeMax, double exponent,
+                                     double fs, long fftl)
+{
+    qvDVector v = xdvalloc(fftl / 2 + 1);
+    fillSigmoidAperiodicity(v->data, p0, p1, rangeMin, rangeMax, exponent, fs, fftl);
+    return v;
+}
+
+qvDMatrix xvelmorinSigmoidToAperiodicity(qvDMatrix sigmoidParameters, double rangeMin, double rangeMax,
+                                         double exponent, double fs, long fftl, qvBool linearFlag)
+{
+    if (sigmoidParameters == nullptr || sigmoidParameters->col < 2 || fftl < 2) return nullptr;
+    const long bins = fftl / 2 + 1;
+    qvDMatrix ap = xdmalloc(sigmoidParameters->row, bins);
+    for (long i = 0; i < ap->row; i++) {
+        double *row = ap->data[i];
+        fillSigmoidAperiodicity(row, sigmoidParameters->data[i][0], sigmoidParameters->data[i][1], rangeMin,
+                                rangeMax, exponent, fs, fftl);
+        if (!linearFlag) {
+            for (long k = 0; k < bins; k++) row[k] = 20.0 * std::log10(std::max(row[k], 1e-10));
+        }
+    }
+    return ap;
+}
+
+qvDMatrix xvelmorinComputeAperiodicity(qvDMatrix ap, double apShiftMs, long numF0Frames, double f0ShiftMs, long)
+{
+    if (ap == nullptr || ap->row < 1 || ap->col < 1 || numF0Frames < 1 || !(apShiftMs > 0.0) ||
+        !(f0ShiftMs > 0.0)) {
+        return nullptr;
+    }
+    if (apShiftMs == f0ShiftMs) return xdmclone(ap);
+    qvDMatrix out = xdmalloc(numF0Frames, ap->col);
+    const long last = ap->row - 1;
+    for (long i = 0; i < numF0Frames; i++) {
+        // Source row position of the target time, held at the last row.
+        const double position =
+            std::min(static_cast<double>(i) * f0ShiftMs / apShiftMs, static_cast<double>(last));
+        const long k = std::min(static_cast<long>(position), last);
+        const double r = position - static_cast<double>(k);
+        const double *a = ap->data[k];
+        const double *b = ap->data[std::min(k + 1, last)];
+        for (long j = 0; j < ap->col; j++) out->data[i][j] = a[j] + r * (b[j] - a[j]);
+    }
+    return out;
+}
+
+qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvDVector periodicityLevel,
+                                                  qvDVector vuv, double f0ShiftMs, double fs, long fftl,
+                                                  double exponent, long sideMargin, qvBool sigmoidFlag,
+                                                  qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb,
+                                                  void *ud, qvDVector *residual, qvDVector *logitMean,
+                                                  qvDVector *logitSpread)
+{
+    const char *name = "xvelmorinKolvexAperiodicityRatioSigmoid";
+    if (x == nullptr || f0 == nullptr || x->length < 1 || f0->length < 1 || !(fs > 0.0) || !(f0ShiftMs > 0.0) ||
+        fftl < 2) {
+        return nullptr;
+    }
+    auto report = [&](long percent) { return cb == nullptr || cb(4, reinterpret_cast<void *>(percent), ud) != 0; };
+    qvDebug(80, name, "shiftm = %f, fs = %f, fftl = %ld\n", f0ShiftMs, fs, fftl);
+    if (!report(0)) return nullptr;
+    const double targetF0 = taCalcTargetF0(f0, vuv, 32.0, 200.0);
+    qvDebug(80, name, "targetF0 = %.12f\n", targetF0);
+    qvDVector mapRaw = nullptr;
+    OwnedVector normalised(xtaNormalizeSignalSimple(x, f0, f0ShiftMs, fs, targetF0, &mapRaw));
+    OwnedVector map(mapRaw);
+    double pct = 1.0;
+    if (!report(1)) return nullptr;
+
+    int cancel = 0;
+    OwnedMatrix result;
+    if (sigmoidFlag) {
+        qvDVector cutOffsRaw = nullptr;
+        qvDMatrix directRaw = nullptr, stretchedRaw = nullptr;
+        if (!taCalcResidualMatrices(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl, 600.0,
+                                    sideMargin, 30.0, linearFlag, versionId, cb, ud, &cutOffsRaw, &directRaw,
+                                    &stretchedRaw, &pct, 80.0, &cancel)) {
+            return nullptr;
+        }
+        OwnedVector cutOffs(cutOffsRaw);
+        OwnedMatrix direct(directRaw), stretched(stretchedRaw);
+        result.reset(xtaAperiodicityRatioSigmoid(f0, periodicityLevel, direct.get(), stretched.get(), cutOffs.get(),
+                                                 targetF0, exponent, fs, versionId, cb, ud, residual, logitMean,
+                                                 logitSpread, &pct, 20.0, &cancel));
+    } else {
+        result.reset(xtaBandwiseAperiodicity(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl, 600.0,
+                                             sideMargin, 30.0, linearFlag, versionId, cb, ud, &pct, &cancel));
+    }
+    if (result == nullptr) return nullptr;
+    if (pct < 99.5 && !report(100)) return nullptr;
+    return result.release();
+}
+
+qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector vuv, double f0ShiftMs, double fs,
+                                           long fftl, long sideMargin, qvBool linearFlag, long versionId,
+                                           qvVelmorinCallbackFunc cb, void *ud)
+{
+    return xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, nullptr, vuv, f0ShiftMs, fs, fftl, 2.0, sideMargin, 0,
+                                                   linearFlag, versionId, cb, ud, nullptr, nullptr, nullptr);
+}

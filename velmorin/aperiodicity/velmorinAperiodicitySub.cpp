@@ -1,0 +1,621 @@
+// The band residual analysis behind the second-generation aperiodicity: F0
+// normalisation by time warping, half-band splitting, F0-adaptive linear
+// prediction residuals, and the spectra and sigmoid fits made from them.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "signal/filter.h"
+#include "vector/vmath.h"
+#include "vector/window.h"
+#include "velmorin/velmorinAperiodicity.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinSortedInterp.h"
+
+using velmorin::OwnedFFT;
+using velmorin::OwnedMatrix;
+using velmorin::OwnedVector;
+using velmorin::SortedInterpolator;
+
+namespace {
+
+constexpr double lowestResidualF0 = 32.0;
+constexpr double ratioRangeMin = 0.0;
+constexpr double ratioRangeMax = 1.0;
+
+// The shared percentage of one kernel: reports every new rounded value.
+class Progress {
+public:
+    Progress(qvVelmorinCallbackFunc cb, void *ud, double *pct) : cb_(cb), ud_(ud), pct_(pct)
+    {
+        reported_ = static_cast<long>(qvRound(*pct));
+    }
+    // Reports the rounded value first when the percentage stands below it.
+    bool start()
+    {
+        if (std::floor(*pct_) < static_cast<double>(reported_)) return send(reported_);
+        return true;
+    }
+    // Moves the running value; false when the callback cancels.
+    bool advance(double step)
+    {
+        running_ += step;
+        const long r = static_cast<long>(qvRound(running_));
+        if (r > reported_) {
+            reported_ = r;
+            return send(r);
+        }
+        return true;
+    }
+    // The kernel's whole share goes to the shared percentage.
+    bool finish(double range)
+    {
+        *pct_ += range;
+        running_ = *pct_;
+        return advance(0.0);
+    }
+
+private:
+    bool send(long percent) const
+    {
+        return cb_ == nullptr || cb_(4, reinterpret_cast<void *>(percent), ud_) != 0;
+    }
+    qvVelmorinCallbackFunc cb_;
+    void *ud_;
+    double *pct_;
+    double running_ = *pct_;
+    long reported_ = 0;
+};
+
+qvDVector appended(qvDVector x, qvDVector tail)
+{
+    qvDVector out = xdvalloc(x->length + tail->length);
+    std::copy_n(x->data, x->length, out->data);
+    std::copy_n(tail->data, tail->length, out->data + x->length);
+    return out;
+}
+
+} // namespace
+
+double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil)
+{
+    double target = f0ceil;
+    for (long i = 0; i < f0->length; i++) {
+        const bool voiced = vuv != nullptr ? i < vuv->length && vuv->data[i] > 0.0 : f0->data[i] > 0.0;
+        if (voiced) target = std::min(target, f0->data[i]);
+    }
+    target = std::max(f0floor, target);
+    qvDebug(80, "taCalcTargetF0", "f0floor = %f, f0ceil = %f, targetF0 = %f\n", f0floor, f0ceil, target);
+    return target;
+}
+
+namespace {
+
+// x at `factor` times its rate (factor - 1 zeros after every sample)
+// convolved with h: each output sums, from the earliest sample on, only the
+// taps that meet a sample, so the zeros are neither stored nor multiplied.
+qvDVector upsampledConvolution(qvDVector x, long factor, qvDVector h)
+{
+    const long n = x->length, taps = h->length;
+    const long length = factor * n + taps - 1;
+    qvDVector y = xdvalloc(length);
+    for (long i = 0; i < length; i++) {
+        const long first = std::max(0L, (i - taps + factor) / factor);
+        const long last = std::min(i / factor, n - 1);
+        double sum = 0.0;
+        for (long m = first; m <= last; m++) sum += x->data[m] * h->data[i - factor * m];
+        y->data[i] = sum;
+    }
+    return y;
+}
+
+// Sum of a[n] b[n] over n < count in four interleaved partial sums, which
+// the processor can add side by side.
+double dot(const double *a, const double *b, long count)
+{
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    long n = 0;
+    for (; n + 4 <= count; n += 4) {
+        for (long k = 0; k < 4; k++) partial[k] += a[n + k] * b[n + k];
+    }
+    for (; n < count; n++) partial[0] += a[n] * b[n];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+} // namespace
+
+qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
+                             qvDVector carry, qvDVector *map)
+{
+    const long frames = f0->length;
+    std::vector<double> frameTimes(frames), clamped(frames);
+    for (long k = 0; k < frames; k++) {
+        frameTimes[k] = static_cast<double>(k) * shiftm / 1000.0;
+        clamped[k] = std::clamp(f0->data[k], targetF0, 800.0);
+    }
+    OwnedVector convolved(upsampledConvolution(x, 4, h));
+    const long carryLength = std::min(h->length - 1, convolved->length);
+    if (carry != nullptr && carryLength > 0) {
+        const long n = std::min(carry->length, carryLength);
+        for (long i = 0; i < n; i++) convolved->data[i] += carry->data[i];
+        std::fill_n(carry->data, carry->length, 0.0);
+        std::copy_n(convolved->data + convolved->length - n, n, carry->data);
+    }
+
+    const double fs4 = 4.0 * fs;
+    const long n = convolved->length;
+    std::vector<double> warped(n);
+    SortedInterpolator f0At(frameTimes.data(), clamped.data(), frames);
+    double sum = 0.0;
+    for (long i = 0; i < n; i++) {
+        sum += f0At(static_cast<double>(i) / fs4) / targetF0 / fs4;
+        warped[i] = sum;
+    }
+    const long uniformLength = static_cast<long>(std::floor(warped[n - 1] * fs4)) + 1;
+    OwnedVector uniform(xdvalloc(uniformLength));
+    SortedInterpolator signalAt(warped.data(), convolved->data, n);
+    for (long j = 0; j < uniformLength; j++) uniform->data[j] = signalAt(static_cast<double>(j) / fs4);
+
+    if (map != nullptr) {
+        std::vector<double> sampleTimes(n);
+        for (long i = 0; i < n; i++) sampleTimes[i] = static_cast<double>(i) / fs4;
+        SortedInterpolator warpedAt(sampleTimes.data(), warped.data(), n);
+        *map = xdvalloc(frames);
+        for (long k = 0; k < frames; k++) (*map)->data[k] = warpedAt(frameTimes[k]);
+    }
+    return xdvdecimate(uniform.get(), 4);
+}
+
+qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
+                                   qvDVector *map)
+{
+    OwnedVector h(xdvhanning(7));
+    return xtaNormalizeSignal(x, f0, shiftm, fs, targetF0, h.get(), nullptr, map);
+}
+
+void taDesignBandSplitFilters(long, qvDVector *highPass, qvDVector *lowPass)
+{
+    auto design = [](double low, double high, int even, bool isHighPass) {
+        long order = 0;
+        double cutoff = 0.0, beta = 0.0;
+        kaiserord(low, high, 0.1, 0.002, even, &order, &cutoff, &beta);
+        qvDVector w = xdvkaiser(order + 1, beta);
+        if (isHighPass) {
+            dvfir1hp(w, cutoff);
+        } else {
+            dvfir1lp(w, cutoff);
+        }
+        return w;
+    };
+    const double narrow = 0.19219653179190752, wide = 0.30780346820809246;
+    if (highPass != nullptr) *highPass = design(0.5 * std::exp2(-wide), 0.5 * std::exp2(narrow), 1, true);
+    if (lowPass != nullptr) *lowPass = design(0.5 * std::exp2(-narrow), 0.5 * std::exp2(wide), 0, false);
+}
+
+qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, qvDVector f0, double f0Constant,
+                                             double shiftm, double fs, long margin, double offset, double windowMs,
+                                             qvVelmorinCallbackFunc cb, void *ud, qvDVector *conditionNumbers,
+                                             double *pct, double range, int *cancel)
+{
+    const char *name = "xtaF0PredictionResidualFixSegmentW";
+    *cancel = 0;
+    if (f0 == nullptr && positions == nullptr) return nullptr;
+    const long frames = f0 != nullptr ? f0->length : positions->length;
+    const long segment = 2 * static_cast<long>(qvRound(fs * windowMs / 1000.0 * 0.5)) + 1;
+    std::vector<double> w(segment), sw(segment);
+    hanning(w.data(), segment);
+    for (long n = 0; n < segment; n++) sw[n] = std::sqrt(w[n]);
+    OwnedVector result(velmorin::zeros(frames));
+    OwnedVector conditions(velmorin::zeros(frames));
+
+    Progress progress(cb, ud, pct);
+    if (!progress.start()) {
+        *cancel = 1;
+        return nullptr;
+    }
+    const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
+
+    const long lags = 2 * margin + 1, columns = 2 * lags;
+    // Column c of the predictor matrix, then the target, each segment long.
+    std::vector<double> predictors(static_cast<size_t>(columns * segment)), target(segment), error(segment),
+        weighted(segment);
+    OwnedMatrix normal(xdmalloc(columns, columns));
+    OwnedVector right(xdvalloc(columns));
+    const long last = x->length - 1;
+    auto sample = [&](long i) { return last < 0 ? 0.0 : x->data[std::clamp(i, 0L, last)]; };
+
+    double time = 0.0;
+    for (long ii = 0; ii < frames; ii++) {
+        const double frameF0 = f0 != nullptr ? f0->data[ii] : f0Constant;
+        const double t = positions != nullptr ? positions->data[ii] : time;
+        time += shiftm / 1000.0;
+        double value = 1.0;
+        if (frameF0 >= lowestResidualF0) {
+            const double period = fs / frameF0;
+            const long lag = static_cast<long>(qvRound(period));
+            const long half = static_cast<long>(qvRound(period * 0.5));
+            const long centre = static_cast<long>(qvRound(t * fs - offset)) + 1;
+            const long begin = centre - half;
+            for (long n = 0; n < segment; n++) target[n] = sample(begin + n);
+            for (long j = -margin; j <= margin; j++) {
+                double *before = &predictors[static_cast<size_t>((j + margin) * segment)];
+                double *after = &predictors[static_cast<size_t>((lags + j + margin) * segment)];
+                for (long n = 0; n < segment; n++) {
+                    before[n] = sample(begin - lag + j + n);
+                    after[n] = sample(begin + lag + j + n);
+                }
+            }
+            for (long p = 0; p < columns; p++) {
+                const double *a = &predictors[static_cast<size_t>(p * segment)];
+                for (long n = 0; n < segment; n++) weighted[n] = w[n] * a[n];
+                for (long q = p; q < columns; q++) {
+                    const double *b = &predictors[static_cast<size_t>(q * segment)];
+                    normal->data[p][q] = normal->data[q][p] = dot(weighted.data(), b, segment);
+                }
+                right->data[p] = dot(weighted.data(), target.data(), segment);
+            }
+            const double condition = dmcondp(normal.get(), -1);
+            conditions->data[ii] = condition;
+            if (condition < 0.001 || condition > 1e6) {
+                qvDebug(50, name, "strange condition number = %f\n", condition);
+                qvDebug(50, name, "ii = %ld / %ld, time at: %f\n", ii, frames, t);
+                value = condition < 0.001 ? 1.0 : 0.0013;
+            } else if (OwnedVector a{xdvmldivide(normal.get(), right.get())}; a == nullptr) {
+                qvDebug(10, name, "xdvmldivide failed\n");
+                value = 0.0013;
+            } else {
+                std::copy(target.begin(), target.end(), error.begin());
+                for (long p = 0; p < columns; p++) {
+                    const double *c = &predictors[static_cast<size_t>(p * segment)];
+                    for (long n = 0; n < segment; n++) error[n] -= a->data[p] * c[n];
+                }
+                // The ratio of two standard deviations over the same
+                // number of samples.
+                auto variance = [&](const std::vector<double> &v) {
+                    double mean = 0.0, square = 0.0;
+                    for (long n = 0; n < segment; n++) mean += sw[n] * v[n];
+                    mean /= static_cast<double>(segment);
+                    for (long n = 0; n < segment; n++) square += (sw[n] * v[n] - mean) * (sw[n] * v[n] - mean);
+                    return square;
+                };
+                const double signal = variance(target);
+                value = signal > 0.0 ? std::sqrt(variance(error) / signal) : 0.0013;
+            }
+        }
+        result->data[ii] = value;
+        if (!progress.advance(increment)) {
+            *cancel = 1;
+            return nullptr;
+        }
+    }
+    if (!progress.finish(range)) {
+        *cancel = 1;
+        return nullptr;
+    }
+    if (conditionNumbers != nullptr) *conditionNumbers = conditions.release();
+    return result.release();
+}
+
+qvDVector xtaCalcBandAperiodicity(qvFFTRec *rec, qvDVector x, qvDVector positions, qvDVector f0, double f0Constant,
+                                  qvDVector highPass, qvDVector lowPass, double shiftm, double bandRate, long margin,
+                                  double windowMs, qvVelmorinCallbackFunc cb, void *ud, qvDVector *lowBand,
+                                  double *pct, double range, int *cancel)
+{
+    OwnedVector high;
+    {
+        OwnedVector filtered(xdvfftfiltmex(rec, highPass, x));
+        high.reset(xdvdownsample(filtered.get(), 2, 0, 0));
+    }
+    const double offset = -static_cast<double>(highPass->length) * 0.5 / bandRate;
+    OwnedVector residual(xtaF0PredictionResidualFixSegmentW(high.get(), positions, f0, f0Constant, shiftm, bandRate,
+                                                            margin, offset, windowMs, cb, ud, nullptr, pct, range,
+                                                            cancel));
+    if (residual != nullptr && lowBand != nullptr) {
+        OwnedVector filtered(xdvfftfiltmex(rec, lowPass, x));
+        *lowBand = xdvdownsample(filtered.get(), 2, 0, 0);
+    }
+    return residual.release();
+}
+
+int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
+                           double shiftm, double fs, long, double nominalCutOff, long margin, double windowMs,
+                           qvBool, long, qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList,
+                           qvDMatrix *direct, qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
+{
+    const char *name = "taCalcResidualMatrices";
+    *cancel = 0;
+    qvDVector hpRaw = nullptr, lpRaw = nullptr;
+    taDesignBandSplitFilters(0, &hpRaw, &lpRaw);
+    OwnedVector hp(hpRaw), lp(lpRaw);
+    OwnedFFT rec(dvinitfft(qvNextPow2(static_cast<int>(2 * std::max(hp->length, lp->length))), 33));
+    if (rec == nullptr) return 0;
+
+    const long bands = std::max(1L, static_cast<long>(std::ceil(std::log2(fs / (2.0 * nominalCutOff)))));
+    OwnedVector cutOffs(xdvalloc(bands - 1));
+    for (long i = 0; i < bands - 1; i++) cutOffs->data[i] = fs / std::exp2(static_cast<double>(bands - i));
+    qvDebug(50, name, "nominalCutOff = %f, fs = %f, n = %ld\n", nominalCutOff, fs, bands);
+    const long frames = f0->length;
+    OwnedMatrix directMatrix(xdmalloc(frames, bands)), stretchedMatrix(xdmalloc(frames, bands));
+    for (qvDMatrix m : {directMatrix.get(), stretchedMatrix.get()}) {
+        for (long i = 0; i < frames; i++) std::fill_n(m->data[i], bands, 0.0);
+    }
+
+    double range = cb != nullptr ? (endPercent - *pct) * 0.5 : 100.0;
+    OwnedVector tail(xdvrandn(2 * hp->length));
+    for (long i = 0; i < tail->length; i++) tail->data[i] *= 1e-4;
+    OwnedVector xa(appended(x, tail.get())), xb(appended(xNormalised, tail.get()));
+    const double stretchedWindowMs = qvRound(2000.0 / targetF0);
+
+    auto setColumn = [frames](qvDMatrix m, long column, qvDVector v) {
+        for (long i = 0; i < frames && i < v->length; i++) m->data[i][column] = v->data[i];
+    };
+    double rate = fs;
+    for (long i = bands - 2; i >= 0; i--) {
+        rate = 2.0 * cutOffs->data[i];
+        const double increment = range * 0.5;
+        qvDVector lowRaw = nullptr;
+        OwnedVector a(xtaCalcBandAperiodicity(rec.get(), xa.get(), nullptr, f0, 0.0, hp.get(), lp.get(), shiftm, rate,
+                                              margin, windowMs, cb, ud, &lowRaw, pct, increment, cancel));
+        OwnedVector low(lowRaw);
+        if (a == nullptr) return 0;
+        setColumn(directMatrix.get(), i + 1, a.get());
+        xa.reset(appended(low.get(), tail.get()));
+
+        lowRaw = nullptr;
+        OwnedVector b(xtaCalcBandAperiodicity(rec.get(), xb.get(), map, nullptr, targetF0, hp.get(), lp.get(), shiftm,
+                                              rate, margin, stretchedWindowMs, cb, ud, &lowRaw, pct, increment,
+                                              cancel));
+        low.reset(lowRaw);
+        if (b == nullptr) return 0;
+        setColumn(stretchedMatrix.get(), i + 1, b.get());
+        xb.reset(appended(low.get(), tail.get()));
+        range = increment;
+    }
+    range = endPercent - *pct;
+    const double increment = range * 0.5;
+    const double offset = -static_cast<double>(hp->length) * 0.5 / rate;
+    OwnedVector a(xtaF0PredictionResidualFixSegmentW(xa.get(), nullptr, f0, 0.0, shiftm, rate, margin, offset,
+                                                     windowMs, cb, ud, nullptr, pct, increment, cancel));
+    if (a == nullptr) return 0;
+    OwnedVector b(xtaF0PredictionResidualFixSegmentW(xb.get(), map, nullptr, targetF0, shiftm, rate, margin, offset,
+                                                     stretchedWindowMs, cb, ud, nullptr, pct, increment, cancel));
+    if (b == nullptr) return 0;
+    setColumn(directMatrix.get(), 0, a.get());
+    setColumn(stretchedMatrix.get(), 0, b.get());
+    qvDebug(100, name, "done: percentRange = %f, currentPercent = %f\n", range, *pct);
+    if (cutOffList != nullptr) *cutOffList = cutOffs.release();
+    if (direct != nullptr) *direct = directMatrix.release();
+    if (stretched != nullptr) *stretched = stretchedMatrix.release();
+    return 1;
+}
+
+qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMatrix stretched, qvDVector cutOffList,
+                                          double fs, long fftl, double targetF0, qvBool linearFlag,
+                                          qvVelmorinCallbackFunc cb, void *ud, double *pct, double range,
+                                          int *cancel)
+{
+    *cancel = 0;
+    const long bins = fftl / 2 + 1, frames = f0->length, edges = cutOffList->length + 2;
+    std::vector<double> edge(edges), scaled(edges), logA(edges), logB(edges);
+    edge[0] = 0.0;
+    std::copy_n(cutOffList->data, cutOffList->length, edge.begin() + 1);
+    edge[edges - 1] = fs / 2.0;
+    OwnedMatrix ap(xdmalloc(frames, bins));
+    Progress progress(cb, ud, pct);
+    const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
+    for (long ii = 0; ii < frames; ii++) {
+        double *row = ap->data[ii];
+        if (f0->data[ii] > 0.0) {
+            const double stretch = std::max(f0->data[ii], targetF0) / targetF0;
+            logA[0] = std::log(5e-10);
+            logB[0] = std::log(5e-11);
+            for (long e = 1; e < edges; e++) {
+                logA[e] = std::log(direct->data[ii][e - 1]);
+                logB[e] = std::log(stretched->data[ii][e - 1]);
+            }
+            for (long e = 0; e < edges; e++) scaled[e] = edge[e] * stretch;
+            SortedInterpolator a(edge.data(), logA.data(), edges), b(scaled.data(), logB.data(), edges);
+            for (long k = 0; k < bins; k++) {
+                const double f = static_cast<double>(k) * fs / static_cast<double>(fftl);
+                const double v = std::min(std::exp(a(f)), std::exp(b(f)));
+                row[k] = linearFlag ? v : 20.0 * std::log10(std::max(v, 1e-10));
+            }
+        } else {
+            std::fill_n(row, bins, linearFlag ? 1.0 : 0.0);
+        }
+        if (!progress.advance(increment)) {
+            *cancel = 1;
+            return nullptr;
+        }
+    }
+    if (!progress.finish(range)) {
+        *cancel = 1;
+        return nullptr;
+    }
+    return ap.release();
+}
+
+qvDMatrix xtaBandwiseAperiodicity(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
+                                  double shiftm, double fs, long fftl, double nominalCutOff, long margin,
+                                  double windowMs, qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb,
+                                  void *ud, double *pct, int *cancel)
+{
+    qvDVector cutOffsRaw = nullptr;
+    qvDMatrix directRaw = nullptr, stretchedRaw = nullptr;
+    if (!taCalcResidualMatrices(x, f0, xNormalised, map, targetF0, shiftm, fs, fftl, nominalCutOff, margin, windowMs,
+                                linearFlag, versionId, cb, ud, &cutOffsRaw, &directRaw, &stretchedRaw, pct, 97.0,
+                                cancel)) {
+        return nullptr;
+    }
+    OwnedVector cutOffs(cutOffsRaw);
+    OwnedMatrix direct(directRaw), stretched(stretchedRaw);
+    qvDMatrix ap = xtaDisplayAperiodicityStructure(f0, direct.get(), stretched.get(), cutOffs.get(), fs, fftl,
+                                                   targetF0, linearFlag, cb, ud, pct, 3.0, cancel);
+    qvDebug(100, "xtaBandwiseAperiodicity", "done: currentPercent = %f\n", *pct);
+    return ap;
+}
+
+qvDVector taSigmoid(qvDVector x)
+{
+    qvDVector y = xdvalloc(x->length);
+    for (long i = 0; i < x->length; i++) y->data[i] = 1.0 / (1.0 + std::exp(-x->data[i]));
+    return y;
+}
+
+qvDVector xtaARSigmoidSolve(qvDVector y, qvDVector oneMinusY, qvDVector X, qvDVector z, int checkFlag,
+                            qvDVector *weights)
+{
+    const long n = y->length;
+    OwnedVector w(xdvalloc(n));
+    for (long i = 0; i < n; i++) w->data[i] = y->data[i] * oneMinusY->data[i];
+    // Normal equations of M = [X w, w] against w z.
+    OwnedMatrix normal(xdmalloc(2, 2));
+    OwnedVector right(xdvalloc(2));
+    double sxx = 0.0, sx = 0.0, s1 = 0.0, bx = 0.0, b1 = 0.0;
+    for (long i = 0; i < n; i++) {
+        const double w2 = w->data[i] * w->data[i];
+        sxx += w2 * X->data[i] * X->data[i];
+        sx += w2 * X->data[i];
+        s1 += w2;
+        bx += w2 * X->data[i] * z->data[i];
+        b1 += w2 * z->data[i];
+    }
+    normal->data[0][0] = sxx;
+    normal->data[0][1] = normal->data[1][0] = sx;
+    normal->data[1][1] = s1;
+    right->data[0] = bx;
+    right->data[1] = b1;
+    qvDVector p = nullptr;
+    if (checkFlag == 0 || dmcond(normal.get()) < 1e6) {
+        p = xdvmldivide(normal.get(), right.get());
+    } else {
+        qvDebug(10, "xtaARSigmoidSolve", "a has not been updated\n");
+    }
+    if (weights != nullptr) *weights = w.release();
+    return p;
+}
+
+qvDVector xtaAperiodicityRatioSigmoidFrame(qvDMatrix direct, qvDMatrix stretched, long frame,
+                                           qvDVector bandCenters, qvDVector cutOffList, double basebandAperiodicity,
+                                           double f0, double targetF0, double exponent, double fs, double *residual,
+                                           double *logitMean, double *logitSpread)
+{
+    const long bands = direct->col;
+    // Stretched centres below fs/2 (a frame without F0 has none).
+    std::vector<double> stretchedCenters;
+    for (long i = 0; i < bands; i++) {
+        const double upper = i < cutOffList->length ? cutOffList->data[i] : fs / 2.0;
+        const double c = upper * f0 / (std::numbers::sqrt2 * targetF0);
+        if (!(c > 0.0 && c < fs / 2.0)) break;
+        stretchedCenters.push_back(c);
+    }
+    const long ls = static_cast<long>(stretchedCenters.size());
+    qvDebug(100, "xtaAperiodicityRatioSigmoidFrame", "ii = %ld, fixedCenterFrequenciesLength = %ld\n", frame, ls);
+
+    std::vector<double> o(direct->data[frame], direct->data[frame] + bands);
+    std::vector<double> s(stretched->data[frame], stretched->data[frame] + bands);
+    double t = std::min(basebandAperiodicity, o[0]);
+    if (ls > 0) t = std::min(t, s[0]);
+    o[0] = s[0] = t;
+
+    // Ratios and log frequencies, one per band of each matrix that has a
+    // centre, so both lists always have the same length.
+    const long n = bands + ls;
+    OwnedVector X(xdvalloc(n)), y(xdvalloc(n)), oneMinusY(xdvalloc(n)), z(xdvalloc(n));
+    std::vector<double> u(n);
+    for (long i = 0; i < n; i++) {
+        const double ratio = i < bands ? o[i] : s[i - bands];
+        const double f = i < bands ? bandCenters->data[i] : stretchedCenters[i - bands];
+        u[i] = std::pow(std::max(ratio, 0.0), 1.0 / exponent);
+        X->data[i] = std::log2(f);
+    }
+    for (long i = 0; i < n; i++) {
+        double m = u[i];
+        for (long j = 0; j < n; j++) {
+            if (std::abs(X->data[j] - X->data[i]) < 0.51) m = std::min(m, u[j]);
+        }
+        const double v = std::clamp((m - ratioRangeMin) / (ratioRangeMax - ratioRangeMin), 1e-4, 0.99);
+        y->data[i] = v;
+        oneMinusY->data[i] = 1.0 - v;
+        z->data[i] = std::log(v / (1.0 - v));
+    }
+
+    OwnedVector p(xtaARSigmoidSolve(y.get(), oneMinusY.get(), X.get(), z.get(), 0, nullptr));
+    if (p == nullptr) p.reset(velmorin::zeros(2));
+    OwnedVector eta(xdvalloc(n)), weights;
+    for (int flag = 1; flag <= 4; flag++) {
+        for (long i = 0; i < n; i++) eta->data[i] = p->data[0] * X->data[i] + p->data[1];
+        OwnedVector fitted(taSigmoid(eta.get()));
+        for (long i = 0; i < n; i++) oneMinusY->data[i] = 1.0 - fitted->data[i];
+        qvDVector w = nullptr;
+        OwnedVector next(xtaARSigmoidSolve(fitted.get(), oneMinusY.get(), X.get(), z.get(), flag, &w));
+        weights.reset(w);
+        if (next == nullptr) break;
+        p = std::move(next);
+    }
+    if (residual != nullptr || logitMean != nullptr || logitSpread != nullptr) {
+        double sq = 0.0, sz = 0.0, se = 0.0;
+        for (long i = 0; i < n; i++) {
+            const double q = weights->data[i] * weights->data[i];
+            sq += q;
+            sz += q * z->data[i];
+            se += q * (z->data[i] - eta->data[i]) * (z->data[i] - eta->data[i]);
+        }
+        const double mean = sq > 0.0 ? sz / sq : 0.0;
+        double spread = 0.0;
+        for (long i = 0; i < n; i++) {
+            const double q = weights->data[i] * weights->data[i];
+            spread += q * (z->data[i] - mean) * (z->data[i] - mean);
+        }
+        if (residual != nullptr) *residual = sq > 0.0 ? se / sq : 0.0;
+        if (logitMean != nullptr) *logitMean = mean;
+        if (logitSpread != nullptr) *logitSpread = sq > 0.0 ? spread / sq : 0.0;
+    }
+    p->data[0] = std::max(p->data[0], 0.001);
+    p->data[1] = std::min(p->data[1], -0.001);
+    return p.release();
+}
+
+qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, qvDMatrix direct,
+                                      qvDMatrix stretched, qvDVector cutOffList, double targetF0, double exponent,
+                                      double fs, long, qvVelmorinCallbackFunc cb, void *ud, qvDVector *residual,
+                                      qvDVector *logitMean, qvDVector *logitSpread, double *pct, double range,
+                                      int *cancel)
+{
+    *cancel = 0;
+    const long frames = f0->length, bands = cutOffList->length + 1;
+    OwnedVector centers(xdvalloc(bands));
+    for (long i = 0; i < bands; i++) {
+        const double upper = i < cutOffList->length ? cutOffList->data[i] : fs / 2.0;
+        centers->data[i] = upper / std::numbers::sqrt2;
+    }
+    OwnedMatrix parameters(xdmalloc(frames, 2));
+    OwnedVector residuals(xdvalloc(frames)), means(xdvalloc(frames)), spreads(xdvalloc(frames));
+    Progress progress(cb, ud, pct);
+    const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
+    for (long ii = 0; ii < frames; ii++) {
+        const double baseband =
+            periodicityLevel != nullptr && ii < periodicityLevel->length
+                ? std::sqrt(std::abs(1.0 - periodicityLevel->data[ii]))
+                : 1.0;
+        OwnedVector p(xtaAperiodicityRatioSigmoidFrame(direct, stretched, ii, centers.get(), cutOffList, baseband,
+                                                       f0->data[ii], targetF0, exponent, fs, &residuals->data[ii],
+                                                       &means->data[ii], &spreads->data[ii]));
+        parameters->data[ii][0] = p->data[0];
+        parameters->data[ii][1] = p->data[1];
+        if (!progress.advance(increment)) {
+            *cancel = 1;
+            return nullptr;
+        }
+    }
+    if (!progress.finish(range)) {
+        *cancel = 1;
+        return nullptr;
+    }
+    if (residual != nullptr) *residual = residuals.release();
+    if (logitMean != nullptr) *logitMean = means.release();
+    if (logitSpread != nullptr) *logitSpread = spreads.release();
+    return parameters.release();
+}

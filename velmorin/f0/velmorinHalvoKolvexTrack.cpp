@@ -1,0 +1,182 @@
+// Automatic F0 tracking over the candidates of an extraction, and the
+// refinement of the voiced/unvoiced decision.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "vector/vmath.h"
+#include "velmorin/f0/velmorinKolvexF0.h"
+
+namespace {
+
+qvDVector zeros(long length)
+{
+    qvDVector v = xdvalloc(std::max(length, 0L));
+    std::fill(v->data, v->data + v->length, 0.0);
+    return v;
+}
+
+void handOver(qvDVector v, qvDVector *out)
+{
+    if (out != nullptr) {
+        *out = v;
+    } else {
+        xdvfree(v);
+    }
+}
+
+// The outcome of a track without voiced segments: no F0, all unvoiced, the
+// tuned F0 as skeleton.
+qvBool unvoicedTrack(qvDVector tunedF0, qvDVector outputF0, qvDVector *outputSkeltonF0, qvDVector *outputVuv)
+{
+    if (outputF0 != nullptr) std::fill(outputF0->data, outputF0->data + outputF0->length, 0.0);
+    if (outputSkeltonF0 != nullptr) *outputSkeltonF0 = xdvclone(tunedF0);
+    if (outputVuv != nullptr) *outputVuv = zeros(tunedF0->length);
+    return QV_FALSE;
+}
+
+} // namespace
+
+double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId)
+{
+    const double thirdOctave = std::exp2(1.0 / 3.0) - 1.0;
+    const double shifts = shiftm / 1000.0 / 0.005;
+    const double limit = thirdOctave * (versionId < 9 ? shifts : std::sqrt(shifts));
+    return std::max(limit, minimum);
+}
+
+qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
+                        double shiftm, double fs, double segmentLengthThreshold, double voicedMargindB,
+                        double voicedScoreThreshold, double f0SkipLimit, double vuvLimitLow, double modifyThreshold,
+                        double reliableF0Threshold, double thresholdForMedianF0, double marginWeight,
+                        double medianLevelScoreThreshold, double vuvScoreThreshold, double sourceMargindB,
+                        qvBool useSimpleScoreInterpolation, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                        qvDVector *outputVuv)
+{
+    const long frames = tunedF0->length;
+    double voicedLevel = 0.0, voicedSD = 0.0, voicedPowerLevel = 0.0, voicedPowerSD = 0.0;
+    tfCalcVoicedInfo(f0CandidatesSeq, frames, voicedScoreThreshold, &voicedLevel, &voicedSD, &voicedPowerLevel,
+                     &voicedPowerSD);
+    const double vuvLimit = voicedLevel - 2.0 * voicedSD;
+    qvLVector onOff = xtfCalcOnOffLocations(f0CandidatesSeq, frames, shiftm, vuvLimit, segmentLengthThreshold,
+                                            voicedPowerLevel, voicedMargindB);
+    if (onOff == nullptr) return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
+
+    qvDVector skeltonF0 = zeros(frames);
+    qvDVector skeltonScore = zeros(frames);
+    qvDVector skeltonPower = zeros(frames);
+    tfUpdateInitialTunedF0(f0CandidatesSeq, frames, modifyThreshold, tunedF0);
+    tfCalcSkeltonF0(tunedF0, f0CandidatesSeq, onOff, f0SkipLimit, vuvLimitLow, skeltonF0, skeltonScore, skeltonPower);
+    tfUpdateTunedF0(skeltonF0, skeltonScore, modifyThreshold, reliableF0Threshold, tunedF0);
+    const double medianF0 = tfCalcMedianF0(tunedF0, skeltonScore, thresholdForMedianF0);
+    xlvfree(onOff);
+    xdvfree(skeltonPower);
+    // No frame scored well enough for a median F0: nothing can be sized by
+    // it, so the track counts as unvoiced.
+    qvDVector source = medianF0 > 0.0 ? xtfVoicedPowerExtractor(x, fs, medianF0) : nullptr;
+    if (source == nullptr) {
+        for (qvDVector v : {skeltonF0, skeltonScore}) xdvfree(v);
+        return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
+    }
+
+    qvDVector score = nullptr;
+    double scoreShiftm = shiftm;
+    if (useSimpleScoreInterpolation) {
+        score = xtfCalcScoreInterpolatedSimple(skeltonScore, shiftm, medianF0, marginWeight);
+    } else {
+        score = xtfCalcScoreInterpolated(skeltonScore, shiftm, fs, source->length, medianF0, marginWeight);
+        scoreShiftm = 1000.0 / fs;
+    }
+    const double medianLevel = tfCalcSourceMedianLevel(source, fs, score, scoreShiftm, medianLevelScoreThreshold);
+    qvDVector vuv = xtfCalcVuv(source, fs, score, scoreShiftm, frames, shiftm, medianLevel, vuvScoreThreshold,
+                               sourceMargindB, periodicityLevel);
+    if (outputF0 != nullptr) {
+        const long count = std::min(outputF0->length, frames);
+        for (long i = 0; i < count; i++) outputF0->data[i] = tunedF0->data[i] * vuv->data[i];
+    }
+    handOver(skeltonF0, outputSkeltonF0);
+    handOver(vuv, outputVuv);
+    for (qvDVector v : {skeltonScore, source, score}) xdvfree(v);
+    return QV_TRUE;
+}
+
+qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
+                               double fs, double marginSec, double segmentLengthThreshold,
+                               double backwardLevelThresholddB, double forwardLevelThresholddB, double scoreThreshold)
+{
+    if (vuv == nullptr) return QV_FALSE;
+    qvLVector onOff = xtfCalcOnOffLocationsForRVD(tunedF0, vuv, shiftm, segmentLengthThreshold);
+    if (onOff == nullptr) {
+        std::fill(vuv->data, vuv->data + vuv->length, 0.0);
+        return QV_TRUE;
+    }
+    const long frames = std::min({tunedF0->length, vuv->length, periodicityLevel->length});
+    qvDVector clipped = xdvcut(periodicityLevel, 0, frames);
+    for (long k = 0; k < frames; k++) clipped->data[k] = std::max(clipped->data[k], 0.0);
+    qvDVector score = xtfF0AdaptiveSmoothing(clipped, tunedF0, vuv, shiftm, fs);
+    qvDVector power = xtfF0AdaptivePower(x, tunedF0, vuv, shiftm, fs);
+    xdvfree(clipped);
+    if (power == nullptr) {
+        xdvfree(score);
+        xlvfree(onOff);
+        return QV_TRUE;
+    }
+    std::vector<double> level(static_cast<size_t>(frames)), voicedLevels;
+    for (long k = 0; k < frames; k++) {
+        const double p = power->data[k];
+        level[static_cast<size_t>(k)] = 10.0 * std::log10(p > 0.0 ? p : 1e-10);
+        if (vuv->data[k] > 0.0) voicedLevels.push_back(level[static_cast<size_t>(k)]);
+    }
+    xdvfree(power);
+    double voicedMedian = 0.0;
+    if (!voicedLevels.empty()) {
+        _qvDVector v{static_cast<long>(voicedLevels.size()), voicedLevels.data(), nullptr, nullptr, nullptr, QV_TRUE};
+        voicedMedian = dvmedian(&v);
+    }
+    for (double &l : level) l -= voicedMedian;
+
+    const long pairs = onOff->length / 2;
+    const long *marks = onOff->data;
+    const long lastFrame = frames - 1;
+    const auto regionEnd = [&](long next) {
+        // Halfway between segment `next - 1` and segment `next`, or the last
+        // frame when there is no segment `next`.
+        const long end =
+            next < pairs
+                ? static_cast<long>(std::ceil(static_cast<double>(marks[2 * next - 1] + marks[2 * next]) / 2.0))
+                : lastFrame;
+        return std::clamp(end, 0L, lastFrame);
+    };
+    const double s = shiftm / 1000.0;
+    std::fill(vuv->data, vuv->data + vuv->length, 0.0);
+    long backEnd = 0;
+    long forwardEnd = regionEnd(1);
+    for (long j = 0; j < pairs; j++) {
+        const long onset = marks[2 * j], offset = marks[2 * j + 1];
+        const long centre = std::clamp((onset + offset) / 2, 0L, lastFrame);
+        vuv->data[centre] = 1.0;
+        const auto keeps = [&](long k, double threshold) {
+            return level[static_cast<size_t>(k)] > threshold && score->data[k] > scoreThreshold;
+        };
+        if (centre >= backEnd) {
+            for (long k = centre; k >= backEnd; k--) {
+                const bool inside = static_cast<double>(k) * s > static_cast<double>(onset) * s + marginSec;
+                if (!keeps(k, backwardLevelThresholddB) && !inside) break;
+                vuv->data[k] = 1.0;
+            }
+        }
+        if (centre <= forwardEnd) {
+            for (long i = centre; i <= forwardEnd; i++) {
+                const bool inside = static_cast<double>(i) * s < static_cast<double>(offset) * s - marginSec;
+                if (!keeps(i, forwardLevelThresholddB) && !inside) break;
+                vuv->data[i] = 1.0;
+            }
+        }
+        backEnd = forwardEnd;
+        forwardEnd = regionEnd(j + 2);
+    }
+    xdvfree(score);
+    xlvfree(onOff);
+    return QV_TRUE;
+}

@@ -1,0 +1,160 @@
+#ifndef VELMORIN_KOLVEX_F0_H
+#define VELMORIN_KOLVEX_F0_H
+
+// Second-generation F0 extraction: default parameters per engine version,
+// the whole-signal drivers (serial, and batched or threaded over channels),
+// the per-frame step, automatic F0 tracking over the candidates and the
+// refinement of the voiced/unvoiced decision.
+//
+// F0 information (a driver's result) is a qvDVectors of three vectors with
+// one entry per frame: 0 the F0 in Hz (0 where the periodicity level is
+// below vuvThreshold), 1 the periodicity level (the top candidate's score
+// over the calibration constant), 2 the refined F0 of every frame, voiced or
+// not. Frame k lies at k shiftm / 1000 seconds of the signal decimated by
+// floor(fs / nominalSamplingFrequency). A candidate sequence holds one
+// candidate set per frame (three members from version 9, two before) and is
+// freed with tfFreeF0CandidatesSeq.
+#include "velmorin/f0/velmorinKolvexF0Estimate.h"
+#include "velmorin/f0/velmorinKolvexF0Track.h"
+
+// Defaults by internal version id (versions 9 and above / 8 and below):
+// F0 floor 32 / 32 Hz, ceiling 650 / 300 Hz, nominal rate 6000 / 4000 Hz,
+// 3 / 2 channels per octave, 4 and 3 harmonics for extraction and
+// refinement, 5 / 1 candidates, V/UV threshold 0 / 0.9, tuning 0, shaping
+// 2.5 / 1.0, compensation 0, exponent control 1, correction for Blackman
+// 4 / 2, bias correction 0.07 / 0, calibration on / off. Null outputs are
+// skipped.
+void tfGetKolvexDefaultParamsGen9(double *f0floor, double *f0ceil, double *nominalSamplingFrequency,
+                                  long *channelsPerOctave, long *numberOfHarmonicsForExtraction,
+                                  long *numberOfHarmonicsForRefinement, long *numberOfF0Candidates,
+                                  double *vuvThreshold, double *tuningFactor, double *periodicityShaping,
+                                  double *compensationCoefficient, double *exponentControl,
+                                  double *correctionForBlackman, double *biasCorrection, qvBool *calibration,
+                                  long versionId);
+// The first version's defaults: 32, 300, 4000, 2, 4, 3, V/UV threshold 0.9,
+// shaping 1.0, compensation 0 and correction for Blackman 2.0.
+void tfGetKolvexDefaultParams(double *f0floor, double *f0ceil, double *nominalSamplingFrequency,
+                              long *channelsPerOctave, long *numberOfHarmonicsForExtraction,
+                              long *numberOfHarmonicsForRefinement, double *vuvThreshold, double *periodicityShaping,
+                              double *compensationCoefficient, double *correctionForBlackman);
+
+// The batched driver: all channels of a frame at once, or on one worker
+// thread each with useThreadForChannel. Progress goes to the callback as
+// type 1 with the percentage; a false answer cancels (null result, and the
+// candidate sequence is not handed over unless the refusal came at 100 %).
+// outNumChannels receives the channel count and outF0CandidatesSeq the
+// candidate sequence when given. Null, with a warning, when fs is below the
+// nominal rate or the record cannot be made.
+qvDVectors xvelmorinKolvexF0BatchedGen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, double f0floor,
+                                        double f0ceil, double shiftm, double fs, double nominalSamplingFrequency,
+                                        long fftl, long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                        long numberOfHarmonicsForRefinement, long numberOfF0Candidates,
+                                        double vuvThreshold, double tuningFactor, double periodicityShaping,
+                                        double compensationCoefficient, double exponentControl,
+                                        double correctionForBlackman, double biasCorrection, qvBool dcRemoval,
+                                        qvBool windowNormalization, qvBool useReciprocalLagWeight, qvBool calibration,
+                                        qvBool useThreadForChannel, long versionId, qvVelmorinCallbackFunc callback,
+                                        void *userData, long *outNumChannels, qvDVectors **outF0CandidatesSeq);
+// The serial driver: channel by channel on a record of batch 1.
+qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, double f0floor, double f0ceil,
+                                 double shiftm, double fs, double nominalSamplingFrequency, long fftl,
+                                 long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                 long numberOfHarmonicsForRefinement, long numberOfF0Candidates, double vuvThreshold,
+                                 double tuningFactor, double periodicityShaping, double compensationCoefficient,
+                                 double exponentControl, double correctionForBlackman, double biasCorrection,
+                                 qvBool dcRemoval, qvBool windowNormalization, qvBool useReciprocalLagWeight,
+                                 qvBool calibration, long versionId, qvVelmorinCallbackFunc callback, void *userData,
+                                 long *outNumChannels, qvDVectors **outF0CandidatesSeq);
+
+// One frame: the candidates (threaded or batched with a frequency list and
+// an FFT batch above 1, else channel by channel), the top candidate refined,
+// its score as the periodicity level. Answers the refined F0, or 0 when the
+// level is below vuvThreshold; the level and the refined F0 go through the
+// out-pointers when given.
+double tfKolvexF0Batched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
+                         double f0ceil, double fsd, long channelsPerOctave, long cycles,
+                         long numberOfHarmonicsForRefinement, long maxCandidates, double vuvThreshold,
+                         double tuningFactor, double periodicityShaping, double compensationCoefficient,
+                         double exponentControl, double correctionForBlackman, double biasCorrection,
+                         double caliburationConstant, qvBool dcRemoval, qvBool windowNormalization,
+                         qvBool useReciprocalLagWeight, qvBool useThreadForChannel, qvDVectors f0Candidates,
+                         double *outPeriodicityLevel, double *outUnvoicedF0);
+double tfKolvexF0Frame(KolvexF0Rec *tfrec, qvDVector x, double tc, double f0floor, double f0ceil, double fsd,
+                       long channelsPerOctave, long cycles, long numberOfHarmonicsForRefinement, long maxCandidates,
+                       double vuvThreshold, double tuningFactor, double periodicityShaping,
+                       double compensationCoefficient, double exponentControl, double correctionForBlackman,
+                       double biasCorrection, double caliburationConstant, qvBool dcRemoval, qvBool windowNormalization,
+                       qvBool useReciprocalLagWeight, qvDVectors f0Candidates, double *outPeriodicityLevel,
+                       double *outUnvoicedF0);
+
+// Frees each candidate set and the array (null allowed).
+void tfFreeF0CandidatesSeq(qvDVectors *f0CandidatesSeq, long count);
+
+// The relative F0 jump allowed from frame to frame: a third of an octave
+// per 5 ms of shift (per square root of it from version 9), at least
+// `minimum`.
+double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId);
+
+// Automatic F0 tracking over the candidates of an extraction: voiced
+// segments, the skeleton F0 grown from their centres, the tuned F0
+// (updated in place), the voiced-power envelope of x (at fs) and the V/UV
+// decision. periodicityLevel is overwritten with each frame's interpolated
+// score; outputF0 (when given) receives the tuned F0 times V/UV; the
+// skeleton F0 and the V/UV vector go through the out-pointers when given.
+// QV_FALSE, with F0 0, V/UV 0 and the tuned F0 as skeleton, when no voiced
+// segment is found.
+qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
+                        double shiftm, double fs, double segmentLengthThreshold, double voicedMargindB,
+                        double voicedScoreThreshold, double f0SkipLimit, double vuvLimitLow, double modifyThreshold,
+                        double reliableF0Threshold, double thresholdForMedianF0, double marginWeight,
+                        double medianLevelScoreThreshold, double vuvScoreThreshold, double sourceMargindB,
+                        qvBool useSimpleScoreInterpolation, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                        qvDVector *outputVuv);
+// Rebuilds the V/UV track from the centre of each voiced segment outward
+// while the F0-adaptive power (relative to its voiced median) and the
+// F0-adaptive score stay above their thresholds, or while within marginSec
+// of the segment's ends. QV_FALSE only for a null vuv.
+qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
+                               double fs, double marginSec, double segmentLengthThreshold,
+                               double backwardLevelThresholddB, double forwardLevelThresholddB, double scoreThreshold);
+
+// The drivers with fixed values: version 9 (nominal 6000 Hz, shaping 2.5,
+// correction 4, bias 0.07, window normalization and calibration on) or
+// version 8 (nominal 4000 Hz, shaping 1, correction 2, bias 0, both off);
+// one candidate, tuning 0, compensation 0, exponent control 1, DC removal
+// on, no reciprocal lag weight, no plug-ins, no threads.
+qvDVectors xvelmorinKolvexF0Gen9Default(qvDVector x, double f0floor, double f0ceil, double shiftm, double fs, long fftl,
+                                        long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                        long numberOfHarmonicsForRefinement, double vuvThreshold,
+                                        qvVelmorinCallbackFunc callback, void *userData);
+qvDVectors xvelmorinKolvexF0Gen8Default(qvDVector x, double f0floor, double f0ceil, double shiftm, double fs, long fftl,
+                                        long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                        long numberOfHarmonicsForRefinement, double vuvThreshold,
+                                        qvVelmorinCallbackFunc callback, void *userData);
+qvDVectors xvelmorinKolvexF0BatchedGen9Default(qvDVector x, double f0floor, double f0ceil, double shiftm, double fs,
+                                               long fftl, long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                               long numberOfHarmonicsForRefinement, double vuvThreshold,
+                                               qvVelmorinCallbackFunc callback, void *userData);
+qvDVectors xvelmorinKolvexF0BatchedGen8Default(qvDVector x, double f0floor, double f0ceil, double shiftm, double fs,
+                                               long fftl, long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                               long numberOfHarmonicsForRefinement, double vuvThreshold,
+                                               qvVelmorinCallbackFunc callback, void *userData);
+// One frame with the same fixed values and calibration constant 1.
+double tfKolvexF0FrameGen9Default(KolvexF0Rec *tfrec, qvDVector x, double tc, double f0floor, double f0ceil, double fsd,
+                                  long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                  long numberOfHarmonicsForRefinement, double vuvThreshold,
+                                  double *outPeriodicityLevel);
+double tfKolvexF0FrameGen8Default(KolvexF0Rec *tfrec, qvDVector x, double tc, double f0floor, double f0ceil, double fsd,
+                                  long channelsPerOctave, long numberOfHarmonicsForExtraction,
+                                  long numberOfHarmonicsForRefinement, double vuvThreshold,
+                                  double *outPeriodicityLevel);
+double tfKolvexF0BatchedGen9Default(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
+                                    double f0ceil, double fsd, long channelsPerOctave,
+                                    long numberOfHarmonicsForExtraction, long numberOfHarmonicsForRefinement,
+                                    double vuvThreshold, double *outPeriodicityLevel);
+double tfKolvexF0BatchedGen8Default(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
+                                    double f0ceil, double fsd, long channelsPerOctave,
+                                    long numberOfHarmonicsForExtraction, long numberOfHarmonicsForRefinement,
+                                    double vuvThreshold, double *outPeriodicityLevel);
+
+#endif

@@ -1,0 +1,472 @@
+// The per-pulse kernels of the second-generation synthesiser.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "signal/filter.h"
+#include "vector/vmath.h"
+#include "vector/window.h"
+#include "velmorin/velmorinAperiodicity.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/velmorinSynth.h"
+
+using velmorin::OwnedVector;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Spectrogram and aperiodicity values as power.
+double toPower(double v, bool dB, bool power)
+{
+    if (dB) return std::pow(10.0, v / 10.0);
+    return power ? v : v * v;
+}
+
+// The rows of a matrix around a fractional position: the row at its floor
+// and, when the next row exists, that row and the mixing rate. Rows outside
+// the matrix are clamped to it, so data of any frame count is safe to read.
+struct RowPair {
+    long first;
+    long second; // -1: none
+    double rate;
+};
+
+RowPair rowsAt(qvDMatrix m, double position)
+{
+    const double lower = std::floor(position);
+    const long last = m->row - 1;
+    RowPair rows{static_cast<long>(std::clamp(lower, 0.0, static_cast<double>(last))), -1, position - lower};
+    const double upper = std::ceil(position);
+    if (upper > lower && upper >= 0.0 && upper <= static_cast<double>(last)) {
+        rows.second = static_cast<long>(upper);
+    }
+    return rows;
+}
+
+// x[i] * (1 - rate) + y[i] * rate, in place on x (linear interpolation).
+void morph(double *x, const double *y, long n, double rate)
+{
+    for (long i = 0; i < n; i++) x[i] += rate * (y[i] - x[i]);
+}
+
+// The 2 fftl values of the buffer become amplitudes of the pulse block and
+// the noise block: each power spectrum pasted from the block's start,
+// remapped through the stretch table when there is one.
+void pasteBlock(qvDVector buffer, long offset, qvDVector power, qvLVector idcv, long fftl)
+{
+    double *block = buffer->data + offset;
+    if (idcv != nullptr) {
+        const long count = std::min(idcv->length, fftl);
+        for (long k = 0; k < count; k++) {
+            const long source = idcv->data[k];
+            block[k] = source >= 0 && source < power->length ? power->data[source] : 0.0;
+        }
+    } else {
+        std::copy_n(power->data, std::min(power->length, fftl), block);
+    }
+}
+
+} // namespace
+
+qvDVector xtsGetSpectrumSlice(qvDMatrix sgram, double position, qvBool dBFlag, qvBool powerFlag)
+{
+    const long width = sgram->col;
+    qvDVector slice = xdvalloc(width);
+    const RowPair rows = rowsAt(sgram, position);
+    const bool dB = dBFlag != 0, power = powerFlag != 0;
+    for (long j = 0; j < width; j++) slice->data[j] = toPower(sgram->data[rows.first][j], dB, power);
+    if (rows.second >= 0) {
+        std::vector<double> next(static_cast<size_t>(width));
+        for (long j = 0; j < width; j++) next[j] = toPower(sgram->data[rows.second][j], dB, power);
+        morph(slice->data, next.data(), width, rows.rate);
+    }
+    return slice;
+}
+
+qvDVector xtsGetRandomComponentSliceFromSigmoidParameters(qvDMatrix sigmoidParameters, double position,
+                                                          double rangeMin, double rangeMax, double exponent,
+                                                          double fs, long fftl)
+{
+    const RowPair rows = rowsAt(sigmoidParameters, position);
+    auto display = [&](long row) {
+        return xtaAperiodicityDisplayFast(sigmoidParameters->data[row][0], sigmoidParameters->data[row][1],
+                                          rangeMin, rangeMax, 2.0 * exponent, fs, fftl);
+    };
+    qvDVector slice = display(rows.first);
+    if (rows.second >= 0) {
+        OwnedVector next(display(rows.second));
+        morph(slice->data, next->data, slice->length, rows.rate);
+    }
+    return slice;
+}
+
+qvDVector xtsInterpAmplitudeRandom(qvDVector amplitudeRandom, long sgramLength)
+{
+    const long n = amplitudeRandom->length;
+    if (n == sgramLength) return xdvclone(amplitudeRandom);
+    qvDVector out = xdvalloc(sgramLength);
+    if (n < 2 || sgramLength < 2) {
+        std::fill_n(out->data, sgramLength, n > 0 ? amplitudeRandom->data[0] : 0.0);
+        return out;
+    }
+    // sqrt(v) placed at k / (n - 1), read at j / (sgramLength - 1).
+    for (long j = 0; j < sgramLength; j++) {
+        const double p = static_cast<double>(j) * static_cast<double>(n - 1) / static_cast<double>(sgramLength - 1);
+        const long k = std::min(static_cast<long>(p), n - 2);
+        const double r = p - static_cast<double>(k);
+        const double a = std::sqrt(amplitudeRandom->data[k]), b = std::sqrt(amplitudeRandom->data[k + 1]);
+        const double v = a + r * (b - a);
+        out->data[j] = v * v;
+    }
+    return out;
+}
+
+qvDVector xtsAmpNoiseSliceToAmpPulseSlice(qvDVector ampNoiseSlice)
+{
+    qvDVector out = xdvalloc(ampNoiseSlice->length);
+    for (long i = 0; i < ampNoiseSlice->length; i++) out->data[i] = std::max(1.0 - ampNoiseSlice->data[i], 0.001);
+    return out;
+}
+
+void tsCalcPulseAndNoiseResponses(qvFFTRec *fftrecDual, qvDVector pulseSpectrum, qvDVector noiseSpectrum,
+                                  qvLVector idcv, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                                  qvDVector fractionalF0SpectrumBatched)
+{
+    qvDebug(100, "tsCalcPulseAndNoiseResponses", "spectrumBufferBatched->length = %ld\n",
+            spectrumBufferBatched->length);
+    const long fftl = qvGetFFTLength(fftrecDual);
+    std::fill_n(spectrumBufferBatched->data, spectrumBufferBatched->length, 0.0);
+    pasteBlock(spectrumBufferBatched, 0, pulseSpectrum, idcv, fftl);
+    pasteBlock(spectrumBufferBatched, fftl, noiseSpectrum, idcv, fftl);
+    for (long i = 0; i < spectrumBufferBatched->length; i++) {
+        spectrumBufferBatched->data[i] = std::sqrt(spectrumBufferBatched->data[i]);
+    }
+    if (zpFlag) {
+        dvffttorfftex(fftrecDual, spectrumBufferBatched);
+    } else {
+        dvspectompcex(fftrecDual, spectrumBufferBatched);
+        dvceptorfftex(fftrecDual, spectrumBufferBatched);
+    }
+    if (fractionalF0SpectrumBatched != nullptr) {
+        dvmultrfftex(fftrecDual, spectrumBufferBatched, fractionalF0SpectrumBatched);
+    }
+    dvirfftex(fftrecDual, spectrumBufferBatched);
+    dvfftshiftex(fftrecDual, spectrumBufferBatched);
+}
+
+void tsCalcFrameResponsesBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset,
+                                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv,
+                                 double fs, double, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
+                                 qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                                 qvDVector fractionalF0SpectrumBatched)
+{
+    const long fftl = qvGetFFTLength(fftrecDual);
+    OwnedVector noise(xtsGetSpectrumSlice(sgram, sgramFrameOffset + positionIndex, 0, powerFlag));
+    const long width = noise->length;
+    const bool unvoiced = vuvInterpolated <= 0.5;
+    OwnedVector pulse;
+    if (unvoiced) {
+        pulse.reset(velmorin::zeros(width));
+    } else {
+        const double position = sourceFrameOffset + positionIndex;
+        OwnedVector slice(sigmoidAP ? xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent, position, 0.0,
+                                                                                      1.0, 2.0, fs, fftl)
+                                    : xtsGetSpectrumSlice(randomComponent, position, !linearAP, 0));
+        OwnedVector ratio(xtsInterpAmplitudeRandom(slice.get(), width));
+        pulse.reset(xtsAmpNoiseSliceToAmpPulseSlice(ratio.get()));
+        for (long i = 0; i < width; i++) {
+            pulse->data[i] *= noise->data[i];
+            noise->data[i] *= ratio->data[i];
+        }
+    }
+    tsCalcPulseAndNoiseResponses(fftrecDual, pulse.get(), noise.get(), idcv, zpFlag, spectrumBufferBatched,
+                                 fractionalF0SpectrumBatched);
+    // A spectrum of zeros still passes the logarithm's floor; an unvoiced
+    // pulse has no periodic part at all.
+    if (unvoiced) std::fill_n(spectrumBufferBatched->data, fftl, 0.0);
+}
+
+void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
+{
+    const long half = response->length / 2;
+    long period = static_cast<long>(std::floor(f0InterpolatedRaw < 1.0 ? fs : fs / f0InterpolatedRaw));
+    long start = 0;
+    if (period < half) {
+        start = half - period;
+    } else {
+        period = half - 1;
+        start = 1;
+    }
+    qvDebug(100, "tsRunDCRemover", "f0tmp = %f, dcRemoverSize = %ld\n", f0InterpolatedRaw, period);
+    if (period < 0) return;
+    const long size = 2 * period + 1;
+    std::vector<double> window(static_cast<size_t>(size));
+    hanning(window.data(), size);
+    double responseSum = 0.0, windowSum = 0.0;
+    for (long i = 0; i < response->length; i++) responseSum += response->data[i];
+    for (double w : window) windowSum += w;
+    const double scale = -responseSum / windowSum;
+    for (long i = 0; i < size; i++) response->data[start + i] += scale * window[i];
+}
+
+void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
+                   long outputBufferIndex)
+{
+    if (unvoiced) {
+        const long length = std::max(noiseSize, 3L);
+        OwnedVector excitation(xdvrandn(length));
+        double mean = 0.0;
+        for (long i = 0; i < length; i++) mean += excitation->data[i];
+        mean /= static_cast<double>(length);
+        for (long i = 0; i < length; i++) excitation->data[i] -= mean;
+        OwnedVector excited(xdvfftfiltm(excitation.get(), response, 1L << qvNextPow2(static_cast<int>(2 * length))));
+        dvpaste(synthesisOut, excited.get(), outputBufferIndex, excited->length, 1);
+        return;
+    }
+    const double gain = noiseSize < 1 ? 1.0 : std::sqrt(static_cast<double>(noiseSize));
+    for (long i = 0; i < response->length; i++) response->data[i] *= gain;
+    dvpaste(synthesisOut, response, outputBufferIndex, response->length, 1);
+}
+
+void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset, qvDMatrix sgram,
+                         double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
+                         double f0InterpolatedRaw, double vuvInterpolated, long noiseSize, qvBool sigmoidAP,
+                         qvBool linearAP, qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                         qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex)
+{
+    const char *name = "tsSynthFrameBatched";
+    const long fftl = qvGetFFTLength(fftrecDual);
+    qvDebug(100, name, "call tsCalcFrameResponsesBatched\n");
+    tsCalcFrameResponsesBatched(fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
+                                positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, sigmoidAP, linearAP,
+                                powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched);
+    OwnedVector pulse(xdvcut(spectrumBufferBatched, 0, fftl));
+    qvDebug(100, name, "call tsRunDCRemover\n");
+    tsRunDCRemover(fs, f0InterpolatedRaw, pulse.get());
+    qvDebug(100, name, "call tsOLAResponse for voiced\n");
+    tsOLAResponse(pulse.get(), noiseSize, 0, synthesisOut, outputBufferIndex);
+    OwnedVector noise(xdvcut(spectrumBufferBatched, fftl, fftl));
+    qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
+    tsOLAResponse(noise.get(), noiseSize, 1, synthesisOut, outputBufferIndex);
+}
+
+void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+                           double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, double positionIndex,
+                           double fs, double f0InterpolatedRaw, double vuvInterpolated, long noiseSize,
+                           qvBool sigmoidAP, qvBool linearAP, qvBool powerFlag, qvBool zpFlag,
+                           qvDVector synthesisOut, long outputBufferIndex)
+{
+    tsSynthFrameBatched(fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset, positionIndex,
+                        info->idcv, fs, f0InterpolatedRaw, vuvInterpolated, noiseSize, sigmoidAP, linearAP,
+                        powerFlag, zpFlag, info->spectrumBufferBatched, info->fractionalF0SpectrumBatched,
+                        synthesisOut, outputBufferIndex);
+}
+
+int tsInterpolateSource(qvDVector f0, qvDVector vuv, double sourceFrameOffset, long signalPoint, double pconv,
+                        double sconv, double shiftm, double fs, double defaultF0, double totalPhasePrev,
+                        double *F0Interpolated, double *F0InterpolatedRaw, double *vuvInterpolated,
+                        double *totalPhase, double *pulseLocation, long *noiseSize)
+{
+    const char *name = "tsInterpolateSource";
+    const double signalTime = static_cast<double>(signalPoint) / fs / sconv;
+    // A source position before the contour reads its first frame.
+    const double q = std::max(signalTime / (shiftm / 1000.0) + sourceFrameOffset, 0.0);
+    const long k = static_cast<long>(q);
+    const double u = q - static_cast<double>(k);
+    qvDebug(100, name,
+            "signalPoint = %ld, signalTime = %f, sourceFractionalIndex = %f, sourceIndex = %ld, f0->length = %ld\n",
+            signalPoint, signalTime, q, k, f0->length);
+    if (k >= f0->length) return 0;
+
+    auto voiced = [&](long i) {
+        if (vuv != nullptr) return i < vuv->length && vuv->data[i] > 0.0 ? 1.0 : 0.0;
+        return f0->data[i] > 0.0 ? 1.0 : 0.0;
+    };
+    // Between frame k and k + 1; at the last frame, extrapolated from the
+    // two before (a contour of one frame is flat).
+    const long last = f0->length - 1;
+    const long a = k < last ? k : std::max(k - 1, 0L);
+    const long b = k < last ? k + 1 : k;
+    const double f0a = f0->data[a], f0b = f0->data[b];
+    const double reference = voiced(k), current = voiced(a), next = voiced(b);
+    qvDebug(100, name, "f0Current = %f f0Next = %f, vuvReference = %f vuvCurrent = %f, vuvNext = %f\n", f0a, f0b,
+            reference, current, next);
+
+    const double raw = ((f0b - f0a) * u + f0->data[k]) * pconv;
+    const double voicing = (next - current) * u + reference > 0.5 ? 1.0 : 0.0;
+    double f0Value = voicing > 0.0 ? raw : 0.0;
+    if (f0Value == 0.0) f0Value = defaultF0;
+    const double phase = totalPhasePrev + 2.0 * pi * f0Value / fs;
+    qvDebug(100, name,
+            "f0InterpolatedRaw = %f, f0Interpolated = %f, vuvInterpolated = %f, currentPhaseArea = %f, "
+            "totalPhase = %f\n",
+            raw, f0Value, voicing, phase - totalPhasePrev, phase);
+    *F0Interpolated = f0Value;
+    *F0InterpolatedRaw = raw;
+    *vuvInterpolated = voicing;
+    *totalPhase = phase;
+    *pulseLocation = signalTime;
+    *noiseSize = static_cast<long>(qvRound(fs / f0Value)) + 1;
+    return 1;
+}
+
+int tsCheckPulse(double fs, double f0Interpolated, double totalPhase, double totalPhaseNext, double *fractionalIndex)
+{
+    const double a = qvRem(totalPhaseNext, 2.0 * pi);
+    const double b = qvRem(totalPhase, 2.0 * pi);
+    if (std::abs(a - b) > pi / 2.0) {
+        *fractionalIndex = (qvRem(totalPhase, pi) - pi) / (2.0 * pi * f0Interpolated / fs);
+        return 1;
+    }
+    *fractionalIndex = 0.0;
+    return 0;
+}
+
+namespace {
+
+// fftl packed values of exp(j 2 pi fractionalIndex i / fftl).
+void fillFractionalF0Spectrum(double *packed, long fftl, double fractionalIndex)
+{
+    const double theta = 2.0 * pi * fractionalIndex / static_cast<double>(fftl);
+    packed[0] = 1.0;
+    packed[1] = 1.0;
+    for (long i = 1; i < fftl / 2; i++) {
+        packed[2 * i] = std::cos(theta * static_cast<double>(i));
+        packed[2 * i + 1] = std::sin(theta * static_cast<double>(i));
+    }
+}
+
+// A random phase filter in the packed layout. The packed DC and Nyquist
+// values are real: each becomes the sign of the filter's real part there,
+// so every bin keeps unit magnitude; the other bins keep their complex
+// values.
+void randomPhasePacked(const VelmorinSynthInfoKolvex *info, double delsp, double *packed)
+{
+    OwnedVector filter(xssGetRandomizePhaseFilter(info->fftrec, info->adjd, info->fgw, info->rho, info->gdbw, delsp,
+                                                  info->fs, info->fftl));
+    const long half = info->fftl / 2;
+    packed[0] = filter->data[0] < 0.0 ? -1.0 : 1.0;
+    packed[1] = filter->data[half] < 0.0 ? -1.0 : 1.0;
+    for (long k = 1; k < half; k++) {
+        packed[2 * k] = filter->data[k];
+        packed[2 * k + 1] = filter->imag[k];
+    }
+}
+
+} // namespace
+
+qvDVector xtsCalcFractionalF0Spectrum(long fftl, double fractionalIndex)
+{
+    qvDVector spectrum = xdvalloc(fftl);
+    fillFractionalF0Spectrum(spectrum->data, fftl, fractionalIndex);
+    return spectrum;
+}
+
+void tsUpdateFractionalF0SpectrumBuffer(VelmorinSynthInfoKolvex *info, double fractionalIndex, double delsp)
+{
+    const char *name = "tsUpdateFractionalF0SpectrumBuffer";
+    qvDVector buffer = info->fractionalF0SpectrumBatched;
+    if (buffer == nullptr) return;
+    const long fftl = info->fftl;
+    if (!info->frFlag) fractionalIndex = 0.0;
+    qvDebug(100, name, "fractionalIndex = %f, call xtsCalcFractionalF0Spectrum\n", fractionalIndex);
+    OwnedVector spectrum(xtsCalcFractionalF0Spectrum(fftl, fractionalIndex));
+    if (info->rpFlag) {
+        qvDebug(100, name, "call ssRandomizePhase\n");
+        OwnedVector filter(xdvalloc(fftl));
+        randomPhasePacked(info, delsp, filter->data);
+        dvmultrfftex(info->fftrec, spectrum.get(), filter.get());
+    }
+    qvDebug(100, name, "call two dvpaste\n");
+    dvpaste(buffer, spectrum.get(), 0, fftl, 0);
+    dvpaste(buffer, spectrum.get(), fftl, fftl, 0);
+}
+
+namespace {
+
+void freeVector(qvDVector &v)
+{
+    if (v != nullptr) xdvfree(v);
+    v = nullptr;
+}
+
+void makeStretchTable(VelmorinSynthInfoKolvex *info, double fconv)
+{
+    if (info->idcv != nullptr) xlvfree(info->idcv);
+    info->idcv = fconv != 1.0 ? xssMakeFrequencyStretchTable(fconv, info->fftl) : nullptr;
+}
+
+void makeGroupDelayWindow(VelmorinSynthInfoKolvex *info, double gdbw, qvBool rpFlag)
+{
+    freeVector(info->fgw);
+    if (rpFlag) info->fgw = xssGetGroupDelayWindow(info->fftrec, gdbw, info->fs, info->fftl);
+}
+
+void makeGroupDelayWeight(VelmorinSynthInfoKolvex *info, double cornf, qvBool rpFlag)
+{
+    freeVector(info->rho);
+    if (rpFlag) info->rho = xssGetGroupDelayWeight(300.0, cornf, info->fs, info->fftl);
+}
+
+void sizeFractionalBuffer(VelmorinSynthInfoKolvex *info, qvBool frFlag, qvBool rpFlag)
+{
+    if (frFlag || rpFlag) {
+        if (info->fractionalF0SpectrumBatched == nullptr) info->fractionalF0SpectrumBatched = xdvalloc(2 * info->fftl);
+    } else {
+        freeVector(info->fractionalF0SpectrumBatched);
+    }
+}
+
+} // namespace
+
+VelmorinSynthInfoKolvex *xtsCreateSynthInfo(qvPlugin, qvFFTRec *fftrec, double fconv, double gdbw, double cornf,
+                                            double fs, qvBool frFlag, qvBool rpFlag)
+{
+    auto *info = static_cast<VelmorinSynthInfoKolvex *>(xqvMalloc(sizeof(VelmorinSynthInfoKolvex)));
+    *info = VelmorinSynthInfoKolvex{};
+    info->fftrec = fftrec;
+    info->fftl = qvGetFFTLength(fftrec);
+    info->fs = fs;
+    info->fconv = fconv;
+    info->gdbw = gdbw;
+    info->cornf = cornf;
+    info->frFlag = frFlag;
+    info->rpFlag = rpFlag;
+    makeStretchTable(info, fconv);
+    if (rpFlag) info->adjd = xssGetPhaseTransitionSmoothWindow(info->fftl);
+    makeGroupDelayWindow(info, gdbw, rpFlag);
+    makeGroupDelayWeight(info, cornf, rpFlag);
+    info->spectrumBufferBatched = velmorin::zeros(2 * info->fftl);
+    qvDebug(100, "xtsCreateSynthInfo", "fftl = %ld, spectrumBufferBatched->length = %ld\n", info->fftl,
+            info->spectrumBufferBatched->length);
+    sizeFractionalBuffer(info, frFlag, rpFlag);
+    return info;
+}
+
+void xtsDestroySynthInfo(VelmorinSynthInfoKolvex *info)
+{
+    if (info == nullptr) return;
+    if (info->idcv != nullptr) xlvfree(info->idcv);
+    for (qvDVector *v : {&info->adjd, &info->fgw, &info->rho, &info->spectrumBufferBatched,
+                         &info->fractionalF0SpectrumBatched}) {
+        freeVector(*v);
+    }
+    _xqvFree(info);
+}
+
+void tsUpdateSynthInfo(VelmorinSynthInfoKolvex *info, double fconv, double gdbw, double cornf, qvBool rpFlag)
+{
+    const bool rpChanged = (rpFlag != 0) != (info->rpFlag != 0);
+    if (fconv != info->fconv) makeStretchTable(info, fconv);
+    if (gdbw != info->gdbw || rpChanged) makeGroupDelayWindow(info, gdbw, rpFlag);
+    if (cornf != info->cornf || rpChanged) makeGroupDelayWeight(info, cornf, rpFlag);
+    if (rpFlag && info->adjd == nullptr) info->adjd = xssGetPhaseTransitionSmoothWindow(info->fftl);
+    sizeFractionalBuffer(info, info->frFlag, rpFlag);
+    info->fconv = fconv;
+    info->gdbw = gdbw;
+    info->cornf = cornf;
+    info->rpFlag = rpFlag;
+}
