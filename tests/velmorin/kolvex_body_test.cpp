@@ -130,6 +130,18 @@ TEST(KolvexSpectrogramDefaults, FFTOrdersFitTheLongestSegment)
         std::string::npos);
 }
 
+TEST(KolvexSpectrogramDefaults, FFTLengthIsTwoToTheOrderOrNone)
+{
+    // 2^ceil(log2(1333.3 + 1)) at a lower limit of 30 Hz, 2^ceil(log2(3001)) at
+    // 48 kHz, whatever fftl is asked.
+    EXPECT_EQ(tbGetKolvexFFTLength(30.0, 2.5, 16000.0, 1024, 1004), 2048);
+    EXPECT_EQ(tbGetKolvexFFTLength(40.0, 2.5, 48000.0, 0, 9), 4096);
+    EXPECT_EQ(tbGetKolvexFFTLength(70.0, 1.2, 8000.0, 4096, 8), 512); // ceil(log2(138.1) + 1)
+    // No segment length, or one beyond any FFT.
+    EXPECT_EQ(tbGetKolvexFFTLength(0.0, 2.5, 16000.0, 1024, 9), 0);
+    EXPECT_EQ(tbGetKolvexFFTLength(1e-300, 2.5, 16000.0, 1024, 9), 0);
+}
+
 TEST(KolvexSpectrogram, EveryVersionGivesFramesByHalfTheFFTLengthPlusOne)
 {
     // A 1 kHz tone peaks at bin 64 of 1024 in every frame.

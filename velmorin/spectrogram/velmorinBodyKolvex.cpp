@@ -1,7 +1,9 @@
 // Second-generation spectrogram entry points, their defaults and FFT-length
 // rules.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "base/qvBase.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
@@ -123,6 +125,12 @@ long tbGetKolvexFFTPow2Gen9(double lowerF0Limit, double correctionForBlackman, d
     return tbGetKolvexFFTPow2Gen8(lowerF0Limit, correctionForBlackman, fs, fftl);
 }
 
+long tbGetKolvexFFTLength(double lowerF0Limit, double correctionForBlackman, double fs, long fftl, long versionId)
+{
+    const long order = tbGetKolvexFFTPow2Gen9(lowerF0Limit, correctionForBlackman, fs, fftl, versionId);
+    return order > 0 && order < std::numeric_limits<long>::digits ? 1L << order : 0;
+}
+
 qvDMatrix xvelmorinKolvexBodyRegionGen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector waveform, qvDVector f0,
                                         long start, long count, double lowerF0Limit, double compensationCoefficient,
                                         double kevraniCoefficient, double exponentControl, double correctionForBlackman,
@@ -135,7 +143,9 @@ qvDMatrix xvelmorinKolvexBodyRegionGen9(qvPlugin fftPlugin, qvPlugin vectorPlugi
     int fastFlag = 0;
     qvGetVectorPluginFastMode(vectorPlugin, &fastFlag);
     qvDebug(50, "xvelmorinKolvexBodyRegionGen9", "fastFlag = %d\n", fastFlag);
-    const long order = tbGetKolvexFFTPow2Gen9(lowerF0Limit, correctionForBlackman, fs, fftl, versionId);
+    // A length of 0 asks for order 0, which no FFT record accepts.
+    const long fftLength = tbGetKolvexFFTLength(lowerF0Limit, correctionForBlackman, fs, fftl, versionId);
+    const long order = fftLength > 0 ? std::countr_zero(static_cast<unsigned long>(fftLength)) : 0;
     KolvexBodyRec *body =
         xtbCreateBodyRec(fftPlugin, vectorPlugin, order, 1, 1, QV_FALSE, fastFlag, QV_FALSE, fs, versionId);
     if (body == nullptr) {

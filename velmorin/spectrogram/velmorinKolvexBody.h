@@ -26,11 +26,16 @@ void tbGetKolvexDefaultParams(double *lowerF0Limit, double *compensationCoeffici
 long tbGetKolvexFFTPow2Plain(double lowerF0Limit, double correctionForBlackman, double fs, long fftl);
 long tbGetKolvexFFTPow2Gen8(double lowerF0Limit, double correctionForBlackman, double fs, long fftl);
 long tbGetKolvexFFTPow2Gen9(double lowerF0Limit, double correctionForBlackman, double fs, long fftl, long versionId);
+// The FFT length of a second-generation spectrogram, 2 to the Gen9 order: the
+// one rule that the analysis follows and that readers of spectrogram files
+// size their rows by (fftl / 2 + 1 values). fftl is only logged. 0 when the
+// order is 0 or too large for a long.
+long tbGetKolvexFFTLength(double lowerF0Limit, double correctionForBlackman, double fs, long fftl, long versionId);
 
 // The spectrogram of frames start .. start + count - 1 of the F0 track
 // (shift in ms), one row of FFT length / 2 + 1 values per frame: amplitudes,
-// or powers with powerFlag. The FFT length follows from the lower F0 limit
-// (fftl is only logged). A count of 0 or less, or one past the track's end,
+// or powers with powerFlag. The FFT length is tbGetKolvexFFTLength's (fftl is
+// only logged). A count of 0 or less, or one past the track's end,
 // runs to the end. Unvoiced frames (F0 <= 0) are analysed at 300 Hz.
 // Progress goes to the callback as type 16 with the percentage; a false
 // answer stops the analysis. Null on failure or cancellation.
