@@ -132,18 +132,15 @@ const char *const fileLabels[] = {"<input file>", "<output file>"};
     exit(0);
 }
 
-// Loads the vector plug-in as the process-wide default and reports its
-// computation units and fast mode.
+// Loads the vector plug-in (-vecplugin, else the engine's default) as the
+// process-wide default and reports its computation units and fast mode.
 qvPlugin loadVectorPlugin()
 {
-    const char *defaultName = velmorinGetDefaultVectorPluginName();
-    if (cond.vector_plugin[0] == '\0' && defaultName != nullptr) {
-        qvStrCopy(cond.vector_plugin, sizeof cond.vector_plugin, defaultName);
-    }
-    if (cond.vector_plugin[0] == '\0') return nullptr;
-    qvPlugin plugin = velmorinLoadVectorPlugin(cond.vector_plugin, 1);
-    if (plugin == nullptr) qvError(1, "velmorin: cannot load default plugin: %s\n", cond.vector_plugin);
-    qvMessage("Vector Plugin: %s\n", cond.vector_plugin);
+    const char *name = cond.vector_plugin[0] != '\0' ? cond.vector_plugin : velmorinGetDefaultVectorPluginName();
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    qvPlugin plugin = velmorinLoadVectorPlugin(name, 1);
+    if (plugin == nullptr) qvError(1, "velmorin: cannot load default plugin: %s\n", name);
+    qvMessage("Vector Plugin: %s\n", name);
     const int numUnit = velmorinGetNumVectorUnit(plugin);
     if (numUnit >= 1) {
         qvDebug(20, "main", "num_unit = %d\n", numUnit);
@@ -166,6 +163,8 @@ qvPlugin loadVectorPlugin()
 
 void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
 {
+    // -apfftl has no default text: without it the run takes the tool's FFT
+    // length.
     cond.ap_fft_length = -1;
     qvSetHelpMessage(&toolFlags.help,
                      "speech analysis and synthesis with the VELMORIN vocoder\n"

@@ -1,4 +1,5 @@
-// The road of a run after its set-up: engine choice, inputs, F0,
+// The road of a run after its set-up: the run's settings (made once from the
+// options, the input and the engine version, then only read), F0,
 // spectrogram and aperiodicity, then either the analysis files or a
 // synthesised waveform.
 #include <cmath>
@@ -37,7 +38,8 @@ struct RunData {
     double scale = 1.0;
     bool inputVLF = false;
     bool outputVLF = false;
-    double bias = 0.0;
+    // The aperiodicity holds two sigmoid parameters a frame, not a spectrum.
+    bool sigmoidAP = false;
     long channels = 0;
     long numChannel = 1;
     const char *engineName = "";
@@ -90,39 +92,55 @@ void reportTime(const char *label, int64_t start, double lengthSec)
     printExecutionTime(toolFlags.simplified_time_flag ? nullptr : label, toolFlags.bench, start, lengthSec);
 }
 
-double inputSeconds(const RunData &d) { return static_cast<double>(d.x->length) / cond.samp_freq; }
+double inputSeconds(const RunData &d, const VelmorinRunSettings &s)
+{
+    return static_cast<double>(d.x->length) / s.samp_freq;
+}
 
-double trackSeconds(const RunData &d) { return static_cast<double>(d.frames()) * cond.f0shift / 1000.0; }
+double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
+{
+    return static_cast<double>(d.frames()) * s.f0shift / 1000.0;
+}
 
 // A vector from a binary (under -binf0) or text file; null when it cannot
 // be read.
-qvDVector readF0File(const char *path, bool binary)
+qvDVector readF0File(const char *path, const VelmorinRunSettings &s)
 {
-    return binary ? xdvreadfile(path, 0, cond.swap_bin_file) : xdvreadtxt(path, 0);
+    return s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
 }
 
-void writeF0File(const char *path, qvDVector v, bool binary)
+void writeF0File(const char *path, qvDVector v, const VelmorinRunSettings &s)
 {
-    if (binary) {
-        dvwritefile(path, v, cond.swap_bin_file);
+    if (s.bin_f0file_flag) {
+        dvwritefile(path, v, s.swap_bin_file);
     } else {
         dvwritetxt(path, v);
     }
 }
 
-void chooseEngine(RunData &d)
+// The FFT length of the spectrogram that the analysis makes under these
+// settings, and so the row width of a spectrogram file it wrote.
+long spectrogramFFTLength(const VelmorinRunSettings &s)
 {
-    if (cond.lx1_flag || cond.razara_flag || cond.razara_synth_flag) {
+    return tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
+                                s.kolvex_version_id);
+}
+
+void chooseEngine(RunData &d, const VelmorinRunSettings &s)
+{
+    if (s.lx1_flag || s.razara_flag || s.razara_synth_flag) {
         qvError(1, "velmorin: the first-generation engines are not available in this version\n");
     }
     d.scale = 1.0;
-    d.engineName = velmorinGetEngineVersionString(cond.kolvex_version_id);
+    d.engineName = velmorinGetEngineVersionString(s.kolvex_version_id);
     if (d.engineName == nullptr) {
-        qvError(1, "velmorin: unknown Kolvex version ID: %d\n", static_cast<int>(cond.kolvex_version_id));
+        qvError(1, "velmorin: unknown Kolvex version ID: %d\n", static_cast<int>(s.kolvex_version_id));
     }
 }
 
-void readInputs(RunData &d, const VelmorinToolRun &run)
+// A parameter file gives the run's rate, shifts, FFT lengths and aperiodicity
+// form; a wave its rate and sample size.
+void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     d.outputVLF = endsWithVLF(run.outputFile);
     if (endsWithVLF(run.inputFile)) {
@@ -132,7 +150,7 @@ void readInputs(RunData &d, const VelmorinToolRun &run)
         qvDVectors f0info = nullptr;
         qvDVector vuv = nullptr;
         qvDMatrix ap = nullptr, sgram = nullptr;
-        if (!loadVLF(run.inputFile, &cond, &f0info, &vuv, &d.candidates, &ap, &sgram)) qvExit(1);
+        if (!loadVLF(run.inputFile, &s, &f0info, &vuv, &d.candidates, &ap, &sgram)) qvExit(1);
         d.f0info.reset(f0info);
         d.vuv.reset(vuv);
         d.ap.reset(ap);
@@ -141,58 +159,79 @@ void readInputs(RunData &d, const VelmorinToolRun &run)
         d.scale = 1.0;
         return;
     }
-    if (cond.syn_flag) return;
-    long bits = cond.bits_per_sample;
-    d.x.reset(xdvreadaudio(run.inputFile, cond.input_plugin, &cond.samp_freq, &bits, &d.numChannel, d.scale));
+    if (s.syn_flag) return;
+    long bits = s.bits_per_sample;
+    d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, d.scale));
     if (d.x == nullptr) qvError(1, "velmorin: can't read wave file: %s\n", run.inputFile);
-    cond.bits_per_sample = static_cast<int>(bits);
+    s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
     if (d.numChannel > 1) {
         d.x.reset(qv::extractChannel(d.x.get(), 0, d.numChannel));
         d.numChannel = 1;
     }
     qvMessage("read wave: %s\n", run.inputFile);
-    qvDebug(1, toolName, "xd->length = %ld, fs = %f, samp_bit = %d, num_channel = %d\n", d.x->length, cond.samp_freq,
-            cond.bits_per_sample, static_cast<int>(d.numChannel));
+    qvDebug(1, toolName, "xd->length = %ld, fs = %f, samp_bit = %d, num_channel = %d\n", d.x->length, s.samp_freq,
+            s.bits_per_sample, static_cast<int>(d.numChannel));
 }
 
-void setFFTLengths(const RunData &d)
+// The tool's FFT length covers a frame and -fftl; the aperiodicity's is
+// -apfftl, or the tool's without it.
+void setFFTLengths(const RunData &d, VelmorinRunSettings &s)
 {
-    const long minimum = static_cast<long>(qvRound(cond.frame * cond.samp_freq / 1000.0));
-    const long old = cond.fft_length;
-    cond.fft_length = 1L << velmorinGetMinFFTOrder(minimum, cond.fft_length);
-    qvDebug(10, toolName, "cond.fftl = %ld, min_fftl = %ld\n", old, cond.fft_length);
-    if (cond.ap_fft_length <= 0) cond.ap_fft_length = cond.fft_length;
+    const long minimum = static_cast<long>(qvRound(s.frame * s.samp_freq / 1000.0));
+    const long asked = s.fft_length;
+    s.fft_length = 1L << velmorinGetMinFFTOrder(minimum, s.fft_length);
+    qvDebug(10, toolName, "cond.fftl = %ld, min_fftl = %ld\n", asked, s.fft_length);
+    if (s.ap_fft_length <= 0) s.ap_fft_length = s.fft_length;
     qvMessage("--- using %s engine ---\n", d.engineName);
 }
 
-void secondGenerationSettings(RunData &d)
+// Under -kdef, the engine's defaults of the version in place of the options.
+void versionDefaults(VelmorinRunSettings &s)
 {
-    cond.f0shift = cond.apshift = cond.shift;
-    const long version = cond.kolvex_version_id;
-    if (version <= 8) {
-        cond.kolvex_version_id = 8;
-        cond.f0_candidates = 1;
-    } else {
-        d.bias = 0.07;
-    }
-    if ((named(cond.tunedf0file) || named(cond.vuvfile)) && cond.f0_candidates <= 1) cond.f0_candidates = 5;
-    if (!cond.kolvex_default) return;
-    const long v = cond.kolvex_version_id;
-    qvBool calibration = cond.calibration;
-    tfGetKolvexDefaultParamsGen9(&cond.lower_f0, &cond.upper_f0, &cond.nominal_samp_freq, &cond.channels_per_octave,
-                                 &cond.harmonics_extraction, &cond.harmonics_refinement, nullptr, &cond.vuv_threshold,
-                                 nullptr, &cond.periodicity_shaping, nullptr, nullptr, &cond.correction_blackman_f0,
-                                 &d.bias, &calibration, v);
-    cond.calibration = calibration;
+    const long v = s.kolvex_version_id;
+    qvBool calibration = s.calibration;
+    tfGetKolvexDefaultParamsGen9(&s.lower_f0, &s.upper_f0, &s.nominal_samp_freq, &s.channels_per_octave,
+                                 &s.harmonics_extraction, &s.harmonics_refinement, nullptr, &s.vuv_threshold, nullptr,
+                                 &s.periodicity_shaping, nullptr, nullptr, &s.correction_blackman_f0,
+                                 &s.biasCorrection, &calibration, v);
+    s.calibration = calibration;
     qvBool sigmoid = 0;
-    taRSGetKolvexDefaultParams(&cond.ap_exponent, &cond.ap_sidemargin, &sigmoid, v);
-    cond.no_sigmoid_ap = sigmoid ? 0 : 1;
-    qvBool dcRemoval = cond.dc_removal, kevrani = cond.kevrani_smoothing;
-    tbGetKolvexDefaultParamsGen9(&cond.lower_f0_limit, &cond.compensation_coef, &cond.kevrani_smoothing_coef,
-                                 &cond.exponent_control, &cond.correction_blackman, &dcRemoval, &kevrani, v);
-    cond.dc_removal = dcRemoval;
-    cond.kevrani_smoothing = kevrani;
+    taRSGetKolvexDefaultParams(&s.ap_exponent, &s.ap_sidemargin, &sigmoid, v);
+    s.no_sigmoid_ap = sigmoid ? 0 : 1;
+    qvBool dcRemoval = s.dc_removal, kevrani = s.kevrani_smoothing;
+    tbGetKolvexDefaultParamsGen9(&s.lower_f0_limit, &s.compensation_coef, &s.kevrani_smoothing_coef,
+                                 &s.exponent_control, &s.correction_blackman, &dcRemoval, &kevrani, v);
+    s.dc_removal = dcRemoval;
+    s.kevrani_smoothing = kevrani;
+}
+
+void secondGenerationSettings(VelmorinRunSettings &s)
+{
+    s.f0shift = s.apshift = s.shift;
+    if (s.kolvex_version_id <= 8) {
+        s.kolvex_version_id = 8;
+        s.f0_candidates = 1;
+    } else {
+        s.biasCorrection = 0.07;
+    }
+    if ((named(s.tunedf0file) || named(s.vuvfile)) && s.f0_candidates <= 1) s.f0_candidates = 5;
+    if (s.kolvex_default) versionDefaults(s);
+    // Tracking chooses among the candidates of every frame, voiced or not.
+    if (s.f0_candidates > 1 && s.kolvex_version_id >= 9) s.vuv_threshold = 0.0;
+}
+
+// The options, then what the input, the FFT lengths and the engine version
+// make of them.
+VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
+{
+    VelmorinRunSettings s;
+    static_cast<VelmorinCond &>(s) = cond;
+    chooseEngine(d, s);
+    readInputs(d, s, run);
+    setFFTLengths(d, s);
+    secondGenerationSettings(s);
+    return s;
 }
 
 // The voicing of a tuned F0, which has a value in every frame, comes from the
@@ -204,231 +243,227 @@ void voicingFromTrack(RunData &d)
     for (long i = 0; i < d.frames(); i++) d.vuv->data[i] = d.f0()->data[i] > 0.0 ? 1.0 : 0.0;
 }
 
-void trackF0(RunData &d)
+void trackF0(RunData &d, const VelmorinRunSettings &s)
 {
     qvDVector tuned = d.tuned();
     if (d.candidates == nullptr || tuned == nullptr) return;
-    const long version = cond.kolvex_version_id;
+    const long version = s.kolvex_version_id;
     if (toolFlags.bench == 1) qvMessage("=== Kolvex Auto F0 Tracking ===\n");
-    const double skip = tfCalcF0SkipLimit(cond.shift, 0.0, version);
+    const double skip = tfCalcF0SkipLimit(s.shift, 0.0, version);
     qvDVector vuv = nullptr;
-    tfAutoF0Tracking(d.x.get(), tuned, d.level(), d.candidates, cond.shift, cond.samp_freq, 0.019, 30.0, 0.65, skip,
+    tfAutoF0Tracking(d.x.get(), tuned, d.level(), d.candidates, s.shift, s.samp_freq, 0.019, 30.0, 0.65, skip,
                      0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, d.f0(), nullptr, &vuv);
     d.vuv.reset(vuv);
     if (d.vuv == nullptr || version < 1002) return;
     if (toolFlags.bench == 1) qvMessage("=== Kolvex Refine V/UV Decision ===\n");
-    if (tfRefineVoicingDecision(d.x.get(), tuned, d.vuv.get(), d.level(), cond.shift, cond.samp_freq, 0.021, 0.019,
+    if (tfRefineVoicingDecision(d.x.get(), tuned, d.vuv.get(), d.level(), s.shift, s.samp_freq, 0.021, 0.019,
                                 -14.0, -24.0, 0.3)) {
         for (long i = 0; i < d.frames(); i++) d.f0()->data[i] = tuned->data[i] * d.vuv->data[i];
     }
 }
 
-void extractF0(RunData &d, const VelmorinToolRun &run)
+void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    const long version = cond.kolvex_version_id;
+    const long version = s.kolvex_version_id;
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.freeF0();
-        const bool wantCandidates = cond.f0_candidates > 1;
-        if (wantCandidates && version >= 9) cond.vuv_threshold = 0.0;
-        const qvBool dcRemoval = version <= 8 ? 1 : cond.dc_removal;
+        const bool wantCandidates = s.f0_candidates > 1;
+        const qvBool dcRemoval = version <= 8 ? 1 : s.dc_removal;
         const qvBool windowNormalization = version <= 8 ? 0 : 1;
         if (round == 0) {
             qvMessage("=== KolvexVELMORIN-F0 ===\n");
-            qvMessage("  Sampling Frequency: %f\n", cond.samp_freq);
-            qvMessage("  F0 Lower Limit: %f\n", cond.lower_f0);
-            qvMessage("  F0 Upper Limit: %f\n", cond.upper_f0);
-            qvMessage("  Frame Shift: %f\n", cond.shift);
-            qvMessage("  Channles/Octave: %ld\n", cond.channels_per_octave);
-            qvMessage("  Correction for Blackman of F0 Extraction: %f\n", cond.correction_blackman_f0);
-            qvMessage("  Periodicity Shaping: %f\n", cond.periodicity_shaping);
-            qvMessage("  V/UV Threshold: %f\n", cond.vuv_threshold);
+            qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+            qvMessage("  F0 Lower Limit: %f\n", s.lower_f0);
+            qvMessage("  F0 Upper Limit: %f\n", s.upper_f0);
+            qvMessage("  Frame Shift: %f\n", s.shift);
+            qvMessage("  Channles/Octave: %ld\n", s.channels_per_octave);
+            qvMessage("  Correction for Blackman of F0 Extraction: %f\n", s.correction_blackman_f0);
+            qvMessage("  Periodicity Shaping: %f\n", s.periodicity_shaping);
+            qvMessage("  V/UV Threshold: %f\n", s.vuv_threshold);
             qvMessage("  DC Removal: %d\n", dcRemoval);
-            qvMessage("  Calibration: %d\n", cond.calibration);
-            qvMessage("  Number of Candidates: %ld\n", cond.f0_candidates);
+            qvMessage("  Calibration: %d\n", s.calibration);
+            qvMessage("  Number of Candidates: %ld\n", s.f0_candidates);
         }
         qvDVectors *candidates = nullptr;
         qvDVectors **candidatesOut = wantCandidates ? &candidates : nullptr;
         qvDVectors f0info =
-            cond.serial_processing
-                ? xvelmorinKolvexF0Gen9(nullptr, run.vectorPlugin, d.x.get(), cond.lower_f0, cond.upper_f0, cond.shift,
-                                        cond.samp_freq, cond.nominal_samp_freq, 512, cond.channels_per_octave,
-                                        cond.harmonics_extraction, cond.harmonics_refinement, cond.f0_candidates,
-                                        cond.vuv_threshold, 0.0, cond.periodicity_shaping, 0.0, 1.0,
-                                        cond.correction_blackman_f0, d.bias, dcRemoval, windowNormalization, 0,
-                                        cond.calibration, version, run.callback, nullptr, &d.channels, candidatesOut)
+            s.serial_processing
+                ? xvelmorinKolvexF0Gen9(nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift,
+                                        s.samp_freq, s.nominal_samp_freq, 512, s.channels_per_octave,
+                                        s.harmonics_extraction, s.harmonics_refinement, s.f0_candidates,
+                                        s.vuv_threshold, 0.0, s.periodicity_shaping, 0.0, 1.0,
+                                        s.correction_blackman_f0, s.biasCorrection, dcRemoval, windowNormalization, 0,
+                                        s.calibration, version, run.callback, nullptr, &d.channels, candidatesOut)
                 : xvelmorinKolvexF0BatchedGen9(
-                      nullptr, run.vectorPlugin, d.x.get(), cond.lower_f0, cond.upper_f0, cond.shift, cond.samp_freq,
-                      cond.nominal_samp_freq, 512, cond.channels_per_octave, cond.harmonics_extraction,
-                      cond.harmonics_refinement, cond.f0_candidates, cond.vuv_threshold, 0.0,
-                      cond.periodicity_shaping, 0.0, 1.0, cond.correction_blackman_f0, d.bias, dcRemoval,
-                      windowNormalization, 0, cond.calibration, cond.use_thread_for_channel, version, run.callback,
+                      nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift, s.samp_freq,
+                      s.nominal_samp_freq, 512, s.channels_per_octave, s.harmonics_extraction,
+                      s.harmonics_refinement, s.f0_candidates, s.vuv_threshold, 0.0,
+                      s.periodicity_shaping, 0.0, 1.0, s.correction_blackman_f0, s.biasCorrection, dcRemoval,
+                      windowNormalization, 0, s.calibration, s.use_thread_for_channel, version, run.callback,
                       nullptr, &d.channels, candidatesOut);
         d.f0info.reset(f0info);
         d.candidates = candidates;
         if (round == 0) qvMessage("  Total Number of Channels: %ld\n", d.channels);
         if (d.f0info == nullptr) qvError(1, "velmorin: pitch extraction failed\n");
-        trackF0(d);
+        trackF0(d, s);
         if (round == toolFlags.bench - 1) qvMessage("Kolvex F0 done\n");
     }
     if (toolFlags.simplified_time_flag) std::fprintf(qvGetStdout(), "%ld ", d.channels);
-    reportTime("F0 execution time", start, inputSeconds(d));
+    reportTime("F0 execution time", start, inputSeconds(d, s));
 
-    if (!cond.src_flag) return;
-    const bool binary = cond.bin_f0file_flag != 0;
-    writeF0File(run.outputFile, d.f0(), binary);
+    if (!s.src_flag) return;
+    writeF0File(run.outputFile, d.f0(), s);
     qvMessage("write F0 file: %s\n", run.outputFile);
     // The periodicity level of every F0 set (the second member) can be kept.
-    if (named(cond.f0infofile) && d.level() != nullptr) {
-        writeF0File(cond.f0infofile, d.level(), binary);
-        qvMessage("write F0 information file: %s\n", cond.f0infofile);
+    if (named(s.f0infofile) && d.level() != nullptr) {
+        writeF0File(s.f0infofile, d.level(), s);
+        qvMessage("write F0 information file: %s\n", s.f0infofile);
     }
-    if (named(cond.tunedf0file) && d.tuned() != nullptr) {
-        writeF0File(cond.tunedf0file, d.tuned(), binary);
-        qvMessage("write Tuned-F0 file: %s\n", cond.tunedf0file);
+    if (named(s.tunedf0file) && d.tuned() != nullptr) {
+        writeF0File(s.tunedf0file, d.tuned(), s);
+        qvMessage("write Tuned-F0 file: %s\n", s.tunedf0file);
     }
-    if (named(cond.vuvfile) && d.vuv != nullptr) {
-        dvwritetxt(cond.vuvfile, d.vuv.get());
-        qvMessage("write V/UV file: %s\n", cond.vuvfile);
+    if (named(s.vuvfile) && d.vuv != nullptr) {
+        dvwritetxt(s.vuvfile, d.vuv.get());
+        qvMessage("write V/UV file: %s\n", s.vuvfile);
     }
 }
 
-void readF0(RunData &d)
+void readF0(RunData &d, const VelmorinRunSettings &s)
 {
-    if (!named(cond.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
-    const bool binary = cond.bin_f0file_flag != 0;
+    if (!named(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
     d.f0info.reset(xdvsalloc(3));
-    d.f0info->vector[0] = readF0File(cond.f0file, binary);
+    d.f0info->vector[0] = readF0File(s.f0file, s);
     if (d.f0() == nullptr) qvError(1, "velmorin: can't read f0 file\n");
-    qvMessage("read F0 file: %s\n", cond.f0file);
-    if (named(cond.f0infofile)) {
-        d.f0info->vector[1] = readF0File(cond.f0infofile, binary);
+    qvMessage("read F0 file: %s\n", s.f0file);
+    if (named(s.f0infofile)) {
+        d.f0info->vector[1] = readF0File(s.f0infofile, s);
         if (d.level() == nullptr) qvError(1, "velmorin: can't read F0 information file\n");
-        qvMessage("read F0 information file: %s\n", cond.f0infofile);
+        qvMessage("read F0 information file: %s\n", s.f0infofile);
     }
-    if (named(cond.tunedf0file)) {
-        d.f0info->vector[2] = readF0File(cond.tunedf0file, binary);
+    if (named(s.tunedf0file)) {
+        d.f0info->vector[2] = readF0File(s.tunedf0file, s);
         if (d.tuned() == nullptr) qvError(1, "velmorin: can't read Tuned-F0 file\n");
-        qvMessage("read Tuned-F0 file: %s\n", cond.tunedf0file);
+        qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
-    if (named(cond.vuvfile)) {
-        d.vuv.reset(xdvreadtxt(cond.vuvfile, 0));
+    if (named(s.vuvfile)) {
+        d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
         if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file\n");
-        qvMessage("read V/UV file: %s\n", cond.vuvfile);
+        qvMessage("read V/UV file: %s\n", s.vuvfile);
     }
 }
 
 // Sigmoid parameters (two columns) for versions 9 and later unless they are
 // switched off, else one aperiodicity spectrum a frame.
-void readAperiodicityFile(RunData &d)
+void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
-    long columns = 2;
-    if (!(cond.kolvex_version_id >= 9 && cond.no_sigmoid_ap == 0)) {
-        cond.no_sigmoid_ap = 1;
-        columns = cond.ap_fft_length / 2 + 1;
-    }
-    d.ap.reset(xdmreadfile(cond.apfile, columns, cond.swap_bin_file));
+    d.sigmoidAP = s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
+    const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
+    d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));
     if (d.ap == nullptr) {
         std::fputs("velmorin: can't read aperiodic energy file\n", stderr);
         qvExit(1);
     }
-    qvMessage("read aperiodic energy: %s\n", cond.apfile);
+    qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
 
 // False when the road goes straight to the output.
-bool spectrogramStage(RunData &d, const VelmorinToolRun &run)
+bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    if (cond.src_flag) return false;
+    if (s.src_flag) return false;
     if (d.inputVLF && d.sgram != nullptr) return false;
-    if (cond.syn_flag) {
-        d.sgram.reset(xdmreadfile(run.inputFile, cond.fft_length / 2 + 1, cond.swap_bin_file));
+    if (s.syn_flag) {
+        // Rows as wide as the analysis made them under the same settings.
+        const long fftLength = spectrogramFFTLength(s);
+        if (fftLength > 0) d.sgram.reset(xdmreadfile(run.inputFile, fftLength / 2 + 1, s.swap_bin_file));
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file\n");
         qvMessage("read spectrogram: %s\n", run.inputFile);
-        if (named(cond.apfile)) readAperiodicityFile(d);
+        if (named(s.apfile)) readAperiodicityFile(d, s);
         return false;
     }
     if (d.x == nullptr) qvError(1, "velmorin: can't execute analysis\n");
-    const long version = cond.kolvex_version_id;
+    const long version = s.kolvex_version_id;
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.sgram.reset();
         if (round == 0) {
             qvMessage("=== KolvexVELMORIN-Analysis ===\n");
-            qvMessage("  Sampling Frequency: %f\n", cond.samp_freq);
-            qvMessage("  Frame Shift: %f\n", cond.shift);
-            qvMessage("  Lower F0 Limit: %f\n", cond.lower_f0_limit);
-            qvMessage("  Compensation Coefficient: %f\n", cond.compensation_coef);
-            qvMessage("  Correction for Blackman of Spectrogram: %f\n", cond.correction_blackman);
-            qvMessage("  Exponent Control: %f\n", cond.exponent_control);
-            qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", cond.kevrani_smoothing, cond.kevrani_smoothing_coef);
-            qvMessage("  DC Removal: %d\n", cond.dc_removal);
+            qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+            qvMessage("  Frame Shift: %f\n", s.shift);
+            qvMessage("  Lower F0 Limit: %f\n", s.lower_f0_limit);
+            qvMessage("  Compensation Coefficient: %f\n", s.compensation_coef);
+            qvMessage("  Correction for Blackman of Spectrogram: %f\n", s.correction_blackman);
+            qvMessage("  Exponent Control: %f\n", s.exponent_control);
+            qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", s.kevrani_smoothing, s.kevrani_smoothing_coef);
+            qvMessage("  DC Removal: %d\n", s.dc_removal);
         }
-        d.sgram.reset(xvelmorinKolvexBodyGen9Ex(nullptr, run.vectorPlugin, d.x.get(), d.f0(), cond.lower_f0_limit,
-                                                cond.compensation_coef, cond.kevrani_smoothing_coef,
-                                                cond.exponent_control, cond.correction_blackman, cond.shift,
-                                                cond.samp_freq, cond.fft_length, cond.dc_removal, version >= 9 ? 1 : 0,
-                                                cond.kevrani_smoothing, 0, version, run.callback, nullptr));
+        d.sgram.reset(xvelmorinKolvexBodyGen9Ex(nullptr, run.vectorPlugin, d.x.get(), d.f0(), s.lower_f0_limit,
+                                                s.compensation_coef, s.kevrani_smoothing_coef,
+                                                s.exponent_control, s.correction_blackman, s.shift,
+                                                s.samp_freq, s.fft_length, s.dc_removal, version >= 9 ? 1 : 0,
+                                                s.kevrani_smoothing, 0, version, run.callback, nullptr));
         if (d.sgram == nullptr) qvError(1, "velmorin: VELMORIN body failed\n");
         if (round == toolFlags.bench - 1) qvMessage("Kolvex VELMORIN body done\n");
     }
-    qvDebug(10, toolName, "fftl = %ld, size of n2sgram = (%ld, %ld)\n", cond.fft_length, d.sgram->row, d.sgram->col);
-    reportTime("Spectrogram execution time", start, inputSeconds(d));
+    qvDebug(10, toolName, "fftl = %ld, size of n2sgram = (%ld, %ld)\n", s.fft_length, d.sgram->row, d.sgram->col);
+    reportTime("Spectrogram execution time", start, inputSeconds(d, s));
     return true;
 }
 
-void aperiodicityStage(RunData &d, const VelmorinToolRun &run)
+void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    if (cond.ana_flag && !named(cond.apfile)) return;
-    if (!cond.ana_flag && named(cond.apfile)) {
-        readAperiodicityFile(d);
+    if (s.ana_flag && !named(s.apfile)) return;
+    if (!s.ana_flag && named(s.apfile)) {
+        readAperiodicityFile(d, s);
         return;
     }
     if (d.f0info == nullptr) qvError(1, "velmorin: cannot find f0info\n");
     if (d.f0() == nullptr) qvError(1, "velmorin: f0 file (-f0file option) is required to extract aperiodicity\n");
     qvMessage("--- MBE type analysis ---\n");
-    const long version = cond.kolvex_version_id;
+    const long version = s.kolvex_version_id;
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.ap.reset();
         if (version >= 9) {
             if (round == 0) {
                 qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen9x+) ===\n");
-                qvMessage("  Sampling Frequency: %f\n", cond.samp_freq);
-                qvMessage("  Frame Shift: %f\n", cond.f0shift);
-                qvMessage("  FFT Length for Aperiodicity: %ld\n", cond.ap_fft_length);
-                qvMessage("  Sigmoid Modeling Flag: %d\n", cond.no_sigmoid_ap == 0 ? 1 : 0);
+                qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+                qvMessage("  Frame Shift: %f\n", s.f0shift);
+                qvMessage("  FFT Length for Aperiodicity: %ld\n", s.ap_fft_length);
+                qvMessage("  Sigmoid Modeling Flag: %d\n", s.no_sigmoid_ap == 0 ? 1 : 0);
             }
             if (d.level() == nullptr) {
                 qvError(1, "velmorin: F0 information file (-f0infofile option) is required to extract aperiodicity "
                            "of this version\n");
             }
             d.ap.reset(xvelmorinKolvexAperiodicityRatioSigmoid(
-                d.x.get(), d.drivingF0(), d.level(), d.vuv.get(), cond.f0shift, cond.samp_freq, cond.ap_fft_length,
-                cond.ap_exponent, cond.ap_sidemargin, cond.no_sigmoid_ap == 0 ? 1 : 0, 0, version, run.callback,
+                d.x.get(), d.drivingF0(), d.level(), d.vuv.get(), s.f0shift, s.samp_freq, s.ap_fft_length,
+                s.ap_exponent, s.ap_sidemargin, s.no_sigmoid_ap == 0 ? 1 : 0, 0, version, run.callback,
                 nullptr, nullptr, nullptr, nullptr));
         } else {
-            cond.no_sigmoid_ap = 1;
+            d.sigmoidAP = false;
             if (round == 0) {
                 qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen8x) ===\n");
-                qvMessage("  Sampling Frequency: %f\n", cond.samp_freq);
-                qvMessage("  F0 Lower Limit: %f\n", cond.lower_f0);
-                qvMessage("  F0 Upper Limit: %f\n", cond.upper_f0);
-                qvMessage("  Frame Shift: %f\n", cond.apshift);
-                qvMessage("  FFT Length for Aperiodicity: %ld\n", cond.ap_fft_length);
+                qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+                qvMessage("  F0 Lower Limit: %f\n", s.lower_f0);
+                qvMessage("  F0 Upper Limit: %f\n", s.upper_f0);
+                qvMessage("  Frame Shift: %f\n", s.apshift);
+                qvMessage("  FFT Length for Aperiodicity: %ld\n", s.ap_fft_length);
             }
-            d.ap.reset(xvelmorinKolvexAperiodicPart(d.x.get(), d.f0(), cond.lower_f0, cond.upper_f0, cond.apshift,
-                                                    cond.samp_freq, cond.ap_fft_length / 2 + 1, 0, run.callback,
+            d.ap.reset(xvelmorinKolvexAperiodicPart(d.x.get(), d.f0(), s.lower_f0, s.upper_f0, s.apshift,
+                                                    s.samp_freq, s.ap_fft_length / 2 + 1, 0, run.callback,
                                                     nullptr));
         }
         if (d.ap == nullptr) qvError(1, "velmorin: aperiodicity extraction failed\n");
     }
-    qvDebug(10, toolName, "apfftl = %ld, size of ap = (%ld, %ld)\n", cond.ap_fft_length, d.ap->row, d.ap->col);
-    reportTime("Aperiodicity execution time", start, inputSeconds(d));
+    qvDebug(10, toolName, "apfftl = %ld, size of ap = (%ld, %ld)\n", s.ap_fft_length, d.ap->row, d.ap->col);
+    reportTime("Aperiodicity execution time", start, inputSeconds(d, s));
     qvMessage("relative aperiodic energy done\n");
 }
 
 // True when the run ends after writing its analysis.
-bool writeAnalysis(RunData &d, const VelmorinToolRun &run)
+bool writeAnalysis(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (d.outputVLF) {
         if (d.scale != 1.0 && d.sgram != nullptr) {
@@ -436,67 +471,69 @@ bool writeAnalysis(RunData &d, const VelmorinToolRun &run)
                 for (long j = 0; j < d.sgram->col; j++) d.sgram->data[i][j] /= d.scale;
             }
         }
-        if (!writeVLF(run.outputFile, &cond, d.f0info.get(), d.candidates, d.ap.get(), d.sgram.get())) qvExit(1);
+        if (!writeVLF(run.outputFile, &s, d.f0info.get(), d.candidates, d.ap.get(), d.sgram.get())) qvExit(1);
         return true;
     }
-    if (cond.ana_flag) {
-        dmwritefile(run.outputFile, d.sgram.get(), cond.swap_bin_file);
+    if (s.ana_flag) {
+        dmwritefile(run.outputFile, d.sgram.get(), s.swap_bin_file);
         qvMessage("write spectrogram (hfftl = %ld): %s\n", d.sgram->col, run.outputFile);
-        if (named(cond.apfile) && d.ap != nullptr) {
-            dmwritefile(cond.apfile, d.ap.get(), cond.swap_bin_file);
-            qvMessage("write aperiodic energy (hfftl = %ld): %s\n", d.ap->col, cond.apfile);
+        if (named(s.apfile) && d.ap != nullptr) {
+            dmwritefile(s.apfile, d.ap.get(), s.swap_bin_file);
+            qvMessage("write aperiodic energy (hfftl = %ld): %s\n", d.ap->col, s.apfile);
         }
         return true;
     }
-    return cond.src_flag != 0;
+    return s.src_flag != 0;
 }
 
-void prepareAperiodicity(RunData &d)
+void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
 {
     if (d.ap == nullptr) {
         std::fputs("velmorin: can't load aperiodic energy\n", stderr);
         qvExit(1);
     }
-    qvDebug(10, toolName, "razara_flag = %d, razara_synth_flag = %d, no_sigmoid_ap = %d\n", cond.razara_flag,
-            cond.razara_synth_flag, cond.no_sigmoid_ap);
-    if (cond.no_sigmoid_ap == 0 && d.ap->col == 2) return;
-    cond.no_sigmoid_ap = 1;
+    qvDebug(10, toolName, "razara_flag = %d, razara_synth_flag = %d, no_sigmoid_ap = %d\n", s.razara_flag,
+            s.razara_synth_flag, d.sigmoidAP ? 0 : 1);
+    if (d.sigmoidAP && d.ap->col == 2) return;
+    d.sigmoidAP = false;
     const int64_t start = qv::platform::milliseconds();
     qvMessage("=== Compute Aperiodicity from dapv ===\n");
-    qvMessage("  AP Frame Shift: %f\n", cond.apshift);
-    qvMessage("  F0 Frame Shift: %f\n", cond.f0shift);
+    qvMessage("  AP Frame Shift: %f\n", s.apshift);
+    qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
-    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), cond.apshift, d.frames(), cond.f0shift, cond.fft_length));
+    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, spectrogramFFTLength(s)));
     if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
-    reportTime("Aperiodicity interpolation execution", start, trackSeconds(d));
+    reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
 }
 
-void synthesise(RunData &d, const VelmorinToolRun &run)
+void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (d.f0() == nullptr || d.sgram == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
-    if (cond.gconv != 1.0) {
-        qvMessage("Gender conversion: %.2f\n", cond.gconv);
-        cond.pconv = cond.gconv;
-        cond.fconv = std::pow(cond.gconv, 1.0 / 3.0);
+    // A gender conversion sets both factors.
+    double pconv = s.pconv, fconv = s.fconv;
+    if (s.gconv != 1.0) {
+        qvMessage("Gender conversion: %.2f\n", s.gconv);
+        pconv = s.gconv;
+        fconv = std::pow(s.gconv, 1.0 / 3.0);
     }
-    if (!toolFlags.quiet) qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", cond.pconv, cond.fconv);
+    if (!toolFlags.quiet) qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", pconv, fconv);
     voicingFromTrack(d);
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.synthesised.reset();
         if (round == 0) qvMessage("=== KolvexVELMORIN-Synthesis ===\n");
         d.synthesised.reset(xvelmorinKolvexSynthNx(
-            nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), 0.0, d.sgram.get(), 0.0, cond.pconv,
-            cond.fconv, cond.tconv, cond.gd_bw, cond.gd_sd, cond.gd_cornf, cond.gd_delfrac, cond.shift,
-            cond.samp_freq, 500.0, cond.no_sigmoid_ap == 0 ? 1 : 0, 0, 0, cond.no_fractional, cond.zero_phase,
-            cond.no_random_phase, cond.proportional_gd, run.callback, nullptr));
+            nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), 0.0, d.sgram.get(), 0.0, pconv,
+            fconv, s.tconv, s.gd_bw, s.gd_sd, s.gd_cornf, s.gd_delfrac, s.shift,
+            s.samp_freq, 500.0, d.sigmoidAP ? 1 : 0, 0, 0, s.no_fractional, s.zero_phase,
+            s.no_random_phase, s.proportional_gd, run.callback, nullptr));
         if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
     }
-    reportTime("Synthesis execution time", start, trackSeconds(d));
+    reportTime("Synthesis execution time", start, trackSeconds(d, s));
     velmorinCheckWaveAmplitude(d.synthesised.get(), d.scale * 0.9765625);
     qvMessage("VELMORIN synthesis done\n");
-    const long written = dvwriteaudio(d.synthesised.get(), run.outputFile, cond.output_plugin, cond.samp_freq,
-                                      cond.bits_per_sample, d.numChannel, 1.0 / d.scale);
+    const long written = dvwriteaudio(d.synthesised.get(), run.outputFile, s.output_plugin, s.samp_freq,
+                                      s.bits_per_sample, d.numChannel, 1.0 / d.scale);
     qvMessage("write wave: %s\n", run.outputFile);
     if (written != d.synthesised->length) qvError(1, "velmorin: can't write wave file: %s\n", run.outputFile);
 }
@@ -506,19 +543,17 @@ void synthesise(RunData &d, const VelmorinToolRun &run)
 void velmorinRunRoad(const VelmorinToolRun &run)
 {
     RunData d;
-    chooseEngine(d);
-    readInputs(d, run);
-    setFFTLengths(d);
-    secondGenerationSettings(d);
+    const VelmorinRunSettings s = runSettings(d, run);
+    d.sigmoidAP = s.no_sigmoid_ap == 0;
     if (!d.inputVLF) {
-        if (d.x == nullptr || (named(cond.f0file) && !cond.src_flag)) {
-            readF0(d);
+        if (d.x == nullptr || (named(s.f0file) && !s.src_flag)) {
+            readF0(d, s);
         } else {
-            extractF0(d, run);
+            extractF0(d, s, run);
         }
     }
-    if (spectrogramStage(d, run)) aperiodicityStage(d, run);
-    if (writeAnalysis(d, run)) return;
-    prepareAperiodicity(d);
-    synthesise(d, run);
+    if (spectrogramStage(d, s, run)) aperiodicityStage(d, s, run);
+    if (writeAnalysis(d, s, run)) return;
+    prepareAperiodicity(d, s);
+    synthesise(d, s, run);
 }

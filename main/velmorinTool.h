@@ -12,8 +12,10 @@
 
 #define VELMORIN_TOOL_NAME_SIZE 256
 
-// Every analysis and synthesis setting, one field per option in the order of
-// the option table. Booleans are 0 or 1; names live in fixed buffers.
+// The user's options: every analysis and synthesis setting, one field per
+// option in the order of the option table. Booleans are 0 or 1; names live in
+// fixed buffers. Only the option parser (with -iparam) writes them, so -oparam
+// writes back what the user asked for.
 struct VelmorinCond {
     double samp_freq;
     int bits_per_sample;
@@ -80,6 +82,15 @@ struct VelmorinCond {
     char output_plugin[VELMORIN_TOOL_NAME_SIZE];
 };
 
+// The settings a run applies: the options with what the run derives from
+// them, from its input (the rate and sample size of a wave; the rate, shifts,
+// FFT lengths and aperiodicity form of a parameter file) and from its engine
+// version (and the version's defaults under -kdef). Made before the first
+// stage; the stages only read it.
+struct VelmorinRunSettings : VelmorinCond {
+    double biasCorrection = 0.0; // the F0 extractor's, by engine version
+};
+
 // The settings of a run that are not analysis parameters.
 struct VelmorinToolFlags {
     int time_flag;
@@ -102,6 +113,7 @@ struct VelmorinToolRun {
     qvVelmorinCallbackFunc callback;   // null under -quiet
 };
 
+// The options (bound to the option table) and the run's flags.
 extern VelmorinCond cond;
 extern VelmorinToolFlags toolFlags;
 

@@ -174,6 +174,61 @@ TEST_F(Road, SeparateFilesCarryTheAnalysisToSynthesis)
     EXPECT_NEAR(reanalysedF0(dir, "syn.wav"), vowelF0, 0.01 * vowelF0);
 }
 
+// The separate-file road synthesises what the direct road does at every
+// rate, with a lower F0 limit that lengthens the analysis's FFT, and with the
+// first engine's FFT rule and aperiodicity spectra: the synthesis reads the
+// spectrogram as wide as the analysis made it. The file road's three runs
+// share one process seeded as the direct road's is, so its synthesis draws
+// the noise that the direct road's draws after the same analysis.
+TEST_F(Road, SeparateFilesSynthesiseTheDirectRoadsWaveAtEveryRate)
+{
+    const struct {
+        double rate;
+        std::vector<std::string> options;
+        const char *name;
+    } cases[] = {
+        {8000.0, {}, "v8000"},
+        {16000.0, {}, "v16000"},
+        {22050.0, {}, "v22050"},
+        {44100.0, {}, "v44100"},
+        {48000.0, {}, "v48000"},
+        {16000.0, {"-lf0lim", "30"}, "v16000lim"},
+        {44100.0, {"-kv", "8"}, "v44100kv8"},
+    };
+    for (const auto &c : cases) {
+        const std::string rate = std::to_string(std::lround(c.rate)), name = c.name;
+        const std::string in = name + ".wav", f0 = name + ".f0", ap = name + ".ap", sgram = name + ".sg";
+        writeVowel(dir / in, vowelF0, 0.2, c.rate);
+        // Every run names the tuned F0 and voicing files that -syn needs;
+        // naming them switches F0 tracking on for version 8 too, so that all
+        // runs track alike.
+        const auto args = [&](std::vector<std::string> list) {
+            list.insert(list.begin(), c.options.begin(), c.options.end());
+            list.insert(list.begin(),
+                        {"-q", "-shift", "5", "-tunedf0file", name + ".tuned", "-vuvfile", name + ".vuv"});
+            return list;
+        };
+        const Outcome direct = runSeeded(dir, {args({in, name + "-direct.wav"})});
+        ASSERT_EQ(direct.status, 0) << name << "\n" << direct.err;
+        const Outcome files = runSeeded(
+            dir, {args({"-src", in, f0}), args({"-ana", "-apfile", ap, in, sgram}),
+                  args({"-syn", "-f", rate, "-f0file", f0, "-apfile", ap, sgram, name + "-files.wav"})});
+        ASSERT_EQ(files.status, 0) << name << "\n" << files.err;
+
+        const Wave a = readWave(dir / (name + "-direct.wav")), b = readWave(dir / (name + "-files.wav"));
+        EXPECT_EQ(b.rate, c.rate) << name;
+        ASSERT_EQ(b.samples.size(), a.samples.size()) << name;
+        double peak = 0.0, difference = 0.0;
+        for (size_t i = 0; i < a.samples.size(); i++) {
+            peak = std::max(peak, std::abs(a.samples[i]));
+            difference = std::max(difference, std::abs(b.samples[i] - a.samples[i]));
+        }
+        EXPECT_GT(peak, 0.1) << name;
+        // At most one step of the 16-bit output (the F0 files are text).
+        EXPECT_LE(difference, 1.0 / 32768.0) << name;
+    }
+}
+
 TEST_F(Road, FailuresEndWithStatusOne)
 {
     // The message, and how the run's output ends (file names are printed

@@ -147,6 +147,29 @@ TEST(ToolSetupFiles, BooleanFlagsFlipTheirDefaults)
     EXPECT_EQ(values.count("iparam"), 0u);
 }
 
+TEST(ToolSetupFiles, OutputSetupFileKeepsWhatTheUserAsked)
+{
+    // The run derives from these a frame-long FFT, the frame shift for F0,
+    // one candidate and the version's defaults, and the wave's rate: none of
+    // which goes back into the file.
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 150.0, 0.2);
+    const Outcome outcome = runTool(dir, {"-f", "8000", "-fftl", "256", "-f0shift", "2", "-kv", "8", "-kdef", "-src",
+                                          "-shift", "4", "-oparam", "out.setup", "in.wav", "f0.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, "  Number of Candidates: 1\n")) << outcome.err;
+    auto values = setupValues(dir / "out.setup");
+    EXPECT_DOUBLE_EQ(std::stod(values["samp_freq"]), 8000.0);
+    EXPECT_EQ(values["fft_length"], "256");
+    EXPECT_DOUBLE_EQ(std::stod(values["f0shift"]), 2.0);
+    EXPECT_DOUBLE_EQ(std::stod(values["shift"]), 4.0);
+    EXPECT_DOUBLE_EQ(std::stod(values["apshift"]), 5.0);
+    EXPECT_EQ(values["f0_candidates"], "5");
+    EXPECT_DOUBLE_EQ(std::stod(values["vuv_threshold"]), 0.9);
+    EXPECT_DOUBLE_EQ(std::stod(values["lower_f0_limit"]), 40.0);
+    EXPECT_EQ(values["kolvex_default"], "True");
+}
+
 TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
 {
     ScratchDir dir;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,9 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "main/velmorinTool.h"
 #include "matrix/matrix.h"
 #include "tests/base/base_test_util.h"
 #include "tests/velmorin/kolvex_test_util.h"
+#include "vector/scalarmath.h"
 
 namespace tooltest {
 
@@ -36,13 +39,16 @@ inline std::string fileText(const std::string &path)
     return text.str();
 }
 
-// Runs the program in the scratch directory with the arguments and extra
-// environment given.
-inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &args,
-                       const std::vector<std::pair<std::string, std::string>> &env = {})
+// Runs body in a child process in the scratch directory, with the extra
+// environment given and its standard output and error kept; body's answer is
+// the child's status.
+template <class Body>
+Outcome runInChild(const ScratchDir &dir, const std::vector<std::pair<std::string, std::string>> &env, Body body)
 {
     const std::string outPath = dir / "stdout.txt";
     const std::string errPath = dir / "stderr.txt";
+    // What the parent has buffered must not be written twice.
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(126);
@@ -50,11 +56,9 @@ inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &ar
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-        std::vector<char *> argv = {const_cast<char *>(VELMORIN_PROGRAM)};
-        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(VELMORIN_PROGRAM, argv.data());
-        _exit(127);
+        const int status = body();
+        std::fflush(nullptr);
+        _exit(status);
     }
     Outcome outcome;
     int status = 0;
@@ -64,18 +68,55 @@ inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &ar
     return outcome;
 }
 
+inline std::vector<char *> programArguments(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv = {const_cast<char *>(VELMORIN_PROGRAM)};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs the program in the scratch directory with the arguments and extra
+// environment given.
+inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &args,
+                       const std::vector<std::pair<std::string, std::string>> &env = {})
+{
+    return runInChild(dir, env, [&] {
+        execv(VELMORIN_PROGRAM, programArguments(args).data());
+        return 127;
+    });
+}
+
+// Runs the program's runs one after another in one process whose random
+// generator is seeded first, so that they draw the numbers that one run of
+// the same stages would draw. The status is the first failing run's, else 0.
+inline Outcome runSeeded(const ScratchDir &dir, const std::vector<std::vector<std::string>> &runs,
+                         unsigned int seed = 21)
+{
+    return runInChild(dir, {}, [&] {
+        qvSetStdFiles(stdin, stdout, stderr);
+        qvSRand(seed);
+        for (const std::vector<std::string> &args : runs) {
+            std::vector<char *> argv = programArguments(args);
+            const int status = velmorinMain(static_cast<int>(argv.size()) - 1, argv.data());
+            if (status != 0) return status;
+        }
+        return 0;
+    });
+}
+
 inline bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
 }
 
 // A steady vowel of the given F0 (pulses through two formants) between
-// 0.1 s of near silence at each end, as a 16-bit WAV file at 16 kHz, peak
-// 0.5.
-inline void writeVowel(const std::string &path, double f0, double seconds)
+// 0.1 s of near silence at each end, as a 16-bit WAV file at the rate (16 kHz
+// unless given), peak 0.5.
+inline void writeVowel(const std::string &path, double f0, double seconds, double rate = 16000.0)
 {
-    const long pad = 1600, n = static_cast<long>(seconds * 16000.0);
-    const std::vector<double> vowel = kolvextest::voicedSignal(f0, 16000.0, n);
+    const long pad = std::lround(0.1 * rate), n = static_cast<long>(seconds * rate);
+    const std::vector<double> vowel = kolvextest::voicedSignal(f0, rate, n);
     double peak = 0.0;
     for (double v : vowel) peak = std::max(peak, std::abs(v));
     std::mt19937 generator(1);
@@ -84,7 +125,7 @@ inline void writeVowel(const std::string &path, double f0, double seconds)
     for (long i = 0; i < v->length; i++) {
         v->data[i] = quiet(generator) + (i >= pad && i < pad + n ? 0.5 * vowel[i - pad] / peak : 0.0);
     }
-    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", 16000.0, 16, 1, 1.0), v->length);
+    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", rate, 16, 1, 1.0), v->length);
 }
 
 } // namespace tooltest
