@@ -45,22 +45,35 @@ qvBool tbGetKolvexNormalizedSpectrum(KolvexBodyRec *body, qvDVector x, double tc
                                      qvBool dcCorrection, qvDVector outputNormalizedSpectrum,
                                      qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex)
 {
+    return velmorin::spectrogram::normalizedSpectrum(
+        body,
+        analysisSettingsOf(lowerF0Limit, correctionForBlackman, compensationCoefficient, exponentControl, dcRemoval,
+                           windowNormalization),
+        fs, x, tc, f0, dcCorrection, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex);
+}
+
+qvBool velmorin::spectrogram::normalizedSpectrum(KolvexBodyRec *body, const SpectrogramSettings &s, double fs,
+                                                 qvDVector x, double tc, double f0, qvBool dcCorrection,
+                                                 qvDVector outputNormalizedSpectrum, qvDVector outputSliceVelmorin,
+                                                 qvDVector outputSliceKolvex)
+{
     const long fftl = fftLength(body);
     Outputs out{};
     if (!chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, fftl, out) ||
-        !tbKolvexGeneralBody(body, x, tc, f0, lowerF0Limit, correctionForBlackman, fs, dcRemoval, windowNormalization,
-                             body->kolvexSpectrumRaw))
+        !tbKolvexGeneralBody(body, x, tc, f0, s.lowerF0Limit, s.correctionForBlackman, fs, s.dcRemoval,
+                             s.windowNormalization, body->kolvexSpectrumRaw))
         return QV_FALSE;
     const double smoothF0 = smoothingF0(f0, fs);
     if (body->versionId > 8 && body->cumulativeSpectrum != nullptr) {
         if (!tbKolvexToVelmorinDirectExpControl(body, body->kolvexSpectrumRaw, smoothF0, nullptr,
-                                                compensationCoefficient, exponentControl, fs, dcCorrection,
+                                                s.compensationCoefficient, s.exponentControl, fs, dcCorrection,
                                                 out.velmorin, out.kolvex))
             return QV_FALSE;
     } else if (!tbKolvexToDoubleSpectrum(body, body->kolvexSpectrumRaw, smoothF0, fs, dcCorrection,
                                          body->doubleSpectrum) ||
-               !tbKolvexDoubleSpectrumToVelmorinExpControl(
-                   body, body->doubleSpectrum, smoothF0, compensationCoefficient, exponentControl, fs, out.velmorin) ||
+               !tbKolvexDoubleSpectrumToVelmorinExpControl(body, body->doubleSpectrum, smoothF0,
+                                                           s.compensationCoefficient, s.exponentControl, fs,
+                                                           out.velmorin) ||
                !tbKolvexDoubleSpectrumToSliceKolvexOffset(fftl, body->doubleSpectrum, 0, out.kolvex, 0)) {
         return QV_FALSE;
     }
@@ -77,14 +90,26 @@ qvBool tbGetKolvexNormalizedSpectrumBatched(KolvexBodyRec *body, qvDVector x, do
                                             qvDVector outputNormalizedSpectrum, qvDVector outputSliceVelmorin,
                                             qvDVector outputSliceKolvex)
 {
+    return velmorin::spectrogram::normalizedSpectrumBatched(
+        body,
+        analysisSettingsOf(lowerF0Limit, correctionForBlackman, compensationCoefficient, exponentControl, dcRemoval,
+                           windowNormalization),
+        fs, x, tc, frequencyList, dcCorrection, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex);
+}
+
+qvBool velmorin::spectrogram::normalizedSpectrumBatched(KolvexBodyRec *body, const SpectrogramSettings &s, double fs,
+                                                        qvDVector x, double tc, qvDVector frequencyList,
+                                                        qvBool dcCorrection, qvDVector outputNormalizedSpectrum,
+                                                        qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex)
+{
     const long fftl = fftLength(body);
     const long batch = fftBatch(body);
     const long total = batch * fftl;
     Outputs out{};
     if (frequencyList == nullptr || listBlocks(body, frequencyList) < 1 ||
         !chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, total, out) ||
-        !tbKolvexGeneralBodyBatched(body, x, tc, frequencyList, lowerF0Limit, correctionForBlackman, fs, dcRemoval,
-                                    windowNormalization, body->kolvexSpectrumRaw))
+        !tbKolvexGeneralBodyBatched(body, x, tc, frequencyList, s.lowerF0Limit, s.correctionForBlackman, fs,
+                                    s.dcRemoval, s.windowNormalization, body->kolvexSpectrumRaw))
         return QV_FALSE;
 
     // The smoothing takes the list's own F0s (not raised to the lower
@@ -96,13 +121,13 @@ qvBool tbGetKolvexNormalizedSpectrumBatched(KolvexBodyRec *body, qvDVector x, do
 
     if (body->versionId > 8 && body->cumulativeSpectrum != nullptr) {
         if (!tbKolvexToVelmorinDirectExpControl(body, body->kolvexSpectrumRaw, 0.0, &smoothList,
-                                                compensationCoefficient, exponentControl, fs, dcCorrection,
+                                                s.compensationCoefficient, s.exponentControl, fs, dcCorrection,
                                                 out.velmorin, out.kolvex))
             return QV_FALSE;
     } else if (!tbKolvexToDoubleSpectrumBatched(body, body->kolvexSpectrumRaw, &smoothList, fs, dcCorrection,
                                                 body->doubleSpectrum) ||
                !tbKolvexDoubleSpectrumToVelmorinExpControlBatched(body, body->doubleSpectrum, &smoothList,
-                                                                  compensationCoefficient, exponentControl, fs,
+                                                                  s.compensationCoefficient, s.exponentControl, fs,
                                                                   out.velmorin) ||
                !tbKolvexDoubleSpectrumToSliceKolvexBatched(body, body->doubleSpectrum, out.kolvex)) {
         return QV_FALSE;
@@ -120,6 +145,18 @@ qvBool tbGetKolvexNormalizedSpectrumThreaded(KolvexBodyRec *body, qvDVector x, d
                                              qvDVector outputNormalizedSpectrum, qvDVector outputSliceVelmorin,
                                              qvDVector outputSliceKolvex)
 {
+    return velmorin::spectrogram::normalizedSpectrumThreaded(
+        body,
+        analysisSettingsOf(lowerF0Limit, correctionForBlackman, compensationCoefficient, exponentControl, dcRemoval,
+                           windowNormalization),
+        fs, x, tc, threadIndex, f0, dcCorrection, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex);
+}
+
+qvBool velmorin::spectrogram::normalizedSpectrumThreaded(KolvexBodyRec *body, const SpectrogramSettings &s, double fs,
+                                                         qvDVector x, double tc, long threadIndex, double f0,
+                                                         qvBool dcCorrection, qvDVector outputNormalizedSpectrum,
+                                                         qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex)
+{
     const long fftl = fftLength(body);
     const long hfftl = fftl / 2 + 1;
     const long batch = fftBatch(body);
@@ -129,8 +166,8 @@ qvBool tbGetKolvexNormalizedSpectrumThreaded(KolvexBodyRec *body, qvDVector x, d
         !chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, batch * fftl, out))
         return QV_FALSE;
     qvFFTRec *fftrec = sliceFFT(body, offset);
-    if (fftrec == nullptr || !tbKolvexGeneralBodyOffset(fftrec, x, tc, f0, lowerF0Limit, correctionForBlackman, fs,
-                                                        dcRemoval, windowNormalization, body->versionId,
+    if (fftrec == nullptr || !tbKolvexGeneralBodyOffset(fftrec, x, tc, f0, s.lowerF0Limit, s.correctionForBlackman, fs,
+                                                        s.dcRemoval, s.windowNormalization, body->versionId,
                                                         body->postPowerSpectrum, body->kolvexSpectrumRaw, offset))
         return QV_FALSE;
     const double smoothF0 = smoothingF0(f0, fs);
@@ -138,13 +175,13 @@ qvBool tbGetKolvexNormalizedSpectrumThreaded(KolvexBodyRec *body, qvDVector x, d
     if (body->versionId >= 9 && cumulativeBuffers != nullptr) {
         if (threadIndex >= cumulativeBuffers->num_vector ||
             !tbKolvexToVelmorinDirectExpControlOffset(
-                body, body->kolvexSpectrumRaw, offset, smoothF0, compensationCoefficient, exponentControl, fs,
+                body, body->kolvexSpectrumRaw, offset, smoothF0, s.compensationCoefficient, s.exponentControl, fs,
                 dcCorrection, cumulativeBuffers->vector[threadIndex], out.velmorin, offset, out.kolvex, offset))
             return QV_FALSE;
     } else if (!tbKolvexToDoubleSpectrumOffset(body, body->kolvexSpectrumRaw, offset, smoothF0, fs, dcCorrection,
                                                body->doubleSpectrum, 2 * offset) ||
                !tbKolvexDoubleSpectrumToVelmorinExpControlOffset(body, body->doubleSpectrum, 2 * offset, smoothF0,
-                                                                 compensationCoefficient, exponentControl, fs,
+                                                                 s.compensationCoefficient, s.exponentControl, fs,
                                                                  threadIndex * hfftl, out.velmorin, offset) ||
                !tbKolvexDoubleSpectrumToSliceKolvexOffset(fftl, body->doubleSpectrum, 2 * offset, out.kolvex, offset)) {
         return QV_FALSE;

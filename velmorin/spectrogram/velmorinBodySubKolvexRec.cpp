@@ -85,9 +85,20 @@ KolvexBodyRec *xtbCreateBodyRec(qvPlugin fftPlugin, qvPlugin vectorPlugin, long 
                                 qvBool normalizedSpectrumFlag, qvBool fastFlag, qvBool useThread, double fs,
                                 long versionId)
 {
+    return velmorin::spectrogram::createRec(fftPlugin, vectorPlugin, velmorin::spectrogram::defaultsFor(versionId),
+                                            fftorder, batch, channels, normalizedSpectrumFlag, fastFlag, useThread, fs,
+                                            versionId);
+}
+
+KolvexBodyRec *velmorin::spectrogram::createRec(qvPlugin fftPlugin, qvPlugin vectorPlugin,
+                                                const SpectrogramSettings &settings, long fftorder, long batch,
+                                                long channels, qvBool normalizedSpectrumFlag, qvBool fastFlag,
+                                                qvBool useThread, double fs, long versionId)
+{
     auto *rec = static_cast<KolvexBodyRec *>(xkolvexCreateCoreRec(
         fftPlugin, vectorPlugin, fftorder, batch, channels, fastFlag, useThread, fs, versionId, sizeof(KolvexBodyRec)));
     if (rec == nullptr) return nullptr;
+    rec->spectrogramSettings = settings;
     tbInitBodyRecBuffers(rec, channels, normalizedSpectrumFlag, useThread);
     return rec;
 }

@@ -9,12 +9,14 @@
 //
 // A record of any level is one zero-filled allocation of its full size made
 // by xkolvexCreateCoreRec, so every level must stay an aggregate of plain
-// members (all-zero bytes being its value-initialised state) with a trivial
-// destructor; the level that adds members frees what they own.
+// members (all-zero bytes being its value-initialised state, or assigned by
+// the level's creator) with a trivial destructor; the level that adds
+// members frees what they own.
 #include <cstddef>
 #include <type_traits>
 
 #include "vector/vector.h"
+#include "velmorin/spectrogram/velmorinSpectrogramSettings.h"
 #include "velmorin/velmorinEngine.h"
 
 struct KolvexCoreRec {
@@ -29,6 +31,9 @@ struct KolvexCoreRec {
 // fftl / 2 + 1 and batch the FFT holder's batch; "per thread" means made for
 // threads that each own one channel.
 struct KolvexBodyRec : KolvexCoreRec {
+    // The settings the record was made with (the analysis of a spectrogram
+    // entry point).
+    velmorin::SpectrogramSettings spectrogramSettings;
     // Versions below 9: 2 fftl bin centres (i + 0.5) fs / fftl - fs.
     qvDVector doubleSegmentAxis = nullptr;
     // hfftl each, or batch x hfftl per thread.
@@ -83,10 +88,17 @@ size_t tbGetBodyRecSize(void);
 
 // A body record with its work vectors (the normalized-spectrum buffers with
 // normalizedSpectrumFlag; per-thread FFT records and buffers with
-// useThread); null when the core cannot be made.
+// useThread) and the version's default settings; null when the core cannot
+// be made.
 KolvexBodyRec *xtbCreateBodyRec(qvPlugin fftPlugin, qvPlugin vectorPlugin, long fftorder, long batch, long channels,
                                 qvBool normalizedSpectrumFlag, qvBool fastFlag, qvBool useThread, double fs,
                                 long versionId);
+namespace velmorin::spectrogram {
+// The same with the given settings.
+KolvexBodyRec *createRec(qvPlugin fftPlugin, qvPlugin vectorPlugin, const SpectrogramSettings &settings, long fftorder,
+                         long batch, long channels, qvBool normalizedSpectrumFlag, qvBool fastFlag, qvBool useThread,
+                         double fs, long versionId);
+} // namespace velmorin::spectrogram
 // Allocates the work vectors for the record's FFT length, batch and version;
 // channels does not enter the sizes.
 void tbInitBodyRecBuffers(KolvexBodyRec *rec, long channels, qvBool normalizedSpectrumFlag, qvBool useThreadForChannel);

@@ -183,4 +183,33 @@ qvBool tbKolvexToVelmorinByKevraniSmoothing(KolvexBodyRec *body, qvDVector kolve
                                             qvDVector frequencyList, double q1, double fs, qvBool dcCorrection,
                                             qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex);
 
+// ---- Kernels on settings ----------------------------------------------------
+//
+// The analysis values come from the settings (lowerF0Limit,
+// correctionForBlackman, compensationCoefficient, exponentControl,
+// dcRemoval, windowNormalization; for a spectrogram frame also the Kevrani
+// values and powerFlag); the entry points above build them from their
+// arguments.
+namespace velmorin::spectrogram {
+
+// tbGetKolvexNormalizedSpectrum, ...Batched and ...Threaded.
+qvBool normalizedSpectrum(KolvexBodyRec *body, const SpectrogramSettings &s, double fs, qvDVector x, double tc,
+                          double f0, qvBool dcCorrection, qvDVector outputNormalizedSpectrum,
+                          qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex);
+qvBool normalizedSpectrumBatched(KolvexBodyRec *body, const SpectrogramSettings &s, double fs, qvDVector x, double tc,
+                                 qvDVector frequencyList, qvBool dcCorrection, qvDVector outputNormalizedSpectrum,
+                                 qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex);
+qvBool normalizedSpectrumThreaded(KolvexBodyRec *body, const SpectrogramSettings &s, double fs, qvDVector x, double tc,
+                                  long threadIndex, double f0, qvBool dcCorrection, qvDVector outputNormalizedSpectrum,
+                                  qvDVector outputSliceVelmorin, qvDVector outputSliceKolvex);
+
+// One spectrogram frame: the two-window spectrum at `time` into spectrum
+// (fftl values), its smoothed version (Kevrani or exponent-controlled, DC
+// corrected) into smoothed, and fftl / 2 + 1 amplitudes (powers with
+// powerFlag) into row.
+bool spectrogramFrame(KolvexBodyRec *body, const SpectrogramSettings &s, double fs, qvDVector x, double time, double f0,
+                      qvDVector spectrum, qvDVector smoothed, double *row);
+
+} // namespace velmorin::spectrogram
+
 #endif

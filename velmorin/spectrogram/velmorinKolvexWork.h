@@ -188,6 +188,21 @@ void forEachRotation(long count, double start, double step, Visit visit)
     }
 }
 
+// The spectrum settings of the positional entry points' analysis arguments.
+inline SpectrogramSettings analysisSettingsOf(double lowerF0Limit, double correctionForBlackman,
+                                              double compensationCoefficient, double exponentControl, qvBool dcRemoval,
+                                              qvBool windowNormalization)
+{
+    SpectrogramSettings s;
+    s.lowerF0Limit = lowerF0Limit;
+    s.correctionForBlackman = correctionForBlackman;
+    s.compensationCoefficient = compensationCoefficient;
+    s.exponentControl = exponentControl;
+    s.dcRemoval = dcRemoval;
+    s.windowNormalization = windowNormalization;
+    return s;
+}
+
 } // namespace velmorin::kolvex
 
 #endif

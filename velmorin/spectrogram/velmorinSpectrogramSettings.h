@@ -1,0 +1,39 @@
+#ifndef VELMORIN_SPECTROGRAM_SETTINGS_H
+#define VELMORIN_SPECTROGRAM_SETTINGS_H
+
+// The settings of second-generation spectrum analysis, written once, with
+// each version's defaults.
+#include "base/qvTypes.h"
+
+namespace velmorin {
+
+// The member defaults are those of versions 1002 and later;
+// spectrogram::defaultsFor gives any version's.
+struct SpectrogramSettings {
+    // The lowest F0 a frame's windows are made for; it sets the FFT length.
+    double lowerF0Limit = 40.0;
+    // The cepstral lifter of the exponent-controlled smoothing (0: none).
+    double compensationCoefficient = -0.315669;
+    double kevraniCoefficient = -0.09;
+    // The power the smoothing averages (1: plain power).
+    double exponentControl = 1.0 / 6.0;
+    double correctionForBlackman = 2.5;
+    qvBool dcRemoval = QV_TRUE;
+    qvBool windowNormalization = QV_TRUE;
+    // Kevrani smoothing instead of the exponent-controlled one.
+    qvBool kevraniSmoothing = QV_TRUE;
+    // Rows of powers instead of amplitudes.
+    qvBool powerFlag = QV_FALSE;
+};
+
+namespace spectrogram {
+
+// The defaults of an internal version id: versions 8 and below, 9 to 1001,
+// and 1002 and later (Kevrani smoothing) each share theirs.
+SpectrogramSettings defaultsFor(long versionId);
+
+} // namespace spectrogram
+
+} // namespace velmorin
+
+#endif
