@@ -249,15 +249,14 @@ void trackF0(RunData &d, const VelmorinRunSettings &s)
     if (d.candidates == nullptr || tuned == nullptr) return;
     const long version = s.kolvex_version_id;
     if (toolFlags.bench == 1) qvMessage("=== Kolvex Auto F0 Tracking ===\n");
-    const double skip = tfCalcF0SkipLimit(s.shift, 0.0, version);
     qvDVector vuv = nullptr;
-    tfAutoF0Tracking(d.x.get(), tuned, d.level(), d.candidates, s.shift, s.samp_freq, 0.019, 30.0, 0.65, skip,
-                     0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, d.f0(), nullptr, &vuv);
+    velmorin::f0::autoTracking(d.x.get(), tuned, d.level(), d.candidates, s.shift, s.samp_freq,
+                               velmorin::f0::trackingFor(s.shift, version), d.f0(), nullptr, &vuv);
     d.vuv.reset(vuv);
     if (d.vuv == nullptr || version < 1002) return;
     if (toolFlags.bench == 1) qvMessage("=== Kolvex Refine V/UV Decision ===\n");
-    if (tfRefineVoicingDecision(d.x.get(), tuned, d.vuv.get(), d.level(), s.shift, s.samp_freq, 0.021, 0.019,
-                                -14.0, -24.0, 0.3)) {
+    if (velmorin::f0::refineVoicing(d.x.get(), tuned, d.vuv.get(), d.level(), s.shift, s.samp_freq,
+                                    velmorin::VoicingRefinementSettings{})) {
         for (long i = 0; i < d.frames(); i++) d.f0()->data[i] = tuned->data[i] * d.vuv->data[i];
     }
 }

@@ -6,16 +6,12 @@
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
 
-namespace {
+using velmorin::zeros;
 
-qvDVector zeros(long length)
-{
-    qvDVector v = xdvalloc(std::max(length, 0L));
-    std::fill(v->data, v->data + v->length, 0.0);
-    return v;
-}
+namespace {
 
 void handOver(qvDVector v, qvDVector *out)
 {
@@ -54,22 +50,44 @@ qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLev
                         qvBool useSimpleScoreInterpolation, qvDVector outputF0, qvDVector *outputSkeltonF0,
                         qvDVector *outputVuv)
 {
+    const velmorin::F0TrackingSettings settings{segmentLengthThreshold,
+                                                voicedMargindB,
+                                                voicedScoreThreshold,
+                                                f0SkipLimit,
+                                                vuvLimitLow,
+                                                modifyThreshold,
+                                                reliableF0Threshold,
+                                                thresholdForMedianF0,
+                                                marginWeight,
+                                                medianLevelScoreThreshold,
+                                                vuvScoreThreshold,
+                                                sourceMargindB,
+                                                useSimpleScoreInterpolation};
+    return velmorin::f0::autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, shiftm, fs, settings, outputF0,
+                                      outputSkeltonF0, outputVuv);
+}
+
+qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
+                                  qvDVectors *f0CandidatesSeq, double shiftm, double fs, const F0TrackingSettings &t,
+                                  qvDVector outputF0, qvDVector *outputSkeltonF0, qvDVector *outputVuv)
+{
     const long frames = tunedF0->length;
     double voicedLevel = 0.0, voicedSD = 0.0, voicedPowerLevel = 0.0, voicedPowerSD = 0.0;
-    tfCalcVoicedInfo(f0CandidatesSeq, frames, voicedScoreThreshold, &voicedLevel, &voicedSD, &voicedPowerLevel,
+    tfCalcVoicedInfo(f0CandidatesSeq, frames, t.voicedScoreThreshold, &voicedLevel, &voicedSD, &voicedPowerLevel,
                      &voicedPowerSD);
     const double vuvLimit = voicedLevel - 2.0 * voicedSD;
-    qvLVector onOff = xtfCalcOnOffLocations(f0CandidatesSeq, frames, shiftm, vuvLimit, segmentLengthThreshold,
-                                            voicedPowerLevel, voicedMargindB);
+    qvLVector onOff = xtfCalcOnOffLocations(f0CandidatesSeq, frames, shiftm, vuvLimit, t.segmentLengthThreshold,
+                                            voicedPowerLevel, t.voicedMarginDb);
     if (onOff == nullptr) return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
 
     qvDVector skeltonF0 = zeros(frames);
     qvDVector skeltonScore = zeros(frames);
     qvDVector skeltonPower = zeros(frames);
-    tfUpdateInitialTunedF0(f0CandidatesSeq, frames, modifyThreshold, tunedF0);
-    tfCalcSkeltonF0(tunedF0, f0CandidatesSeq, onOff, f0SkipLimit, vuvLimitLow, skeltonF0, skeltonScore, skeltonPower);
-    tfUpdateTunedF0(skeltonF0, skeltonScore, modifyThreshold, reliableF0Threshold, tunedF0);
-    const double medianF0 = tfCalcMedianF0(tunedF0, skeltonScore, thresholdForMedianF0);
+    tfUpdateInitialTunedF0(f0CandidatesSeq, frames, t.modifyThreshold, tunedF0);
+    tfCalcSkeltonF0(tunedF0, f0CandidatesSeq, onOff, t.f0SkipLimit, t.vuvLimitLow, skeltonF0, skeltonScore,
+                    skeltonPower);
+    tfUpdateTunedF0(skeltonF0, skeltonScore, t.modifyThreshold, t.reliableF0Threshold, tunedF0);
+    const double medianF0 = tfCalcMedianF0(tunedF0, skeltonScore, t.thresholdForMedianF0);
     xlvfree(onOff);
     xdvfree(skeltonPower);
     // No frame scored well enough for a median F0: nothing can be sized by
@@ -82,15 +100,15 @@ qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLev
 
     qvDVector score = nullptr;
     double scoreShiftm = shiftm;
-    if (useSimpleScoreInterpolation) {
-        score = xtfCalcScoreInterpolatedSimple(skeltonScore, shiftm, medianF0, marginWeight);
+    if (t.useSimpleScoreInterpolation) {
+        score = xtfCalcScoreInterpolatedSimple(skeltonScore, shiftm, medianF0, t.marginWeight);
     } else {
-        score = xtfCalcScoreInterpolated(skeltonScore, shiftm, fs, source->length, medianF0, marginWeight);
+        score = xtfCalcScoreInterpolated(skeltonScore, shiftm, fs, source->length, medianF0, t.marginWeight);
         scoreShiftm = 1000.0 / fs;
     }
-    const double medianLevel = tfCalcSourceMedianLevel(source, fs, score, scoreShiftm, medianLevelScoreThreshold);
-    qvDVector vuv = xtfCalcVuv(source, fs, score, scoreShiftm, frames, shiftm, medianLevel, vuvScoreThreshold,
-                               sourceMargindB, periodicityLevel);
+    const double medianLevel = tfCalcSourceMedianLevel(source, fs, score, scoreShiftm, t.medianLevelScoreThreshold);
+    qvDVector vuv = xtfCalcVuv(source, fs, score, scoreShiftm, frames, shiftm, medianLevel, t.vuvScoreThreshold,
+                               t.sourceMarginDb, periodicityLevel);
     if (outputF0 != nullptr) {
         const long count = std::min(outputF0->length, frames);
         for (long i = 0; i < count; i++) outputF0->data[i] = tunedF0->data[i] * vuv->data[i];
@@ -105,8 +123,17 @@ qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qv
                                double fs, double marginSec, double segmentLengthThreshold,
                                double backwardLevelThresholddB, double forwardLevelThresholddB, double scoreThreshold)
 {
+    return velmorin::f0::refineVoicing(x, tunedF0, vuv, periodicityLevel, shiftm, fs,
+                                       velmorin::VoicingRefinementSettings{marginSec, segmentLengthThreshold,
+                                                                           backwardLevelThresholddB,
+                                                                           forwardLevelThresholddB, scoreThreshold});
+}
+
+qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel,
+                                   double shiftm, double fs, const VoicingRefinementSettings &r)
+{
     if (vuv == nullptr) return QV_FALSE;
-    qvLVector onOff = xtfCalcOnOffLocationsForRVD(tunedF0, vuv, shiftm, segmentLengthThreshold);
+    qvLVector onOff = xtfCalcOnOffLocationsForRVD(tunedF0, vuv, shiftm, r.segmentLengthThreshold);
     if (onOff == nullptr) {
         std::fill(vuv->data, vuv->data + vuv->length, 0.0);
         return QV_TRUE;
@@ -157,19 +184,19 @@ qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qv
         const long centre = std::clamp((onset + offset) / 2, 0L, lastFrame);
         vuv->data[centre] = 1.0;
         const auto keeps = [&](long k, double threshold) {
-            return level[static_cast<size_t>(k)] > threshold && score->data[k] > scoreThreshold;
+            return level[static_cast<size_t>(k)] > threshold && score->data[k] > r.scoreThreshold;
         };
         if (centre >= backEnd) {
             for (long k = centre; k >= backEnd; k--) {
-                const bool inside = static_cast<double>(k) * s > static_cast<double>(onset) * s + marginSec;
-                if (!keeps(k, backwardLevelThresholddB) && !inside) break;
+                const bool inside = static_cast<double>(k) * s > static_cast<double>(onset) * s + r.marginSec;
+                if (!keeps(k, r.backwardLevelThresholdDb) && !inside) break;
                 vuv->data[k] = 1.0;
             }
         }
         if (centre <= forwardEnd) {
             for (long i = centre; i <= forwardEnd; i++) {
-                const bool inside = static_cast<double>(i) * s < static_cast<double>(offset) * s - marginSec;
-                if (!keeps(i, forwardLevelThresholddB) && !inside) break;
+                const bool inside = static_cast<double>(i) * s < static_cast<double>(offset) * s - r.marginSec;
+                if (!keeps(i, r.forwardLevelThresholdDb) && !inside) break;
                 vuv->data[i] = 1.0;
             }
         }

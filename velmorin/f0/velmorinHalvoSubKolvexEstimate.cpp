@@ -59,25 +59,35 @@ void tfKolvexF0GB(KolvexF0Rec *tfrec, qvDVector x, double tc, double f0floor, do
                   double correctionForBlackman, double biasCorrection, double caliburationConstant, long isSingleBand,
                   qvBool dcRemoval, qvBool windowNormalization, qvBool useReciprocalLagWeight, qvDVectors f0Candidates)
 {
+    velmorin::f0::channelCandidates(
+        tfrec,
+        frameSettingsOf(f0floor, f0ceil, fs, channelsPerOctave, cycles, maxCandidates, tuningFactor, periodicityShaping,
+                        compensationCoefficient, exponentControl, correctionForBlackman, biasCorrection,
+                        caliburationConstant, dcRemoval, windowNormalization, useReciprocalLagWeight),
+        x, tc, isSingleBand == 1, f0Candidates);
+}
+
+void velmorin::f0::channelCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                     bool singleBand, qvDVectors f0Candidates)
+{
+    const F0Settings &a = s.analysis;
     clear(tfrec->cumulativePeriodicity);
-    const long top = isSingleBand == 1 ? 0 : tfGetKolvexF0MaxChannel(f0floor, f0ceil, channelsPerOctave, nullptr);
+    const long top = singleBand ? 0 : tfGetKolvexF0MaxChannel(a.f0floor, a.f0ceil, a.channelsPerOctave, nullptr);
     const bool bandPowers = keepsBandPower(tfrec, top + 1);
     for (long k = 0; k <= top; k++) {
-        const double f0 = tfGetKolvexF0ReferenceFreq(f0floor, channelsPerOctave, k);
+        const double f0 = tfGetKolvexF0ReferenceFreq(a.f0floor, a.channelsPerOctave, k);
         double *power = nullptr;
         if (bandPowers) {
             const long n = top - k + 1;
             tfrec->bandTableInv->data[n] = 1.0 / f0;
             power = tfrec->bandPower->data + n;
         }
-        tfGetKolvexF0BandPeriodicity(tfrec, x, tc, f0, f0floor, fs, cycles, tuningFactor, periodicityShaping,
-                                     compensationCoefficient, exponentControl, correctionForBlackman, dcRemoval,
-                                     windowNormalization, useReciprocalLagWeight, tfrec->periodicity, power);
+        bandPeriodicity(tfrec, s, x, tc, f0, tfrec->periodicity, power);
         addInto(tfrec->cumulativePeriodicity, tfrec->periodicity);
     }
     if (bandPowers) cumulateBandPower(tfrec, top + 1, tfrec->cumulativePPower);
-    tfCalcF0Candidates(tfrec->cumulativePeriodicity, bandPowers ? tfrec->cumulativePPower : nullptr, fs, maxCandidates,
-                       biasCorrection, caliburationConstant, f0Candidates);
+    tfCalcF0Candidates(tfrec->cumulativePeriodicity, bandPowers ? tfrec->cumulativePPower : nullptr, s.fs,
+                       a.numberOfF0Candidates, a.biasCorrection, s.calibrationConstant, f0Candidates);
 }
 
 void tfGetKolvexF0ModulationCorrelationBatched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList,
@@ -87,18 +97,30 @@ void tfGetKolvexF0ModulationCorrelationBatched(KolvexF0Rec *tfrec, qvDVector x, 
                                                qvBool windowNormalization, qvDVector outputModulationCorrelation,
                                                qvDVector outputCumulativePPower)
 {
+    velmorin::f0::modulationCorrelationBatched(
+        tfrec,
+        frameSettingsOf(f0floor, 0.0, fs, 0, cycles, 0, 0.0, 0.0, compensationCoefficient, exponentControl,
+                        correctionForBlackman, 0.0, 1.0, dcRemoval, windowNormalization, QV_FALSE),
+        x, tc, frequencyList, outputModulationCorrelation, outputCumulativePPower);
+}
+
+void velmorin::f0::modulationCorrelationBatched(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                                qvDVector frequencyList, qvDVector outputModulationCorrelation,
+                                                qvDVector outputCumulativePPower)
+{
+    const F0Settings &a = s.analysis;
     const long fftl = tfGetF0RecFFTLength(tfrec);
     const long batch = tfGetF0RecFFTBatch(tfrec);
-    tbGetKolvexNormalizedSpectrumBatched(tfrec, x, tc, frequencyList, f0floor, correctionForBlackman,
-                                         compensationCoefficient, exponentControl, fs, dcRemoval, windowNormalization,
-                                         1, tfrec->normalizedSpectrum, tfrec->sliceVelmorin, tfrec->sliceKolvex);
+    velmorin::spectrogram::normalizedSpectrumBatched(tfrec, spectrumSettingsOf(a), s.fs, x, tc, frequencyList, 1,
+                                                     tfrec->normalizedSpectrum, tfrec->sliceVelmorin,
+                                                     tfrec->sliceKolvex);
     const bool bandPowers = outputCumulativePPower != nullptr && keepsBandPower(tfrec, batch);
     for (long m = 0; m < batch; m++) {
         const double f0 = frequencyList->data[m];
         const long offset = m * fftl;
-        const double power =
-            weighChannel(tfrec->lagFilter, 0, fftl, f0, fs, cycles, tfrec->normalizedSpectrum->data + offset,
-                         tfrec->sliceVelmorin->data + offset, outputModulationCorrelation->data + offset);
+        const double power = weighChannel(tfrec->lagFilter, 0, fftl, f0, s.fs, a.numberOfHarmonicsForExtraction,
+                                          tfrec->normalizedSpectrum->data + offset, tfrec->sliceVelmorin->data + offset,
+                                          outputModulationCorrelation->data + offset);
         if (bandPowers) {
             tfrec->bandTableInv->data[batch - m] = 1.0 / f0;
             tfrec->bandPower->data[batch - m] = power;
@@ -115,24 +137,47 @@ void tfKolvexF0GBBatched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector f
                          qvBool dcRemoval, qvBool windowNormalization, qvBool useReciprocalLagWeight,
                          qvDVectors f0Candidates)
 {
+    velmorin::f0::batchedCandidates(tfrec,
+                                    frameSettingsOf(f0floor, 0.0, fs, 0, cycles, maxCandidates, tuningFactor,
+                                                    periodicityShaping, compensationCoefficient, exponentControl,
+                                                    correctionForBlackman, biasCorrection, caliburationConstant,
+                                                    dcRemoval, windowNormalization, useReciprocalLagWeight),
+                                    x, tc, frequencyList, f0Candidates);
+}
+
+void velmorin::f0::batchedCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                     qvDVector frequencyList, qvDVectors f0Candidates)
+{
+    const F0Settings &a = s.analysis;
     clear(tfrec->cumulativePeriodicity);
     const long fftl = tfGetF0RecFFTLength(tfrec);
     const long batch = tfGetF0RecFFTBatch(tfrec);
     qvDVector cumulativePPower = keepsBandPower(tfrec, batch) ? tfrec->cumulativePPower : nullptr;
     if (frequencyList != nullptr && frequencyList->length >= batch) {
-        tfGetKolvexF0ModulationCorrelationBatched(tfrec, x, tc, frequencyList, f0floor, fs, cycles, tuningFactor,
-                                                  periodicityShaping, compensationCoefficient, exponentControl,
-                                                  correctionForBlackman, dcRemoval, windowNormalization,
-                                                  tfrec->modulationCorrelation, cumulativePPower);
+        modulationCorrelationBatched(tfrec, s, x, tc, frequencyList, tfrec->modulationCorrelation, cumulativePPower);
         for (long m = 0; m < batch; m++) {
-            tfUpdateBandPeriodicity(tfrec->modulationCorrelation->data, m * fftl, useReciprocalLagWeight,
-                                    tfrec->versionId, tfrec->periodicity, frequencyList->data[m], f0floor, fs,
-                                    tuningFactor, periodicityShaping);
+            tfUpdateBandPeriodicity(tfrec->modulationCorrelation->data, m * fftl, a.useReciprocalLagWeight,
+                                    tfrec->versionId, tfrec->periodicity, frequencyList->data[m], a.f0floor, s.fs,
+                                    a.tuningFactor, a.periodicityShaping);
             addInto(tfrec->cumulativePeriodicity, tfrec->periodicity);
         }
     }
-    tfCalcF0Candidates(tfrec->cumulativePeriodicity, cumulativePPower, fs, maxCandidates, biasCorrection,
-                       caliburationConstant, f0Candidates);
+    tfCalcF0Candidates(tfrec->cumulativePeriodicity, cumulativePPower, s.fs, a.numberOfF0Candidates, a.biasCorrection,
+                       s.calibrationConstant, f0Candidates);
+}
+
+void velmorin::f0::frameCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                   qvDVector frequencyList, qvDVectors f0Candidates)
+{
+    if (frequencyList != nullptr && tfGetF0RecFFTBatch(tfrec) > 1) {
+        if (s.useThreadForChannel) {
+            threadedCandidates(tfrec, s, x, tc, frequencyList, f0Candidates);
+        } else {
+            batchedCandidates(tfrec, s, x, tc, frequencyList, f0Candidates);
+        }
+    } else {
+        channelCandidates(tfrec, s, x, tc, false, f0Candidates);
+    }
 }
 
 qvBool tfCalcF0Candidates(qvDVector cumulativePeriodicity, qvDVector cumulativePPower, double fs, long maxCandidates,

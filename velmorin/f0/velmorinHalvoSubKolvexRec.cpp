@@ -34,12 +34,25 @@ long binsOf(const KolvexF0Rec *tfrec) { return tfGetF0RecFFTLength(tfrec) / 2 + 
 KolvexF0Rec *xtfCreateF0Rec(qvPlugin fftPlugin, qvPlugin vectorPlugin, long fftorder, long batch, long channels,
                             qvBool fastFlag, qvBool useThreadForChannel, double fs, long versionId)
 {
+    velmorin::F0FrameSettings settings;
+    settings.analysis = velmorin::f0::defaultsFor(versionId);
+    settings.fs = fs;
+    settings.useThreadForChannel = useThreadForChannel;
+    return velmorin::f0::createRec(fftPlugin, vectorPlugin, settings, fftorder, batch, channels, fastFlag, versionId);
+}
+
+KolvexF0Rec *velmorin::f0::createRec(qvPlugin fftPlugin, qvPlugin vectorPlugin, const F0FrameSettings &settings,
+                                     long fftorder, long batch, long channels, qvBool fastFlag, long versionId)
+{
+    const qvBool threads = settings.useThreadForChannel;
     auto *tfrec =
         static_cast<KolvexF0Rec *>(xkolvexCreateCoreRec(fftPlugin, vectorPlugin, fftorder, batch, channels, fastFlag,
-                                                        useThreadForChannel, fs, versionId, sizeof(KolvexF0Rec)));
+                                                        threads, settings.fs, versionId, sizeof(KolvexF0Rec)));
     if (tfrec == nullptr) return nullptr;
-    tbInitBodyRecBuffers(tfrec, channels, 1, useThreadForChannel);
-    tfInitF0RecBuffers(tfrec, channels, useThreadForChannel);
+    tfrec->settings = settings;
+    tfrec->spectrogramSettings = velmorin::kolvex::spectrumSettingsOf(settings.analysis);
+    tbInitBodyRecBuffers(tfrec, channels, 1, threads);
+    tfInitF0RecBuffers(tfrec, channels, threads);
     return tfrec;
 }
 
@@ -175,24 +188,35 @@ double weighChannel(qvDVector lagFilter, long lagFilterOffset, long fftl, double
 
 } // namespace velmorin::kolvex
 
+using namespace velmorin::kolvex;
+
 void tfGetKolvexF0BandPeriodicity(KolvexF0Rec *tfrec, qvDVector x, double tc, double currentF0, double f0floor,
                                   double fs, long cycles, double tuningFactor, double periodicityShaping,
                                   double compensationCoefficient, double exponentControl, double correctionForBlackman,
                                   qvBool dcRemoval, qvBool windowNormalization, qvBool useReciprocalLagWeight,
                                   qvDVector outPeriodicity, double *outputBandPower)
 {
+    velmorin::f0::bandPeriodicity(tfrec,
+                                  frameSettingsOf(f0floor, 0.0, fs, 0, cycles, 0, tuningFactor, periodicityShaping,
+                                                  compensationCoefficient, exponentControl, correctionForBlackman, 0.0,
+                                                  1.0, dcRemoval, windowNormalization, useReciprocalLagWeight),
+                                  x, tc, currentF0, outPeriodicity, outputBandPower);
+}
+
+void velmorin::f0::bandPeriodicity(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                   double currentF0, qvDVector outPeriodicity, double *outputBandPower)
+{
+    const F0Settings &a = s.analysis;
     const long fftl = tfGetF0RecFFTLength(tfrec);
-    tbGetKolvexNormalizedSpectrum(tfrec, x, tc, currentF0, f0floor, correctionForBlackman, compensationCoefficient,
-                                  exponentControl, fs, dcRemoval, windowNormalization, 1, tfrec->normalizedSpectrum,
-                                  tfrec->sliceVelmorin, tfrec->sliceKolvex);
+    velmorin::spectrogram::normalizedSpectrum(tfrec, spectrumSettingsOf(a), s.fs, x, tc, currentF0, 1,
+                                              tfrec->normalizedSpectrum, tfrec->sliceVelmorin, tfrec->sliceKolvex);
     double *block = tfrec->modulationCorrelation->data;
-    const double power =
-        velmorin::kolvex::weighChannel(tfrec->lagFilter, 0, fftl, currentF0, fs, cycles,
-                                       tfrec->normalizedSpectrum->data, tfrec->sliceVelmorin->data, block);
-    velmorin::kolvex::transformBlock(tfrec->fftrec->fftrec, block, fftl, false);
+    const double power = weighChannel(tfrec->lagFilter, 0, fftl, currentF0, s.fs, a.numberOfHarmonicsForExtraction,
+                                      tfrec->normalizedSpectrum->data, tfrec->sliceVelmorin->data, block);
+    transformBlock(tfrec->fftrec->fftrec, block, fftl, false);
     if (outputBandPower != nullptr) *outputBandPower = power;
-    tfUpdateBandPeriodicity(block, 0, useReciprocalLagWeight, tfrec->versionId, outPeriodicity, currentF0, f0floor, fs,
-                            tuningFactor, periodicityShaping);
+    tfUpdateBandPeriodicity(block, 0, a.useReciprocalLagWeight, tfrec->versionId, outPeriodicity, currentF0, a.f0floor,
+                            s.fs, a.tuningFactor, a.periodicityShaping);
 }
 
 void tfUpdateBandPeriodicity(const double *modulationCorrelation, long blockOffset, qvBool useReciprocalLagWeight,

@@ -76,18 +76,30 @@ void tfGetKolvexF0ModulationCorrelationThreaded(KolvexF0Rec *tfrec, qvDVector x,
                                                 qvBool windowNormalization, qvDVector outputBandTableInv,
                                                 qvDVector outputBandPower, qvDVector outputModulationCorrelation)
 {
+    velmorin::f0::modulationCorrelationThreaded(
+        tfrec,
+        frameSettingsOf(f0floor, 0.0, fs, 0, cycles, 0, 0.0, 0.0, compensationCoefficient, exponentControl,
+                        correctionForBlackman, 0.0, 1.0, dcRemoval, windowNormalization, QV_FALSE),
+        x, tc, threadIndex, f0, outputBandTableInv, outputBandPower, outputModulationCorrelation);
+}
+
+void velmorin::f0::modulationCorrelationThreaded(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                                 long threadIndex, double f0, qvDVector outputBandTableInv,
+                                                 qvDVector outputBandPower, qvDVector outputModulationCorrelation)
+{
+    const F0Settings &a = s.analysis;
     const long fftl = tfGetF0RecFFTLength(tfrec);
     const long bins = fftl / 2 + 1;
     const long batch = tfGetF0RecFFTBatch(tfrec);
     const long offset = threadIndex * fftl;
     qvFFTRec *fft = channelFFT(tfrec, threadIndex);
     if (fft == nullptr) return;
-    tbGetKolvexNormalizedSpectrumThreaded(tfrec, x, tc, threadIndex, f0, f0floor, correctionForBlackman,
-                                          compensationCoefficient, exponentControl, fs, dcRemoval, windowNormalization,
-                                          1, tfrec->normalizedSpectrum, tfrec->sliceVelmorin, tfrec->sliceKolvex);
+    velmorin::spectrogram::normalizedSpectrumThreaded(tfrec, spectrumSettingsOf(a), s.fs, x, tc, threadIndex, f0, 1,
+                                                      tfrec->normalizedSpectrum, tfrec->sliceVelmorin,
+                                                      tfrec->sliceKolvex);
     double *block = outputModulationCorrelation->data + offset;
     const double power =
-        weighChannel(tfrec->lagFilter, threadIndex * bins, fftl, f0, fs, cycles,
+        weighChannel(tfrec->lagFilter, threadIndex * bins, fftl, f0, s.fs, a.numberOfHarmonicsForExtraction,
                      tfrec->normalizedSpectrum->data + offset, tfrec->sliceVelmorin->data + offset, block);
     if (outputBandPower != nullptr) {
         outputBandTableInv->data[batch - threadIndex] = 1.0 / f0;
@@ -106,10 +118,8 @@ int tfGetKolvexF0ModulationCorrelationThread(void *threadRec)
     while (!quit.load()) {
         qvWaitEvent(worker->event);
         if (!quit.load()) {
-            tfGetKolvexF0ModulationCorrelationThreaded(
-                tfrec, tfrec->x, tfrec->tc, worker->index, worker->f0, tfrec->f0floor, tfrec->fs, tfrec->cycles,
-                tfrec->tuningFactor, tfrec->periodicityShaping, tfrec->compensationCoefficient, tfrec->exponentControl,
-                tfrec->correctionForBlackman, tfrec->dcRemoval, tfrec->windowNormalization,
+            velmorin::f0::modulationCorrelationThreaded(
+                tfrec, tfrec->workerSettings, tfrec->x, tfrec->tc, worker->index, worker->f0,
                 bandPowers ? tfrec->bandTableInv : nullptr, bandPowers ? tfrec->bandPower : nullptr,
                 tfrec->modulationCorrelation);
         }
@@ -126,19 +136,23 @@ qvBool tfCreateKolvexF0ModulationCorrelationThread(KolvexF0Rec *tfrec, qvDVector
                                                    double correctionForBlackman, qvBool dcRemoval,
                                                    qvBool windowNormalization)
 {
+    return velmorin::f0::startWorkers(tfrec,
+                                      frameSettingsOf(f0floor, 0.0, tfrec->fs, 0, cycles, 0, tuningFactor,
+                                                      periodicityShaping, compensationCoefficient, exponentControl,
+                                                      correctionForBlackman, 0.0, 1.0, dcRemoval, windowNormalization,
+                                                      QV_FALSE, QV_TRUE),
+                                      frequencyList);
+}
+
+qvBool velmorin::f0::startWorkers(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector frequencyList)
+{
     const long batch = tfGetF0RecFFTBatch(tfrec);
     if (frequencyList == nullptr || frequencyList->length < batch || !hasChannelBuffers(tfrec, batch)) {
         return QV_FALSE;
     }
-    tfrec->f0floor = f0floor;
-    tfrec->cycles = cycles;
-    tfrec->tuningFactor = tuningFactor;
-    tfrec->periodicityShaping = periodicityShaping;
-    tfrec->compensationCoefficient = compensationCoefficient;
-    tfrec->exponentControl = exponentControl;
-    tfrec->correctionForBlackman = correctionForBlackman;
-    tfrec->dcRemoval = dcRemoval;
-    tfrec->windowNormalization = windowNormalization;
+    tfrec->workerSettings = s;
+    // The workers analyse at the record's rate.
+    tfrec->workerSettings.fs = tfrec->fs;
     tfrec->mutex = qvCreateMutex(nullptr);
     tfrec->event = qvCreateEvent(0, 1);
     quitFlagOf(tfrec).store(QV_FALSE);
@@ -180,18 +194,23 @@ void tfKolvexF0GBThreaded(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector 
                           double caliburationConstant, qvBool dcRemoval, qvBool windowNormalization,
                           qvBool useReciprocalLagWeight, qvDVectors f0Candidates)
 {
-    if (tfrec->threcs == nullptr &&
-        (tfrec->workersUnavailable ||
-         !tfCreateKolvexF0ModulationCorrelationThread(tfrec, frequencyList, f0floor, cycles, tuningFactor,
-                                                      periodicityShaping, compensationCoefficient, exponentControl,
-                                                      correctionForBlackman, dcRemoval, windowNormalization))) {
+    velmorin::f0::threadedCandidates(
+        tfrec,
+        frameSettingsOf(f0floor, f0ceil, fs, channelsPerOctave, cycles, maxCandidates, tuningFactor, periodicityShaping,
+                        compensationCoefficient, exponentControl, correctionForBlackman, biasCorrection,
+                        caliburationConstant, dcRemoval, windowNormalization, useReciprocalLagWeight, QV_TRUE),
+        x, tc, frequencyList, f0Candidates);
+}
+
+void velmorin::f0::threadedCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                      qvDVector frequencyList, qvDVectors f0Candidates)
+{
+    if (tfrec->threcs == nullptr && (tfrec->workersUnavailable || !startWorkers(tfrec, s, frequencyList))) {
         tfrec->workersUnavailable = QV_TRUE;
-        tfKolvexF0GBBatched(tfrec, x, tc, frequencyList, f0floor, f0ceil, fs, channelsPerOctave, cycles, maxCandidates,
-                            tuningFactor, periodicityShaping, compensationCoefficient, exponentControl,
-                            correctionForBlackman, biasCorrection, caliburationConstant, dcRemoval, windowNormalization,
-                            useReciprocalLagWeight, f0Candidates);
+        batchedCandidates(tfrec, s, x, tc, frequencyList, f0Candidates);
         return;
     }
+    const F0Settings &a = s.analysis;
     const long fftl = tfGetF0RecFFTLength(tfrec);
     const long batch = tfGetF0RecFFTBatch(tfrec);
     std::fill(tfrec->cumulativePeriodicity->data,
@@ -215,12 +234,13 @@ void tfKolvexF0GBThreaded(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector 
     }
     // Each channel's curve uses the reference frequency its worker analysed.
     for (long m = 0; m < batch; m++) {
-        tfUpdateBandPeriodicity(tfrec->modulationCorrelation->data, m * fftl, useReciprocalLagWeight, tfrec->versionId,
-                                tfrec->periodicity, tfrec->threcs[m].f0, f0floor, fs, tuningFactor, periodicityShaping);
+        tfUpdateBandPeriodicity(tfrec->modulationCorrelation->data, m * fftl, a.useReciprocalLagWeight,
+                                tfrec->versionId, tfrec->periodicity, tfrec->threcs[m].f0, a.f0floor, s.fs,
+                                a.tuningFactor, a.periodicityShaping);
         for (long i = 0; i < tfrec->periodicity->length; i++) {
             tfrec->cumulativePeriodicity->data[i] += tfrec->periodicity->data[i];
         }
     }
-    tfCalcF0Candidates(tfrec->cumulativePeriodicity, bandPowers ? tfrec->cumulativePPower : nullptr, fs, maxCandidates,
-                       biasCorrection, caliburationConstant, f0Candidates);
+    tfCalcF0Candidates(tfrec->cumulativePeriodicity, bandPowers ? tfrec->cumulativePPower : nullptr, s.fs,
+                       a.numberOfF0Candidates, a.biasCorrection, s.calibrationConstant, f0Candidates);
 }

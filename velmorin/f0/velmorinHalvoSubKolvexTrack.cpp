@@ -9,6 +9,7 @@
 #include "vector/vmath.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
 #include "velmorin/f0/velmorinKolvexF0Track.h"
+#include "velmorin/f0/velmorinKolvexF0Work.h"
 
 namespace {
 
@@ -130,32 +131,34 @@ double tfGetCalibration(KolvexF0Rec *tfrec, qvDVector frequencyList, double f0fl
                         double biasCorrection, qvBool dcRemoval, qvBool windowNormalization,
                         qvBool useReciprocalLagWeight, qvBool useThreadForChannel)
 {
+    return velmorin::f0::calibrate(
+        tfrec,
+        velmorin::kolvex::frameSettingsOf(f0floor, f0ceil, fsd, channelsPerOctave, cycles, 1, tuningFactor,
+                                          periodicityShaping, compensationCoefficient, exponentControl,
+                                          correctionForBlackman, biasCorrection, 1.0, dcRemoval, windowNormalization,
+                                          useReciprocalLagWeight, useThreadForChannel),
+        frequencyList);
+}
+
+double velmorin::f0::calibrate(KolvexF0Rec *tfrec, const F0FrameSettings &settings, qvDVector frequencyList)
+{
+    const double fsd = settings.fs;
+    const F0Settings &a = settings.analysis;
     const auto length = static_cast<long>(0.2 * fsd);
     const auto period =
-        static_cast<long>(qvRound(tfrec->versionId <= 1001 ? fsd / 100.0 : fsd / std::sqrt(f0floor * f0ceil)));
+        static_cast<long>(qvRound(tfrec->versionId <= 1001 ? fsd / 100.0 : fsd / std::sqrt(a.f0floor * a.f0ceil)));
     const long pulses = length / std::max(period, 1L);
     const double offset = static_cast<double>(pulses) / static_cast<double>(length);
     qvDVector x = xdvalloc(length);
     std::fill(x->data, x->data + length, -offset);
     for (long i = 0; i < length; i += std::max(period, 1L)) x->data[i] = 1.0 - offset;
 
+    // One candidate, scores as they come.
+    F0FrameSettings s = settings;
+    s.analysis.numberOfF0Candidates = 1;
+    s.calibrationConstant = 1.0;
     qvDVectors candidates = xdvsalloc(2);
-    const long batch = tfGetF0RecFFTBatch(tfrec);
-    if (frequencyList != nullptr && batch > 1 && useThreadForChannel) {
-        tfKolvexF0GBThreaded(tfrec, x, 0.1, frequencyList, f0floor, f0ceil, fsd, channelsPerOctave, cycles, 1,
-                             tuningFactor, periodicityShaping, compensationCoefficient, exponentControl,
-                             correctionForBlackman, biasCorrection, 1.0, dcRemoval, windowNormalization,
-                             useReciprocalLagWeight, candidates);
-    } else if (frequencyList != nullptr && batch > 1) {
-        tfKolvexF0GBBatched(tfrec, x, 0.1, frequencyList, f0floor, f0ceil, fsd, channelsPerOctave, cycles, 1,
-                            tuningFactor, periodicityShaping, compensationCoefficient, exponentControl,
-                            correctionForBlackman, biasCorrection, 1.0, dcRemoval, windowNormalization,
-                            useReciprocalLagWeight, candidates);
-    } else {
-        tfKolvexF0GB(tfrec, x, 0.1, f0floor, f0ceil, fsd, channelsPerOctave, cycles, 1, tuningFactor,
-                     periodicityShaping, compensationCoefficient, exponentControl, correctionForBlackman,
-                     biasCorrection, 1.0, 0, dcRemoval, windowNormalization, useReciprocalLagWeight, candidates);
-    }
+    frameCandidates(tfrec, s, x, 0.1, frequencyList, candidates);
     const double periodicityRating = topScore(candidates);
     qvDebug(50, "tfGetCalibration", "periodicityRating = %f\n", periodicityRating);
     xdvsfree(candidates);

@@ -157,4 +157,22 @@ double tfKolvexF0BatchedGen8Default(KolvexF0Rec *tfrec, qvDVector x, double tc, 
                                     long numberOfHarmonicsForExtraction, long numberOfHarmonicsForRefinement,
                                     double vuvThreshold, double *outPeriodicityLevel);
 
+// ---- Kernels on settings ----------------------------------------------------
+namespace velmorin::f0 {
+
+// One frame (tfKolvexF0Batched) with the frame settings: the candidates by
+// the driver they select, the top candidate refined.
+double frameF0(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc, qvDVector frequencyList,
+               qvDVectors f0Candidates, double *outPeriodicityLevel, double *outUnvoicedF0);
+
+// Automatic tracking (tfAutoF0Tracking) and the voicing refinement
+// (tfRefineVoicingDecision) with their settings.
+qvBool autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
+                    double shiftm, double fs, const F0TrackingSettings &settings, qvDVector outputF0,
+                    qvDVector *outputSkeltonF0, qvDVector *outputVuv);
+qvBool refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
+                     double fs, const VoicingRefinementSettings &settings);
+
+} // namespace velmorin::f0
+
 #endif

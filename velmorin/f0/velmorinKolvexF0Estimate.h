@@ -105,4 +105,40 @@ double tfRefineF0AssumptionGB(qvDVector x, double fs, double tc, double f0, doub
 double tfRefineF0(qvDVector xd, double f0floor, double f0ceil, double fsd, double currentTime, double f0raw,
                   long numberOfHarmonicsForRefinement, long versionId);
 
+// ---- Kernels on settings ----------------------------------------------------
+//
+// The entry points above build their settings from their arguments and call
+// these; the drivers call them with the record's settings.
+namespace velmorin::f0 {
+
+// The candidates of one frame by the three drivers (see above); the
+// channel-by-channel one analyses channel 0 alone with singleBand.
+void channelCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc, bool singleBand,
+                       qvDVectors f0Candidates);
+void batchedCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc, qvDVector frequencyList,
+                       qvDVectors f0Candidates);
+void threadedCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc, qvDVector frequencyList,
+                        qvDVectors f0Candidates);
+// The driver the settings and the record select: threaded or batched with a
+// frequency list and an FFT batch above 1, else channel by channel.
+void frameCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc, qvDVector frequencyList,
+                     qvDVectors f0Candidates);
+
+// The periodicity of one channel (tfGetKolvexF0BandPeriodicity).
+void bandPeriodicity(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc, double currentF0,
+                     qvDVector outPeriodicity, double *outputBandPower);
+// The lag-domain correlations (tfGetKolvexF0ModulationCorrelationBatched
+// and ...Threaded).
+void modulationCorrelationBatched(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                  qvDVector frequencyList, qvDVector outputModulationCorrelation,
+                                  qvDVector outputCumulativePPower);
+void modulationCorrelationThreaded(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
+                                   long threadIndex, double f0, qvDVector outputBandTableInv, qvDVector outputBandPower,
+                                   qvDVector outputModulationCorrelation);
+// Starts the workers with the settings
+// (tfCreateKolvexF0ModulationCorrelationThread).
+qvBool startWorkers(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector frequencyList);
+
+} // namespace velmorin::f0
+
 #endif

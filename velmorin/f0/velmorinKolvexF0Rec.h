@@ -13,8 +13,10 @@
 // keeps the part of that correlation that belongs to the channel. The sum of
 // all channels' curves is the cumulative periodicity whose peaks are the F0
 // candidates.
+#include <memory>
 #include <type_traits>
 
+#include "velmorin/f0/velmorinF0Settings.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
 
 struct KolvexF0Rec;
@@ -54,21 +56,17 @@ struct KolvexF0Rec : KolvexBodyRec {
     qvDVector bandTableInv = nullptr;
     qvDVector bandPower = nullptr;
 
-    // The threaded driver. The analysis parameters are captured when the
-    // workers start; x and tc are handed over for each frame under the mutex
-    // before the workers are woken, and numComputingThread counts the
+    // The settings the record was made with (the drivers' analysis); the
+    // drivers set the calibration constant once it is measured.
+    velmorin::F0FrameSettings settings;
+
+    // The threaded driver. The workers run with the settings of the call
+    // that started them; x and tc are handed over for each frame under the
+    // mutex before the workers are woken, and numComputingThread counts the
     // workers still busy with the frame. quitFlag is read and written only
     // atomically (std::atomic_ref).
+    velmorin::F0FrameSettings workerSettings;
     qvDVector x = nullptr; // not owned
-    double f0floor = 0.0;
-    long cycles = 0;
-    double tuningFactor = 0.0;
-    double periodicityShaping = 0.0;
-    double compensationCoefficient = 0.0;
-    double exponentControl = 0.0;
-    double correctionForBlackman = 0.0;
-    qvBool dcRemoval = 0;
-    qvBool windowNormalization = 0;
     double tc = 0.0;
     long numComputingThread = 0;
     void *mutex = nullptr;
@@ -82,16 +80,32 @@ struct KolvexF0Rec : KolvexBodyRec {
 
 static_assert(std::is_aggregate_v<KolvexF0Rec> && std::is_trivially_destructible_v<KolvexF0Rec>,
               "records are made as zero-filled allocations");
+static_assert(std::is_trivially_copyable_v<velmorin::F0FrameSettings>,
+              "the creators assign the settings into the zero-filled record");
 
 // A new F0 record: the core (per-thread FFT records with
 // useThreadForChannel), the body's work vectors with the normalized-spectrum
-// buffers, and the F0 buffers. Null when the FFT holder cannot be made.
+// buffers, and the F0 buffers; its settings are the version's defaults at
+// fs. Null when the FFT holder cannot be made.
 KolvexF0Rec *xtfCreateF0Rec(qvPlugin fftPlugin, qvPlugin vectorPlugin, long fftorder, long batch, long channels,
                             qvBool fastFlag, qvBool useThreadForChannel, double fs, long versionId);
+namespace velmorin::f0 {
+// The same with the given settings (their rate and thread choice).
+KolvexF0Rec *createRec(qvPlugin fftPlugin, qvPlugin vectorPlugin, const F0FrameSettings &settings, long fftorder,
+                       long batch, long channels, qvBool fastFlag, long versionId);
+} // namespace velmorin::f0
 void tfInitF0RecBuffers(KolvexF0Rec *tfrec, long channels, qvBool useThreadForChannel);
 void tfFreeF0RecBuffers(KolvexF0Rec *tfrec);
 // Ends the worker threads, then frees everything (null allowed).
 void xtfDestroyF0Rec(KolvexF0Rec *tfrec);
+
+namespace velmorin::f0 {
+struct RecFree {
+    void operator()(KolvexF0Rec *tfrec) const { xtfDestroyF0Rec(tfrec); }
+};
+// An F0 record destroyed (its workers ended) when the handle goes.
+using OwnedRec = std::unique_ptr<KolvexF0Rec, RecFree>;
+} // namespace velmorin::f0
 
 long tfGetF0RecVersionId(const KolvexF0Rec *tfrec);
 long tfGetF0RecFFTOrder(const KolvexF0Rec *tfrec);

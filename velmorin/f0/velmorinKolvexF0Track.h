@@ -91,4 +91,10 @@ qvDVector xtfF0AdaptivePower(qvDVector x, qvDVector f0, qvDVector vuv, double sh
 // F0), by the length rule of xtfCalcOnOffLocations.
 qvLVector xtfCalcOnOffLocationsForRVD(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold);
 
+namespace velmorin::f0 {
+// The calibration constant (tfGetCalibration) with the frame settings' F0
+// range, rate, analysis and driver.
+double calibrate(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector frequencyList);
+} // namespace velmorin::f0
+
 #endif

@@ -21,6 +21,52 @@ long lagFilterLength(long fftl, double f0, double fs, long cycles, double *outPe
 double weighChannel(qvDVector lagFilter, long lagFilterOffset, long fftl, double f0, double fs, long cycles,
                     const double *normalized, const double *smoothed, double *block);
 
+// The frame settings of the positional entry points' common arguments
+// (cycles: the harmonics for extraction; maxCandidates: the candidates).
+inline F0FrameSettings frameSettingsOf(double f0floor, double f0ceil, double fs, long channelsPerOctave, long cycles,
+                                       long maxCandidates, double tuningFactor, double periodicityShaping,
+                                       double compensationCoefficient, double exponentControl,
+                                       double correctionForBlackman, double biasCorrection, double calibrationConstant,
+                                       qvBool dcRemoval, qvBool windowNormalization, qvBool useReciprocalLagWeight,
+                                       qvBool useThreadForChannel = QV_FALSE)
+{
+    F0FrameSettings s;
+    s.fs = fs;
+    s.calibrationConstant = calibrationConstant;
+    s.useThreadForChannel = useThreadForChannel;
+    F0Settings &a = s.analysis;
+    a.f0floor = f0floor;
+    a.f0ceil = f0ceil;
+    a.channelsPerOctave = channelsPerOctave;
+    a.numberOfHarmonicsForExtraction = cycles;
+    a.numberOfF0Candidates = maxCandidates;
+    a.tuningFactor = tuningFactor;
+    a.periodicityShaping = periodicityShaping;
+    a.compensationCoefficient = compensationCoefficient;
+    a.exponentControl = exponentControl;
+    a.correctionForBlackman = correctionForBlackman;
+    a.biasCorrection = biasCorrection;
+    a.dcRemoval = dcRemoval;
+    a.windowNormalization = windowNormalization;
+    a.useReciprocalLagWeight = useReciprocalLagWeight;
+    return s;
+}
+
+// The spectrum analysis of an F0 analysis' channels: its windows reach
+// down to the F0 floor.
+inline SpectrogramSettings spectrumSettingsOf(const F0Settings &a)
+{
+    SpectrogramSettings s;
+    s.lowerF0Limit = a.f0floor;
+    s.compensationCoefficient = a.compensationCoefficient;
+    s.exponentControl = a.exponentControl;
+    s.correctionForBlackman = a.correctionForBlackman;
+    s.dcRemoval = a.dcRemoval;
+    s.windowNormalization = a.windowNormalization;
+    s.kevraniSmoothing = QV_FALSE;
+    return s;
+}
+
 // A non-owning vector over the first `length` values of v (a view of the
 // band table for a frame's channels).
 inline _qvDVector headOf(qvDVector v, long length)
