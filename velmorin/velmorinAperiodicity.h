@@ -12,8 +12,9 @@
 // negative for periodic ones.
 #include "matrix/matrix.h"
 #include "signal/fft.h"
-#include "velmorin/velmorinEngine.h"
+#include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
+#include "velmorin/velmorinEngine.h"
 
 // Exponent 2, side margin 1; the sigmoid flag is set from internal version
 // 1002 on. Null outputs are skipped.
@@ -181,5 +182,12 @@ qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvD
 qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector vuv, double f0ShiftMs, double fs,
                                            long fftl, long sideMargin, qvBool linearFlag, long versionId,
                                            qvVelmorinCallbackFunc cb, void *ud);
+
+namespace velmorin::aperiodicity {
+// xvelmorinKolvexAperiodicityRatioSigmoid with its settings.
+qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv, double f0ShiftMs, double fs,
+                  long fftl, const AperiodicitySettings &s, long versionId, qvVelmorinCallbackFunc cb, void *ud,
+                  qvDVector *residual, qvDVector *logitMean, qvDVector *logitSpread);
+} // namespace velmorin::aperiodicity
 
 #endif

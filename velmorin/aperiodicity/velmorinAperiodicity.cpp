@@ -5,17 +5,28 @@
 #include <numbers>
 
 #include "base/qvBase.h"
-#include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinProgress.h"
+#include "velmorin/velmorinAperiodicity.h"
 
 using velmorin::OwnedMatrix;
 using velmorin::OwnedVector;
+using velmorin::ProgressKind;
+using velmorin::ProgressReporter;
+
+velmorin::AperiodicitySettings velmorin::aperiodicity::defaultsFor(long versionId)
+{
+    AperiodicitySettings d;
+    d.sigmoidFlag = versionId >= 1002 ? QV_TRUE : QV_FALSE;
+    return d;
+}
 
 void taRSGetKolvexDefaultParams(double *exponent, long *sideMargin, qvBool *sigmoidFlag, long versionId)
 {
-    if (exponent != nullptr) *exponent = 2.0;
-    if (sideMargin != nullptr) *sideMargin = 1;
-    if (sigmoidFlag != nullptr) *sigmoidFlag = versionId >= 1002 ? QV_TRUE : QV_FALSE;
+    const velmorin::AperiodicitySettings d = velmorin::aperiodicity::defaultsFor(versionId);
+    if (exponent != nullptr) *exponent = d.exponent;
+    if (sideMargin != nullptr) *sideMargin = d.sideMargin;
+    if (sigmoidFlag != nullptr) *sigmoidFlag = d.sigmoidFlag;
 }
 
 namespace {
@@ -102,43 +113,58 @@ qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvD
                                                   void *ud, qvDVector *residual, qvDVector *logitMean,
                                                   qvDVector *logitSpread)
 {
+    velmorin::AperiodicitySettings settings = velmorin::aperiodicity::defaultsFor(versionId);
+    settings.exponent = exponent;
+    settings.sideMargin = sideMargin;
+    settings.sigmoidFlag = sigmoidFlag;
+    settings.linearFlag = linearFlag;
+    return velmorin::aperiodicity::analyse(x, f0, periodicityLevel, vuv, f0ShiftMs, fs, fftl, settings, versionId, cb,
+                                           ud, residual, logitMean, logitSpread);
+}
+
+qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv,
+                                          double f0ShiftMs, double fs, long fftl, const AperiodicitySettings &s,
+                                          long versionId, qvVelmorinCallbackFunc cb, void *ud, qvDVector *residual,
+                                          qvDVector *logitMean, qvDVector *logitSpread)
+{
     const char *name = "xvelmorinKolvexAperiodicityRatioSigmoid";
     if (x == nullptr || f0 == nullptr || x->length < 1 || f0->length < 1 || !(fs > 0.0) || !(f0ShiftMs > 0.0) ||
         fftl < 2) {
         return nullptr;
     }
-    auto report = [&](long percent) { return cb == nullptr || cb(4, reinterpret_cast<void *>(percent), ud) != 0; };
+    const ProgressReporter progress(cb, ProgressKind::aperiodicity, ud);
     qvDebug(80, name, "shiftm = %f, fs = %f, fftl = %ld\n", f0ShiftMs, fs, fftl);
-    if (!report(0)) return nullptr;
-    const double targetF0 = taCalcTargetF0(f0, vuv, 32.0, 200.0);
+    if (!progress.report(0)) return nullptr;
+    const double targetF0 = taCalcTargetF0(f0, vuv, s.targetF0Floor, s.targetF0Ceil);
     qvDebug(80, name, "targetF0 = %.12f\n", targetF0);
     qvDVector mapRaw = nullptr;
     OwnedVector normalised(xtaNormalizeSignalSimple(x, f0, f0ShiftMs, fs, targetF0, &mapRaw));
     OwnedVector map(mapRaw);
     double pct = 1.0;
-    if (!report(1)) return nullptr;
+    if (!progress.report(1)) return nullptr;
 
     int cancel = 0;
     OwnedMatrix result;
-    if (sigmoidFlag) {
+    if (s.sigmoidFlag) {
         qvDVector cutOffsRaw = nullptr;
         qvDMatrix directRaw = nullptr, stretchedRaw = nullptr;
-        if (!taCalcResidualMatrices(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl, 600.0,
-                                    sideMargin, 30.0, linearFlag, versionId, cb, ud, &cutOffsRaw, &directRaw,
+        if (!taCalcResidualMatrices(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl, s.nominalCutOff,
+                                    s.sideMargin, s.windowMs, s.linearFlag, versionId, cb, ud, &cutOffsRaw, &directRaw,
                                     &stretchedRaw, &pct, 80.0, &cancel)) {
             return nullptr;
         }
         OwnedVector cutOffs(cutOffsRaw);
         OwnedMatrix direct(directRaw), stretched(stretchedRaw);
         result.reset(xtaAperiodicityRatioSigmoid(f0, periodicityLevel, direct.get(), stretched.get(), cutOffs.get(),
-                                                 targetF0, exponent, fs, versionId, cb, ud, residual, logitMean,
+                                                 targetF0, s.exponent, fs, versionId, cb, ud, residual, logitMean,
                                                  logitSpread, &pct, 20.0, &cancel));
     } else {
-        result.reset(xtaBandwiseAperiodicity(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl, 600.0,
-                                             sideMargin, 30.0, linearFlag, versionId, cb, ud, &pct, &cancel));
+        result.reset(xtaBandwiseAperiodicity(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl,
+                                             s.nominalCutOff, s.sideMargin, s.windowMs, s.linearFlag, versionId, cb, ud,
+                                             &pct, &cancel));
     }
     if (result == nullptr) return nullptr;
-    if (pct < 99.5 && !report(100)) return nullptr;
+    if (pct < 99.5 && !progress.report(100)) return nullptr;
     return result.release();
 }
 
@@ -146,6 +172,10 @@ qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector 
                                            long fftl, long sideMargin, qvBool linearFlag, long versionId,
                                            qvVelmorinCallbackFunc cb, void *ud)
 {
-    return xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, nullptr, vuv, f0ShiftMs, fs, fftl, 2.0, sideMargin, 0,
-                                                   linearFlag, versionId, cb, ud, nullptr, nullptr, nullptr);
+    velmorin::AperiodicitySettings settings = velmorin::aperiodicity::defaultsFor(versionId);
+    settings.sideMargin = sideMargin;
+    settings.sigmoidFlag = QV_FALSE;
+    settings.linearFlag = linearFlag;
+    return velmorin::aperiodicity::analyse(x, f0, nullptr, vuv, f0ShiftMs, fs, fftl, settings, versionId, cb, ud,
+                                           nullptr, nullptr, nullptr);
 }

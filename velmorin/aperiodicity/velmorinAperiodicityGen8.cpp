@@ -10,10 +10,11 @@
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinSortedInterp.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
-#include "velmorin/core/velmorinOwned.h"
-#include "velmorin/core/velmorinSortedInterp.h"
 
 using velmorin::OwnedMatrix;
 using velmorin::OwnedVector;
@@ -183,11 +184,11 @@ qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVe
                                          qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb, void *ud)
 {
     const char *name = "xvelmorinKolvexAperiodicPart";
-    auto report = [&](long percent) { return cb == nullptr || cb(4, reinterpret_cast<void *>(percent), ud) != 0; };
+    const velmorin::ProgressReporter progress(cb, velmorin::ProgressKind::aperiodicity, ud);
     if (x == nullptr || f0 == nullptr || f0->length < 1 || bins < 2 || !(fs > 0.0) || !(apShiftMs > 0.0)) {
         return nullptr;
     }
-    if (!report(0)) return nullptr;
+    if (!progress.report(0)) return nullptr;
     int fastFlag = 0;
     qvGetVectorPluginFastMode(vecplugin, &fastFlag);
     const long original = 1L << tbGetKolvexFFTPow2Gen8(50.0, 2.0, fs, 0);
@@ -223,7 +224,7 @@ qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVe
     OwnedVector spectrum(xdvalloc(fftl)), extended(xdvalloc(3 * h)), values(xdvalloc(h + 1)),
         stretchedAxis(xdvalloc(h + 1));
     for (long ii = 0; ii < frames + 2; ii++) {
-        if (!report(ii * 100 / (frames + 2))) return nullptr;
+        if (!progress.frame(ii, frames + 2)) return nullptr;
         if (ii < frames) {
             OwnedVector row(xtaStretchedAPGB(body.get(), warped.get(), axis.get(), positions->data[ii],
                                              safe->data[ii], normalisedF0, fs, harmonicsPerKernel, spectrum.get(),
@@ -239,7 +240,7 @@ qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVe
             }
         }
     }
-    if (!report(100)) return nullptr;
+    if (!progress.report(100)) return nullptr;
     return ap.release();
 }
 

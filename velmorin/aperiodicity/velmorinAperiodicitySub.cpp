@@ -10,9 +10,10 @@
 #include "signal/filter.h"
 #include "vector/vmath.h"
 #include "vector/window.h"
-#include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinProgress.h"
 #include "velmorin/core/velmorinSortedInterp.h"
+#include "velmorin/velmorinAperiodicity.h"
 
 using velmorin::OwnedFFT;
 using velmorin::OwnedMatrix;
@@ -28,7 +29,8 @@ constexpr double ratioRangeMax = 1.0;
 // The shared percentage of one kernel: reports every new rounded value.
 class Progress {
 public:
-    Progress(qvVelmorinCallbackFunc cb, void *ud, double *pct) : cb_(cb), ud_(ud), pct_(pct)
+    Progress(qvVelmorinCallbackFunc cb, void *ud, double *pct)
+        : reporter_(cb, velmorin::ProgressKind::aperiodicity, ud), pct_(pct)
     {
         reported_ = static_cast<long>(qvRound(*pct));
     }
@@ -58,12 +60,8 @@ public:
     }
 
 private:
-    bool send(long percent) const
-    {
-        return cb_ == nullptr || cb_(4, reinterpret_cast<void *>(percent), ud_) != 0;
-    }
-    qvVelmorinCallbackFunc cb_;
-    void *ud_;
+    bool send(long percent) const { return reporter_.report(percent); }
+    velmorin::ProgressReporter reporter_;
     double *pct_;
     double running_ = *pct_;
     long reported_ = 0;
