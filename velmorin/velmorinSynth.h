@@ -16,6 +16,7 @@
 #include "matrix/matrix.h"
 #include "signal/fft.h"
 #include "vector/vector.h"
+#include "velmorin/synthesis/velmorinSynthesisSettings.h"
 #include "velmorin/velmorinEngine.h"
 
 // ---- Tables and group-delay randomisation -----------------------------------
@@ -160,6 +161,13 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  double delfrac, double shiftm, double fs, double defaultF0, qvBool sigmoidAP,
                                  qvBool linearAP, qvBool powerFlag, qvBool frFlag, qvBool zpFlag, qvBool rpFlag,
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud);
+
+namespace velmorin::synthesis {
+// xvelmorinKolvexSynthNx with its settings.
+qvDVector synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv, qvDMatrix ap,
+                     double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, const SynthesisSettings &s,
+                     double shiftm, double fs, qvVelmorinCallbackFunc cb, void *ud);
+} // namespace velmorin::synthesis
 
 // Scales the wave in place by limit / peak when its peak reaches the limit,
 // with two messages.

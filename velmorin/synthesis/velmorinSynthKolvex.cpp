@@ -1,10 +1,10 @@
 // The second-generation synthesiser and the amplitude check of its output.
 #include <cmath>
-#include <cstdint>
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinProgress.h"
 #include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedFFT;
@@ -63,12 +63,31 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  qvBool linearAP, qvBool powerFlag, qvBool frFlag, qvBool zpFlag, qvBool rpFlag,
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud)
 {
+    const velmorin::SynthesisSettings settings{pconv,     fconv,   sconv,     gdbw,      gdsd,
+                                               cornf,     delfrac, defaultF0, sigmoidAP, linearAP,
+                                               powerFlag, frFlag,  zpFlag,    rpFlag,    proportionalFlag};
+    return velmorin::synthesis::synthesise(fftPluginName, vecplugin, f0, vuv, ap, sourceFrameOffset, sgram,
+                                           sgramFrameOffset, settings, shiftm, fs, cb, ud);
+}
+
+velmorin::SynthesisSettings velmorin::synthesis::defaultsFor(long versionId)
+{
+    SynthesisSettings d;
+    d.sigmoidAP = versionId >= 1002 ? QV_TRUE : QV_FALSE;
+    return d;
+}
+
+qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv,
+                                          qvDMatrix ap, double sourceFrameOffset, qvDMatrix sgram,
+                                          double sgramFrameOffset, const SynthesisSettings &s, double shiftm, double fs,
+                                          qvVelmorinCallbackFunc cb, void *ud)
+{
     const char *name = "xvelmorinKolvexSynthNx";
-    if (fs == 0.0 || shiftm == 0.0 || pconv == 0.0 || fconv == 0.0 || sconv == 0.0) {
+    if (fs == 0.0 || shiftm == 0.0 || s.pconv == 0.0 || s.fconv == 0.0 || s.sconv == 0.0) {
         qvWarning("velmorin synth: wrong parameter value\n");
         return nullptr;
     }
-    if (wrongFormat(f0, ap, sgram, sigmoidAP)) {
+    if (wrongFormat(f0, ap, sgram, s.sigmoidAP)) {
         qvWarning("velmorin synth: wrong format of analysis data\n");
         return nullptr;
     }
@@ -83,22 +102,21 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
     }
     const long fftl = qvGetFFTLength(single.get());
     std::unique_ptr<VelmorinSynthInfoKolvex, InfoFree> info(
-        xtsCreateSynthInfo(vecplugin, single.get(), fconv, gdbw, cornf, fs, frFlag, rpFlag));
+        xtsCreateSynthInfo(vecplugin, single.get(), s.fconv, s.gdbw, s.cornf, fs, s.frFlag, s.rpFlag));
     qvDebug(50, name, "fs = %f, shiftm = %f, defaultF0 = %f, sconv = %f, f0 frames = %ld, filter frames = %ld\n", fs,
-            shiftm, defaultF0, sconv, f0->length, sgram->row);
+            shiftm, s.defaultF0, s.sconv, f0->length, sgram->row);
 
-    const long total =
-        static_cast<long>(static_cast<double>(sgram->row - 1) * shiftm / 1000.0 * fs * sconv) + 1;
+    const long total = static_cast<long>(static_cast<double>(sgram->row - 1) * shiftm / 1000.0 * fs * s.sconv) + 1;
     qvDebug(50, name, "fftl = %ld, synthesisLength = %ld\n", fftl, total);
     OwnedVector out(velmorin::zeros(total));
 
-    auto interpolate = [&](long n, double previousPhase, SourceSample &s) {
-        return tsInterpolateSource(f0, vuv, sourceFrameOffset, n, pconv, sconv, shiftm, fs, defaultF0, previousPhase,
-                                   &s.f0, &s.f0Raw, &s.vuv, &s.phase, &s.location, &s.noiseSize) != 0;
+    auto interpolate = [&](long n, double previousPhase, SourceSample &sample) {
+        return tsInterpolateSource(f0, vuv, sourceFrameOffset, n, s.pconv, s.sconv, shiftm, fs, s.defaultF0,
+                                   previousPhase, &sample.f0, &sample.f0Raw, &sample.vuv, &sample.phase,
+                                   &sample.location, &sample.noiseSize) != 0;
     };
-    auto report = [&](long percent) { return cb == nullptr || cb(64, reinterpret_cast<void *>(percent), ud); };
+    velmorin::ProgressReporter progress(cb, velmorin::ProgressKind::synthesis, ud);
 
-    long reported = -1;
     SourceSample current, next;
     bool running = interpolate(0, 0.0, current) && interpolate(1, current.phase, next);
     for (long n = 0; running; n++) {
@@ -111,18 +129,15 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
             // The spread proportional to the period; where the contour holds
             // no F0 the period is that of the F0 used for the pulse.
             const double periodF0 = current.f0Raw > 0.0 ? current.f0Raw : current.f0;
-            const double deviation = rpFlag && proportionalFlag ? delfrac * 1000.0 / periodF0 : gdsd;
+            const double deviation = s.rpFlag && s.proportionalFlag ? s.delfrac * 1000.0 / periodF0 : s.gdsd;
             tsUpdateFractionalF0SpectrumBuffer(info.get(), fractionalIndex, deviation);
             const long index = n + 1 - fftl / 2;
             qvDebug(100, name, "outputBufferIndex = %ld, call tsSynthFrameBatchedSI\n", index);
-            tsSynthFrameBatchedSI(info.get(), dual.get(), ap, sourceFrameOffset, sgram, sgramFrameOffset, position,
-                                  fs, current.f0Raw, current.vuv, current.noiseSize, sigmoidAP, linearAP, powerFlag,
-                                  zpFlag, out.get(), index);
+            tsSynthFrameBatchedSI(info.get(), dual.get(), ap, sourceFrameOffset, sgram, sgramFrameOffset, position, fs,
+                                  current.f0Raw, current.vuv, current.noiseSize, s.sigmoidAP, s.linearAP, s.powerFlag,
+                                  s.zpFlag, out.get(), index);
             const long percent = static_cast<long>(qvRound(static_cast<double>(n) * 100.0 / static_cast<double>(total)));
-            if (percent > reported) {
-                reported = percent;
-                if (!report(percent)) return nullptr;
-            }
+            if (!progress.advanceTo(percent)) return nullptr;
         }
         if (n + 1 >= total) break;
         current = next;
@@ -131,7 +146,7 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
             running = false;
         }
     }
-    if (reported < 100 && !report(100)) return nullptr;
+    if (!progress.complete()) return nullptr;
     return out.release();
 }
 

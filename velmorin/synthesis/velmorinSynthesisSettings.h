@@ -1,0 +1,51 @@
+#ifndef VELMORIN_SYNTHESIS_SETTINGS_H
+#define VELMORIN_SYNTHESIS_SETTINGS_H
+
+// The settings of the second-generation synthesiser, written once, with
+// each version's defaults.
+#include "base/qvTypes.h"
+
+namespace velmorin {
+
+// The member defaults are those of versions 1002 and later;
+// synthesis::defaultsFor gives any version's.
+struct SynthesisSettings {
+    // F0 scale, envelope stretch along frequency, and time stretch.
+    double pconv = 1.0;
+    double fconv = 1.0;
+    double sconv = 1.0;
+    // The random group delay: its smoothing bandwidth (Hz), its spread (ms),
+    // the corner frequency above which it applies (Hz), and its spread as a
+    // fraction of the period with proportionalFlag.
+    double gdbw = 70.0;
+    double gdsd = 0.5;
+    double cornf = 4000.0;
+    double delfrac = 0.2;
+    // The F0 of pulses where the contour has none (Hz): high enough that
+    // unvoiced stretches are excited densely.
+    double defaultF0 = 500.0;
+    // The aperiodicity is two sigmoid parameters a frame (else a spectrum,
+    // linear with linearAP, else dB).
+    qvBool sigmoidAP = QV_TRUE;
+    qvBool linearAP = QV_FALSE;
+    // The spectrogram holds powers (else amplitudes).
+    qvBool powerFlag = QV_FALSE;
+    // Sub-sample pulse positions, zero-phase responses, random group delay,
+    // and a group-delay spread proportional to the period.
+    qvBool frFlag = QV_TRUE;
+    qvBool zpFlag = QV_FALSE;
+    qvBool rpFlag = QV_TRUE;
+    qvBool proportionalFlag = QV_FALSE;
+};
+
+namespace synthesis {
+
+// The defaults of an internal version id (sigmoid aperiodicity from 1002,
+// as the analysis writes it).
+SynthesisSettings defaultsFor(long versionId);
+
+} // namespace synthesis
+
+} // namespace velmorin
+
+#endif
