@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvDebug.h"
+#include "tests/toolkit/utf8Check.h"
 #include "toolkit/builtinStrings.h"
 #include "toolkit/qvLanguage.h"
 
@@ -51,19 +52,6 @@ std::vector<std::string> conversions(const char *text)
     return found;
 }
 
-bool isValidUtf8(const unsigned char *p)
-{
-    while (*p != 0) {
-        const int trail = *p < 0x80 ? 0 : (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : (*p & 0xF8) == 0xF0 ? 3 : -1;
-        if (trail < 0) return false;
-        for (int i = 1; i <= trail; i++) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-        }
-        p += trail + 1;
-    }
-    return true;
-}
-
 const char *englishValue(const char *key)
 {
     const char *value = nullptr;
@@ -78,7 +66,7 @@ TEST(BuiltinStrings, JapaneseTextsKeepTheConversionsOfTheirEnglishTexts)
     int count = 0;
     int plain = 0;
     for (const qvStringTableRec *e = qvJapaneseStringTable; e->key != nullptr; e++, count++) {
-        EXPECT_TRUE(isValidUtf8(reinterpret_cast<const unsigned char *>(e->value))) << e->key;
+        EXPECT_TRUE(isValidUtf8(e->value)) << e->key;
         const char *english = englishValue(e->key);
         if (english == nullptr) {
             english = e->key; // a plain-text key stands for its English text
@@ -187,7 +175,7 @@ TEST_F(StringTableFixture, JapaneseUnderAUtf8Locale)
     // The user table's OK label loses to the toolkit's, which is valid UTF-8.
     EXPECT_STREQ(qvGetString(QV_OK_LABEL), "OK");
     for (const qvStringTableRec *e = qvJapaneseStringTable; e->key != nullptr; e++)
-        EXPECT_TRUE(isValidUtf8(reinterpret_cast<const unsigned char *>(qvGetString(e->key)))) << e->key;
+        EXPECT_TRUE(isValidUtf8(qvGetString(e->key))) << e->key;
 }
 
 TEST_F(StringTableFixture, TheInternalLanguageStaysJapanese)
