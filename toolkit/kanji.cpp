@@ -80,27 +80,36 @@ const char *writerOf(int code)
     }
 }
 
-// The reader for an input code (detecting when it is -1); sets `detected`.
-const char *readerFor(int code, const std::string_view text)
+// 0 for a text with escape sequences, 1 for other non-ASCII text, -1 for
+// plain ASCII: what the JIS-or-EUC reader tells apart.
+int jisOrEuc(std::string_view text)
 {
-    if (code == QV_KANJI_CODE_UTF8) {
-        detected = QV_KANJI_CODE_NONE;
-        return utf8Charset;
+    int found = QV_KANJI_CODE_NONE;
+    for (char c : text) {
+        if (c == '\x1B') return QV_KANJI_CODE_JIS;
+        if (static_cast<unsigned char>(c) >= 0x80) found = QV_KANJI_CODE_EUC;
     }
-    const int found = detectKanjiCode(text);
-    if (code == QV_KANJI_CODE_SJIS || code == QV_KANJI_CODE_SJIS_WIDE) {
-        detected = found == QV_KANJI_CODE_NONE ? found : QV_KANJI_CODE_SJIS;
-    } else if (code == QV_KANJI_CODE_NONE) {
-        detected = found;
-    } else {
-        // The JIS-or-EUC reader: escape sequences mean JIS.
-        detected = found == QV_KANJI_CODE_NONE ? found : found == QV_KANJI_CODE_JIS ? found : QV_KANJI_CODE_EUC;
+    return found;
+}
+
+// The reader for an input code (detecting when it is -1); sets `detected`
+// (-1 for plain ASCII, which every reader reads alike).
+const char *readerFor(int code, std::string_view text)
+{
+    switch (code) {
+    case QV_KANJI_CODE_UTF8: detected = QV_KANJI_CODE_NONE; return utf8Charset;
+    case QV_KANJI_CODE_NONE: detected = detectKanjiCode(text); break;
+    case QV_KANJI_CODE_SJIS:
+    case QV_KANJI_CODE_SJIS_WIDE:
+        detected = jisOrEuc(text) == QV_KANJI_CODE_NONE ? QV_KANJI_CODE_NONE : QV_KANJI_CODE_SJIS;
+        break;
+    default: detected = jisOrEuc(text); break;
     }
     switch (detected) {
     case QV_KANJI_CODE_JIS: return jisReadCharset;
     case QV_KANJI_CODE_EUC: return eucCharset;
     case QV_KANJI_CODE_SJIS: return sjisCharset;
-    default: return utf8Charset; // plain ASCII
+    default: return utf8Charset;
     }
 }
 

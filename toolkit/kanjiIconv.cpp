@@ -49,13 +49,14 @@ size_t utf8Length(unsigned char lead)
 }
 
 // Runs iconv on the whole input (or, with a null input, flushes the shift
-// state), growing output as needed. Returns false at a byte the converter
+// state), growing output as needed (by half the input at first: Japanese
+// double-byte characters take three bytes in UTF-8). Returns false at a byte the converter
 // refuses, with in and left at that byte.
 bool run(iconv_t cd, char **in, size_t *left, std::string &output)
 {
     for (;;) {
         const size_t used = output.size();
-        output.resize(used + (left != nullptr ? *left : 0) * 4 + 16);
+        output.resize(used + (left != nullptr ? *left + *left / 2 : 0) + 16);
         char *out = output.data() + used;
         size_t room = output.size() - used;
         const size_t result = iconv(cd, in, left, &out, &room);

@@ -63,23 +63,27 @@ void appendUtf8(std::string &out, char32_t code)
     }
 }
 
-// Rewrites the three-byte characters of a text through map (0: keep).
+// Rewrites the three-byte characters of a text through map (0: keep). The
+// text is copied only from its first replaced character on.
 template <typename Map>
 void rewriteThreeByte(std::string &utf8, Map map)
 {
     std::string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
     bool changed = false;
+    size_t i = 0;
     while (i < utf8.size()) {
         size_t length;
         const char32_t code = decodeAt(utf8, i, &length);
         size_t consumed = length;
         const char32_t replacement = length == 3 ? map(code, i + 3, &consumed) : 0;
         if (replacement != 0) {
+            if (!changed) {
+                out.reserve(utf8.size());
+                out.assign(utf8, 0, i);
+                changed = true;
+            }
             appendUtf8(out, replacement);
-            changed = true;
-        } else {
+        } else if (changed) {
             out.append(utf8, i, consumed);
         }
         i += consumed;
