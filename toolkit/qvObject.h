@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "base/qvTypes.h"
@@ -174,6 +175,19 @@ const char *asName(Name name)
 // True for the types the variable-argument forms accept.
 bool isVariadicType(int type);
 
+// A double converted to an integer type, truncated towards zero and held to
+// the type's range (NaN gives 0).
+template <typename Integer>
+Integer clampedInteger(double value)
+{
+    constexpr double low = static_cast<double>(std::numeric_limits<Integer>::min());
+    constexpr double high = static_cast<double>(std::numeric_limits<Integer>::max());
+    if (!(value == value)) return 0;
+    if (value <= low) return std::numeric_limits<Integer>::min();
+    if (value >= high) return std::numeric_limits<Integer>::max();
+    return static_cast<Integer>(value);
+}
+
 template <typename Value>
 qvArgValue toWord(int type, Value value)
 {
@@ -185,9 +199,11 @@ qvArgValue toWord(int type, Value value)
         return toWord(type, static_cast<std::underlying_type_t<Value>>(value));
     } else {
         static_assert(std::is_arithmetic_v<Value>, "a parameter value must be a number or a pointer");
-        if (type == QV_PARAM_TYPE_DOUBLE)
-            return static_cast<qvArgValue>(static_cast<double>(value) * QV_PARAM_DOUBLE_SCALE);
-        return static_cast<qvArgValue>(value);
+        if (type == QV_PARAM_TYPE_DOUBLE) return clampedInteger<qvArgValue>(static_cast<double>(value) * QV_PARAM_DOUBLE_SCALE);
+        if constexpr (std::is_floating_point_v<Value>)
+            return clampedInteger<qvArgValue>(value);
+        else
+            return static_cast<qvArgValue>(value);
     }
 }
 
@@ -225,11 +241,10 @@ template <typename Target>
 void storeValue(Target *target, const ParamValue &value)
 {
     const bool real = value.type == QV_PARAM_TYPE_DOUBLE || value.type == QV_PARAM_TYPE_FLOAT;
-    if constexpr (std::is_arithmetic_v<Target> || std::is_enum_v<Target>) {
-        if (real)
-            *target = static_cast<Target>(value.real);
-        else
-            *target = static_cast<Target>(value.word);
+    if constexpr (std::is_floating_point_v<Target>) {
+        *target = real ? static_cast<Target>(value.real) : static_cast<Target>(value.word);
+    } else if constexpr (std::is_arithmetic_v<Target> || std::is_enum_v<Target>) {
+        *target = real ? static_cast<Target>(clampedInteger<intptr_t>(value.real)) : static_cast<Target>(value.word);
     } else {
         static_assert(std::is_pointer_v<Target>, "a parameter is read into a number or a pointer");
         if (!real) *target = reinterpret_cast<Target>(value.word);

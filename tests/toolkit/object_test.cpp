@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -183,6 +184,15 @@ TEST_F(ObjectFixture, DoublesTravelAsTenThousandths)
     // An integer given for a double name is converted the same way.
     qvSetParams(object, "dGain", -2, NULL);
     EXPECT_DOUBLE_EQ(self->root.dGain, -2.0);
+    // Beyond what a word holds: the nearest value it holds, never undefined.
+    qvSetParams(object, "dGain", 1e300, NULL);
+    EXPECT_DOUBLE_EQ(self->root.dGain, static_cast<double>(INTPTR_MAX) / 10000.0);
+    int whole = 0;
+    qvGetParams(object, "dGain", &whole, NULL);
+    EXPECT_EQ(whole, static_cast<int>(static_cast<intptr_t>(self->root.dGain)));
+    qvSetParams(object, "dGain", -3.75, NULL);
+    qvGetParams(object, "dGain", &whole, NULL);
+    EXPECT_EQ(whole, -3);
 }
 
 TEST_F(ObjectFixture, NegativeAndEnumeratedValuesKeepTheirSign)
