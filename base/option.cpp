@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/optionText.h"
+#include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "base/textLine.h"
@@ -683,11 +684,12 @@ int qvWriteSetup(const char *filename, qvOptions options)
     if (filename == nullptr || filename[0] == '\0' || options == nullptr) return 0;
     const std::string path = setupPath(filename, name);
     qvDebug(40, name, "exactname = %s\n", path.c_str());
-    FILE *stream = qvOpenFile(path.c_str(), "w");
-    if (stream == nullptr) {
+    qv::AtomicFile file;
+    if (!file.open(path.c_str(), qvGetStdout())) {
         qvMessage("Can't open setup file: %s\n", path.c_str());
         return 0;
     }
+    FILE *stream = file.stream();
     for (int i = 0; i < options->num_option; ++i) {
         const qvOptionRec &option = options->option[i];
         const std::string key = qv::optionKey(option);
@@ -697,8 +699,7 @@ int qvWriteSetup(const char *filename, qvOptions options)
         writeSetupValue(option, stream);
         fputc('\n', stream);
     }
-    const bool written = fflush(stream) == 0 && ferror(stream) == 0;
-    qvCloseFile(stream);
+    const bool written = file.commit();
     qvDebug(40, name, "done\n");
     return written ? 1 : 0;
 }

@@ -208,7 +208,9 @@ void velmorinCloseRun(VelmorinToolRun *run)
 {
     if (toolFlags.oparam[0] != '\0') {
         qvMessage("Output Parameter File: %s\n", toolFlags.oparam);
-        qvWriteSetup(toolFlags.oparam, run->options);
+        if (!qvWriteSetup(toolFlags.oparam, run->options)) {
+            qvError(1, "velmorin: can't write setup file: %s\n", toolFlags.oparam);
+        }
     }
     if (run->vectorPlugin != nullptr) {
         qvFreeDefaultVectorPlugin();

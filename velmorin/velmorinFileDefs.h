@@ -51,14 +51,19 @@ typedef struct _VelmorinFile {
     // Reading state.
     int64_t fileSize;             // bytes in the file
     int64_t nextChunkOffset;      // where the pending chunk's body starts
-    qvBool failed;                // the chunks can no longer be followed
+    qvBool failed;                // reading: the chunks can no longer be followed;
+                                  // writing: a write failed
     qvBool writing;
+    void *output;                 // writing: the file being made (owned), else null
 } VelmorinFile;
 
 // Opening and closing. mode "r" or "w" (only the first letter counts).
+// A file opened for writing appears whole or not at all: it is made beside
+// its name and takes the name at the close, when every write succeeded.
 VelmorinFile *vlfOpen(const char *filename, const char *mode);
-// Closes the stream and frees the object; false when the written data could
-// not be flushed to the file.
+// Closes the stream and frees the object; false when a write failed or the
+// written data could not be flushed to the file, which then leaves no file
+// and the name's previous file as it was.
 qvBool vlfClose(VelmorinFile *file);
 
 qvBool vlfSetNextFile(VelmorinFile *file, const char *nextFile);
