@@ -172,7 +172,15 @@ int readSetupFile(const std::string &path, qvOptions options)
     std::string line;
     std::string key;
     std::string value;
-    while (qv::readLogicalLine(stream, line)) {
+    // No setting needs a long line: a longer one (or a stream without line
+    // ends) ends the reading.
+    constexpr size_t longestLine = 65536;
+    while (qv::readLogicalLine(stream, line, longestLine)) {
+        if (line.size() >= longestLine) {
+            qvWarning("qvReadSetup: %s: a line longer than %zu bytes; the rest is ignored\n", path.c_str(),
+                      longestLine);
+            break;
+        }
         qv::splitNameValue(line, key, value);
         qvDebug(100, name, "name = %s, value = %s\n", key.c_str(), value.c_str());
         if (value.empty()) continue;

@@ -183,6 +183,7 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
     if (qvStrCaseCmp(cond.fft_plugin, "help") == 0 || qvStrCaseCmp(cond.fft_plugin, "list") == 0) listFFTPlugins();
 
     if (toolFlags.iparam[0] != '\0') {
+        velmorinRequireRegularFile(toolFlags.iparam);
         qvMessage("Input Parameter File: %s\n", toolFlags.iparam);
         qvReadSetup(toolFlags.iparam, run->options);
     }

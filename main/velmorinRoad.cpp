@@ -106,6 +106,7 @@ double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
 // be read.
 qvDVector readF0File(const char *path, const VelmorinRunSettings &s)
 {
+    velmorinRequireRegularFile(path);
     return s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
 }
 
@@ -146,6 +147,7 @@ void chooseEngine(RunData &d, const VelmorinRunSettings &s)
 void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     d.outputVLF = endsWithVLF(run.outputFile);
+    velmorinRequireRegularFile(run.inputFile);
     if (endsWithVLF(run.inputFile)) {
         if (d.outputVLF) {
             qvError(1, "velmorin: specifying VLF files to both of input and ouput arguments is invalid.\n");
@@ -350,9 +352,21 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (named(s.vuvfile)) {
+        velmorinRequireRegularFile(s.vuvfile);
         d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
         if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file\n");
         qvMessage("read V/UV file: %s\n", s.vuvfile);
+    }
+    // Each frame of the F0 track goes with a frame of the others.
+    const struct {
+        const char *what;
+        qvDVector values;
+        const char *path;
+    } parts[] = {{"periodicity level", d.level(), s.f0infofile},
+                 {"tuned F0", d.tuned(), s.tunedf0file},
+                 {"voicing", d.vuv.get(), s.vuvfile}};
+    for (const auto &part : parts) {
+        if (part.values != nullptr) velmorinRequireFrames(part.what, part.values->length, d.frames(), part.path);
     }
 }
 
@@ -362,6 +376,7 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
     d.sigmoidAP = s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
+    velmorinRequireRegularFile(s.apfile);
     d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));
     if (d.ap == nullptr) {
         std::fputs("velmorin: can't read aperiodic energy file\n", stderr);

@@ -30,7 +30,8 @@
 //   to 63, 72 and more) are refused by writers and readers.
 //
 // Every size and count read from a file is checked against its chunk and the
-// bytes left in the file before anything is allocated: a malformed file gets
+// bytes left in the file before anything is allocated, and a data chunk's
+// frame shift must be a positive number: a malformed file gets
 // a warning and a false or null result. After any data read, successful or
 // not, the next chunk is pending; a file whose chunks cannot be followed is
 // marked failed and has no pending chunk.
