@@ -188,6 +188,7 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
         qvReadSetup(toolFlags.iparam, run->options);
     }
 
+    velmorinCheckSettings();
     qvCheckNumFile(run->options);
     run->inputFile = qvGetFile(run->options);
     run->outputFile = qvGetFile(run->options);

@@ -1,6 +1,7 @@
 // Inputs the program refuses before any work: special files (which would
 // hang it or never end), setup files without line ends, parameter files
-// whose frames have no time, and per-frame files that disagree in length.
+// whose frames have no time, per-frame files that disagree in length, and
+// option values out of their range.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -101,6 +102,45 @@ TEST(ToolInput, SynthesisFilesMustHaveTheTracksFrames)
                                               " of 99 frames do not match the F0 track of 100 frames: "))
             << outcome.err;
     }
+}
+
+TEST(ToolOptions, ValuesOutOfRangeAreRefusedBeforeAnyWork)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 125.0, 0.2);
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"-shift", "0"}, "-shift: 0\n"},
+        {{"-shift", "-1"}, "-shift: -1\n"},
+        {{"-shift", "nan"}, "-shift: nan\n"},
+        {{"-shift", "inf"}, "-shift: inf\n"},
+        {{"-tc", "0"}, "-tc: 0\n"},
+        {{"-f0shift", "-inf"}, "-f0shift: -inf\n"},
+        {{"-sd", "-0.5"}, "-sd: -0.5\n"},
+        {{"-ec", "nan"}, "-ec: nan\n"},
+        {{"-lf0", "300", "-uf0", "200"}, "-uf0: 200\n"},
+        {{"-asm", "-1"}, "-asm: -1\n"},
+        {{"-cpo", "0"}, "-cpo: 0\n"},
+        {{"-cand", "-3"}, "-cand: -3\n"},
+        {{"-fftl", "0"}, "-fftl: 0\n"},
+        {{"-apfftl", "1"}, "-apfftl: 1\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"in.wav", "out.wav"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(c.args);
+        EXPECT_TRUE(contains(outcome.err, std::string("velmorin: wrong value for ") + c.message)) << outcome.err;
+        // Refused before the input is read.
+        EXPECT_FALSE(contains(outcome.err, "read wave: ")) << outcome.err;
+    }
+    // A setup file's values are held to the same ranges.
+    std::ofstream(dir / "bad.setup") << "shift -2\n";
+    const Outcome outcome = runTool(dir, {"-iparam", "bad.setup", "in.wav", "out.wav"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(contains(outcome.err, "velmorin: wrong value for -shift: -2\n")) << outcome.err;
 }
 
 } // namespace
