@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/optionText.h"
+#include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "base/textLine.h"
@@ -171,7 +172,15 @@ int readSetupFile(const std::string &path, qvOptions options)
     std::string line;
     std::string key;
     std::string value;
-    while (qv::readLogicalLine(stream, line)) {
+    // No setting needs a long line: a longer one (or a stream without line
+    // ends) ends the reading.
+    constexpr size_t longestLine = 65536;
+    while (qv::readLogicalLine(stream, line, longestLine)) {
+        if (line.size() >= longestLine) {
+            qvWarning("qvReadSetup: %s: a line longer than %zu bytes; the rest is ignored\n", path.c_str(),
+                      longestLine);
+            break;
+        }
         qv::splitNameValue(line, key, value);
         qvDebug(100, name, "name = %s, value = %s\n", key.c_str(), value.c_str());
         if (value.empty()) continue;
@@ -683,11 +692,12 @@ int qvWriteSetup(const char *filename, qvOptions options)
     if (filename == nullptr || filename[0] == '\0' || options == nullptr) return 0;
     const std::string path = setupPath(filename, name);
     qvDebug(40, name, "exactname = %s\n", path.c_str());
-    FILE *stream = qvOpenFile(path.c_str(), "w");
-    if (stream == nullptr) {
+    qv::AtomicFile file;
+    if (!file.open(path.c_str(), qvGetStdout())) {
         qvMessage("Can't open setup file: %s\n", path.c_str());
         return 0;
     }
+    FILE *stream = file.stream();
     for (int i = 0; i < options->num_option; ++i) {
         const qvOptionRec &option = options->option[i];
         const std::string key = qv::optionKey(option);
@@ -697,8 +707,7 @@ int qvWriteSetup(const char *filename, qvOptions options)
         writeSetupValue(option, stream);
         fputc('\n', stream);
     }
-    const bool written = fflush(stream) == 0 && ferror(stream) == 0;
-    qvCloseFile(stream);
+    const bool written = file.commit();
     qvDebug(40, name, "done\n");
     return written ? 1 : 0;
 }

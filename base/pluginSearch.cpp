@@ -2,7 +2,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/pluginFolder.h"
 #include "base/pluginState.h"
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
@@ -28,15 +30,18 @@ char *newString(const std::string &text)
     return xqvStrClone(text.c_str());
 }
 
-// The raw position in the search path of its index-th non-empty item, or -1.
-int nonEmptyItemPosition(const char *list, int index)
+// The folders of the search path's items, in order; empty items are
+// skipped, and so are the items searchFolder refuses.
+std::vector<std::string> searchFolders(const char *list)
 {
-    int position = 0;
-    for (const char *item = list;; position++) {
+    std::vector<std::string> folders;
+    for (const char *item = list;;) {
         const char *end = strchr(item, ';');
-        const size_t length = end != nullptr ? static_cast<size_t>(end - item) : strlen(item);
-        if (length > 0 && index-- == 0) return position;
-        if (end == nullptr) return -1;
+        const std::string text = end != nullptr ? std::string(item, end) : std::string(item);
+        if (!text.empty()) {
+            if (auto folder = qv::plugin::searchFolder(text)) folders.push_back(std::move(*folder));
+        }
+        if (end == nullptr) return folders;
         item = end + 1;
     }
 }
@@ -88,11 +93,14 @@ void findPluginFiles(qvPluginHostData *data)
     for (int i = 0;; i++) {
         char *dir = xqvGetPluginSearchDir(i);
         if (dir == nullptr) break;
-        qvDir *listing = qvOpenDir(dir);
+        qvDir *listing = qv::plugin::trustedPluginFolder(dir) ? qvOpenDir(dir) : nullptr;
         while (const char *entry = qvReadDir(listing)) {
             if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0) continue;
             const std::string path = join(dir, entry);
-            if (!isPluginCandidate(path.c_str()) || !loadsAsPlugin(path.c_str())) continue;
+            if (!isPluginCandidate(path.c_str()) || !qv::plugin::trustedPluginFile(path) ||
+                !loadsAsPlugin(path.c_str())) {
+                continue;
+            }
             data->pluginFiles->push_back(path);
             qvDebug(50, "qvSearchPluginFile", "num_plugin_file = %d, buf = %s\n",
                     static_cast<int>(data->pluginFiles->size()), path.c_str());
@@ -193,9 +201,9 @@ char *xqvGetPluginSearchDir(int index)
     if (index <= 0) return xqvStrClone(qvGetApplicationLibDir());
     if (index == 1) return newString(join(qvGetApplicationLibDir(), "plugins"));
     HostLock lock(hostMutex());
-    const char *list = qvGetPluginSearchPath();
-    const int position = nonEmptyItemPosition(list, index - 2);
-    return position >= 0 ? xqvGetPathListItem(list, position) : nullptr;
+    const std::vector<std::string> folders = searchFolders(qvGetPluginSearchPath());
+    const auto position = static_cast<size_t>(index - 2);
+    return position < folders.size() ? newString(folders[position]) : nullptr;
 }
 
 char *xgetExactPluginName(const char *name)
@@ -215,7 +223,7 @@ char *xgetExactPluginName(const char *name)
         if (dir == nullptr) return nullptr;
         for (const std::string &candidate : {join(dir, withSuffix), join(dir, name)}) {
             char *exact = xqvGetExactName(candidate.c_str());
-            if (qvIsFile(exact)) {
+            if (qvIsFile(exact) && qv::plugin::trustedPluginFile(exact)) {
                 _xqvFree(dir);
                 return exact;
             }

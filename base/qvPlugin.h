@@ -118,8 +118,11 @@ qvBool qvUnlockPlugin(void *p);
 void qvSetPluginHostName(const char *name);
 const char *qvGetPluginHostName(void);
 
-// The search path: items separated by ';', a leading ~ is the home directory,
-// empty items are skipped.
+// The search path: items separated by ';'; "~" and a leading "~/" are
+// $HOME; empty items are skipped, and relative ones ignored with a warning.
+// A plug-in file or folder found through the search directories is skipped
+// (with a debug line) when it is writable by group or others, or owned by a
+// user other than the caller or root.
 const char *qvGetPluginSearchPath(void);
 qvBool qvAppendPluginSearchPath(const char *list);
 qvBool qvPrependPluginSearchPath(const char *list);

@@ -120,9 +120,13 @@ private:
 
 class StringSink {
 public:
-    explicit StringSink(std::string &text) : text_(text) { text_.clear(); }
+    explicit StringSink(std::string &text, size_t limit = std::string::npos) : text_(text), limit_(limit)
+    {
+        text_.clear();
+    }
     bool push(char c)
     {
+        if (text_.size() >= limit_) return false;
         text_.push_back(c);
         return true;
     }
@@ -133,6 +137,7 @@ public:
 
 private:
     std::string &text_;
+    size_t limit_;
 };
 
 // Removes trailing characters that `trimmed` accepts; one of them stays when
@@ -366,9 +371,9 @@ int putToBuffer(const char *string, char *buf, int size, bool asString)
 
 namespace qv {
 
-bool readLogicalLine(FILE *stream, std::string &line)
+bool readLogicalLine(FILE *stream, std::string &line, size_t limit)
 {
-    StringSink sink(line);
+    StringSink sink(line, limit);
     if (stream == nullptr) return false;
     CharSource source(nullptr, stream);
     return ::readLogicalLine(source, sink, "qvFGetNLine") >= 0;

@@ -10,9 +10,10 @@
 
 namespace qv {
 
-// The next logical line as qvFGetNLine reads it, without a length limit.
-// Returns false at the end of the stream with nothing read.
-bool readLogicalLine(FILE *stream, std::string &line);
+// The next logical line as qvFGetNLine reads it, up to limit characters
+// (none by default); at the limit the rest stays for the next read. Returns
+// false at the end of the stream with nothing read.
+bool readLogicalLine(FILE *stream, std::string &line, size_t limit = std::string::npos);
 
 // qvSGetNameValueN without size limits: same splitting, same result codes.
 int splitNameValue(std::string_view line, std::string &name, std::string &value);

@@ -183,10 +183,12 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
     if (qvStrCaseCmp(cond.fft_plugin, "help") == 0 || qvStrCaseCmp(cond.fft_plugin, "list") == 0) listFFTPlugins();
 
     if (toolFlags.iparam[0] != '\0') {
+        velmorinRequireRegularFile(toolFlags.iparam);
         qvMessage("Input Parameter File: %s\n", toolFlags.iparam);
         qvReadSetup(toolFlags.iparam, run->options);
     }
 
+    velmorinCheckSettings();
     qvCheckNumFile(run->options);
     run->inputFile = qvGetFile(run->options);
     run->outputFile = qvGetFile(run->options);
@@ -208,7 +210,9 @@ void velmorinCloseRun(VelmorinToolRun *run)
 {
     if (toolFlags.oparam[0] != '\0') {
         qvMessage("Output Parameter File: %s\n", toolFlags.oparam);
-        qvWriteSetup(toolFlags.oparam, run->options);
+        if (!qvWriteSetup(toolFlags.oparam, run->options)) {
+            qvError(1, "velmorin: can't write setup file: %s\n", toolFlags.oparam);
+        }
     }
     if (run->vectorPlugin != nullptr) {
         qvFreeDefaultVectorPlugin();

@@ -106,16 +106,20 @@ double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
 // be read.
 qvDVector readF0File(const char *path, const VelmorinRunSettings &s)
 {
+    velmorinRequireRegularFile(path);
     return s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
 }
 
-void writeF0File(const char *path, qvDVector v, const VelmorinRunSettings &s)
+// Every output appears whole or not at all; one that cannot be written
+// ends the run.
+void checkWritten(bool written, const char *what, const char *path)
 {
-    if (s.bin_f0file_flag) {
-        dvwritefile(path, v, s.swap_bin_file);
-    } else {
-        dvwritetxt(path, v);
-    }
+    if (!written) qvError(1, "velmorin: can't write %s: %s\n", what, path);
+}
+
+void writeF0File(const char *path, qvDVector v, const VelmorinRunSettings &s, const char *what)
+{
+    checkWritten(s.bin_f0file_flag ? dvwritefile(path, v, s.swap_bin_file) : dvwritetxt(path, v), what, path);
 }
 
 // The FFT length of the spectrogram that the analysis makes under these
@@ -143,6 +147,7 @@ void chooseEngine(RunData &d, const VelmorinRunSettings &s)
 void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     d.outputVLF = endsWithVLF(run.outputFile);
+    velmorinRequireRegularFile(run.inputFile);
     if (endsWithVLF(run.inputFile)) {
         if (d.outputVLF) {
             qvError(1, "velmorin: specifying VLF files to both of input and ouput arguments is invalid.\n");
@@ -312,19 +317,19 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
     reportTime("F0 execution time", start, inputSeconds(d, s));
 
     if (!s.src_flag) return;
-    writeF0File(run.outputFile, d.f0(), s);
+    writeF0File(run.outputFile, d.f0(), s, "F0 file");
     qvMessage("write F0 file: %s\n", run.outputFile);
     // The periodicity level of every F0 set (the second member) can be kept.
     if (named(s.f0infofile) && d.level() != nullptr) {
-        writeF0File(s.f0infofile, d.level(), s);
+        writeF0File(s.f0infofile, d.level(), s, "F0 information file");
         qvMessage("write F0 information file: %s\n", s.f0infofile);
     }
     if (named(s.tunedf0file) && d.tuned() != nullptr) {
-        writeF0File(s.tunedf0file, d.tuned(), s);
+        writeF0File(s.tunedf0file, d.tuned(), s, "Tuned-F0 file");
         qvMessage("write Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (named(s.vuvfile) && d.vuv != nullptr) {
-        dvwritetxt(s.vuvfile, d.vuv.get());
+        checkWritten(dvwritetxt(s.vuvfile, d.vuv.get()), "V/UV file", s.vuvfile);
         qvMessage("write V/UV file: %s\n", s.vuvfile);
     }
 }
@@ -347,9 +352,21 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (named(s.vuvfile)) {
+        velmorinRequireRegularFile(s.vuvfile);
         d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
         if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file\n");
         qvMessage("read V/UV file: %s\n", s.vuvfile);
+    }
+    // Each frame of the F0 track goes with a frame of the others.
+    const struct {
+        const char *what;
+        qvDVector values;
+        const char *path;
+    } parts[] = {{"periodicity level", d.level(), s.f0infofile},
+                 {"tuned F0", d.tuned(), s.tunedf0file},
+                 {"voicing", d.vuv.get(), s.vuvfile}};
+    for (const auto &part : parts) {
+        if (part.values != nullptr) velmorinRequireFrames(part.what, part.values->length, d.frames(), part.path);
     }
 }
 
@@ -359,6 +376,7 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
     d.sigmoidAP = s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
+    velmorinRequireRegularFile(s.apfile);
     d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));
     if (d.ap == nullptr) {
         std::fputs("velmorin: can't read aperiodic energy file\n", stderr);
@@ -474,10 +492,10 @@ bool writeAnalysis(RunData &d, const VelmorinRunSettings &s, const VelmorinToolR
         return true;
     }
     if (s.ana_flag) {
-        dmwritefile(run.outputFile, d.sgram.get(), s.swap_bin_file);
+        checkWritten(dmwritefile(run.outputFile, d.sgram.get(), s.swap_bin_file), "analysis file", run.outputFile);
         qvMessage("write spectrogram (hfftl = %ld): %s\n", d.sgram->col, run.outputFile);
         if (named(s.apfile) && d.ap != nullptr) {
-            dmwritefile(s.apfile, d.ap.get(), s.swap_bin_file);
+            checkWritten(dmwritefile(s.apfile, d.ap.get(), s.swap_bin_file), "aperiodic energy file", s.apfile);
             qvMessage("write aperiodic energy (hfftl = %ld): %s\n", d.ap->col, s.apfile);
         }
         return true;
@@ -533,8 +551,8 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
     qvMessage("VELMORIN synthesis done\n");
     const long written = dvwriteaudio(d.synthesised.get(), run.outputFile, s.output_plugin, s.samp_freq,
                                       s.bits_per_sample, d.numChannel, 1.0 / d.scale);
-    qvMessage("write wave: %s\n", run.outputFile);
     if (written != d.synthesised->length) qvError(1, "velmorin: can't write wave file: %s\n", run.outputFile);
+    qvMessage("write wave: %s\n", run.outputFile);
 }
 
 } // namespace

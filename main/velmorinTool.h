@@ -130,6 +130,18 @@ void velmorinRunRoad(const VelmorinToolRun &run);
 // The closing steps of a run: the output setup file and the vector plug-in.
 void velmorinCloseRun(VelmorinToolRun *run);
 
+// Ends the run with "velmorin: wrong value for -option: value" and status 1
+// when a numeric setting is out of its range (not finite, a length, shift or
+// factor that is not positive, a count below 1, an F0 ceiling not above the
+// floor).
+void velmorinCheckSettings(void);
+
+// Inputs: a name that exists must be a regular file ("-" and "stdin" are
+// left to their readers), and the per-frame files of a run must have the F0
+// track's frames; anything else ends the run with status 1.
+void velmorinRequireRegularFile(const char *path);
+void velmorinRequireFrames(const char *what, long frames, long f0Frames, const char *path);
+
 // Progress lines of the engine (types 1, 4, 16, 64); always goes on.
 qvBool mainProgressCallback(int type, void *arg, void *userData);
 // "label: seconds [s]" per repetition, with the input length and real-time

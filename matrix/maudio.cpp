@@ -178,7 +178,7 @@ long dvwriteaudiocb(qvDVector x, const char *path, const char *plugin_name, doub
         count += n;
         cancelled = !report(callback, x, writeChunk, count, data);
     }
-    qvCloseFilePlugin(handle);
+    if (!qvCloseFilePlugin(handle)) return -1;
     if (!cancelled) report(callback, x, writeEnd, count, data);
     return count;
 }

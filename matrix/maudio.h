@@ -32,7 +32,8 @@ qvDVector xdvreadaudiocb(const char *path, const char *plugin_name, double *samp
 
 // Writes the whole frames of x (the length rounded down to a multiple of the
 // channel count) through the named output plug-in, or the one chosen by the
-// file name. Answers the samples written, -1 when no plug-in opens the file.
+// file name. Answers the samples written; -1 when no plug-in opens the file
+// or the plug-in cannot complete it (a write or its close failed).
 long dvwriteaudio(qvDVector x, const char *path, const char *plugin_name, double samp_rate, long samp_bit,
                   long num_channel, double weight);
 long dvwriteaudiocb(qvDVector x, const char *path, const char *plugin_name, double samp_rate, long samp_bit,

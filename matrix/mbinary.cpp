@@ -140,21 +140,21 @@ template <class T>
 qvBool BinaryFile<T>::writeVector(const char *path, Vector *x, int swap, FileKind kind)
 {
     if (x == nullptr) return QV_FALSE;
-    Stream file(path, "wb");
+    OutputFile file(path);
     if (file.get() == nullptr) return QV_FALSE;
     pullForHost(x);
     const bool complete = writeElements(x->data, x->length, swap, kind, file.get()) == x->length;
-    return file.closeWritten() && complete;
+    return file.finish(complete);
 }
 
 template <class T>
 qvBool BinaryFile<T>::writeMatrix(const char *path, const Matrix *a, int swap, FileKind kind)
 {
     if (a == nullptr) return QV_FALSE;
-    Stream file(path, "wb");
+    OutputFile file(path);
     if (file.get() == nullptr) return QV_FALSE;
     const bool complete = writeRows(a, swap, kind, file.get());
-    return file.closeWritten() && complete;
+    return file.finish(complete);
 }
 
 template <class T>
@@ -167,11 +167,11 @@ qvBool BinaryFile<T>::writeMatrices(const char *path, const MatrixSet *set, int 
     const bool uniform = std::ranges::all_of(
         members, [count](const Matrix *a) { return a != nullptr && elementCount(a) == count; });
     if (!uniform) return QV_FALSE;
-    Stream file(path, "wb");
+    OutputFile file(path);
     if (file.get() == nullptr) return QV_FALSE;
     FILE *fp = file.get();
     const bool complete = std::ranges::all_of(members, [=](const Matrix *a) { return writeRows(a, swap, kind, fp); });
-    return file.closeWritten() && complete;
+    return file.finish(complete);
 }
 
 template <class T>
@@ -179,7 +179,7 @@ long BinaryFile<T>::writeVectors(const char *path, VectorSet *set, int swap, Fil
 {
     if (set == nullptr || set->num_vector <= 0) return 0;
     const auto members = std::span(set->vector, static_cast<size_t>(set->num_vector));
-    Stream file(path, "wb");
+    OutputFile file(path);
     if (file.get() == nullptr) return -1;
     auto lengthOf = [](const Vector *x) { return x != nullptr ? x->length : 0L; };
     long longest = 0;
@@ -191,7 +191,7 @@ long BinaryFile<T>::writeVectors(const char *path, VectorSet *set, int swap, Fil
         }
         if (!writeZeros<T>(longest - lengthOf(x), swap, kind, file.get())) return -1;
     }
-    return file.closeWritten() ? longest : -1;
+    return file.finish(true) ? longest : -1;
 }
 
 template <class T>

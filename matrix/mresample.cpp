@@ -93,7 +93,7 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     if (filter == nullptr || filter->length < 1 || up < 1 || down < 1) return QV_FALSE;
     qv::Stream input(ipath, "rb");
     if (input.get() == nullptr) return QV_FALSE;
-    qv::Stream output(opath, "wb");
+    qv::OutputFile output(opath);
     if (output.get() == nullptr) return QV_FALSE;
 
     const long half = filter->length / 2;
@@ -132,7 +132,7 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     // written; a signal shorter than the delay ends earlier): the rest of
     // its outputs, every one whose time lies within the input.
     written = writeValues(pending.data(), qv::ceilDiv(pos + half - g, down), swap_out, kind, output.get()) && written;
-    return output.closeWritten() && written;
+    return output.finish(written);
 }
 
 qvBool resampledoublefile(const char *ipath, int swap_in, const char *opath, int swap_out, qvDVector filter,

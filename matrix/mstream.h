@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
+#include "base/qvAtomicFile.h"
+#include "base/qvDebug.h"
 #include "base/qvFile.h"
 
 namespace qv {
 
-// A stream opened through the library's rules ("-" is a standard stream),
+// A stream read through the library's rules ("-" is a standard stream),
 // closed on every way out.
 class Stream {
 public:
@@ -19,17 +21,33 @@ public:
     Stream(const Stream &) = delete;
     Stream &operator=(const Stream &) = delete;
     FILE *get() const { return fp_; }
-    // Closes a stream that was written: false when anything written was lost.
-    bool closeWritten()
-    {
-        const bool flushed = fflush(fp_) == 0 && ferror(fp_) == 0;
-        const bool closed = qvCloseFile(fp_) == 0;
-        fp_ = nullptr;
-        return flushed && closed;
-    }
 
 private:
     FILE *fp_;
+};
+
+// A file written whole or not at all (base/qvAtomicFile.h); "-" and
+// "stdout" are the library's standard output.
+class OutputFile {
+public:
+    explicit OutputFile(const char *path)
+    {
+        if (!file_.open(path, qvGetStdout())) {
+            qvWarning("Can't open file: %s (error code = %d)\n", path != nullptr ? path : "", file_.error());
+        }
+    }
+    FILE *get() const { return file_.stream(); }
+    // Commits a complete file, gives up an incomplete one: true only when
+    // the whole file reached its target (else the target is untouched).
+    bool finish(bool complete)
+    {
+        if (complete) return file_.commit();
+        file_.discard();
+        return false;
+    }
+
+private:
+    AtomicFile file_;
 };
 
 } // namespace qv

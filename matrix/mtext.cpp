@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/qvFile.h"
+#include "matrix/mstream.h"
 #include "vector/vmath.h"
 
 namespace qv {
@@ -245,13 +246,12 @@ template <class T>
 qvBool TextFile<T>::write(const char *path, Vector *x)
 {
     if (x == nullptr) return QV_FALSE;
-    FILE *fp = qvOpenFile(path, "w");
+    OutputFile file(path);
+    FILE *fp = file.get();
     if (fp == nullptr) return QV_FALSE;
     pullForHost(x);
     for (long k = 0; k < x->length; k++) printElement(fp, TextFormat<T>::fileLine, x->data[k], nullptr, "\n");
-    const bool written = fflush(fp) == 0 && ferror(fp) == 0;
-    const bool closed = qvCloseFile(fp) == 0;
-    return written && closed && x->length > 0;
+    return file.finish(true) && x->length > 0;
 }
 
 template <class T>

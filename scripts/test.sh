@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tests again under
-# ThreadSanitizer, the WAV and parameter-file readers and the kanji converter
-# under their fuzzers for a bounded time, and an optimised build of the
-# programs and benchmarks.
+# ThreadSanitizer, the WAV, parameter-file, setup-file and -syn input readers
+# and the kanji converter under their fuzzers for a bounded time, and an
+# optimised build of the programs and benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,11 +23,11 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
 
-echo "== fuzzing the WAV and parameter-file readers and the kanji converter for a bounded time each (clang)"
+echo "== fuzzing the WAV, parameter-file, setup-file and -syn input readers and the kanji converter for a bounded time each (clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
 # Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
-fuzz_targets=(wav_reader vlf_reader kanji)
+fuzz_targets=(wav_reader vlf_reader setup_reader syn_reader kanji)
 cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 for name in "${fuzz_targets[@]}"; do
   corpus=${name%_reader}_corpus

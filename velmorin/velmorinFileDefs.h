@@ -30,7 +30,8 @@
 //   to 63, 72 and more) are refused by writers and readers.
 //
 // Every size and count read from a file is checked against its chunk and the
-// bytes left in the file before anything is allocated: a malformed file gets
+// bytes left in the file before anything is allocated, and a data chunk's
+// frame shift must be a positive number: a malformed file gets
 // a warning and a false or null result. After any data read, successful or
 // not, the next chunk is pending; a file whose chunks cannot be followed is
 // marked failed and has no pending chunk.
@@ -51,14 +52,19 @@ typedef struct _VelmorinFile {
     // Reading state.
     int64_t fileSize;             // bytes in the file
     int64_t nextChunkOffset;      // where the pending chunk's body starts
-    qvBool failed;                // the chunks can no longer be followed
+    qvBool failed;                // reading: the chunks can no longer be followed;
+                                  // writing: a write failed
     qvBool writing;
+    void *output;                 // writing: the file being made (owned), else null
 } VelmorinFile;
 
 // Opening and closing. mode "r" or "w" (only the first letter counts).
+// A file opened for writing appears whole or not at all: it is made beside
+// its name and takes the name at the close, when every write succeeded.
 VelmorinFile *vlfOpen(const char *filename, const char *mode);
-// Closes the stream and frees the object; false when the written data could
-// not be flushed to the file.
+// Closes the stream and frees the object; false when a write failed or the
+// written data could not be flushed to the file, which then leaves no file
+// and the name's previous file as it was.
 qvBool vlfClose(VelmorinFile *file);
 
 qvBool vlfSetNextFile(VelmorinFile *file, const char *nextFile);

@@ -251,6 +251,11 @@ void encodeSamples(const void *in, int count, const Format &format, unsigned cha
         if (format.encoding == Encoding::ieeeFloat) {
             if (size == 4) memcpy(p, &static_cast<const float *>(in)[i], 4);
             else memcpy(p, &static_cast<const double *>(in)[i], 8);
+        } else if (size == 1) {
+            // Unsigned with its zero at 128, from 16-bit integers at 8-bit
+            // scale.
+            const int value = static_cast<const int16_t *>(in)[i] + 128;
+            p[0] = static_cast<unsigned char>(std::clamp(value, 0, 255));
         } else if (size == 2) {
             memcpy(p, &static_cast<const int16_t *>(in)[i], 2);
         } else {

@@ -53,7 +53,8 @@ bool readLayout(FILE *stream, int64_t fileSize, Layout &layout, std::string &err
 void decodeSamples(const unsigned char *bytes, int count, const Format &format, void *out);
 
 // Encodes count samples from the host's form for writing (16-bit integers
-// below 24 bits, 32-bit integers to 32, 32-bit floats at 33, doubles at 64).
+// below 24 bits, 32-bit integers to 32, 32-bit floats at 33, doubles at 64);
+// 8-bit samples are stored unsigned, offset by 128.
 void encodeSamples(const void *in, int count, const Format &format, unsigned char *bytes);
 
 // The header of a file being written, sizes filled in from the data bytes.

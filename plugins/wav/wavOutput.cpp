@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/qvAtomicFile.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "plugins/wav/wavFile.h"
 #include "plugins/wav/wavMessage.h"
@@ -12,8 +13,10 @@
 namespace {
 
 struct Output {
-    FILE *stream = nullptr;
+    qv::AtomicFile file;
+    FILE *stream = nullptr; // the file's stream while it is open
     std::string name;
+    int64_t announcedFrames = 0; // from the host's length, 0 when none
     qv::wav::Format format{qv::wav::Encoding::pcm, 1, 8000, 16};
     qvSongInfo song{};
     size_t headerSize = 0;
@@ -37,19 +40,40 @@ void *initInstance(const char *)
     return new Output;
 }
 
+uint64_t announcedBytes(const Output &output)
+{
+    return static_cast<uint64_t>(output.announcedFrames) * static_cast<uint64_t>(output.format.channels) *
+           static_cast<uint64_t>(qv::wav::sampleBytes(output.format));
+}
+
 // Sizes go into the header once the data is out; an odd data chunk gets its
-// pad byte.
+// pad byte. A stream that cannot seek (a pipe, the standard output) got its
+// sizes from the announced length at the start, and must receive exactly
+// that. The file appears only when all of it was written.
 int closeFile(void *instance)
 {
     Output &output = of(instance);
     if (output.stream == nullptr) return 0;
     bool ok = !output.failed;
     if ((output.dataBytes & 1) != 0) ok = fputc(0, output.stream) != EOF && ok;
-    const std::string header = qv::wav::headerBytes(output.format, output.song, output.dataBytes);
-    ok = fseeko(output.stream, 0, SEEK_SET) == 0 && fwrite(header.data(), 1, header.size(), output.stream) == header.size() && ok;
-    ok = fclose(output.stream) == 0 && ok;
+    if (output.file.direct()) {
+        ok = ok && output.dataBytes == announcedBytes(output);
+    } else {
+        const std::string header = qv::wav::headerBytes(output.format, output.song, output.dataBytes);
+        ok = ok && fseeko(output.stream, 0, SEEK_SET) == 0 &&
+             fwrite(header.data(), 1, header.size(), output.stream) == header.size();
+    }
+    if (ok) {
+        ok = output.file.commit();
+    } else {
+        output.file.discard();
+    }
     output.stream = nullptr;
-    if (!ok) wavReport("output_wav: %s: writing the file failed\n", output.name.c_str());
+    if (!ok) {
+        const int code = output.file.error();
+        wavReport("output_wav: %s: writing the file failed%s%s\n", output.name.c_str(), code != 0 ? ": " : "",
+                  code != 0 ? strerror(code) : "");
+    }
     return ok ? 1 : 0;
 }
 
@@ -71,20 +95,23 @@ int openFile(void *instance, const char *filename, const char *mode)
                   output.format.sampleRate, output.format.channels);
         return 0;
     }
-    output.stream = fopen(filename, "wb");
-    if (output.stream == nullptr) {
-        wavReport("output_wav: %s: cannot create the file\n", filename);
+    if (!output.file.open(filename, stdout)) {
+        wavReport("output_wav: %s: cannot create the file: %s\n", filename, strerror(output.file.error()));
         return 0;
     }
+    output.stream = output.file.stream();
     output.name = filename;
     output.dataBytes = 0;
     output.failed = false;
-    // A header with empty sizes now, the real one at the close.
-    const std::string header = qv::wav::headerBytes(output.format, output.song, 0);
+    // A header with empty sizes now, the real one at the close; a stream
+    // that cannot seek gets the announced sizes at once.
+    const uint64_t announced = output.file.direct() ? announcedBytes(output) : 0;
+    const std::string header = qv::wav::headerBytes(output.format, output.song, announced);
     output.headerSize = header.size();
-    if (fwrite(header.data(), 1, header.size(), output.stream) != header.size()) {
+    if (announced > qv::wav::maxDataBytes(output.headerSize) ||
+        fwrite(header.data(), 1, header.size(), output.stream) != header.size()) {
         wavReport("output_wav: %s: cannot write the file\n", filename);
-        fclose(output.stream);
+        output.file.discard();
         output.stream = nullptr;
         return 0;
     }
@@ -122,6 +149,7 @@ int setSampBit(void *instance, int samp_bit)
     qv::wav::Format &format = of(instance).format;
     if (!settable(instance)) return 0;
     switch (samp_bit) {
+    case 8:
     case 16:
     case 24:
     case 32: format.encoding = Encoding::pcm; format.containerBits = samp_bit; return 1;
@@ -177,9 +205,13 @@ int getSongInfo(void *instance, qvSongInfo *info)
     return 1;
 }
 
-int setLength(void *, int64_t)
+// The sizes are written from the data at the close; only a stream that
+// cannot seek needs the length before.
+int setLength(void *instance, int64_t length)
 {
-    return 1; // the sizes are written from the data at the close
+    if (!settable(instance) || length < 0) return 0;
+    of(instance).announcedFrames = length;
+    return 1;
 }
 
 qvIoPluginRec makeRecord()
@@ -187,7 +219,7 @@ qvIoPluginRec makeRecord()
     qvIoPluginRec rec = qv::wav::sharedRecord(QV_OUTPUT_PLUGIN_TYPE);
     rec.head.capability = QV_PLUGIN_MULTI_INSTANCE | QV_IO_PLUGIN_FLOAT_SAMPLES;
     rec.head.long_name = "WAV writer";
-    rec.head.description = "Writes RIFF/WAVE files: PCM of 16, 24 and 32 bits, 32- and 64-bit floats,\n"
+    rec.head.description = "Writes RIFF/WAVE files: PCM of 8, 16, 24 and 32 bits, 32- and 64-bit floats,\n"
                            "any number of channels.\n";
     rec.head.init_instance = initInstance;
     rec.head.free_instance = freeInstance;

@@ -28,6 +28,11 @@ extern "C" void qvTestPluginEvent(const char *plugin, const char *event)
 
 namespace {
 
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 std::string pluginPath(const std::string &name)
 {
     return std::string(QV_TEST_PLUGIN_DIR) + "/" + name + ".so";
@@ -632,4 +637,56 @@ TEST_F(PluginHost, PluginOptions)
     EXPECT_EQ(nullOptionsSeen, 1);
     EXPECT_NE(qvGetPluginInstance(plugin), nullptr);
     qvFreePlugin(plugin);
+}
+
+// Plug-ins come only from folders and files that no one else can change:
+// one planted in a folder writable by its group, or itself writable by
+// others, is neither found nor loaded by name; a safe copy is.
+TEST_F(PluginHost, SkipsFoldersAndFilesOthersCanWrite)
+{
+    ScratchDir safe, shared;
+    addPlugin(safe, "good", "safe.so");
+    const std::string unsafeFile = addPlugin(safe, "good", "writable.so");
+    const std::string plantedPath = addPlugin(shared, "good", "planted.so");
+    fs::permissions(shared.path(), fs::perms::group_write, fs::perm_options::add);
+    fs::permissions(unsafeFile, fs::perms::others_write, fs::perm_options::add);
+    qvSetPluginSearchPath((shared.path() + ";" + safe.path()).c_str());
+    {
+        DebugCapture capture(10);
+        EXPECT_EQ(qvLoadPlugin("planted"), nullptr);
+        EXPECT_EQ(qvLoadPlugin("writable"), nullptr);
+        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in folder skipped: " + shared.path() +
+                                                       " is writable by group or others\n"))
+            << DebugCapture::text();
+        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in file skipped: " + unsafeFile +
+                                                       " is writable by group or others\n"));
+    }
+    qvSearchPluginFileByIndex(-1);
+    std::vector<std::string> found;
+    for (int i = 0; const char *file = qvSearchPluginFileByIndex(i); i++) found.emplace_back(file);
+    EXPECT_NE(std::find(found.begin(), found.end(), safe / "safe.so"), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), unsafeFile), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), plantedPath), found.end());
+    EXPECT_FALSE(isLoaded(plantedPath));
+    EXPECT_FALSE(isLoaded(unsafeFile));
+    qvPlugin plugin = qvLoadPlugin("safe");
+    EXPECT_NE(plugin, nullptr);
+    qvFreePlugin(plugin);
+    qvSearchPluginFileByIndex(-1);
+}
+
+// "~" is $HOME whatever the program's folder; relative items are ignored
+// with a warning, never taken against the working folder.
+TEST_F(PluginHost, TildeIsHomeAndRelativeItemsAreIgnored)
+{
+    ScratchDir home;
+    ScopedEnv setHome("HOME", home.path().c_str());
+    qvSetPluginSearchPath("~;~/plugins;relative/dir;./here;/abs");
+    DebugCapture capture(-1);
+    std::vector<std::string> dirs;
+    for (int i = 2; i < 6; i++) dirs.push_back(take(xqvGetPluginSearchDir(i)));
+    EXPECT_EQ(dirs, (std::vector<std::string>{home.path(), home / "plugins", "/abs", "<null>"}));
+    EXPECT_TRUE(contains(DebugCapture::text(), "plug-in search path: relative item ignored: relative/dir\n"))
+        << DebugCapture::text();
+    EXPECT_TRUE(contains(DebugCapture::text(), "plug-in search path: relative item ignored: ./here\n"));
 }

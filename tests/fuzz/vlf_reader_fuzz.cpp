@@ -6,24 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "base/qvBase.h"
+#include "tests/fuzz/fuzzInput.h"
 #include "velmorin/velmorinFileDefs.h"
 
 namespace {
-
-// The input lives in one in-memory file, opened by name like any other.
-int inputFile()
-{
-    static const int fd = [] {
-        qvSetStdFiles(stdin, stdout, stderr);
-        qvSetWarningFlag(0);
-        return memfd_create("vlf_fuzz", 0);
-    }();
-    return fd;
-}
 
 void freeCandidates(qvDVectors *seq, long frames)
 {
@@ -59,11 +46,8 @@ void readChunk(VelmorinFile *file, const char *id, long size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const int fd = inputFile();
-    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
-    char path[64];
-    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-
+    const char *path = fuzzInputPath(data, size);
+    if (path == nullptr) return 0;
     VelmorinFile *file = vlfOpen(path, "r");
     if (file == nullptr) return 0;
     double fs = 0;

@@ -4,6 +4,8 @@
 // failures that end a run.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,24 @@ TEST_F(Road, SeparateFilesSynthesiseTheDirectRoadsWaveAtEveryRate)
         EXPECT_GT(peak, 0.1) << name;
         // At most one step of the 16-bit output (the F0 files are text).
         EXPECT_LE(difference, 1.0 / 32768.0) << name;
+    }
+}
+
+// "-" and "stdout" are the standard output: the wave goes there whole, its
+// header sizes known before the samples, and no file of that name appears.
+TEST_F(Road, DashAndStdoutWriteTheWaveToStandardOutput)
+{
+    for (const char *name : {"-", "stdout"}) {
+        const Outcome outcome = run({"-q", "in.wav", name});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / name));
+        ASSERT_TRUE(outcome.out.starts_with("RIFF")) << name;
+        std::ofstream(dir / "piped.wav") << outcome.out;
+        const Wave piped = readWave(dir / "piped.wav");
+        EXPECT_EQ(piped.rate, fs);
+        EXPECT_NEAR(static_cast<double>(piped.samples.size()), 0.7 * fs, 0.01 * fs) << name;
+        // Header sizes that agree with the data that followed them.
+        EXPECT_EQ(outcome.out.size(), 44 + 2 * piped.samples.size());
     }
 }
 

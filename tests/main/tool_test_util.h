@@ -4,11 +4,13 @@
 // Running the velmorin program as users run it, in a scratch directory, and
 // reading what it printed.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -85,6 +87,34 @@ inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &ar
         execv(VELMORIN_PROGRAM, programArguments(args).data());
         return 127;
     });
+}
+
+// Runs the program in the scratch directory with the files it writes limited
+// to the bytes given (a write past the limit fails; its signal is ignored).
+// Both of its streams come through one pipe, as err.
+inline Outcome runToolUnderFileLimit(const ScratchDir &dir, const std::vector<std::string> &args, rlim_t bytes)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        if (chdir(dir.path().c_str()) != 0 || dup2(channel[1], 1) < 0 || dup2(channel[1], 2) < 0) _exit(126);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        execv(VELMORIN_PROGRAM, programArguments(args).data());
+        _exit(127);
+    }
+    close(channel[1]);
+    Outcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, size_t(n));
+    close(channel[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    return outcome;
 }
 
 // Runs the program's runs one after another in one process whose random

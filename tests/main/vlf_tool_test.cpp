@@ -196,6 +196,9 @@ TEST(ToolVlf, SavingFailuresAreReported)
     EXPECT_FALSE(writeVLF("/dev/full", &out, info.get(), nullptr, nullptr, spec.get()));
     EXPECT_TRUE(contains(DebugCapture::text(), "velmorin: cannot write VLF file: /dev/full\n"));
     EXPECT_FALSE(writeVLF((dir / "empty.vlf").c_str(), &out, emptyTrack.get(), nullptr, nullptr, spec.get()));
+    // A file that could not be written whole is not left behind.
+    EXPECT_FALSE(std::filesystem::exists(dir / "empty.vlf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
 }
 
 TEST(ToolVlf, LoadingFailures)

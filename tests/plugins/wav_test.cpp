@@ -89,7 +89,14 @@ std::vector<Format> formats()
         for (auto v : ints) values.push_back(v / scale);
         return values;
     };
+    // 8-bit samples are unsigned, 128 is zero.
+    const std::vector<int> u8{128, 129, 127, 255, 0, 192};
+    std::string u8data;
+    for (int v : u8) u8data += static_cast<char>(v);
+    std::vector<int> s8;
+    for (int v : u8) s8.push_back(v - 128);
     return {
+        {"8-bit mono", pcm, 8, 8, 1, u8data, scaled(s8, 128.0)},
         {"16-bit mono", pcm, 16, 16, 1, samples(s16), scaled(s16, 32768.0)},
         {"16-bit stereo", pcm, 16, 16, 2, samples(s16), scaled(s16, 32768.0)},
         {"16-bit, 3 channels", pcm, 16, 16, 3, samples(s16), scaled(s16, 32768.0)},
@@ -322,7 +329,7 @@ TEST_F(Wav, WriterRefusesWhatWavCannotHold)
         double rate;
         int code;
     };
-    for (const Case &c : {Case{8, 1, 8000, QV_AUDIO_SAMP_BIT_REFUSED}, Case{20, 1, 8000, QV_AUDIO_SAMP_BIT_REFUSED},
+    for (const Case &c : {Case{12, 1, 8000, QV_AUDIO_SAMP_BIT_REFUSED}, Case{20, 1, 8000, QV_AUDIO_SAMP_BIT_REFUSED},
                           Case{16, 70000, 8000, QV_AUDIO_NUM_CHANNEL_REFUSED},
                           Case{16, 1, 0.4, QV_AUDIO_SAMP_RATE_REFUSED}, Case{64, 1, 5e9, QV_AUDIO_SAMP_RATE_REFUSED}}) {
         SCOPED_TRACE(c.sampBit);

@@ -2,6 +2,7 @@
 // depth in both byte orders, and the writers' rules.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -411,10 +412,14 @@ TEST(VlfWriters, RefuseWhatNoReaderCouldUse)
     // reader cannot divide out.
     EXPECT_FALSE(dvWriteCustomChunk(file.get(), "XTRA", 1, 0, 64, 0.0, good.get()));
     EXPECT_FALSE(dmWriteCustomChunk(file.get(), "XTRA", 1, 0, 64, NAN, m.get()));
-    vlfClose(file.release());
-    // Nothing reached the file beyond the header.
-    EXPECT_EQ(readBytes(path).size(), 18u);
+    // A refused chunk spoils the file: the close leaves none.
+    EXPECT_FALSE(vlfClose(file.release()));
+    EXPECT_FALSE(std::filesystem::exists(path));
 
+    FilePtr header = openForWriting(path);
+    EXPECT_TRUE(vlfWriteHeader(header.get(), 16000));
+    EXPECT_TRUE(vlfClose(header.release()));
+    EXPECT_EQ(readBytes(path).size(), 18u);
     FilePtr reader(vlfOpen(path.c_str(), "r"));
     EXPECT_FALSE(vlfWriteHeader(reader.get(), 16000));
     EXPECT_FALSE(vlfWriteF0Chunk(reader.get(), good.get(), 1, 64, 1));

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 
+#include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "velmorin/vlf/velmorinFileStream.h"
@@ -178,18 +180,26 @@ VelmorinFile *vlfOpen(const char *filename, const char *mode)
     const bool writing = mode[0] == 'w';
     if (!writing && mode[0] != 'r') return nullptr;
 
-    FILE *fp = fopen(filename, writing ? "wb" : "rb");
+    std::unique_ptr<qv::AtomicFile> output;
+    FILE *fp = nullptr;
+    if (writing) {
+        output = std::make_unique<qv::AtomicFile>();
+        if (output->open(filename, nullptr)) fp = output->stream();
+    } else {
+        fp = fopen(filename, "rb");
+    }
     if (fp == nullptr) {
         qvWarning("Cannot open file: %s\n", filename);
         return nullptr;
     }
     auto *file = static_cast<VelmorinFile *>(xqvMalloc(sizeof(VelmorinFile)));
     if (file == nullptr) {
-        fclose(fp);
+        if (!writing) fclose(fp);
         return nullptr;
     }
     *file = VelmorinFile{};
     file->fp = fp;
+    file->output = output.release();
     file->headerSize = 8;
     file->numChannel = 1;
     file->samplingFrequency = 8000;
@@ -212,7 +222,12 @@ qvBool vlfClose(VelmorinFile *file)
 {
     if (file == nullptr) return QV_FALSE;
     bool closed = true;
-    if (file->fp != nullptr) closed = fclose(file->fp) == 0 || !file->writing;
+    if (file->output != nullptr) {
+        const std::unique_ptr<qv::AtomicFile> output(static_cast<qv::AtomicFile *>(file->output));
+        closed = !file->failed && output->commit();
+    } else if (file->fp != nullptr) {
+        fclose(file->fp);
+    }
     if (!closed) qvWarning("vlfClose: the parameter file cannot be completed\n");
     xqvFree(file->chunkList);
     xqvFree(file->nextFile);
@@ -266,6 +281,7 @@ qvBool vlfWriteHeader(VelmorinFile *file, double samplingFrequency)
     const double rounded = qvRound(samplingFrequency);
     if (!std::isfinite(rounded) || rounded < 1.0 || rounded > INT32_MAX) {
         qvWarning("vlfWriteHeader: sampling frequency %f cannot be stored\n", samplingFrequency);
+        file->failed = QV_TRUE;
         return QV_FALSE;
     }
     file->samplingFrequency = static_cast<long>(rounded);
@@ -280,7 +296,10 @@ qvBool vlfWriteHeader(VelmorinFile *file, double samplingFrequency)
                          qvFWriteLong32(&file->samplingFrequency, 1, swap, fp) == 1 &&
                          writeStringChunk(file, "CHKL", file->chunkList) &&
                          writeStringChunk(file, "NXFL", file->nextFile);
-    if (!written) qvDebug(50, "vlfWriteHeader", "write failed\n");
+    if (!written) {
+        qvDebug(50, "vlfWriteHeader", "write failed\n");
+        file->failed = QV_TRUE;
+    }
     return written ? QV_TRUE : QV_FALSE;
 }
 

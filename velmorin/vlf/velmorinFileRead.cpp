@@ -70,6 +70,10 @@ bool readDataHeader(VelmorinFile *file, const char *caller, DataHeader &header)
         snprintf(problem, sizeof problem, "weight %g cannot be undone", header.weight);
     } else if (header.order <= 0) {
         snprintf(problem, sizeof problem, "%ld frames of %ld bytes hold no values", frames, dataSize);
+    } else if (!std::isfinite(header.shiftMs) || header.shiftMs <= 0.0) {
+        // Frames are placed by their shift: without a positive one no frame
+        // has a time.
+        snprintf(problem, sizeof problem, "frame shift %g ms is not a positive number", header.shiftMs);
     }
     if (problem[0] != '\0') {
         refuse(file, Then::nextChunk, caller, "chunk \"%s\": %s\n", file->nextChunkId, problem);

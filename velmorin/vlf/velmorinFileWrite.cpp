@@ -13,6 +13,14 @@ namespace {
 using velmorin::vlf::isOpen;
 using velmorin::vlf::valueWidth;
 
+// A chunk that cannot be written whole spoils a file open for writing: its
+// close then leaves nothing.
+qvBool settled(VelmorinFile *file, bool written)
+{
+    if (!written && isOpen(file) && file->writing) file->failed = QV_TRUE;
+    return written ? QV_TRUE : QV_FALSE;
+}
+
 // Checks the chunk's sizes, then writes its head and data header.
 bool writeDataHead(VelmorinFile *file, const char *caller, const char *chunkId, double shiftMs, long frames,
                    long fftl, int bits, double weight, long order)
@@ -79,21 +87,22 @@ long fftLengthOfColumns(long columns)
 qvBool dvWriteCustomChunk(VelmorinFile *file, const char *chunkId, double shiftMs, long, int bits, double weight,
                           qvDVector x)
 {
-    if (x == nullptr || x->length <= 0) return QV_FALSE;
-    return writeDataHead(file, "dvWriteCustomChunk", chunkId, shiftMs, x->length, 1, bits, weight, 1) &&
-           writeValues(file, x->data, x->length, bits, weight);
+    return settled(file, x != nullptr && x->length > 0 &&
+                             writeDataHead(file, "dvWriteCustomChunk", chunkId, shiftMs, x->length, 1, bits, weight,
+                                           1) &&
+                             writeValues(file, x->data, x->length, bits, weight));
 }
 
 qvBool dmWriteCustomChunk(VelmorinFile *file, const char *chunkId, double shiftMs, long fftl, int bits, double weight,
                           qvDMatrix x)
 {
-    if (!qv::hasElements(x)) return QV_FALSE;
+    if (!qv::hasElements(x)) return settled(file, false);
     if (fftl <= 0) fftl = fftLengthOfColumns(x->col);
     if (fftl <= 0 || !writeDataHead(file, "dmWriteCustomChunk", chunkId, shiftMs, x->row, fftl, bits, weight, x->col)) {
-        return QV_FALSE;
+        return settled(file, false);
     }
     for (long i = 0; i < x->row; i++) {
-        if (!writeValues(file, x->data[i], x->col, bits, weight)) return QV_FALSE;
+        if (!writeValues(file, x->data[i], x->col, bits, weight)) return settled(file, false);
     }
     return QV_TRUE;
 }
@@ -116,17 +125,17 @@ qvBool vlfWritePeriodicityLevelChunk(VelmorinFile *file, qvDVector level, double
 qvBool vlfWriteF0CandidatesChunk(VelmorinFile *file, qvDVectors *f0CandidatesSeq, long length, double shift,
                                  int bits, double weight)
 {
-    if (f0CandidatesSeq == nullptr || length <= 0) return QV_FALSE;
+    if (f0CandidatesSeq == nullptr || length <= 0) return settled(file, false);
     const qvDVectors first = f0CandidatesSeq[0];
     if (first == nullptr || first->num_vector <= 0 || first->vector[0] == nullptr || first->vector[0]->length <= 0) {
-        return QV_FALSE;
+        return settled(file, false);
     }
     const long nparams = first->num_vector;
     const long ncandidates = first->vector[0]->length;
     const ChunkScale scale(shift, bits, weight);
     if (!writeDataHead(file, "vlfWriteF0CandidatesChunk", "F0CN", scale.shift, length, ncandidates, scale.bits,
                        scale.weight, nparams * ncandidates)) {
-        return QV_FALSE;
+        return settled(file, false);
     }
     // Score and power vectors hold only the peaks a frame found: what a
     // vector lacks is written as 0.
@@ -138,7 +147,7 @@ qvBool vlfWriteF0CandidatesChunk(VelmorinFile *file, qvDVectors *f0CandidatesSeq
             const long n = x != nullptr ? std::min(x->length, ncandidates) : 0;
             std::copy_n(x != nullptr ? x->data : nullptr, n, values.begin());
             std::fill(values.begin() + n, values.end(), 0.0);
-            if (!writeValues(file, values.data(), ncandidates, scale.bits, scale.weight)) return QV_FALSE;
+            if (!writeValues(file, values.data(), ncandidates, scale.bits, scale.weight)) return settled(file, false);
         }
     }
     return QV_TRUE;
@@ -146,7 +155,7 @@ qvBool vlfWriteF0CandidatesChunk(VelmorinFile *file, qvDVectors *f0CandidatesSeq
 
 qvBool vlfWriteAperiodicityChunk(VelmorinFile *file, qvDMatrix ap, double shift, int bits, double weight)
 {
-    if (ap == nullptr) return QV_FALSE;
+    if (ap == nullptr) return settled(file, false);
     const ChunkScale scale(shift, bits, weight);
     const bool sigmoid = ap->col == 2;
     return dmWriteCustomChunk(file, sigmoid ? "APSG" : "AP  ", scale.shift, sigmoid ? 2 : 0, scale.bits, scale.weight,

@@ -1,0 +1,158 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/qvAtomicFile.h"
+
+namespace {
+
+// The part after the last separator ('/' or '\\', as the library's paths
+// take them).
+const char *baseName(const char *path)
+{
+    const char *base = path;
+    for (const char *p = path; *p != '\0'; p++) {
+        if (*p == '/' || *p == '\\') base = p + 1;
+    }
+    return base;
+}
+
+bool namesStandardStream(const char *path)
+{
+    const char *base = baseName(path);
+    return std::strcmp(base, "-") == 0 || std::strcmp(base, "stdout") == 0;
+}
+
+// The file a path names, behind a symbolic link when it is one (a link that
+// leads nowhere is replaced itself).
+std::string resolvedTarget(const char *path)
+{
+    struct stat info{};
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char *real = realpath(path, nullptr);
+    if (real == nullptr) return path;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
+// A name for the temporary next to the target: hidden, and short enough for
+// any file system's name limit.
+std::string temporaryName(const std::string &target)
+{
+    static std::atomic<unsigned long> counter{0};
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const unsigned long mixed = (static_cast<unsigned long>(now.tv_nsec) * 2654435761UL) ^
+                                (static_cast<unsigned long>(getpid()) << 20) ^ counter.fetch_add(1) * 40503UL;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, ".%08lx.tmp", mixed & 0xFFFFFFFFUL);
+    return folder + "." + base + tag;
+}
+
+} // namespace
+
+namespace qv {
+
+void AtomicFile::fail(int code)
+{
+    if (error_ == 0) error_ = code != 0 ? code : EIO;
+}
+
+bool AtomicFile::open(const char *path, FILE *standardStream)
+{
+    discard();
+    error_ = 0;
+    if (path == nullptr || path[0] == '\0') {
+        fail(EINVAL);
+        return false;
+    }
+    if (standardStream != nullptr && namesStandardStream(path)) {
+        stream_ = standardStream;
+        direct_ = standard_ = true;
+        return true;
+    }
+    target_ = resolvedTarget(path);
+    struct stat info{};
+    const bool exists = stat(target_.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        fail(EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+        stream_ = std::fopen(target_.c_str(), "wb");
+        if (stream_ == nullptr) fail(errno);
+        direct_ = stream_ != nullptr;
+        return direct_;
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        temporary_ = temporaryName(target_);
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        fail(errno);
+        temporary_.clear();
+        return false;
+    }
+    // The new file keeps the old one's permissions (best effort: a file of
+    // another owner keeps only what the umask allows).
+    if (exists) (void)fchmod(fd, info.st_mode & 07777);
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+        fail(errno);
+        ::close(fd);
+        unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (stream_ == nullptr) {
+        fail(EBADF);
+        return false;
+    }
+    FILE *stream = stream_;
+    stream_ = nullptr;
+    if (std::fflush(stream) != 0) fail(errno);
+    if (std::ferror(stream) != 0) fail(EIO);
+    if (standard_) {
+        standard_ = direct_ = false;
+        return error_ == 0;
+    }
+    // A delayed write failure (a full disk under delayed allocation) shows
+    // only at the sync.
+    if (!direct_ && error_ == 0 && fsync(fileno(stream)) != 0) fail(errno);
+    if (std::fclose(stream) != 0) fail(errno);
+    if (!direct_ && error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (!direct_ && error_ != 0) unlink(temporary_.c_str());
+    direct_ = false;
+    temporary_.clear();
+    return error_ == 0;
+}
+
+void AtomicFile::discard()
+{
+    if (stream_ == nullptr) return;
+    if (!standard_) std::fclose(stream_);
+    if (!direct_) unlink(temporary_.c_str());
+    stream_ = nullptr;
+    direct_ = standard_ = false;
+    temporary_.clear();
+}
+
+} // namespace qv

@@ -1,0 +1,25 @@
+#ifndef QV_PLUGIN_FOLDER_H
+#define QV_PLUGIN_FOLDER_H
+
+// Which folders and files the plug-in host may load code from.
+
+#include <optional>
+#include <string>
+
+namespace qv::plugin {
+
+// The folder a search-path item names: "~" and "~/x" are below $HOME;
+// other items must be absolute. A relative item is ignored with a warning
+// (once per item); so is "~" when $HOME is not set.
+std::optional<std::string> searchFolder(const std::string &item);
+
+// True when the file (and the folder holding it) may be loaded from: owned
+// by the caller or root, and writable by neither its group nor others.
+// Anything else is skipped with a debug line.
+bool trustedPluginFile(const std::string &path);
+// The same rule for a folder searched for plug-ins.
+bool trustedPluginFolder(const std::string &folder);
+
+} // namespace qv::plugin
+
+#endif

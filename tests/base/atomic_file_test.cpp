@@ -1,0 +1,185 @@
+// Output files that appear whole or not at all: the committed file replaces
+// the old one with its permissions, a failed or abandoned one leaves the old
+// file and no temporary, and devices, FIFOs and standard streams are written
+// directly.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/qvAtomicFile.h"
+#include "base_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text(const std::string &path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int entries(const ScratchDir &dir)
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator(dir.path())) n++;
+    return n;
+}
+
+bool write(qv::AtomicFile &file, const std::string &content)
+{
+    return std::fwrite(content.data(), 1, content.size(), file.stream()) == content.size();
+}
+
+TEST(AtomicFile, CommitReplacesTheTargetAndKeepsItsPermissions)
+{
+    ScratchDir dir;
+    const std::string target = dir / "out.txt";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    qv::AtomicFile file;
+    ASSERT_TRUE(file.open(target.c_str(), stdout));
+    EXPECT_FALSE(file.direct());
+    ASSERT_TRUE(write(file, "new content"));
+    // Until the commit, the old file is all there is under the name.
+    EXPECT_EQ(text(target), "old");
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(text(target), "new content");
+    struct stat info{};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(dir), 1);
+}
+
+TEST(AtomicFile, AbandonedFileLeavesTheTargetAndNoTemporary)
+{
+    ScratchDir dir;
+    const std::string target = dir / "out.txt";
+    std::ofstream(target) << "old";
+    {
+        qv::AtomicFile file;
+        ASSERT_TRUE(file.open(target.c_str(), nullptr));
+        ASSERT_TRUE(write(file, "half"));
+    }
+    EXPECT_EQ(text(target), "old");
+    EXPECT_EQ(entries(dir), 1);
+    qv::AtomicFile file;
+    ASSERT_TRUE(file.open((dir / "new.txt").c_str(), nullptr));
+    file.discard();
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(entries(dir), 1);
+}
+
+// Writing beyond a file-size limit fails (the signal ignored): the commit
+// fails, the target is as it was and nothing else is left.
+TEST(AtomicFile, FailedWriteIsNeverCommitted)
+{
+    ScratchDir dir;
+    const std::string target = dir / "out.bin";
+    std::ofstream(target) << "old";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        qv::AtomicFile file;
+        if (!file.open(target.c_str(), nullptr)) _exit(2);
+        (void)write(file, std::string(100000, 'x'));
+        _exit(file.commit() ? 3 : file.error() != 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(text(target), "old");
+    EXPECT_EQ(entries(dir), 1);
+}
+
+TEST(AtomicFile, LinkIsFollowedAndKept)
+{
+    ScratchDir dir;
+    std::ofstream(dir / "real.txt") << "old";
+    fs::create_symlink(dir / "real.txt", dir / "link.txt");
+    qv::AtomicFile file;
+    ASSERT_TRUE(file.open((dir / "link.txt").c_str(), nullptr));
+    ASSERT_TRUE(write(file, "new"));
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(text(dir / "real.txt"), "new");
+}
+
+TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)
+{
+    ScratchDir dir;
+    qv::AtomicFile null;
+    ASSERT_TRUE(null.open("/dev/null", nullptr));
+    EXPECT_TRUE(null.direct());
+    ASSERT_TRUE(write(null, "gone"));
+    EXPECT_TRUE(null.commit());
+
+    // A full device fails at the commit at the latest.
+    qv::AtomicFile full;
+    ASSERT_TRUE(full.open("/dev/full", nullptr));
+    (void)write(full, "nothing fits");
+    EXPECT_FALSE(full.commit());
+    EXPECT_EQ(full.error(), ENOSPC);
+
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = text(fifo); });
+    qv::AtomicFile piped;
+    ASSERT_TRUE(piped.open(fifo.c_str(), nullptr));
+    EXPECT_TRUE(piped.direct());
+    ASSERT_TRUE(write(piped, "through"));
+    EXPECT_TRUE(piped.commit());
+    reader.join();
+    EXPECT_EQ(received, "through");
+
+    // "-" and "stdout" (the base name) are the stream given; without one
+    // they are file names.
+    FILE *standard = tmpfile();
+    ASSERT_NE(standard, nullptr);
+    for (const std::string &name : {std::string("-"), std::string("stdout"), dir / "stdout"}) {
+        qv::AtomicFile file;
+        ASSERT_TRUE(file.open(name.c_str(), standard));
+        EXPECT_EQ(file.stream(), standard);
+        ASSERT_TRUE(write(file, "x"));
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(ftell(standard), 3);
+    fclose(standard);
+    dir.enter();
+    qv::AtomicFile named;
+    ASSERT_TRUE(named.open("-", nullptr));
+    ASSERT_TRUE(write(named, "dash"));
+    ASSERT_TRUE(named.commit());
+    EXPECT_EQ(text(dir / "-"), "dash");
+}
+
+TEST(AtomicFile, RefusesWhatCannotBeWritten)
+{
+    ScratchDir dir;
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{"", EINVAL}, {dir.path(), EISDIR}, {dir / "no/such/folder/out", ENOENT}};
+    for (const auto &c : cases) {
+        qv::AtomicFile file;
+        EXPECT_FALSE(file.open(c.path.c_str(), nullptr)) << c.path;
+        EXPECT_EQ(file.error(), c.error) << c.path;
+        EXPECT_EQ(file.stream(), nullptr);
+    }
+    EXPECT_EQ(entries(dir), 0);
+}
+
+} // namespace
