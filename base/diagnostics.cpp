@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/installedStreams.h"
 #include "base/qvDebug.h"
 
 namespace {
@@ -139,6 +140,16 @@ void qvSetStdFiles(FILE *in, FILE *out, FILE *err)
     stdinFile.store(in);
     stdoutFile.store(out);
     stderrFile.store(err);
+}
+
+FILE *qvstreams::installedStdin()
+{
+    return stdinFile.load();
+}
+
+FILE *qvstreams::installedStdout()
+{
+    return stdoutFile.load();
 }
 
 FILE *qvGetStdin(void)

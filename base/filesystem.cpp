@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/installedStreams.h"
 #include "base/pathUtil.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
@@ -58,13 +59,20 @@ qvBool qvCreateDirs(const char *path)
 {
     if (isEmpty(path)) return QV_FALSE;
     const size_t length = strlen(path);
-    if (length == 1) return qvIsDir(path);
+    // The system splits only at slashes: every backslash separator becomes
+    // one, so that the folders nest as they do with slashes instead of
+    // getting names that contain backslashes.
+    std::string native(path);
+    for (size_t i = 0; i < length; i++) {
+        if (native[i] == '\\' && (i == 0 || !qvIsMBCharPair(path[i - 1], path[i]))) native[i] = separator;
+    }
+    if (length == 1) return qvIsDir(native.c_str());
     // Parents first: each prefix ending at a separator, then the whole path.
     bool handled = false;
     for (size_t i = 1; i < length; i++) {
         const bool atSeparator = isSeparator(path[i]) && !qvIsMBCharPair(path[i - 1], path[i]);
         if (!atSeparator && i != length - 1) continue;
-        const std::string prefix(path, i + 1);
+        const std::string prefix = native.substr(0, i + 1);
         if (!qvIsDir(prefix.c_str()) && !qvCreateDir(prefix.c_str())) return QV_FALSE;
         handled = true;
     }
@@ -98,8 +106,14 @@ FILE *qvOpenFile(const char *path, const char *mode)
     if (isEmpty(path) || isEmpty(mode)) return nullptr;
     const char *base = qvGetBaseName(path);
     if (base != nullptr) {
-        if (strcmp(base, "stdin") == 0 || (mode[0] == 'r' && strcmp(base, "-") == 0)) return qvGetStdin();
-        if (strcmp(base, "stdout") == 0 || (mode[0] == 'w' && strcmp(base, "-") == 0)) return qvGetStdout();
+        // The streams a program installed, not the process's: a program that
+        // never installed any gets null rather than a console it may not own.
+        if (strcmp(base, "stdin") == 0 || (mode[0] == 'r' && strcmp(base, "-") == 0)) {
+            return qvstreams::installedStdin();
+        }
+        if (strcmp(base, "stdout") == 0 || (mode[0] == 'w' && strcmp(base, "-") == 0)) {
+            return qvstreams::installedStdout();
+        }
     }
     FILE *fp = fopen(path, mode);
     if (fp == nullptr) qvWarning("Can't open file: %s (error code = %d)\n", path, errno);

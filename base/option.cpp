@@ -427,7 +427,7 @@ void qvFreeOptions(qvOptions options)
     }
     if (options->option_alloc_flag == 1) _xqvFree(options->option);
     _xqvFree(options->progname);
-    for (int i = 0; i < options->files_capacity; ++i) _xqvFree(options->files[i]);
+    // Only the array: the collected names belong to the caller (qvGetFile).
     _xqvFree(options->files);
     _xqvFree(options->given_flag);
     _xqvFree(options);

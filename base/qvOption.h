@@ -41,7 +41,7 @@ typedef struct _qvOptions {
     int option_alloc_flag;      // 1 when option is a private copy
     int num_file;               // declared file arguments
     const char *const *file_label;
-    char **files;               // collected file arguments (owned)
+    char **files;               // collected file arguments (array owned, texts the caller's)
     int *given_flag;            // 1 for every option named on the command line
     int arg_index;              // next argument to process
     int num_given_file;
@@ -65,9 +65,11 @@ qvOptions xqvCopyOptions(int num_option, qvOptionRec *option);
 qvOptions xqvInitOptions(int num_option, qvOptionRec *option);
 void initOptions(qvOptions options);
 
-// Frees the object, its collected file names included (qvGetFile results
-// are valid until then). The Ex form with a non-zero flag first frees the
-// texts of string variables and sets them to null.
+// Frees the object, its private record array and the files array. The
+// collected file-name texts stay allocated: they belong to the caller, who
+// frees them (_xqvFree) when done, and qvGetFile results stay valid after the
+// object is gone. The Ex form with a non-zero flag first frees the texts of
+// string variables and sets them to null.
 void qvFreeOptions(qvOptions options);
 void qvFreeOptionsEx(qvOptions options, int flag);
 void qvFreeOptionsAndValues(qvOptions options);
@@ -101,7 +103,8 @@ int qvConvertOptionValue(qvOptionRec *option, const char *value);
 
 // "Not enough files." or "Too many files." through qvOptionError.
 void qvCheckNumFile(qvOptions options);
-// The next collected file argument, or null.
+// The next collected file argument, or null. The text is the caller's (see
+// qvFreeOptions).
 const char *qvGetFile(qvOptions options);
 
 // Prints "progname: message" and the usage, and ends with status 1.

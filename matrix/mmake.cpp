@@ -94,8 +94,13 @@ auto MatrixMake<T>::rampRows(long n, Ramp start, Ramp increment, Ramp end) -> Ma
 template <class T>
 auto MatrixMake<T>::ramps(long n, Ramp start, Ramp increment, Ramp end, bool columns) -> Matrix *
 {
-    const long count = VectorFill<T>::rampCount(n, start, increment, end);
-    if (count < 0) return nullptr;
+    long count = VectorFill<T>::rampCount(n, start, increment, end);
+    if (count < 0) {
+        // A bad increment (already reported): the double ramps are empty,
+        // the other families give no matrix.
+        if constexpr (!std::is_same_v<T, double>) return nullptr;
+        count = 0;
+    }
     Matrix *a = columns ? MatrixStorage<T>::alloc(count, n) : MatrixStorage<T>::alloc(n, count);
     if (!hasElements(a)) return a;
     std::vector<T> ramp(static_cast<size_t>(count));

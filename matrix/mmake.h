@@ -31,7 +31,9 @@ struct MatrixMake {
     static void eye(Matrix *a);
     static Matrix *identity(long row, long col);
     // Every column (rampColumns) or row (rampRows) of n is the ramp start,
-    // start + increment, ... up to end; null for a bad increment.
+    // start + increment, ... up to end. A bad increment gives a double ramp of
+    // no elements (0 × n or n × 0, without storage), null in the other
+    // families.
     static Matrix *rampColumns(long n, Ramp start, Ramp increment, Ramp end);
     static Matrix *rampRows(long n, Ramp start, Ramp increment, Ramp end);
     // The square matrix of size length + |offset| holding v on the diagonal at

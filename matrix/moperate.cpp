@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "base/qvDebug.h"
+#include "vector/voperator.h"
 
 namespace {
 
@@ -117,7 +118,9 @@ void dmscoper(qvDMatrix a, const char *op, double x)
         power(a, x, reverse);
         break;
     default:
-        qvError(1, "dmscoper: unknouwn operation: %s\n", op != nullptr ? op : "");
+        // A programming error: reported on the process's standard error even
+        // when the program never installed the library's streams.
+        qv::unknownOperator("dmscoper", op != nullptr ? op : "");
     }
 }
 

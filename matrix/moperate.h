@@ -11,8 +11,9 @@
 // division by a zero element warns and gives x / 1e-10 (0 for x = 0). Powers
 // of elements with a non-zero imaginary part are complex (z^x = exp(x log z),
 // x^z = exp(z ln x)); other elements take the real power. Any other operator
-// prints "dmscoper: unknouwn operation: OP" and ends the process with
-// status 1.
+// prints "dmscoper: unknouwn operation: OP" on the process's standard error
+// stream and ends the process with status 1 at once, without the library's
+// exit callbacks.
 void dmscoper(qvDMatrix a, const char *op, double x);
 qvDMatrix xdmscoper(qvDMatrix a, const char *op, double x);
 

@@ -2,8 +2,10 @@
 # Builds everything and runs every test: the whole suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded tests again under
 # ThreadSanitizer, the WAV, parameter-file, setup-file and -syn input readers
-# and the kanji converter under their fuzzers for a bounded time, and an
-# optimised build of the programs and benchmarks.
+# and the kanji converter under their fuzzers for a bounded time, an optimised
+# build of the programs and benchmarks, and an optimised build of the tests
+# (compiled and linked, not run): warnings are errors in every build type, and
+# the optimiser warns about code that the debug builds never look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -41,3 +43,7 @@ echo "== optimised build of the programs and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=ON >/dev/null
 cmake --build build/release
+
+echo "== optimised build of the tests (built, not run)"
+cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON >/dev/null
+cmake --build build/release-tests

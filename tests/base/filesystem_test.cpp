@@ -1,9 +1,11 @@
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,23 @@ TEST(FileSystem, CreateDirsMakesParentsFirst)
     EXPECT_FALSE(qvCreateDirs(nullptr));
 }
 
+TEST(FileSystem, CreateDirsNestsAtEitherSeparator)
+{
+    for (const char *tail : {"/p/q/r", "\\p\\q\\r", "/p\\q/r\\"}) {
+        SCOPED_TRACE(tail);
+        ScratchDir scratch;
+        EXPECT_TRUE(qvCreateDirs((scratch.path() + tail).c_str()));
+        EXPECT_TRUE(fs::is_directory(scratch / "p/q/r"));
+        // Nothing beside the nested folders: no name holding a backslash.
+        int entries = 0;
+        for (const auto &entry : fs::recursive_directory_iterator(scratch.path())) {
+            EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+            ++entries;
+        }
+        EXPECT_EQ(entries, 3);
+    }
+}
+
 TEST(FileSystem, CreateRemoveRename)
 {
     ScratchDir scratch;
@@ -90,6 +109,24 @@ TEST(FileSystem, StandardStreamNames)
     EXPECT_EQ(qvCloseFile(qvGetStdin()), 0);
     EXPECT_EQ(qvCloseFile(qvGetStdout()), 0);
     EXPECT_NE(fileno(qvGetStdout()), -1);
+}
+
+TEST(FileSystem, StandardStreamNamesGiveOnlyInstalledStreams)
+{
+    // Unset: the names give null, not the process's streams.
+    qvSetStdFiles(nullptr, nullptr, nullptr);
+    for (const auto &[path, mode] : {std::pair{"-", "r"}, {"-", "w"}, {"stdin", "r"}, {"dir/stdout", "w"}}) {
+        EXPECT_EQ(qvOpenFile(path, mode), nullptr) << path << " " << mode;
+    }
+    FILE *in = tmpfile();
+    FILE *out = tmpfile();
+    qvSetStdFiles(in, out, stderr);
+    EXPECT_EQ(qvOpenFile("-", "r"), in);
+    EXPECT_EQ(qvOpenFile("-", "w"), out);
+    EXPECT_EQ(qvOpenFile("dir/stdout", "r"), out);
+    qvSetStdFiles(stdin, stdout, stderr);
+    fclose(in);
+    fclose(out);
 }
 
 TEST(FileSystem, OpenWriteReadBack)

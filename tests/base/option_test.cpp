@@ -78,7 +78,10 @@ protected:
     void TearDown() override
     {
         for (size_t i = 0; i < made_.size(); ++i) {
-            if (!freed_[i]) qvFreeOptionsAndValues(made_[i]);
+            qvRemoveExitCallback(releaseFileNames, made_[i]);
+            if (freed_[i]) continue;
+            releaseFileNames(made_[i]);
+            qvFreeOptionsAndValues(made_[i]);
         }
         qvSetExitFunc(nullptr);
         qvSetStdFiles(stdin, stdout, stderr);
@@ -101,14 +104,29 @@ protected:
                                           numFile, fileLabels_);
         made_.push_back(options);
         freed_.push_back(false);
+        // Registered after the object's own exit callback, so it runs first
+        // and the names are released while the object still holds them.
+        qvAddExitCallback(releaseFileNames, options);
         if (current_ < 0) current_ = static_cast<int>(made_.size()) - 1;
         if (process) qvGetOptionsValue(argc(), argv(), options);
         return options;
     }
 
+    // The collected file names belong to the caller, as they would to the
+    // program: released here, once, before the object goes.
+    static void releaseFileNames(void *data)
+    {
+        auto options = static_cast<qvOptions>(data);
+        for (int i = 0; i < options->num_given_file; ++i) {
+            _xqvFree(options->files[i]);
+            options->files[i] = nullptr;
+        }
+    }
+
     // The object was freed by the test itself.
     void freed(qvOptions options)
     {
+        qvRemoveExitCallback(releaseFileNames, options);
         for (size_t i = 0; i < made_.size(); ++i) {
             if (made_[i] == options) freed_[i] = true;
         }
@@ -312,6 +330,21 @@ TEST_F(OptionTest, FileArgumentsAreCollectedAsAbsolutePaths)
     EXPECT_EQ(qvGetFile(nullptr), nullptr);
     qvCheckNumFile(options);
     EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(OptionTest, CollectedFileNamesOutliveTheObjectAndAreTheCallers)
+{
+    const std::string cwd = std::filesystem::current_path().string();
+    qvOptions options = make({"in.wav", "-i", "4", "out.wav"}, true, 2);
+    char *input = const_cast<char *>(qvGetFile(options));
+    char *output = const_cast<char *>(qvGetFile(options));
+    qvFreeOptionsAndValues(options);
+    freed(options);
+    // Still readable after the object is gone, and freed once, by the caller.
+    EXPECT_STREQ(input, (cwd + "/in.wav").c_str());
+    EXPECT_STREQ(output, (cwd + "/out.wav").c_str());
+    _xqvFree(input);
+    _xqvFree(output);
 }
 
 TEST_F(OptionTest, WrongNumberOfFiles)

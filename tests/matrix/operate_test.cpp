@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/qvDebug.h"
 #include "tests/matrix/matrix_test_util.h"
 
 TEST(MatrixScalarOperator, RealAndComplexCases)
@@ -78,4 +79,15 @@ TEST(MatrixScalarOperatorDeathTest, UnknownOperatorEndsTheProcess)
     EXPECT_EXIT(dmscoper(a, "%", 1), testing::ExitedWithCode(1), "dmscoper: unknouwn operation: %");
     EXPECT_EXIT(dmscoper(a, "!", 1), testing::ExitedWithCode(1), "dmscoper: unknouwn operation: !");
     EXPECT_EXIT(dmscoper(a, nullptr, 1), testing::ExitedWithCode(1), "dmscoper: unknouwn operation: ");
+}
+
+TEST(MatrixScalarOperatorDeathTest, UnknownOperatorIsReportedWithoutTheLibraryStreams)
+{
+    M a(makeMatrix({{1}}));
+    EXPECT_EXIT(
+        {
+            qvSetStdFiles(nullptr, nullptr, nullptr);
+            dmscoper(a, "%", 1);
+        },
+        testing::ExitedWithCode(1), "^dmscoper: unknouwn operation: %\n$");
 }

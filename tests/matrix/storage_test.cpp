@@ -129,11 +129,25 @@ TEST(MatrixFill, RampsRepeatInEveryRowOrColumn)
     EXPECT_EQ(none->data, nullptr);
 }
 
-TEST(MatrixFill, RampWithABadIncrementIsRefused)
+TEST(MatrixFill, RampWithABadIncrementIsEmpty)
 {
-    qvDMatrix a = reinterpret_cast<qvDMatrix>(1);
-    EXPECT_EQ(stderrOf([&] { a = xdminitrow(2, 0, -1, 1); }), "bad increment value\n");
-    EXPECT_EQ(a, nullptr);
+    // n rows of no columns (row form), no rows of n columns (column form).
+    struct {
+        qvDMatrix (*make)(long, double, double, double);
+        double increment, end;
+        long row, col;
+    } cases[] = {{xdminitrow, -1, 1, 2, 0}, {xdminitrow, 1, -1, 2, 0},
+                 {xdminitcol, -1, 1, 0, 2}, {xdminitcol, 1, -1, 0, 2}};
+    for (const auto &c : cases) {
+        qvDMatrix made = nullptr;
+        EXPECT_EQ(stderrOf([&] { made = c.make(2, 0, c.increment, c.end); }), "bad increment value\n");
+        M a(made);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(a->row, c.row);
+        EXPECT_EQ(a->col, c.col);
+        EXPECT_EQ(a->data, nullptr);
+        EXPECT_EQ(a->imag, nullptr);
+    }
 }
 
 TEST(MatrixImag, ImagRiswapAndRealMoveParts)
