@@ -18,9 +18,11 @@ struct MatrixStorage {
     using Matrix = qvMatrixRecord<T>;
     using Set = qvMatrixSetRecord<T>;
 
-    // A new real matrix; element storage only for a positive size.
+    // A new real matrix; element storage only for a positive size. The
+    // elements are not set, so a matrix written in full next costs no fill.
     static Matrix *alloc(long row, long col);
-    // A new complex matrix: the imaginary array exists even for an empty size.
+    // A new complex matrix: the imaginary array exists even for an empty
+    // size. Elements not set, as for alloc.
     static Matrix *allocComplex(long row, long col);
     // A new matrix of a's size, complex when a is; elements not set.
     static Matrix *allocLike(const Matrix *a);

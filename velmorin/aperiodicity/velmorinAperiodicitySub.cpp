@@ -67,6 +67,42 @@ private:
     long reported_ = 0;
 };
 
+// The normal equations of one frame after another: one decomposition gives
+// both the condition number in the largest-row-sum norm (as dmcondp of type
+// -1 has it) and the solution, in buffers made once for every frame.
+class FrameSolver {
+public:
+    explicit FrameSolver(long n)
+        : factors_(xdmalloc(n, n)), inverse_(xdmalloc(n, n)), weights_(xdvalloc(n)), pivots_(xlvalloc(n)),
+          solution_(xdvalloc(n))
+    {
+    }
+
+    // The condition number of a (n x n), or 2^52 when a cannot be decomposed.
+    double condition(qvDMatrix a)
+    {
+        for (long i = 0; i < a->row; i++) std::copy_n(a->data[i], a->col, factors_->data[i]);
+        decomposed_ = dmluwb(factors_.get(), weights_.get(), pivots_.get(), nullptr) != QV_FALSE &&
+                      dmluinv(inverse_.get(), factors_.get(), pivots_.get()) != QV_FALSE;
+        return decomposed_ ? dmnorm(a, -1) * dmnorm(inverse_.get(), -1) : singularCondition;
+    }
+
+    // a^-1 b for the a of the last condition; null when it had no inverse.
+    qvDVector solve(qvDVector b)
+    {
+        if (!decomposed_ || !dvlusolve(solution_.get(), factors_.get(), pivots_.get(), b)) return nullptr;
+        return solution_.get();
+    }
+
+private:
+    static constexpr double singularCondition = 4503599627370496.0;
+    OwnedMatrix factors_, inverse_;
+    OwnedVector weights_;
+    velmorin::OwnedLongVector pivots_;
+    OwnedVector solution_;
+    bool decomposed_ = false;
+};
+
 qvDVector appended(qvDVector x, qvDVector tail)
 {
     qvDVector out = xdvalloc(x->length + tail->length);
@@ -221,6 +257,7 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
         weighted(segment);
     OwnedMatrix normal(xdmalloc(columns, columns));
     OwnedVector right(xdvalloc(columns));
+    FrameSolver solver(columns);
     const long last = x->length - 1;
     auto sample = [&](long i) { return last < 0 ? 0.0 : x->data[std::clamp(i, 0L, last)]; };
 
@@ -254,13 +291,13 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
                 }
                 right->data[p] = dot(weighted.data(), target.data(), segment);
             }
-            const double condition = dmcondp(normal.get(), -1);
+            const double condition = solver.condition(normal.get());
             conditions->data[ii] = condition;
             if (condition < 0.001 || condition > 1e6) {
                 qvDebug(50, name, "strange condition number = %f\n", condition);
                 qvDebug(50, name, "ii = %ld / %ld, time at: %f\n", ii, frames, t);
                 value = condition < 0.001 ? 1.0 : 0.0013;
-            } else if (OwnedVector a{xdvmldivide(normal.get(), right.get())}; a == nullptr) {
+            } else if (qvDVector a = solver.solve(right.get()); a == nullptr) {
                 qvDebug(10, name, "xdvmldivide failed\n");
                 value = 0.0013;
             } else {

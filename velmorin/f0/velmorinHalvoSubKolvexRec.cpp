@@ -239,15 +239,17 @@ void tfUpdateBandPeriodicity(const double *modulationCorrelation, long blockOffs
         first = static_cast<long>(std::clamp(std::floor(lowBin) - 1.0, 0.0, static_cast<double>(count)));
         last = static_cast<long>(std::clamp(std::ceil(highBin) + 1.0, -1.0, static_cast<double>(count - 1)));
     }
-    std::fill(out, out + count, 0.0);
+    // Every bin is written once: zeros outside the evaluated span, and inside
+    // it the window's value or zero.
+    std::fill(out, out + first, 0.0);
     for (long i = first; i <= last; i++) {
         const double lag = gen9 ? (i == 0 ? 0.1 : static_cast<double>(i)) / fs : static_cast<double>(i + 1) / fs;
         const double v = useReciprocalLagWeight ? (1.0 / (lag * currentF0) - 1.0) * periodicityShaping
                                                 : std::log2(lag * currentF0) * periodicityShaping;
-        if (std::abs(v) >= 1.0) continue;
-        const double g = 0.5 * std::cos(std::numbers::pi * v) + 0.5;
-        if (g != 0.0) out[i] = g * (i == count - 1 ? block[1] : block[2 * i]) * tuning;
+        const double g = std::abs(v) < 1.0 ? 0.5 * std::cos(std::numbers::pi * v) + 0.5 : 0.0;
+        out[i] = g != 0.0 ? g * (i == count - 1 ? block[1] : block[2 * i]) * tuning : 0.0;
     }
+    std::fill(out + std::max(last + 1, first), out + count, 0.0);
 }
 
 void tfCalcCumulativePPower(qvDVector bandTableInv, qvDVector bandPower, qvDVector lagAxis,

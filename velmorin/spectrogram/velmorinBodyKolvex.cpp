@@ -59,7 +59,8 @@ qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector wav
     const long length = tbGetBodyRecFFTLength(body.get());
     velmorin::OwnedVector spectrum(xdvallocul(vectorPlugin, length, 0));
     velmorin::OwnedVector smoothed(xdvallocul(vectorPlugin, length, 0));
-    velmorin::OwnedMatrix specgram(xdmnums(count, length / 2 + 1, 0.0));
+    // Every row is written by its frame before the matrix is handed out.
+    velmorin::OwnedMatrix specgram(xdmalloc(count, length / 2 + 1));
     if (vectorPlugin != nullptr && waveform->plugin != vectorPlugin) dvsetplugin(waveform, vectorPlugin);
     qv::pullForHost(waveform);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::spectrogram, userData);

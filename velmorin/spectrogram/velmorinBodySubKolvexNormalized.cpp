@@ -59,15 +59,19 @@ qvBool velmorin::spectrogram::normalizedSpectrum(KolvexBodyRec *body, const Spec
 {
     const long fftl = fftLength(body);
     Outputs out{};
-    if (!chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, fftl, out) ||
-        !tbKolvexGeneralBody(body, x, tc, f0, s.lowerF0Limit, s.correctionForBlackman, fs, s.dcRemoval,
-                             s.windowNormalization, body->kolvexSpectrumRaw))
+    if (!chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, fftl, out))
+        return QV_FALSE;
+    // The direct smoothing corrects the two-window spectrum where the Kolvex
+    // slice goes, so the spectrum is made there rather than copied there.
+    const bool direct = body->versionId > 8 && body->cumulativeSpectrum != nullptr;
+    qvDVector raw = direct ? out.kolvex : body->kolvexSpectrumRaw;
+    if (!tbKolvexGeneralBody(body, x, tc, f0, s.lowerF0Limit, s.correctionForBlackman, fs, s.dcRemoval,
+                             s.windowNormalization, raw))
         return QV_FALSE;
     const double smoothF0 = smoothingF0(f0, fs);
-    if (body->versionId > 8 && body->cumulativeSpectrum != nullptr) {
-        if (!tbKolvexToVelmorinDirectExpControl(body, body->kolvexSpectrumRaw, smoothF0, nullptr,
-                                                s.compensationCoefficient, s.exponentControl, fs, dcCorrection,
-                                                out.velmorin, out.kolvex))
+    if (direct) {
+        if (!tbKolvexToVelmorinDirectExpControl(body, raw, smoothF0, nullptr, s.compensationCoefficient,
+                                                s.exponentControl, fs, dcCorrection, out.velmorin, out.kolvex))
             return QV_FALSE;
     } else if (!tbKolvexToDoubleSpectrum(body, body->kolvexSpectrumRaw, smoothF0, fs, dcCorrection,
                                          body->doubleSpectrum) ||
@@ -107,9 +111,12 @@ qvBool velmorin::spectrogram::normalizedSpectrumBatched(KolvexBodyRec *body, con
     const long total = batch * fftl;
     Outputs out{};
     if (frequencyList == nullptr || listBlocks(body, frequencyList) < 1 ||
-        !chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, total, out) ||
-        !tbKolvexGeneralBodyBatched(body, x, tc, frequencyList, s.lowerF0Limit, s.correctionForBlackman, fs,
-                                    s.dcRemoval, s.windowNormalization, body->kolvexSpectrumRaw))
+        !chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, total, out))
+        return QV_FALSE;
+    const bool direct = body->versionId > 8 && body->cumulativeSpectrum != nullptr;
+    qvDVector raw = direct ? out.kolvex : body->kolvexSpectrumRaw;
+    if (!tbKolvexGeneralBodyBatched(body, x, tc, frequencyList, s.lowerF0Limit, s.correctionForBlackman, fs,
+                                    s.dcRemoval, s.windowNormalization, raw))
         return QV_FALSE;
 
     // The smoothing takes the list's own F0s (not raised to the lower
@@ -119,10 +126,9 @@ qvBool velmorin::spectrogram::normalizedSpectrumBatched(KolvexBodyRec *body, con
     for (long b = 0; b < batch; b++) smoothF0s[b] = smoothingF0(frequencyList->data[b], fs);
     _qvDVector smoothList{batch, smoothF0s, nullptr, nullptr, nullptr, QV_TRUE};
 
-    if (body->versionId > 8 && body->cumulativeSpectrum != nullptr) {
-        if (!tbKolvexToVelmorinDirectExpControl(body, body->kolvexSpectrumRaw, 0.0, &smoothList,
-                                                s.compensationCoefficient, s.exponentControl, fs, dcCorrection,
-                                                out.velmorin, out.kolvex))
+    if (direct) {
+        if (!tbKolvexToVelmorinDirectExpControl(body, raw, 0.0, &smoothList, s.compensationCoefficient,
+                                                s.exponentControl, fs, dcCorrection, out.velmorin, out.kolvex))
             return QV_FALSE;
     } else if (!tbKolvexToDoubleSpectrumBatched(body, body->kolvexSpectrumRaw, &smoothList, fs, dcCorrection,
                                                 body->doubleSpectrum) ||
@@ -166,17 +172,20 @@ qvBool velmorin::spectrogram::normalizedSpectrumThreaded(KolvexBodyRec *body, co
         !chooseOutputs(body, outputNormalizedSpectrum, outputSliceVelmorin, outputSliceKolvex, batch * fftl, out))
         return QV_FALSE;
     qvFFTRec *fftrec = sliceFFT(body, offset);
+    qvDVectors cumulativeBuffers = body->cumulativeSpectrumList;
+    const bool direct = body->versionId >= 9 && cumulativeBuffers != nullptr;
+    qvDVector raw = direct ? out.kolvex : body->kolvexSpectrumRaw;
     if (fftrec == nullptr || !tbKolvexGeneralBodyOffset(fftrec, x, tc, f0, s.lowerF0Limit, s.correctionForBlackman, fs,
                                                         s.dcRemoval, s.windowNormalization, body->versionId,
-                                                        body->postPowerSpectrum, body->kolvexSpectrumRaw, offset))
+                                                        body->postPowerSpectrum, raw, offset))
         return QV_FALSE;
     const double smoothF0 = smoothingF0(f0, fs);
-    qvDVectors cumulativeBuffers = body->cumulativeSpectrumList;
-    if (body->versionId >= 9 && cumulativeBuffers != nullptr) {
+    if (direct) {
         if (threadIndex >= cumulativeBuffers->num_vector ||
-            !tbKolvexToVelmorinDirectExpControlOffset(
-                body, body->kolvexSpectrumRaw, offset, smoothF0, s.compensationCoefficient, s.exponentControl, fs,
-                dcCorrection, cumulativeBuffers->vector[threadIndex], out.velmorin, offset, out.kolvex, offset))
+            !tbKolvexToVelmorinDirectExpControlOffset(body, raw, offset, smoothF0, s.compensationCoefficient,
+                                                      s.exponentControl, fs, dcCorrection,
+                                                      cumulativeBuffers->vector[threadIndex], out.velmorin, offset,
+                                                      out.kolvex, offset))
             return QV_FALSE;
     } else if (!tbKolvexToDoubleSpectrumOffset(body, body->kolvexSpectrumRaw, offset, smoothF0, fs, dcCorrection,
                                                body->doubleSpectrum, 2 * offset) ||

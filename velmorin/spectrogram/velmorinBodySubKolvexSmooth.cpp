@@ -26,28 +26,34 @@ double undoExponent(double value, const ExponentControl &exponent)
     return exponent.isOne() ? value : exponent.undo(value);
 }
 
-void raiseToExponent(double *data, long count, double exponentControl)
-{
-    const ExponentControl exponent(exponentControl);
-    if (exponent.isOne()) return;
-    for (long i = 0; i < count; i++) data[i] = exponent.raise(data[i]);
-}
-
-// The same on blocks of fftl values in full FFT order.
-void raiseSpectraToExponent(double *data, long blocks, long fftl, double exponentControl)
-{
-    const ExponentControl exponent(exponentControl);
-    if (exponent.isOne()) return;
-    mapMirrored(data, blocks, fftl, [&](double v) { return exponent.raise(v); });
-}
-
-void cumulativeSum(double *data, long count)
+// Running sums of the values of from (which may be to itself) into to.
+void cumulativeSum(const double *from, double *to, long count)
 {
     double running = 0.0;
     for (long i = 0; i < count; i++) {
-        running += data[i];
-        data[i] = running;
+        running += from[i];
+        to[i] = running;
     }
+}
+
+// One running sum over blocks of fftl values in full FFT order, raised to
+// the exponent control, from `from` (which may be to itself) into to: two
+// passes over the blocks, or one for the exponent 1.
+void cumulativeRaisedSum(const double *from, double *to, long blocks, long fftl, double exponentControl)
+{
+    const ExponentControl exponent(exponentControl);
+    if (!exponent.isOne()) {
+        mapMirrored(from, to, blocks, fftl, [&](double v) { return exponent.raise(v); });
+        from = to;
+    }
+    cumulativeSum(from, to, blocks * fftl);
+}
+
+// Copies count values of a spectrum to the place its corrections are made,
+// unless they are there already.
+void placeSpectrum(const double *from, double *to, long count)
+{
+    if (from != to) std::copy(from, from + count, to);
 }
 
 // The cumulative spectrum continued over the periodic spectrum, at integer
@@ -108,10 +114,12 @@ void tbKolvexDoubleSpectrumToVelmorinExpControlCore(KolvexBodyRec *body, double 
     // right edge of each bin.
     thread_local std::vector<double> integralBuffer;
     double *integral = scratch(integralBuffer, static_cast<size_t>(doubleLength));
-    std::copy(doubleSpectrumData, doubleSpectrumData + doubleLength, integral);
-    raiseToExponent(integral, doubleLength, exponentControl);
-    cumulativeSum(integral, doubleLength);
-    for (long i = 0; i < doubleLength; i++) integral[i] *= binWidth;
+    const ExponentControl exponent(exponentControl);
+    double running = 0.0;
+    for (long i = 0; i < doubleLength; i++) {
+        running += exponent.isOne() ? doubleSpectrumData[i] : exponent.raise(doubleSpectrumData[i]);
+        integral[i] = running * binWidth;
+    }
 
     double *low = centersLow->data + clOffset;
     double *high = centersHigh->data + clOffset;
@@ -126,7 +134,6 @@ void tbKolvexDoubleSpectrumToVelmorinExpControlCore(KolvexBodyRec *body, double 
                                  lowLevel, hfftl);
     velmorin::interpolateUniform(doubleSegmentAxis->data, doubleSegmentAxis->length, integral, doubleLength, high,
                                  highLevel, hfftl);
-    const ExponentControl exponent(exponentControl);
     for (long i = 0; i < hfftl; i++) {
         const double average = std::max((highLevel[i] - lowLevel[i]) / f0, smoothFloor);
         outputData[i] = undoExponent(average, exponent);
@@ -252,17 +259,18 @@ qvBool tbKolvexToVelmorinDirectExpControl(KolvexBodyRec *body, qvDVector kolvexS
         !fits(outputSliceVelmorin, 0, total) || (outputSliceKolvex != nullptr && !fits(outputSliceKolvex, 0, total)))
         return QV_FALSE;
     double *cumulative = body->cumulativeSpectrum->data;
-    std::copy(kolvexSpectrum->data, kolvexSpectrum->data + total, cumulative);
+    // The corrected spectrum is made where the caller wants it, else in
+    // place of its running sum.
+    double *corrected = outputSliceKolvex != nullptr ? outputSliceKolvex->data : cumulative;
+    placeSpectrum(kolvexSpectrum->data, corrected, total);
     if (dcCorrection) {
         for (long b = 0; b < blocks; b++) {
-            tbKolvexDCCorrectionGen9(body, blockF0(frequencyList, b, f0), fs, cumulative + b * fftl, QV_FALSE);
+            tbKolvexDCCorrectionGen9(body, blockF0(frequencyList, b, f0), fs, corrected + b * fftl, QV_FALSE);
         }
     }
-    if (outputSliceKolvex != nullptr) std::copy(cumulative, cumulative + total, outputSliceKolvex->data);
-    raiseSpectraToExponent(cumulative, blocks, fftl, exponentControl);
     // One running sum over the whole buffer: each block starts from the
     // previous block's last value.
-    cumulativeSum(cumulative, total);
+    cumulativeRaisedSum(corrected, cumulative, blocks, fftl, exponentControl);
     for (long b = 0; b < blocks; b++) {
         const double prev = b > 0 ? cumulative[b * fftl - 1] : 0.0;
         tbKolvexToVelmorinDirectExpControlCore(body, cumulative + b * fftl, prev, blockF0(frequencyList, b, f0),
@@ -285,14 +293,11 @@ qvBool tbKolvexToVelmorinDirectExpControlOffset(KolvexBodyRec *body, qvDVector k
         (outputSliceKolvex != nullptr && !fits(outputSliceKolvex, outputSliceKolvexOffset, fftl)))
         return QV_FALSE;
     double *cumulative = cumulativeSpectrumBuffer->data;
-    const double *from = kolvexSpectrum->data + kolvexSpectrumOffset;
-    std::copy(from, from + fftl, cumulative);
-    if (dcCorrection) tbKolvexDCCorrectionGen9(body, f0, fs, cumulative, QV_FALSE);
-    if (outputSliceKolvex != nullptr) {
-        std::copy(cumulative, cumulative + fftl, outputSliceKolvex->data + outputSliceKolvexOffset);
-    }
-    raiseSpectraToExponent(cumulative, 1, fftl, exponentControl);
-    cumulativeSum(cumulative, fftl);
+    double *corrected =
+        outputSliceKolvex != nullptr ? outputSliceKolvex->data + outputSliceKolvexOffset : cumulative;
+    placeSpectrum(kolvexSpectrum->data + kolvexSpectrumOffset, corrected, fftl);
+    if (dcCorrection) tbKolvexDCCorrectionGen9(body, f0, fs, corrected, QV_FALSE);
+    cumulativeRaisedSum(corrected, cumulative, 1, fftl, exponentControl);
     tbKolvexToVelmorinDirectExpControlCore(body, cumulative, 0.0, f0, exponentControl, fs, dcCorrection,
                                            outputSliceVelmorin->data + outputSliceVelmorinOffset);
     if (compensationCoefficient == 0.0) return QV_TRUE;

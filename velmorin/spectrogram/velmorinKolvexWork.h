@@ -60,21 +60,23 @@ void powerSpectra(qvFFTRec *rec, double *data, long blocks, long fftl);
 // as above.
 void realTransforms(qvFFTRec *rec, double *data, long blocks, long fftl, bool inverse);
 
-// Replaces every value v of `blocks` blocks of fftl values in full FFT order
-// by f(v): a mirror bin equal to its partner takes the partner's result
-// instead of a second call.
+// Sets every value of `blocks` blocks of fftl values in full FFT order to
+// f(v) of the value v at the same place in from (which may be to itself): a
+// mirror bin equal to its partner takes the partner's result instead of a
+// second call.
 template <class F>
-void mapMirrored(double *data, long blocks, long fftl, F f)
+void mapMirrored(const double *from, double *to, long blocks, long fftl, F f)
 {
     const long half = fftl / 2;
     for (long b = 0; b < blocks; b++) {
-        double *block = data + b * fftl;
-        block[0] = f(block[0]);
-        if (half > 0) block[half] = f(block[half]);
+        const double *in = from + b * fftl;
+        double *out = to + b * fftl;
+        out[0] = f(in[0]);
+        if (half > 0) out[half] = f(in[half]);
         for (long k = 1; k < half; k++) {
-            const double value = block[k];
-            block[k] = f(value);
-            block[fftl - k] = block[fftl - k] == value ? block[k] : f(block[fftl - k]);
+            const double value = in[k];
+            out[k] = f(value);
+            out[fftl - k] = in[fftl - k] == value ? out[k] : f(in[fftl - k]);
         }
     }
 }
@@ -85,7 +87,7 @@ void mapMirrored(double *data, long blocks, long fftl, F f)
 template <class Lifter>
 void liftBlocks(qvFFTRec *rec, double *data, long blocks, long fftl, Lifter lifter)
 {
-    mapMirrored(data, blocks, fftl, [](double v) { return std::log(std::max(v, logFloor)); });
+    mapMirrored(data, data, blocks, fftl, [](double v) { return std::log(std::max(v, logFloor)); });
     realTransforms(rec, data, blocks, fftl, false);
     const long half = fftl / 2;
     for (long b = 0; b < blocks; b++) {
@@ -98,7 +100,7 @@ void liftBlocks(qvFFTRec *rec, double *data, long blocks, long fftl, Lifter lift
         }
     }
     realTransforms(rec, data, blocks, fftl, true);
-    mapMirrored(data, blocks, fftl, [](double v) { return std::exp(v); });
+    mapMirrored(data, data, blocks, fftl, [](double v) { return std::exp(v); });
 }
 
 // The cepstral compensation lifter of one quefrency bin.
