@@ -328,6 +328,18 @@ TEST(ToolLimits, SynthesisFilesWithUnusableValuesAreRefused)
     std::ofstream(dir / "f0inf.txt") << "120\ninf\n";
     std::ofstream(dir / "good.txt") << "120\n120\n120\n120\n";
     std::ofstream(dir / "vuv.txt") << "1\n1\n-nan\n1\n";
+    // Four rows of the default spectrogram's 513 values, and sigmoid
+    // aperiodicity parameters, as binary files; NaN at `bad` unless it is -1.
+    const auto writeDoubles = [&](const std::string &name, long count, long bad) {
+        std::vector<double> values(static_cast<size_t>(count), 1.0);
+        if (bad >= 0) values[static_cast<size_t>(bad)] = nan;
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(values.data()),
+                   static_cast<std::streamsize>(values.size() * sizeof(double)));
+    };
+    writeDoubles("spec.bin", 4 * 513, 700);
+    writeDoubles("goodspec.bin", 4 * 513, -1);
+    writeDoubles("ap.bin", 4 * 2, 5);
     expectRefused(dir, {
                            {{"-syn", "-f0file", "f0.txt", "spec.bin", "out.wav"},
                             "velmorin: f0.txt holds a value that is not a finite number\n"},
@@ -335,6 +347,10 @@ TEST(ToolLimits, SynthesisFilesWithUnusableValuesAreRefused)
                             "velmorin: f0inf.txt holds a value that is not a finite number\n"},
                            {{"-syn", "-f0file", "good.txt", "-vuvfile", "vuv.txt", "spec.bin", "out.wav"},
                             "velmorin: vuv.txt holds a value that is not a finite number\n"},
+                           {{"-syn", "-f0file", "good.txt", "spec.bin", "out.wav"},
+                            "velmorin: " + dir / "spec.bin" + " holds a value that is not a finite number\n"},
+                           {{"-syn", "-f0file", "good.txt", "-apfile", "ap.bin", "goodspec.bin", "out.wav"},
+                            "velmorin: ap.bin holds a value that is not a finite number\n"},
                        });
 }
 
