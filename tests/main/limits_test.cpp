@@ -268,13 +268,18 @@ TEST(ToolLimits, ParameterFilesWithUnusableValuesAreRefused)
     };
     const char *notFinite = "holds a value that is not a finite number";
     const char *badShift = "has a frame shift the engine cannot use";
+    // The reader itself refuses shifts that are not positive numbers; the tool
+    // refuses the ones beyond what the engine can use.
     const std::vector<std::pair<std::string, std::string>> cases = {
         {vlf("rate.vlf", [](Params &p) { p.rate = 2147483647.0; }),
          "velmorin: sampling frequency 2.14748e+09 Hz is outside 1 Hz to 1 MHz: " + dir / "rate.vlf"},
         {vlf("hugeshift.vlf", [](Params &p) { p.specShift = 2e6; }), chunk("SPEC", badShift, dir / "hugeshift.vlf")},
-        {vlf("nanshift.vlf", [](Params &p) { p.specShift = nan; }), chunk("SPEC", badShift, dir / "nanshift.vlf")},
-        {vlf("negshift.vlf", [](Params &p) { p.apShift = -5.0; }), chunk("APSG", badShift, dir / "negshift.vlf")},
-        {vlf("f0shift.vlf", [](Params &p) { p.f0Shift = inf; }), chunk("F0  ", badShift, dir / "f0shift.vlf")},
+        {vlf("nanshift.vlf", [](Params &p) { p.specShift = nan; }),
+         "chunk \"SPEC\": frame shift nan ms is not a positive number"},
+        {vlf("negshift.vlf", [](Params &p) { p.apShift = -5.0; }),
+         "chunk \"APSG\": frame shift -5 ms is not a positive number"},
+        {vlf("f0shift.vlf", [](Params &p) { p.f0Shift = inf; }),
+         "chunk \"F0  \": frame shift inf ms is not a positive number"},
         {vlf("f0.vlf", [](Params &p) { p.f0[3] = inf; }), chunk("F0  ", notFinite, dir / "f0.vlf")},
         {vlf("uvf0.vlf", [](Params &p) { p.uvf0[7] = nan; }), chunk("UVF0", notFinite, dir / "uvf0.vlf")},
         {vlf("level.vlf", [](Params &p) { p.level[0] = -inf; }), chunk("PRLV", notFinite, dir / "level.vlf")},
