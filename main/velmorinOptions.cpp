@@ -172,6 +172,7 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
                      "    version %s (%s)",
                      "2.6.3", "Razara-VELMORIN Lx2_b");
 
+    velmorinCheckCommandLine(argc, argv, optionTable, static_cast<int>(std::size(optionTable)));
     run->options = _qvGetOptions(argc, argv, static_cast<int>(std::size(optionTable)), optionTable,
                                  static_cast<int>(std::size(fileLabels)), fileLabels);
     qvGetOptionsValue(argc, argv, run->options);
@@ -187,8 +188,8 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
         qvMessage("Input Parameter File: %s\n", toolFlags.iparam);
         qvReadSetup(toolFlags.iparam, run->options);
     }
+    velmorinCheckOptionValues(run->options);
 
-    velmorinCheckSettings();
     qvCheckNumFile(run->options);
     run->inputFile = qvGetFile(run->options);
     run->outputFile = qvGetFile(run->options);

@@ -160,6 +160,7 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
         d.vuv.reset(vuv);
         d.ap.reset(ap);
         d.sgram.reset(sgram);
+        velmorinCheckRate(s.samp_freq, run.inputFile);
         d.inputVLF = true;
         d.scale = 1.0;
         return;
@@ -168,6 +169,8 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     long bits = s.bits_per_sample;
     d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, d.scale));
     if (d.x == nullptr) qvError(1, "velmorin: can't read wave file: %s\n", run.inputFile);
+    velmorinCheckRate(s.samp_freq, run.inputFile);
+    velmorinSilenceNonFinite(d.x.get(), run.inputFile);
     s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
     if (d.numChannel > 1) {
@@ -236,6 +239,7 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
     readInputs(d, s, run);
     setFFTLengths(d, s);
     secondGenerationSettings(s);
+    velmorinCheckDerivedSizes(s, d.x != nullptr);
     return s;
 }
 
@@ -340,21 +344,25 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
     d.f0info.reset(xdvsalloc(3));
     d.f0info->vector[0] = readF0File(s.f0file, s);
     if (d.f0() == nullptr) qvError(1, "velmorin: can't read f0 file\n");
+    velmorinCheckFinite(d.f0(), s.f0file);
     qvMessage("read F0 file: %s\n", s.f0file);
     if (named(s.f0infofile)) {
         d.f0info->vector[1] = readF0File(s.f0infofile, s);
         if (d.level() == nullptr) qvError(1, "velmorin: can't read F0 information file\n");
+        velmorinCheckFinite(d.level(), s.f0infofile);
         qvMessage("read F0 information file: %s\n", s.f0infofile);
     }
     if (named(s.tunedf0file)) {
         d.f0info->vector[2] = readF0File(s.tunedf0file, s);
         if (d.tuned() == nullptr) qvError(1, "velmorin: can't read Tuned-F0 file\n");
+        velmorinCheckFinite(d.tuned(), s.tunedf0file);
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (named(s.vuvfile)) {
         velmorinRequireRegularFile(s.vuvfile);
         d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
         if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file\n");
+        velmorinCheckFinite(d.vuv.get(), s.vuvfile);
         qvMessage("read V/UV file: %s\n", s.vuvfile);
     }
     // Each frame of the F0 track goes with a frame of the others.
@@ -382,6 +390,7 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
         std::fputs("velmorin: can't read aperiodic energy file\n", stderr);
         qvExit(1);
     }
+    velmorinCheckFinite(d.ap.get(), s.apfile);
     qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
 
@@ -395,6 +404,7 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         const long fftLength = spectrogramFFTLength(s);
         if (fftLength > 0) d.sgram.reset(xdmreadfile(run.inputFile, fftLength / 2 + 1, s.swap_bin_file));
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file\n");
+        velmorinCheckFinite(d.sgram.get(), run.inputFile);
         qvMessage("read spectrogram: %s\n", run.inputFile);
         if (named(s.apfile)) readAperiodicityFile(d, s);
         return false;
@@ -535,6 +545,7 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
     }
     if (!toolFlags.quiet) qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", pconv, fconv);
     voicingFromTrack(d);
+    velmorinCheckSynthesisLength(d.sgram->row, s);
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.synthesised.reset();

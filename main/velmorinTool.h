@@ -12,6 +12,14 @@
 
 #define VELMORIN_TOOL_NAME_SIZE 256
 
+// The sampling frequencies the tool accepts, from options and from files.
+constexpr double velmorinMinSamplingFrequency = 1.0;
+constexpr double velmorinMaxSamplingFrequency = 1e6;
+// The longest frame shift and frame length, in milliseconds.
+constexpr double velmorinLongestFrameMs = 1000.0;
+// The longest FFT of the tool: a second of the highest sampling frequency.
+constexpr long velmorinMaxFFTLength = 1L << 20;
+
 // The user's options: every analysis and synthesis setting, one field per
 // option in the order of the option table. Booleans are 0 or 1; names live in
 // fixed buffers. Only the option parser (with -iparam) writes them, so -oparam
@@ -123,18 +131,19 @@ int velmorinMain(int argc, const char *const *argv);
 // Parses the options and sets up plug-ins and progress. Ends the process for
 // -help, "-fftplugin list", option errors and plug-ins that cannot be loaded.
 void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run);
+// Ends the run with status 1 when an option that needs a value is last or
+// has another option's name as its value, or a numeric option's text is not
+// a finite number within the option's range. Runs before the parsing.
+void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionRec *table, int count);
+// The same ranges for the values that did not come from the command line
+// (from an input setup file), and an F0 floor below the F0 ceiling.
+void velmorinCheckOptionValues(qvOptions options);
 // The road of a run: engine choice, inputs, F0, spectrogram, aperiodicity,
 // then the analysis files or the synthesised waveform. Ends the process
 // with status 1 on any failure.
 void velmorinRunRoad(const VelmorinToolRun &run);
 // The closing steps of a run: the output setup file and the vector plug-in.
 void velmorinCloseRun(VelmorinToolRun *run);
-
-// Ends the run with "velmorin: wrong value for -option: value" and status 1
-// when a numeric setting is out of its range (not finite, a length, shift or
-// factor that is not positive, a count below 1, an F0 ceiling not above the
-// floor).
-void velmorinCheckSettings(void);
 
 // Inputs: a name that exists must be a regular file ("-" and "stdin" are
 // left to their readers), and the per-frame files of a run must have the F0
@@ -148,11 +157,33 @@ qvBool mainProgressCallback(int type, void *arg, void *userData);
 // factor when the length is positive; bare numbers without a label.
 void printExecutionTime(const char *label, int count, int64_t startMs, double lengthSec);
 
+// Checks of a run's inputs and derived sizes. The check functions end the run
+// with status 1 and a message naming the file or the options to change.
+// True when every value is a finite number (and for no vector or matrix).
+bool velmorinFinite(qvDVector vector);
+bool velmorinFinite(qvDMatrix matrix);
+// A frame shift the engine can use: above 0, at most velmorinLongestFrameMs.
+bool velmorinUsableShift(double shiftMs);
+// A sampling frequency from 1 Hz to 1 MHz.
+void velmorinCheckRate(double rate, const char *file);
+void velmorinCheckFinite(qvDVector vector, const char *file);
+void velmorinCheckFinite(qvDMatrix matrix, const char *file);
+// Samples that are not finite become 0, with a warning that counts them.
+void velmorinSilenceNonFinite(qvDVector samples, const char *file);
+// Before the first stage: a spectrogram FFT length within
+// velmorinMaxFFTLength, and for the analysis of a wave a frame shift of at
+// least one sample and an F0 analysis of bounded FFT length and work.
+void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave);
+// Before the synthesis from frames at these settings: an output that an
+// audio file can hold.
+void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s);
+
 // Parameter files. loadVLF gives new objects: an F0 information set (F0
 // track, periodicity level, and the unvoiced F0 when the file has one), the
 // voicing (F0 > 0, only with an unvoiced F0), candidates (one set per F0
 // frame), aperiodicity and spectrogram; false when the file cannot be
-// opened or a chunk cannot be read. writeVLF writes what is given and
+// opened or a chunk cannot be read or holds values that are not finite or
+// a frame shift or FFT length the engine cannot use. writeVLF writes what is given and
 // reports any write that fails.
 qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvDVector *vuv,
                qvDVectors **f0CandidatesSeq, qvDMatrix *ap, qvDMatrix *n2sgram);

@@ -44,32 +44,69 @@ void replace(T *&slot, T *value, Free release)
     slot = value;
 }
 
-// Reads the pending chunk into its place; false when it cannot be read.
-bool loadChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded)
+// Why a chunk's values cannot be used, or null when they can: they reach
+// float-to-integer conversions and sizes in the engine, so each must be a
+// finite number, and a frame shift and FFT length ones the engine can use.
+const char *unusable(qvDVector vector)
+{
+    return velmorinFinite(vector) ? nullptr : "holds a value that is not a finite number";
+}
+
+const char *unusable(qvDMatrix matrix, double shift, long fftl)
+{
+    if (!velmorinFinite(matrix)) return "holds a value that is not a finite number";
+    if (!velmorinUsableShift(shift)) return "has a frame shift the engine cannot use";
+    if (fftl > velmorinMaxFFTLength) return "has an FFT length the engine cannot use";
+    return nullptr;
+}
+
+const char *unusable(qvDVectors *candidates, long frames)
+{
+    for (long i = 0; i < frames; i++) {
+        for (long j = 0; j < candidates[i]->num_vector; j++) {
+            if (!velmorinFinite(candidates[i]->vector[j])) return "holds a value that is not a finite number";
+        }
+    }
+    return nullptr;
+}
+
+// Reads the pending chunk into its place; false when it cannot be read or
+// its values cannot be used.
+bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded,
+               const char *&problem)
 {
     double shift = 0.0;
     long fftl = 0;
     if (id == "F0  ") {
         replace(loaded.f0, xvlfLoadF0(file, &shift, nullptr, nullptr), xdvfree);
-        if (loaded.f0 != nullptr) settings->f0shift = shift;
-        return loaded.f0 != nullptr;
+        if (loaded.f0 == nullptr) return false;
+        problem = velmorinUsableShift(shift) ? unusable(loaded.f0) : "has a frame shift the engine cannot use";
+        settings->f0shift = shift;
+        return true;
     }
     if (id == "UVF0") {
         replace(loaded.uvf0, xvlfLoadUnvoicedF0(file, nullptr, nullptr, nullptr), xdvfree);
-        return loaded.uvf0 != nullptr;
+        if (loaded.uvf0 == nullptr) return false;
+        problem = unusable(loaded.uvf0);
+        return true;
     }
     if (id == "PRLV") {
         replace(loaded.level, xvlfLoadPeriodicityLevel(file, nullptr, nullptr, nullptr), xdvfree);
-        return loaded.level != nullptr;
+        if (loaded.level == nullptr) return false;
+        problem = unusable(loaded.level);
+        return true;
     }
     if (id == "F0CN") {
         loaded.freeCandidates();
         loaded.candidates = xvlfLoadF0Candidates(file, &loaded.candidateFrames, nullptr, nullptr, nullptr);
-        return loaded.candidates != nullptr;
+        if (loaded.candidates == nullptr) return false;
+        problem = unusable(loaded.candidates, loaded.candidateFrames);
+        return true;
     }
     if (id == "AP  " || id == "APSG") {
         replace(loaded.ap, xvlfLoadAperiodicity(file, &shift, &fftl, nullptr, nullptr), xdmfree);
         if (loaded.ap == nullptr) return false;
+        problem = unusable(loaded.ap, shift, fftl);
         settings->apshift = shift;
         settings->ap_fft_length = fftl;
         settings->no_sigmoid_ap = id == "AP  " ? 1 : 0;
@@ -78,11 +115,22 @@ bool loadChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "SPEC") {
         replace(loaded.n2sgram, xvlfLoadSpecgram(file, &shift, &fftl, nullptr, nullptr), xdmfree);
         if (loaded.n2sgram == nullptr) return false;
+        problem = unusable(loaded.n2sgram, shift, fftl);
         settings->shift = shift;
         settings->fft_length = fftl;
         return true;
     }
     return vlfSkipChunk(file, size) == QV_TRUE;
+}
+
+bool loadChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded,
+               const char *path)
+{
+    const char *problem = nullptr;
+    if (!readChunk(file, id, size, settings, loaded, problem)) return false;
+    if (problem == nullptr) return true;
+    qvWarning("velmorin: chunk \"%s\" %s: %s\n", id.c_str(), problem, path);
+    return false;
 }
 
 // The per-frame parts must cover the F0 track's frames: the road indexes
@@ -149,7 +197,7 @@ qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvD
     long size = 0;
     while (vlfLoadChunkInfo(file, id, &size)) {
         qvDebug(10, "loadVLF", "chunk_id = %s, chunk_size = %ld\n", id, size);
-        if (!loadChunk(file, id, size, settings, loaded)) {
+        if (!loadChunk(file, id, size, settings, loaded, path)) {
             vlfClose(file);
             return QV_FALSE;
         }

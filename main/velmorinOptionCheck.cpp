@@ -1,0 +1,199 @@
+// The values the tool's options may take: every number is finite and within
+// what its meaning allows and what the engine can hold, and an option that
+// needs a value does not take the next option's name as one. A run with any
+// other value ends before any work with "velmorin: wrong value for -x: v".
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/qvBase.h"
+#include "main/velmorinTool.h"
+
+namespace {
+
+// A closed interval, or one open at its low end ("positive"); with orNone,
+// 0 and less stand for no value and pass too.
+struct Range {
+    const char *flag;
+    double low, high;
+    bool lowOpen;
+    bool orNone = false;
+};
+
+// Conversion factors: a hundredfold change of pitch, frequency scale or
+// duration is beyond any voice; beyond it sizes and periods run away.
+constexpr double factorLow = 0.01, factorHigh = 100.0;
+
+// Numeric options without an entry only need to be finite numbers: -bench
+// has a message of its own for counts below 1, -kv is checked against the
+// engine list, and thresholds, exponents and coefficients take any value.
+const Range ranges[] = {
+    {"-f", velmorinMinSamplingFrequency, velmorinMaxSamplingFrequency, false},
+    {"-b", 8, 64, false},
+    {"-frame", 0, velmorinLongestFrameMs, true},
+    {"-shift", 0, velmorinLongestFrameMs, true},
+    {"-f0shift", 0, velmorinLongestFrameMs, true},
+    {"-apshift", 0, velmorinLongestFrameMs, true},
+    {"-fftl", 1, velmorinMaxFFTLength, false},
+    // 0 or less: the tool's FFT length.
+    {"-apfftl", 2, velmorinMaxFFTLength, false, true},
+    // F0 limits from 10 Hz, below any voice (the F0 and spectrogram windows
+    // grow as the floor falls), to far above any voice.
+    {"-lf0", 10, 100000, false},
+    {"-uf0", 10, 100000, false},
+    {"-pc", factorLow, factorHigh, false},
+    {"-fc", factorLow, factorHigh, false},
+    {"-tc", factorLow, factorHigh, false},
+    {"-gc", factorLow, factorHigh, false},
+    {"-sd", 0, 1000, false},
+    {"-bw", 0, velmorinMaxSamplingFrequency, true},
+    {"-cornf", 0, velmorinMaxSamplingFrequency, false},
+    {"-delfrac", 0, 100, false},
+    {"-nfs", 100, velmorinMaxSamplingFrequency, false},
+    // Every channel is an analysis of its own: 48 a octave is a channel
+    // every quarter semitone.
+    {"-cpo", 1, 48, false},
+    {"-nhe", 1, 100, false},
+    {"-nhr", 1, 100, false},
+    // Window lengths in periods of the lowest F0 (defaults 4 and 2.5).
+    {"-cbf0", 0, 20, true},
+    {"-lf0lim", 10, 100000, false},
+    {"-cb", 0, 20, true},
+    {"-cand", 1, 100, false},
+    // Lags on each side of a period in the aperiodicity's predictor: each
+    // adds four columns to a system solved every frame.
+    {"-asm", 0, 10, false},
+};
+
+const Range *rangeOf(const char *flag)
+{
+    for (const Range &range : ranges) {
+        if (std::strcmp(range.flag, flag) == 0) return &range;
+    }
+    return nullptr;
+}
+
+int kindOf(const qvOptionRec &option) { return option.type & 0xff; }
+
+bool isNumeric(const qvOptionRec &option)
+{
+    const int kind = kindOf(option);
+    return kind == QV_TYPE_INT || kind == QV_TYPE_LONG || kind == QV_TYPE_DOUBLE;
+}
+
+bool within(const Range *range, double value)
+{
+    if (!std::isfinite(value)) return false;
+    if (range == nullptr || (range->orNone && value <= 0.0)) return true;
+    if (range->lowOpen ? value <= range->low : value < range->low) return false;
+    return value <= range->high;
+}
+
+// The value of a whole numeric text as the option parser stores it (whole
+// numbers in base 10 for integer options); false when the text is not all
+// number or does not fit.
+bool parseNumber(const qvOptionRec &option, const char *text, double &value)
+{
+    if (text[0] == '\0' || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char *end = nullptr;
+    errno = 0;
+    if (kindOf(option) == QV_TYPE_DOUBLE) {
+        value = std::strtod(text, &end);
+    } else {
+        const long number = std::strtol(text, &end, 10);
+        if (kindOf(option) == QV_TYPE_INT && (number < INT_MIN || number > INT_MAX)) return false;
+        value = static_cast<double>(number);
+    }
+    return errno == 0 && *end == '\0';
+}
+
+// "-q" or "+nr" is an option's name; "-3" and "-" (a standard stream) are not.
+bool looksLikeOptionName(const char *text)
+{
+    if ((text[0] != '-' && text[0] != '+') || text[1] == '\0') return false;
+    char *end = nullptr;
+    std::strtod(text, &end);
+    return *end != '\0';
+}
+
+[[noreturn]] void endRun(const std::string &message)
+{
+    qvError(1, "%s", message.c_str());
+    std::exit(1);
+}
+
+[[noreturn]] void refuse(const char *flag, const char *text)
+{
+    endRun(std::string("velmorin: wrong value for ") + flag + ": " + text + "\n");
+}
+
+std::string valueText(const qvOptionRec &option)
+{
+    char text[64];
+    if (kindOf(option) == QV_TYPE_DOUBLE) {
+        std::snprintf(text, sizeof text, "%g", *static_cast<const double *>(option.value));
+    } else if (kindOf(option) == QV_TYPE_INT) {
+        std::snprintf(text, sizeof text, "%d", *static_cast<const int *>(option.value));
+    } else {
+        std::snprintf(text, sizeof text, "%ld", *static_cast<const long *>(option.value));
+    }
+    return text;
+}
+
+double valueOf(const qvOptionRec &option)
+{
+    if (kindOf(option) == QV_TYPE_DOUBLE) return *static_cast<const double *>(option.value);
+    if (kindOf(option) == QV_TYPE_INT) return *static_cast<const int *>(option.value);
+    return static_cast<double>(*static_cast<const long *>(option.value));
+}
+
+const qvOptionRec *optionNamed(const qvOptionRec *table, int count, const char *arg)
+{
+    for (int i = 0; i < count; i++) {
+        const qvOptionRec &option = table[i];
+        if (std::strcmp(option.flag, arg) == 0 || (option.subflag != nullptr && std::strcmp(option.subflag, arg) == 0))
+            return &option;
+    }
+    return nullptr;
+}
+
+void checkValue(const qvOptionRec &option, const char *text)
+{
+    if (looksLikeOptionName(text)) refuse(option.flag, text);
+    if (!isNumeric(option)) return;
+    double value = 0.0;
+    if (!parseNumber(option, text, value)) refuse(option.flag, text);
+    if (!within(rangeOf(option.flag), value)) refuse(option.flag, text);
+}
+
+} // namespace
+
+void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionRec *table, int count)
+{
+    for (int i = 1; i < argc; i++) {
+        const qvOptionRec *option = optionNamed(table, count, argv[i]);
+        if (option == nullptr || kindOf(*option) == QV_TYPE_BOOLEAN) continue;
+        if (i + 1 >= argc) endRun(std::string("velmorin: missing value for ") + option->flag + "\n");
+        checkValue(*option, argv[++i]);
+    }
+}
+
+void velmorinCheckOptionValues(qvOptions options)
+{
+    const qvOptionRec *table = options->option;
+    for (int i = 0; i < options->num_option; i++) {
+        const qvOptionRec &option = table[i];
+        // Values of the command line were checked as they were written.
+        if (options->given_flag[i] || !isNumeric(option)) continue;
+        if (!within(rangeOf(option.flag), valueOf(option))) refuse(option.flag, valueText(option).c_str());
+    }
+    // The F0 search runs from the floor up to the ceiling.
+    const qvOptionRec *floor = optionNamed(table, options->num_option, "-lf0");
+    const qvOptionRec *ceiling = optionNamed(table, options->num_option, "-uf0");
+    if (valueOf(*floor) < valueOf(*ceiling)) return;
+    const qvOptionRec &blamed = options->given_flag[ceiling - table] ? *ceiling : *floor;
+    refuse(blamed.flag, valueText(blamed).c_str());
+}

@@ -1,0 +1,140 @@
+// What a run's inputs and the sizes derived from them must be before the run
+// makes anything of them: values that reach float-to-integer conversions are
+// finite, rates and shifts are ones the engine can use, and no size derived
+// from a small input grows beyond what the engine and an audio file can hold.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "base/qvBase.h"
+#include "main/velmorinTool.h"
+#include "velmorin/velmorinBody.h"
+#include "velmorin/velmorinHalvo.h"
+
+namespace {
+
+// The F0 analysis transforms every channel each frame: this many points a
+// frame in all is some 250 times the default settings' work.
+constexpr long mostF0PointsPerFrame = 1L << 22;
+
+bool finite(const double *values, long count)
+{
+    for (long i = 0; i < count; i++) {
+        if (!std::isfinite(values[i])) return false;
+    }
+    return true;
+}
+
+// The memory the process can have: the lower of physical memory and its
+// address-space limit.
+double availableBytes()
+{
+    double bytes = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
+    }
+    return bytes;
+}
+
+void checkFFTLength(long length, const char *what, const char *advice)
+{
+    if (length > 0 && length <= velmorinMaxFFTLength) return;
+    qvError(1, "velmorin: the %s needs an FFT longer than %ld points; %s\n", what, velmorinMaxFFTLength, advice);
+}
+
+} // namespace
+
+bool velmorinFinite(qvDVector vector)
+{
+    return vector == nullptr || finite(vector->data, vector->length);
+}
+
+bool velmorinFinite(qvDMatrix matrix)
+{
+    for (long i = 0; matrix != nullptr && i < matrix->row; i++) {
+        if (!finite(matrix->data[i], matrix->col)) return false;
+    }
+    return true;
+}
+
+bool velmorinUsableShift(double shiftMs)
+{
+    return std::isfinite(shiftMs) && shiftMs > 0.0 && shiftMs <= velmorinLongestFrameMs;
+}
+
+void velmorinCheckRate(double rate, const char *file)
+{
+    if (rate >= velmorinMinSamplingFrequency && rate <= velmorinMaxSamplingFrequency) return;
+    qvError(1, "velmorin: sampling frequency %g Hz is outside 1 Hz to 1 MHz: %s\n", rate, file);
+}
+
+void velmorinCheckFinite(qvDVector vector, const char *file)
+{
+    if (!velmorinFinite(vector)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
+}
+
+void velmorinCheckFinite(qvDMatrix matrix, const char *file)
+{
+    if (!velmorinFinite(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
+}
+
+void velmorinSilenceNonFinite(qvDVector samples, const char *file)
+{
+    long count = 0;
+    for (long i = 0; i < samples->length; i++) {
+        if (std::isfinite(samples->data[i])) continue;
+        samples->data[i] = 0.0;
+        count++;
+    }
+    if (count > 0) {
+        qvWarning("velmorin: %ld samples of %s are not finite numbers; they are taken as silence\n", count, file);
+    }
+}
+
+void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
+{
+    // Every road makes spectra as wide as the analysis would.
+    checkFFTLength(tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
+                                        s.kolvex_version_id),
+                   "spectrogram", "raise -lf0lim or lower -cb");
+    if (!analysesWave) return;
+    // A shorter shift gives more frames than samples, none of them new.
+    if (s.shift * s.samp_freq / 1000.0 < 1.0) {
+        qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", s.shift, s.samp_freq);
+    }
+    // The F0 analysis runs at the rate decimated towards the nominal one.
+    const double decimation = std::floor(s.samp_freq / s.nominal_samp_freq);
+    if (decimation >= 1.0) {
+        const long length = tbGetKolvexFFTLength(s.lower_f0, s.correction_blackman_f0, s.samp_freq / decimation,
+                                                 s.fft_length, s.kolvex_version_id);
+        checkFFTLength(length, "F0 analysis", "raise -lf0 or lower -cbf0");
+        const long channels = tfGetKolvexF0MaxChannel(s.lower_f0, s.upper_f0, s.channels_per_octave, nullptr) + 1;
+        if (channels * length > mostF0PointsPerFrame) {
+            qvError(1,
+                    "velmorin: the F0 analysis needs %ld channels of %ld-point FFTs a frame, more than %ld points; "
+                    "raise -lf0, lower -uf0, -cpo or -cbf0\n",
+                    channels, length, mostF0PointsPerFrame);
+        }
+    }
+}
+
+void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)
+{
+    // The synthesis makes (frames - 1) shifts of samples at the time stretch.
+    const double samples = static_cast<double>(frames - 1) * s.shift / 1000.0 * s.samp_freq * s.tconv + 1.0;
+    // The sizes of an audio file's header are 32-bit counts of bytes.
+    const double fileBytes = samples * std::max(s.bits_per_sample / 8, 1);
+    if (fileBytes >= static_cast<double>(UINT32_MAX) - 1024.0) {
+        qvError(1, "velmorin: the synthesised wave of %.0f samples is longer than an audio file can hold\n", samples);
+    }
+    // The wave and its copy for writing.
+    const double needed = 2.0 * samples * static_cast<double>(sizeof(double));
+    if (needed > availableBytes()) {
+        qvError(1, "velmorin: the synthesised wave of %.0f samples needs %.0f MB, more than the %.0f MB available\n",
+                samples, needed / 1e6, availableBytes() / 1e6);
+    }
+}

@@ -1,0 +1,362 @@
+// The tool refuses, before any work, option values outside their meaning,
+// files whose values are not finite or whose rates and shifts would derive
+// sizes the engine cannot hold; each such run ends within seconds with
+// status 1 and a message that names the option, the file or the chunk.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/main/tool_test_util.h"
+#include "tests/velmorin/vlf_test_util.h"
+
+namespace {
+
+using namespace tooltest;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+// A run whose options pass ends at its missing input.
+const char *const noInput = "velmorin: can't read wave file: ";
+
+struct Case {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void expectRefused(const ScratchDir &dir, const std::vector<Case> &cases, int status = 1)
+{
+    for (const Case &c : cases) {
+        const Outcome outcome = runTool(dir, c.args);
+        EXPECT_EQ(outcome.status, status) << testing::PrintToString(c.args) << "\n" << outcome.err;
+        EXPECT_TRUE(contains(outcome.err, c.message))
+            << testing::PrintToString(c.args) << "\nwanted: " << c.message << "\ngot: " << outcome.err;
+    }
+}
+
+std::vector<std::string> withFiles(std::vector<std::string> args)
+{
+    args.insert(args.end(), {"in.wav", "out.wav"});
+    return args;
+}
+
+TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
+{
+    ScratchDir dir;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"-shift", "0"}, "-shift: 0"},
+        {{"-shift", "-1"}, "-shift: -1"},
+        {{"-shift", "nan"}, "-shift: nan"},
+        {{"-shift", "inf"}, "-shift: inf"},
+        {{"-shift", "2e6"}, "-shift: 2e6"},
+        {{"-shift", "5ms"}, "-shift: 5ms"},
+        {{"-shift", ""}, "-shift: "},
+        {{"-frame", "0"}, "-frame: 0"},
+        {{"-apshift", "-5"}, "-apshift: -5"},
+        {{"-f", "0"}, "-f: 0"},
+        {{"-f", "4294967295"}, "-f: 4294967295"},
+        {{"-b", "4"}, "-b: 4"},
+        {{"-fftl", "0"}, "-fftl: 0"},
+        {{"-fftl", "-q"}, "-fftl: -q"},
+        {{"-fftl", "1.5"}, "-fftl: 1.5"},
+        {{"-fftl", "99999999999999999999"}, "-fftl: 99999999999999999999"},
+        {{"-apfftl", "4194304"}, "-apfftl: 4194304"},
+        {{"-lf0", "0"}, "-lf0: 0"},
+        {{"-lf0", "5"}, "-lf0: 5"},
+        {{"-uf0", "nan"}, "-uf0: nan"},
+        {{"-pc", "0"}, "-pc: 0"},
+        {{"-tc", "-2"}, "-tc: -2"},
+        {{"-gc", "1e300"}, "-gc: 1e300"},
+        {{"-bw", "0"}, "-bw: 0"},
+        {{"-sd", "-0.5"}, "-sd: -0.5"},
+        {{"-nfs", "0"}, "-nfs: 0"},
+        {{"-cpo", "1000"}, "-cpo: 1000"},
+        {{"-cpo", "0"}, "-cpo: 0"},
+        {{"-nhe", "0"}, "-nhe: 0"},
+        {{"-cand", "1000000"}, "-cand: 1000000"},
+        {{"-cbf0", "inf"}, "-cbf0: inf"},
+        {{"-lf0lim", "0.5"}, "-lf0lim: 0.5"},
+        {{"-cb", "50"}, "-cb: 50"},
+        {{"-cb", "0"}, "-cb: 0"},
+        {{"-asm", "-1"}, "-asm: -1"},
+        {{"-asm", "1000"}, "-asm: 1000"},
+        // Values without a range are still finite numbers.
+        {{"-uvth", "nan"}, "-uvth: nan"},
+        {{"-ksc", "-inf"}, "-ksc: -inf"},
+        {{"-kv", "x"}, "-kv: x"},
+        {{"-bench", "2x"}, "-bench: 2x"},
+        // A name is not a value, of a string option either.
+        {{"-f0file", "-q"}, "-f0file: -q"},
+        {{"-oplugin", "+nr"}, "-oplugin: +nr"},
+        // The F0 floor lies below the ceiling; the ceiling given is blamed.
+        {{"-lf0", "700"}, "-lf0: 700"},
+        {{"-uf0", "20"}, "-uf0: 20"},
+    };
+    std::vector<Case> cases;
+    for (const auto &[args, message] : refused) {
+        cases.push_back({withFiles(args), "velmorin: wrong value for " + message + "\n"});
+    }
+    cases.push_back({{"in.wav", "out.wav", "-shift"}, "velmorin: missing value for -shift\n"});
+    expectRefused(dir, cases);
+}
+
+TEST(ToolLimits, SensibleEdgeValuesPass)
+{
+    ScratchDir dir;
+    std::vector<Case> cases;
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"-shift", "1000"},
+             {"-shift", "0.05"},
+             {"-f", "1"},
+             {"-f", "1e6"},
+             {"-b", "24"},
+             {"-apfftl", "-1"},
+             {"-fftl", "1048576"},
+             {"-cc", "-0.3"},
+             {"-ksc", "-0.09"},
+             {"-tc", "0.5"},
+             {"-sd", "0"},
+             {"-cand", "1"},
+             {"-asm", "0"},
+             {"-asm", "10"},
+             {"-cpo", "48"},
+             {"-kv", "8"},
+             {"-debug", "-1"},
+             {"-f0file", "-"},
+             {"-lf0", "10", "-uf0", "100000"},
+             {"-cbf0", "20", "-cb", "20", "-lf0lim", "10"},
+         }) {
+        cases.push_back({withFiles(args), noInput});
+    }
+    expectRefused(dir, cases);
+}
+
+TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
+{
+    ScratchDir dir;
+    std::ofstream(dir / "shift.setup") << "shift 0\n";
+    std::ofstream(dir / "cpo.setup") << "channels_per_octave 1000\n";
+    std::ofstream(dir / "f0.setup") << "lower_f0 800\n";
+    expectRefused(dir, {
+                           {withFiles({"-iparam", "shift.setup"}), "velmorin: wrong value for -shift: 0\n"},
+                           {withFiles({"-iparam", "cpo.setup"}), "velmorin: wrong value for -cpo: 1000\n"},
+                           {withFiles({"-iparam", "f0.setup"}), "velmorin: wrong value for -lf0: 800\n"},
+                           // The command line wins over the file, and passes.
+                           {withFiles({"-iparam", "shift.setup", "-shift", "5"}), noInput},
+                       });
+}
+
+// A little-endian 44-byte WAV header and the samples, of the given format
+// tag (1 integer, 3 float), bits and rate field.
+Bytes waveBytes(uint32_t rate, int tag, int bits, const std::vector<double> &samples)
+{
+    const uint32_t bytesPerSample = static_cast<uint32_t>(bits) / 8;
+    const auto dataSize = static_cast<uint32_t>(samples.size()) * bytesPerSample;
+    ByteWriter w(false);
+    w.text("RIFF").i32(36 + dataSize).text("WAVEfmt ").i32(16).i16(tag).i16(1);
+    w.i32(static_cast<long>(rate)).i32(static_cast<long>(rate * bytesPerSample)).i16(static_cast<int>(bytesPerSample));
+    w.i16(bits).text("data").i32(dataSize);
+    for (double v : samples) {
+        if (tag == 3) {
+            const auto f = static_cast<float>(v);
+            uint32_t word;
+            std::memcpy(&word, &f, sizeof word);
+            w.i32(static_cast<long>(word));
+        } else {
+            w.i16(static_cast<int>(std::lround(v * 32767.0)));
+        }
+    }
+    return w.bytes();
+}
+
+std::vector<double> tone(long n)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (long i = 0; i < n; i++) v[static_cast<size_t>(i)] = 0.3 * std::sin(0.07 * static_cast<double>(i));
+    return v;
+}
+
+TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
+{
+    ScratchDir dir;
+    writeBytes(dir / "huge.wav", waveBytes(4294967295u, 1, 16, tone(4000)));
+    writeBytes(dir / "zero.wav", waveBytes(0, 1, 16, tone(4000)));
+    writeBytes(dir / "toofast.wav", waveBytes(2000000, 1, 16, tone(4000)));
+    writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(4000)));
+    writeVowel(dir / "vowel.wav", 150.0, 0.2);
+    expectRefused(dir, {
+                           {{"huge.wav", "out.wav"},
+                            "velmorin: sampling frequency 4.29497e+09 Hz is outside 1 Hz to 1 MHz: " +
+                                dir / "huge.wav"},
+                           {{"zero.wav", "out.wav"}, "sampling rate of 0"},
+                           {{"toofast.wav", "out.wav"},
+                            "velmorin: sampling frequency 2e+06 Hz is outside 1 Hz to 1 MHz: " + dir / "toofast.wav"},
+                           {{"-shift", "0.05", "vowel.wav", "out.wav"},
+                            "velmorin: frame shift 0.05 ms is shorter than one sample at 16000 Hz\n"},
+                           {{"-lf0lim", "10", "-cb", "20", "mega.wav", "out.wav"},
+                            "velmorin: the spectrogram needs an FFT longer than 1048576 points; raise -lf0lim or "
+                            "lower -cb\n"},
+                           {{"-lf0", "10", "-cbf0", "20", "-cpo", "48", "vowel.wav", "out.wav"},
+                            "velmorin: the F0 analysis needs 291 channels of 16384-point FFTs a frame, more than "
+                            "4194304 points; raise -lf0, lower -uf0, -cpo or -cbf0\n"},
+                       });
+}
+
+TEST(ToolLimits, SamplesThatAreNotFiniteAreWarnedAboutAndSilenced)
+{
+    ScratchDir dir;
+    std::vector<double> samples = tone(3200);
+    for (size_t i = 0; i < samples.size(); i += 3) samples[i] = i % 2 == 0 ? nan : inf;
+    writeBytes(dir / "nan.wav", waveBytes(16000, 3, 32, samples));
+    const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "-src", "nan.wav", "f0.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, "velmorin: 1067 samples of " + dir / "nan.wav" +
+                                          " are not finite numbers; they are taken as silence\n"))
+        << outcome.err;
+}
+
+// A parameter file of the rate with an F0 track and a spectrogram of the
+// frames and shift given; change() may alter any value before writing.
+struct Params {
+    double rate = 16000.0;
+    double f0Shift = 5.0, specShift = 5.0, apShift = 5.0;
+    Values f0 = Values(20, 120.0);
+    Values uvf0 = Values(20, 120.0);
+    Values level = Values(20, 0.9);
+    long specRows = 20;
+    long apColumns = 2; // sigmoid parameters ("APSG"), else a spectrum ("AP  ")
+    double specValue = 1.0, apValue = -10.0;
+};
+
+std::string writeParams(const ScratchDir &dir, const std::string &name, const Params &p)
+{
+    const std::string path = dir / name;
+    FilePtr file(vlfOpen(path.c_str(), "w"));
+    vlfSetChunkList(file.get(), "F0  UVF0PRLVAP  SPEC");
+    vlfWriteHeader(file.get(), p.rate);
+    vlfWriteF0Chunk(file.get(), makeVector(p.f0).get(), p.f0Shift, 0, 0);
+    vlfWriteUnvoicedF0Chunk(file.get(), makeVector(p.uvf0).get(), p.f0Shift, 0, 0);
+    vlfWritePeriodicityLevelChunk(file.get(), makeVector(p.level).get(), p.f0Shift, 0, 0);
+    vlfWriteAperiodicityChunk(file.get(), makeMatrix(p.specRows, p.apColumns, [&](long, long j) {
+                                  return j == 0 ? 3000.0 : p.apValue;
+                              }).get(), p.apShift, 0, 0);
+    vlfWriteSpecgramChunk(file.get(), makeMatrix(p.specRows, 513, [&](long i, long) {
+                              return i == p.specRows / 2 ? p.specValue : 1.0;
+                          }).get(), p.specShift, 0, 0);
+    return name;
+}
+
+TEST(ToolLimits, ParameterFilesWithUnusableValuesAreRefused)
+{
+    ScratchDir dir;
+    const auto vlf = [&](const std::string &name, auto change) {
+        Params p;
+        change(p);
+        writeParams(dir, name, p);
+        return name;
+    };
+    const auto chunk = [&](const char *id, const char *problem, const std::string &file) {
+        return std::string("velmorin: chunk \"") + id + "\" " + problem + ": " + file;
+    };
+    const char *notFinite = "holds a value that is not a finite number";
+    const char *badShift = "has a frame shift the engine cannot use";
+    // The reader itself refuses shifts that are not positive numbers; the tool
+    // refuses the ones beyond what the engine can use.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {vlf("rate.vlf", [](Params &p) { p.rate = 2147483647.0; }),
+         "velmorin: sampling frequency 2.14748e+09 Hz is outside 1 Hz to 1 MHz: " + dir / "rate.vlf"},
+        {vlf("hugeshift.vlf", [](Params &p) { p.specShift = 2e6; }), chunk("SPEC", badShift, dir / "hugeshift.vlf")},
+        {vlf("nanshift.vlf", [](Params &p) { p.specShift = nan; }),
+         "chunk \"SPEC\": frame shift nan ms is not a positive number"},
+        {vlf("negshift.vlf", [](Params &p) { p.apShift = -5.0; }),
+         "chunk \"APSG\": frame shift -5 ms is not a positive number"},
+        {vlf("f0shift.vlf", [](Params &p) { p.f0Shift = inf; }),
+         "chunk \"F0  \": frame shift inf ms is not a positive number"},
+        {vlf("f0.vlf", [](Params &p) { p.f0[3] = inf; }), chunk("F0  ", notFinite, dir / "f0.vlf")},
+        {vlf("uvf0.vlf", [](Params &p) { p.uvf0[7] = nan; }), chunk("UVF0", notFinite, dir / "uvf0.vlf")},
+        {vlf("level.vlf", [](Params &p) { p.level[0] = -inf; }), chunk("PRLV", notFinite, dir / "level.vlf")},
+        {vlf("spec.vlf", [](Params &p) { p.specValue = nan; }), chunk("SPEC", notFinite, dir / "spec.vlf")},
+        {vlf("ap.vlf", [](Params &p) {
+             p.apColumns = 513;
+             p.apValue = inf;
+         }),
+         chunk("AP  ", notFinite, dir / "ap.vlf")},
+        {vlf("counts.vlf", [](Params &p) { p.level.resize(7); }),
+         "velmorin: periodicity level of 7 frames do not match the F0 track of 20 frames: " + dir / "counts.vlf"},
+    };
+    std::vector<Case> runs;
+    for (const auto &[file, message] : cases) runs.push_back({{"-q", file, "out.wav"}, message});
+    expectRefused(dir, runs);
+}
+
+TEST(ToolLimits, SynthesisLongerThanAnAudioFileIsRefusedBeforeItStarts)
+{
+    ScratchDir dir;
+    Params p;
+    p.rate = 1e6;
+    p.f0Shift = p.specShift = p.apShift = 1000.0;
+    const std::string file = writeParams(dir, "long.vlf", p);
+    // Twenty frames of a second at 1 MHz, stretched a hundredfold: 3.8 GB
+    // of 16-bit samples, more than 4 GB when they are 24-bit.
+    expectRefused(dir, {{{"-q", "-tc", "100", "-b", "24", file, "out.wav"},
+                         "velmorin: the synthesised wave of 1900000001 samples is longer than an audio file can "
+                         "hold\n"}});
+    EXPECT_FALSE(std::ifstream(dir / "out.wav").good());
+#ifndef __SANITIZE_ADDRESS__
+    // As 16-bit samples it fits a file, but not an address space of 4 GB
+    // (which the address sanitizer's own reservations exceed).
+    const Outcome limited = runInChild(dir, {}, [&] {
+        const rlimit limit{4L << 30, 4L << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        execv(VELMORIN_PROGRAM, programArguments({"-q", "-tc", "100", file, "out.wav"}).data());
+        return 127;
+    });
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_TRUE(contains(limited.err, "velmorin: the synthesised wave of 1900000001 samples needs 30400 MB, more than "
+                                      "the 4295 MB available\n"))
+        << limited.err;
+#endif
+}
+
+TEST(ToolLimits, SynthesisFilesWithUnusableValuesAreRefused)
+{
+    ScratchDir dir;
+    std::ofstream(dir / "f0.txt") << "120\n120\nnan\n120\n";
+    std::ofstream(dir / "f0inf.txt") << "120\ninf\n";
+    std::ofstream(dir / "good.txt") << "120\n120\n120\n120\n";
+    std::ofstream(dir / "vuv.txt") << "1\n1\n-nan\n1\n";
+    // Four rows of the default spectrogram's 513 values, and sigmoid
+    // aperiodicity parameters, as binary files; NaN at `bad` unless it is -1.
+    const auto writeDoubles = [&](const std::string &name, long count, long bad) {
+        std::vector<double> values(static_cast<size_t>(count), 1.0);
+        if (bad >= 0) values[static_cast<size_t>(bad)] = nan;
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(values.data()),
+                   static_cast<std::streamsize>(values.size() * sizeof(double)));
+    };
+    writeDoubles("spec.bin", 4 * 513, 700);
+    writeDoubles("goodspec.bin", 4 * 513, -1);
+    writeDoubles("ap.bin", 4 * 2, 5);
+    expectRefused(dir, {
+                           {{"-syn", "-f0file", "f0.txt", "spec.bin", "out.wav"},
+                            "velmorin: f0.txt holds a value that is not a finite number\n"},
+                           {{"-syn", "-f0file", "f0inf.txt", "spec.bin", "out.wav"},
+                            "velmorin: f0inf.txt holds a value that is not a finite number\n"},
+                           {{"-syn", "-f0file", "good.txt", "-vuvfile", "vuv.txt", "spec.bin", "out.wav"},
+                            "velmorin: vuv.txt holds a value that is not a finite number\n"},
+                           {{"-syn", "-f0file", "good.txt", "spec.bin", "out.wav"},
+                            "velmorin: " + dir / "spec.bin" + " holds a value that is not a finite number\n"},
+                           {{"-syn", "-f0file", "good.txt", "-apfile", "ap.bin", "goodspec.bin", "out.wav"},
+                            "velmorin: ap.bin holds a value that is not a finite number\n"},
+                       });
+}
+
+} // namespace
