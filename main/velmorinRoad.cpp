@@ -425,10 +425,12 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
             qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", s.kevrani_smoothing, s.kevrani_smoothing_coef);
             qvMessage("  DC Removal: %d\n", s.dc_removal);
         }
+        // Every engine normalises its windows: without, a frame's power would
+        // grow with its period and the output's level would follow the F0.
         d.sgram.reset(xvelmorinKolvexBodyGen9Ex(nullptr, run.vectorPlugin, d.x.get(), d.f0(), s.lower_f0_limit,
                                                 s.compensation_coef, s.kevrani_smoothing_coef,
                                                 s.exponent_control, s.correction_blackman, s.shift,
-                                                s.samp_freq, s.fft_length, s.dc_removal, version >= 9 ? 1 : 0,
+                                                s.samp_freq, s.fft_length, s.dc_removal, 1,
                                                 s.kevrani_smoothing, 0, version, run.callback, nullptr));
         if (d.sgram == nullptr) qvError(1, "velmorin: VELMORIN body failed\n");
         if (round == toolFlags.bench - 1) qvMessage("Kolvex VELMORIN body done\n");

@@ -47,3 +47,6 @@ cmake --build build/release
 echo "== optimised build of the tests (built, not run)"
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON >/dev/null
 cmake --build build/release-tests
+
+echo "== quality of the velmorin program on a short speech-like signal (level, distances, conversions)"
+build/release/eval/velmorineval -seconds 1.5 -check

@@ -112,9 +112,15 @@ bool velmorin::spectrogram::spectrogramFrame(KolvexBodyRec *body, const Spectrog
                           : tbKolvexToVelmorinExpControl(body, spectrum, f0, s.lowerF0Limit, s.compensationCoefficient,
                                                          s.exponentControl, fs, QV_TRUE, smoothed);
     if (!done) return false;
+    // Each half-segment's window has unit energy, so each of the two power
+    // spectra already carries the signal's power: the frame's spectrum is
+    // their mean, not their sum, or a copy synthesis comes out 3 dB loud.
     const double *values = smoothed->data;
     const long half = tbGetBodyRecFFTLength(body) / 2;
-    for (long i = 0; i <= half; i++) row[i] = s.powerFlag ? values[i] : std::sqrt(values[i]);
+    for (long i = 0; i <= half; i++) {
+        const double power = 0.5 * values[i];
+        row[i] = s.powerFlag ? power : std::sqrt(power);
+    }
     return true;
 }
 
