@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/exitPath.h"
 #include "base/installedStreams.h"
 #include "base/qvDebug.h"
 
@@ -118,6 +119,17 @@ void qvPrintError(const char *name, const char *format, ...)
         emit(text, err);
     }
     qvExit(1);
+}
+
+void qvFatalError(const char *name, const char *format, ...)
+{
+    char text[textSize];
+    va_list args;
+    va_start(args, format);
+    formatNamed(text, name, format, args);
+    va_end(args);
+    emit(text, qvGetStderr());
+    qv::exitThroughHook(1);
 }
 
 void qvPrintString(const char *text, FILE *stream)

@@ -1,5 +1,6 @@
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "base/pathUtil.h"
@@ -40,6 +41,13 @@ const char *assignOrRoot(DirBuffer &buffer, std::string path)
     if (path.empty() || !buffer.assign(path)) buffer.assign(rootDir);
     return buffer.text;
 }
+
+// One lock over every buffer below, recursive because the getters call each
+// other. The program, home, temporary and library folders are found once
+// and never rewritten, so the text a getter hands out may be read from any
+// thread; see base/qvPath.h for the buffers that are rewritten.
+std::recursive_mutex dirMutex;
+using DirLock = std::lock_guard<std::recursive_mutex>;
 
 DirBuffer currentDir;
 DirBuffer defaultDir;
@@ -127,11 +135,13 @@ bool findSubDir(const char *const *names, const std::string &dir, std::string &f
 
 const char *qvGetCurrentDir(void)
 {
+    const DirLock lock(dirMutex);
     return assignOrRoot(currentDir, qv::platform::currentDirectory());
 }
 
 const char *qvGetDefaultDir(void)
 {
+    const DirLock lock(dirMutex);
     if (!defaultDir.ready) {
         std::string exe = qv::platform::executablePath();
         const char *separatorPos = lastSeparator(exe.c_str());
@@ -143,6 +153,7 @@ const char *qvGetDefaultDir(void)
 
 const char *qvGetHomeDir(void)
 {
+    const DirLock lock(dirMutex);
     if (homeDir.ready) return homeDir.text;
     // A program kept in a directory of its own (one it may write) keeps its
     // files there; otherwise the user's home is used.
@@ -166,6 +177,7 @@ const char *qvGetHomeDir(void)
 
 const char *qvGetTempDir(void)
 {
+    const DirLock lock(dirMutex);
     if (!tempDir.ready) {
         assignOrRoot(tempDir, qv::platform::tempFolder());
         if (!isReadWrite(tempDir.text)) tempDir.assign(rootDir);
@@ -175,6 +187,7 @@ const char *qvGetTempDir(void)
 
 const char *qvGetApplicationLibDir(void)
 {
+    const DirLock lock(dirMutex);
     if (!libDir.ready) {
         libDir.assign(qvGetDefaultDir());
         qvDebug(80, "qvGetApplicationLibDir", "qv_application_lib_directory = %s\n", libDir.text);
@@ -184,21 +197,25 @@ const char *qvGetApplicationLibDir(void)
 
 char *xqvGetCurrentDir(void)
 {
+    const DirLock lock(dirMutex);
     return xqvStrClone(qvGetCurrentDir());
 }
 
 char *xqvGetHomeDir(void)
 {
+    const DirLock lock(dirMutex);
     return xqvStrClone(qvGetHomeDir());
 }
 
 char *xqvGetTempDir(void)
 {
+    const DirLock lock(dirMutex);
     return xqvStrClone(qvGetTempDir());
 }
 
 qvBool qvSetApplicationId(const char *id)
 {
+    const DirLock lock(dirMutex);
     // A longer identity would have to be cut, naming another directory.
     if (isEmpty(id) || strlen(id) >= nameSize) return QV_FALSE;
     qvDebug(50, "qvSetApplicationId", "id = %s\n", id);
@@ -269,6 +286,7 @@ qvBool qvCreateApplicationDir(char *buf, int buf_size, int *app_dir_flag, const 
 
 const char *qvPrepareApplicationDir(int *app_dir_flag, int *version_dir_flag)
 {
+    const DirLock lock(dirMutex);
     int flag = 0;
     if (!qvCreateApplicationDir(applicationDir.text, sizeof applicationDir.text, &flag, applicationName,
                                 companyName, QV_TRUE)) {
@@ -292,6 +310,7 @@ const char *qvPrepareApplicationDir(int *app_dir_flag, int *version_dir_flag)
 
 const char *qvGetApplicationDir(int *version_dir_flag)
 {
+    const DirLock lock(dirMutex);
     if (version_dir_flag != nullptr && *version_dir_flag == 1 && versionDir.ready) return versionDir.text;
     if (!applicationDir.ready && qvPrepareApplicationDir(nullptr, nullptr) == nullptr) {
         // The per-user directory could not be made: fall back as without one.
@@ -305,11 +324,13 @@ const char *qvGetApplicationDir(int *version_dir_flag)
 
 char *xqvGetApplicationDir(int *version_dir_flag)
 {
+    const DirLock lock(dirMutex);
     return xqvStrClone(qvGetApplicationDir(version_dir_flag));
 }
 
 const char *qvGetApplicationTempDir(void)
 {
+    const DirLock lock(dirMutex);
     if (applicationTempDir.ready) return applicationTempDir.text;
     const std::string base = versionDir.ready ? versionDir.text : qvGetApplicationDir(nullptr);
     const std::string candidate = applicationDirFlag == 1 ? join(base, "tmp") : base;
@@ -322,6 +343,7 @@ const char *qvGetApplicationTempDir(void)
 
 qvBool qvSetApplicationTempDir(const char *path)
 {
+    const DirLock lock(dirMutex);
     if (!isReadWrite(path)) return QV_FALSE;
     std::string dir = path;
     removeTrailingSeparator(dir);
@@ -330,6 +352,7 @@ qvBool qvSetApplicationTempDir(const char *path)
 
 char *xqvGetApplicationTempDir(void)
 {
+    const DirLock lock(dirMutex);
     return xqvStrClone(qvGetApplicationTempDir());
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exitPath.h"
 #include "base/qvDebug.h"
 
 namespace {
@@ -82,5 +83,11 @@ int qvExit(int status)
     if (qvExitSetupFunc setup = exitSetupFunc.load()) setup(status);
     qvCallExitCallbacks();
     if (qvExitFunc hook = exitHook.load()) return hook(status);
+    exit(status);
+}
+
+void qv::exitThroughHook(int status)
+{
+    if (qvExitFunc hook = exitHook.load()) hook(status);
     exit(status);
 }

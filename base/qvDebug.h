@@ -5,6 +5,19 @@
 
 // Diagnostics, the library's standard streams and the exit path.
 //
+// Threads: qvDebug, qvWarning, qvMessage, qvPrintString, qvError,
+// qvPrintError and qvFatalError may be called from any thread; each text
+// goes out in one write or one print-callback call, so texts of several
+// threads do not mix inside a line (the callback itself must accept calls
+// from several threads). The level, flag, stream and callback setters are
+// atomic stores, safe from any thread, though a text being printed may
+// still use the previous setting. The exit-callback list is guarded by a
+// lock: callbacks may be added and removed from any thread. qvExit (and so
+// qvError, qvPrintError and qvFatalError) runs the callbacks and exit() on
+// the calling thread while the other threads keep running, and exit()
+// destroys static objects they may still use: a program ends its other
+// threads, or has them stop touching the library, before it exits.
+//
 // qvDebug prints "name: message" when its level is at most the debug level
 // (-1, silent, at start). qvWarning and qvMessage print while their flags are
 // on. All of them write to the library's error stream (qvDebug to the output
@@ -23,9 +36,19 @@ void qvDebug(int level, const char *name, const char *format, ...) QV_PRINTF_LIK
 void qvWarning(const char *format, ...) QV_PRINTF_LIKE(1, 2);
 void qvMessage(const char *format, ...) QV_PRINTF_LIKE(1, 2);
 
-// Print and end through qvExit; they return only when an exit hook returns.
+// Print and end through qvExit; they return only when an exit hook returns,
+// so a caller that cannot go on returns right after them.
 void qvError(int status, const char *format, ...) QV_PRINTF_LIKE(2, 3);
 void qvPrintError(const char *name, const char *format, ...) QV_PRINTF_LIKE(2, 3);
+
+// A programming error (an unknown operator string, vectors of unequal
+// length): prints "name: message" to the library's error stream (the
+// process's standard error while none is set) and ends with status 1
+// through the exit hook when one is installed, else at once. The exit
+// callbacks and the setup writer do not run: a process that met a
+// programming error has nothing it can trust to save. Never returns: when
+// the hook returns, the process ends all the same.
+[[noreturn]] void qvFatalError(const char *name, const char *format, ...) QV_PRINTF_LIKE(2, 3);
 
 void qvPrintString(const char *text, FILE *stream);
 

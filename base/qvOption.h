@@ -9,6 +9,12 @@
 // at one of the program's variables. Values come from the records' default
 // texts, then from a setup file, then from the command line, which always
 // wins. The same table yields the usage text and the manual page.
+//
+// Threads: option handling belongs to the main thread, at the program's
+// start. The current options object (the first one made), the setup-file
+// name, the help text and the variables the table points at are
+// process-wide and unguarded; other threads read the variables only after
+// the main thread has finished with the options and started them.
 
 // Kinds of option (low byte of qvOptionRec.type); the high byte holds flags
 // of the GUI toolkit and is passed through unchanged.

@@ -19,6 +19,16 @@
 // valid for the process (a later call may rewrite it); they never return
 // null, and fall back to "/" when the system cannot give a usable directory.
 // Functions whose names begin with x return a new string freed with _xqvFree.
+//
+// Threads: the buffers behind the getters are guarded by one lock. The
+// program's, home, temporary and library directories are found once and
+// never rewritten, so their texts may be used from any thread. The current
+// directory's text is rewritten by every qvGetCurrentDir call, and the
+// application identity and directories by qvSetApplicationId,
+// qvPrepareApplicationDir and qvSetApplicationTempDir: those texts belong to
+// the main thread, which sets the identity up before it starts others;
+// other threads take the x copies (xqvGetCurrentDir, xqvGetApplicationDir,
+// xqvGetApplicationTempDir), made under the lock.
 
 // Directories.
 const char *qvGetCurrentDir(void);

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "signal/fft.h"
-#include "tests/signal/fftTestUtil.h"
+#include "tests/support/fftTestUtil.h"
 
 #ifdef QV_HAVE_FFTW
 #include "plugins/fftw/fftwPrecision.h"

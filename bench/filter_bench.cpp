@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "signal/filter.h"
-#include "tests/signal/fftTestUtil.h"
+#include "tests/support/fftTestUtil.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "base/qvPlugin.h"
 #include "base/qvThread.h"
 #include "velmorin/velmorinBody.h"
-#include "speech_like.h"
+#include "bench/speech_like.h"
 
 namespace {
 

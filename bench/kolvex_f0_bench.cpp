@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "speech_like.h"
+#include "bench/speech_like.h"
 #include "velmorin/velmorinHalvo.h"
 
 namespace {

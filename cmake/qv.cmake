@@ -58,7 +58,7 @@ endfunction()
 function(_qv_test_program target labels sources deps)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${deps} qv_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${deps} qv_test_main qvtestsupport_gtest)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)

@@ -5,11 +5,14 @@
 
 #include "base/qvFile.h"
 #include "signal/fft.h"
+#include "vector/vowned.h"
 
 namespace {
 
-// The valid part of the frame read last.
-qvDVector keptFrame = nullptr;
+// The valid part of the frame read last on this thread (freed when the
+// thread ends): threads that read frames of streams of their own do not
+// meet.
+thread_local qv::OwnedDVector keptFrame;
 
 long workingLength(const qvDVector x, long length)
 {
@@ -43,8 +46,7 @@ long finishFrame(qvDVector x, long h, long length, int swap, int kind, FILE *str
     const long n = h < length ? readSamples(x->data + h, length - h, swap, kind, stream) : 0;
     const long valid = std::min(h + n, x->length);
     std::fill(x->data + valid, x->data + x->length, 0.0);
-    xdvfree(keptFrame);
-    keptFrame = xdvcut(x, 0, h + n);
+    keptFrame.reset(xdvcut(x, 0, h + n));
     return n;
 }
 
@@ -79,7 +81,7 @@ long dvfreadnextframe(qvDVector x, long shift, long length, int swap, int kind, 
     if (keptFrame != nullptr) {
         const long kept = keptFrame->length;
         if (shift < kept) {
-            dvadd(x, 0, keptFrame, shift, kept - shift, 0);
+            dvadd(x, 0, keptFrame.get(), shift, kept - shift, 0);
             h = kept - shift;
         } else {
             skipSamples(shift - kept, kind, stream);

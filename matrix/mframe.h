@@ -9,8 +9,9 @@
 // doubles of the same value for kind 0, in the host's byte order or
 // swapped), read with a frame shift: the valid part of the frame read last
 // is kept, so that overlapping frames read every sample once and a stream
-// (standard input too) is read front to back. The kept frame is one for the
-// process: frames of one stream at a time.
+// (standard input too) is read front to back. The kept frame is one for
+// each thread: frames of one stream at a time on a thread, and threads that
+// read streams of their own do not meet.
 //
 // The working length is length when it lies in 1 … the vector's length,
 // else the vector's length. Samples missing at the end of the stream are

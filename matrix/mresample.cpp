@@ -1,7 +1,6 @@
 #include "matrix/mresample.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "base/qvFile.h"
@@ -9,24 +8,15 @@
 #include "matrix/mframe.h"
 #include "matrix/mstream.h"
 #include "signal/filter.h"
+#include "vector/vowned.h"
 
 namespace {
 
-struct Free {
-    void operator()(qvDVector v) const { xdvfree(v); }
-};
-using Vector = std::unique_ptr<_qvDVector, Free>;
+using Vector = qv::OwnedDVector;
 
 int kindOf(qvBool doubles)
 {
     return doubles ? 1 : 0;
-}
-
-Vector zeros(long n)
-{
-    Vector x(xdvalloc(n));
-    if (x) std::fill_n(x->data, x->length, 0.0);
-    return x;
 }
 
 // a · b when it fits a long.
@@ -39,7 +29,7 @@ bool product(long a, long b, long *out)
 class FrameReader {
 public:
     FrameReader(FILE *stream, long length, int swap, int kind)
-        : frame_(zeros(length)), stream_(stream), swap_(swap), kind_(kind)
+        : frame_(qv::zeros(length)), stream_(stream), swap_(swap), kind_(kind)
     {
     }
 
@@ -212,7 +202,7 @@ qvDVector xdvsfconvfile(const char *ipath, int swap_in, double i_samp_freq, doub
     if (!ratioAndFilter(i_samp_freq, o_samp_freq, &up, &down, &filter)) return nullptr;
     long upsampledLength = 0, frameStep = 0;
     if (!product(samples, up, &upsampledLength) || !product(frameLength, up, &frameStep)) return nullptr;
-    Vector out = zeros(upsampledLength / down);
+    Vector out(qv::zeros(upsampledLength / down));
     if (!out) return nullptr;
     qvMessage("shift = %ld\n", frameStep / down);
 

@@ -7,6 +7,7 @@
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "signal/filterDefs.h"
+#include "signal/owned.h"
 #include "signal/spectrum.h"
 
 namespace {
@@ -119,7 +120,7 @@ qvDVector _xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
         return nullptr;
     }
     const bool complex = isComplex(x) || isComplex(b);
-    qvDVector y = qvfilter::zeros(trim == 1 ? x->length : x->length + filterLength - 1, complex);
+    qvDVector y = qv::zeros(trim == 1 ? x->length : x->length + filterLength - 1, complex);
     if (complex) {
         overlapAddComplex(rec, fftl, b, x, block, y);
     } else {
@@ -134,7 +135,7 @@ qvDVector _xdvfftfilt(qvDVector b, qvDVector x, long fftl, int trim)
     long n = x->length < b->length ? x->length + b->length - 1 : b->length + 127;
     // An empty signal still needs a transform as long as the filter.
     n = std::max({n, fftl, b->length});
-    const qvfilter::FFTPtr rec(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
+    const qv::OwnedFFT rec(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
     if (!rec) return nullptr;
     return _xdvfftfiltex(rec.get(), b, x, trim);
 }
@@ -149,7 +150,7 @@ qvDVector xdvconv(qvDVector a, qvDVector b)
     if (a == nullptr || b == nullptr) return nullptr;
     const long na = a->length, nb = b->length;
     const bool complex = isComplex(a) || isComplex(b);
-    qvDVector y = qvfilter::zeros(na + nb - 1, complex);
+    qvDVector y = qv::zeros(na + nb - 1, complex);
     for (long k = 0; k < na; k++) {
         const double ar = a->data[k];
         const double ai = a->imag != nullptr ? a->imag[k] : 0;

@@ -16,6 +16,7 @@
 #include "signal/shift.h"
 #include "vector/vmath.h"
 #include "vector/voperate.h"
+#include "vector/vowned.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ qvDVectors iirLowPass(long order, long r)
     return xdvscheby1(order, 0.05, 0.8 / double(r), 0);
 }
 
-struct VectorsFree {
-    void operator()(qvDVectors set) const { xdvsfree(set); }
-};
-using VectorsPtr = std::unique_ptr<_qvDVectors, VectorsFree>;
-
 // x between reflections of its first `head` and last `tail` samples through
 // its end values.
 qvDVector reflected(qvDVector x, long head, long tail)
@@ -62,27 +58,27 @@ qvDVector reflected(qvDVector x, long head, long tail)
 
 // The filtered signal and the index of the first output sample in it.
 struct Filtered {
-    qvfilter::VectorPtr signal;
+    qv::OwnedDVector signal;
     long start = 0;
 };
 
 Filtered firFiltered(qvDVector x, long order, long r, bool raw)
 {
-    const qvfilter::VectorPtr filter(firLowPass(order, r));
+    const qv::OwnedDVector filter(firLowPass(order, r));
     if (!filter) return {};
     const long fftl = std::max(128L, 2 * filter->length);
-    if (raw) return {qvfilter::VectorPtr(_xdvfftfilt(filter.get(), x, fftl, 0)), 0};
+    if (raw) return {qv::OwnedDVector(_xdvfftfilt(filter.get(), x, fftl, 0)), 0};
     const long n = x->length;
     const long head = std::clamp(order + 1, 0L, std::max(n - 1, 0L));
     const long tail = std::clamp(2 * order + 2, 0L, std::max(n - 1, 0L));
-    const qvfilter::VectorPtr z(reflected(x, head, tail));
+    const qv::OwnedDVector z(reflected(x, head, tail));
     // The reflected head plus the filter's delay.
-    return {qvfilter::VectorPtr(_xdvfftfilt(filter.get(), z.get(), fftl, 0)), head + order / 2};
+    return {qv::OwnedDVector(_xdvfftfilt(filter.get(), z.get(), fftl, 0)), head + order / 2};
 }
 
 Filtered iirFiltered(qvDVector x, long order, long r, bool raw, long outputLength)
 {
-    const VectorsPtr coefficients(iirLowPass(order, r));
+    const qv::OwnedDVectors coefficients(iirLowPass(order, r));
     if (!coefficients) {
         qvWarning("Failed: Chebyshev Filter\n");
         return {};
@@ -90,12 +86,12 @@ Filtered iirFiltered(qvDVector x, long order, long r, bool raw, long outputLengt
     qvDVector b = coefficients->vector[0], a = coefficients->vector[1];
     if (raw) {
         const bool complex = qvfilter::isComplex(x);
-        const qvfilter::VectorPtr state(qvfilter::zeros(std::max(b->length, a->length) - 1, complex));
-        return {qvfilter::VectorPtr(_xdvfilter(b, a, state.get(), x, complex)), 0};
+        const qv::OwnedDVector state(qv::zeros(std::max(b->length, a->length) - 1, complex));
+        return {qv::OwnedDVector(_xdvfilter(b, a, state.get(), x, complex)), 0};
     }
     // Zero phase; the last output sample is the last input sample.
     const long start = x->length - 1 - (outputLength - 1) * r;
-    return {qvfilter::VectorPtr(xdvfiltfiltex(b, a, x, 1)), std::max(start, 0L)};
+    return {qv::OwnedDVector(xdvfiltfiltex(b, a, x, 1)), std::max(start, 0L)};
 }
 
 void release(qvDecimateRec *rec)
@@ -203,11 +199,11 @@ qvDecimateRec *qvDecimateOpen(long r, long order, long max_input_buf_length, lon
             return nullptr;
         }
         const long fftl = qvGetFFTLength(rec->fftrec);
-        rec->firspec = qvfilter::zeros(fftl, false);
+        rec->firspec = qv::zeros(fftl, false);
         std::copy_n(rec->firfilter->data, rec->firfilter->length, rec->firspec->data);
         qvExecRealFFT(rec->fftrec, rec->firspec->data, 0);
-        rec->buffer = qvfilter::zeros(fftl, false);
-        rec->work = qvfilter::zeros(fftl, false);
+        rec->buffer = qv::zeros(fftl, false);
+        rec->work = qv::zeros(fftl, false);
         d = order / 2;
     } else {
         rec->coefs = iirLowPass(order, r);
@@ -216,8 +212,8 @@ qvDecimateRec *qvDecimateOpen(long r, long order, long max_input_buf_length, lon
             release(rec);
             return nullptr;
         }
-        rec->buffer = qvfilter::zeros(max_input_buf_length, false);
-        rec->state = qvfilter::zeros(std::max(rec->coefs->vector[0]->length, rec->coefs->vector[1]->length) - 1, false);
+        rec->buffer = qv::zeros(max_input_buf_length, false);
+        rec->state = qv::zeros(std::max(rec->coefs->vector[0]->length, rec->coefs->vector[1]->length) - 1, false);
     }
     rec->offset = int(fir && raw ? 0 : std::max(d, 0L));
     *max_output_buf_length = qv::ceilDiv(max_input_buf_length + (fir && raw ? order : rec->offset), r);

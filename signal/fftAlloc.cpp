@@ -14,6 +14,7 @@
 #include "signal/spectrum.h"
 #include "vector/vmath.h"
 #include "vector/voperate.h"
+#include "vector/vowned.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ long pointsFor(long n)
     return 1L << qvNextPow2(static_cast<int>(std::min(n, 1L << 30)));
 }
 
-template <class T>
-Vec<T> *zeros(long length, bool complex)
-{
-    Vec<T> *v = complex ? qv::VectorStorage<T>::allocComplex(nullptr, length, false)
-                        : qv::VectorStorage<T>::alloc(nullptr, length, false);
-    std::fill_n(v->data, v->length, T(0));
-    if (complex) std::fill_n(v->imag, v->length, T(0));
-    return v;
-}
+using qv::zeros;
 
 // A new vector of length elements holding x's first ones, zero-padded;
 // complex when asked or when x is.
@@ -42,6 +35,7 @@ template <class T>
 Vec<T> *padded(const Vec<T> *x, long length, bool complex)
 {
     Vec<T> *v = zeros<T>(length, complex || x->imag != nullptr);
+    if (v == nullptr) return nullptr;
     const long count = std::min(x->length, length);
     std::copy_n(x->data, count, v->data);
     if (x->imag != nullptr) std::copy_n(x->imag, count, v->imag);
@@ -133,6 +127,7 @@ void unwrap(Vec<T> *x, T tolerance)
     const T low = qv::VectorReduce<T>::min(x, nullptr);
     for (long i = 0; i < x->length; i++) x->data[i] = static_cast<T>(qvRem(x->data[i] - low, 2 * pi)) + low;
     Vec<T> *steps = zeros<T>(x->length, false);
+    if (steps == nullptr) return;
     for (long i = 1; i < x->length; i++) {
         const T jump = x->data[i] - x->data[i - 1];
         steps->data[i] = jump > tolerance ? -2 * pi : jump < -tolerance ? 2 * pi : T(0);
@@ -322,6 +317,7 @@ qvDVector xdvtspspecex(double amp, long m, long n, qvBool inverse)
     const long points = pointsFor(n);
     const double e = sweepRate(m, points, inverse != 0);
     qvDVector v = zeros<double>(points, true);
+    if (v == nullptr) return nullptr;
     v->data[0] = amp;
     for (long k = 1; k <= points / 2; k++) {
         v->data[k] = amp * std::cos(sweepPhase(k, e));
@@ -342,6 +338,7 @@ qvDVector xdvtsprspecex(double amp, long m, long n, qvBool inverse)
     const long points = pointsFor(n);
     const double e = sweepRate(m, points, inverse != 0);
     qvDVector v = zeros<double>(points, false);
+    if (v == nullptr) return nullptr;
     v->data[0] = amp;
     v->data[1] = amp * std::cos(sweepPhase(points / 2, e));
     for (long k = 1; k < points / 2; k++) {
@@ -378,6 +375,7 @@ qvDVector xdvfreqwarp(qvDVector cep, long m1, long m2, double alpha)
 {
     if (cep == nullptr || m2 < 1) return nullptr;
     qvDVector g = zeros<double>(m2 + 1, false);
+    if (g == nullptr) return nullptr;
     std::vector<double> d(static_cast<size_t>(m2) + 1);
     for (long k = std::min(m1, cep->length - 1); k >= 0; k--) {
         std::copy_n(g->data, m2 + 1, d.begin());

@@ -7,7 +7,7 @@
 
 #include "base/qvBase.h"
 #include "signal/fftAlloc.h"
-#include "signal/filterDefs.h"
+#include "signal/owned.h"
 #include "vector/voperate.h"
 
 namespace {
@@ -44,7 +44,7 @@ double imagAt(const _qvDVector *v, long i)
 // real and imaginary parts scaled by re and im.
 qvDVector prototypePoles(long n, double re, double im)
 {
-    qvDVector poles = qvfilter::zeros(std::max(n, 0L), true);
+    qvDVector poles = qv::zeros(std::max(n, 0L), true);
     for (long l = 0; l < n / 2; l++) {
         const double theta = double(2 * l + n + 1) * pi / double(2 * n);
         poles->data[2 * l] = poles->data[2 * l + 1] = re * std::cos(theta);
@@ -168,8 +168,8 @@ qvDVectors xdvscheby1(long n, double rp, double cutoff, long hp_flag)
 qvDVector xdvfreqzex(qvFFTRec *rec, qvDVector b, qvDVector a)
 {
     if (rec == nullptr || (b == nullptr && a == nullptr)) return nullptr;
-    qvfilter::VectorPtr numerator(b != nullptr ? xdvfftex(rec, b) : nullptr);
-    qvfilter::VectorPtr denominator(a != nullptr ? xdvfftex(rec, a) : nullptr);
+    qv::OwnedDVector numerator(b != nullptr ? xdvfftex(rec, b) : nullptr);
+    qv::OwnedDVector denominator(a != nullptr ? xdvfftex(rec, a) : nullptr);
     if ((b != nullptr && !numerator) || (a != nullptr && !denominator)) return nullptr;
     if (!denominator) return numerator.release();
     if (numerator) {
@@ -184,7 +184,7 @@ qvDVector xdvfreqz(qvDVector b, qvDVector a, long n)
 {
     if (b == nullptr && a == nullptr) return nullptr;
     if (n <= 0) n = 2 * std::max(b != nullptr ? b->length : 0, a != nullptr ? a->length : 0);
-    const qvfilter::FFTPtr rec(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
+    const qv::OwnedFFT rec(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
     if (!rec) return nullptr;
     return xdvfreqzex(rec.get(), b, a);
 }

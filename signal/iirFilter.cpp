@@ -7,6 +7,7 @@
 #include "signal/filterDefs.h"
 #include "signal/iirFilterDefs.h"
 #include "vector/voperate.h"
+#include "vector/vowned.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ qvDVector steadyStateVector(qvDVector b, qvDVector a)
     const long n = stateLength(b, a);
     const std::vector<T> z = steadyState<T>(b, a);
     if (n > 0 && z.empty()) return nullptr;
-    qvDVector out = qvfilter::zeros(n, !std::is_same_v<T, double>);
+    qvDVector out = qv::zeros(n, !std::is_same_v<T, double>);
     for (long i = 0; i < n; i++) storeElement<T>(out, i, z[i]);
     return out;
 }
@@ -82,7 +83,7 @@ qvDVector zeroPhase(qvDVector b, qvDVector a, qvDVector x, bool useSteadyState)
     }
     const long n = x->length;
     const bool complex = !std::is_same_v<T, double>;
-    if (n == 0) return qvfilter::zeros(0, complex);
+    if (n == 0) return qv::zeros(0, complex);
 
     // x between two reflections of itself through its end values; samples
     // the reflection would take from beyond x count as 0.
@@ -103,7 +104,7 @@ qvDVector zeroPhase(qvDVector b, qvDVector a, qvDVector x, bool useSteadyState)
     T *reversed = samples + total - 1;
     equation.run(total, [reversed](long i) { return reversed[-i]; }, [reversed](long i, T v) { reversed[-i] = v; });
 
-    qvDVector out = qvfilter::zeros(n, complex);
+    qvDVector out = qv::zeros(n, complex);
     for (long i = 0; i < n; i++) storeElement<T>(out, i, y[pad + i]);
     return out;
 }
@@ -162,13 +163,13 @@ qvDVector _xdvfilter(qvDVector b, qvDVector a, qvDVector zi, qvDVector x, qvBool
     const bool stateFits = zi != nullptr && zi->length >= stateLength(b, a);
     if (cplx != 0) {
         // A state that cannot hold the complex filter leaves the samples alone.
-        qvDVector y = qvfilter::zeros(x->length, true);
+        qvDVector y = qv::zeros(x->length, true);
         std::copy_n(x->data, x->length, y->data);
         if (x->imag != nullptr) std::copy_n(x->imag, x->length, y->imag);
         if (stateFits && zi->imag != nullptr) filterInto<Complex>(b, a, zi, y, y);
         return y;
     }
-    qvDVector y = qvfilter::zeros(x->length, false);
+    qvDVector y = qv::zeros(x->length, false);
     if (stateFits) filterInto<double>(b, a, zi, x, y);
     return y;
 }
@@ -177,7 +178,7 @@ qvDVector xdvfilter(qvDVector b, qvDVector a, qvDVector x)
 {
     if (!usable(b, a) || x == nullptr) return nullptr;
     const bool complex = isComplex(b) || isComplex(a) || isComplex(x);
-    const qvfilter::VectorPtr zi(qvfilter::zeros(stateLength(b, a), complex));
+    const qv::OwnedDVector zi(qv::zeros(stateLength(b, a), complex));
     return _xdvfilter(b, a, zi.get(), x, complex);
 }
 
@@ -190,7 +191,7 @@ qvDVector xdvfilterex(qvDVector b, qvDVector a, qvDVector zi, qvDVector x)
 qvDVector xdvfilterzi(qvDVector b, qvDVector a)
 {
     if (b == nullptr || a == nullptr) return nullptr;
-    return qvfilter::zeros(stateLength(b, a), false);
+    return qv::zeros(stateLength(b, a), false);
 }
 
 qvDVector xdvfiltfiltzi(qvDVector b, qvDVector a)

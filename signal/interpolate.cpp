@@ -5,8 +5,8 @@
 
 #include "base/qvBase.h"
 #include "signal/convolve.h"
-#include "signal/filterDefs.h"
 #include "signal/firDesign.h"
+#include "signal/owned.h"
 #include "vector/window.h"
 
 namespace {
@@ -80,7 +80,7 @@ template <class Fill>
 qvDVector interpolated(qvDVector xi, Fill fill)
 {
     if (xi == nullptr) return nullptr;
-    qvfilter::VectorPtr yi(xdvalloc(xi->length));
+    qv::OwnedDVector yi(xdvalloc(xi->length));
     if (fill(yi.get()) == 0) return nullptr;
     return yi.release();
 }
@@ -124,7 +124,7 @@ qvDVector xdvinterp1n(qvDVector x, qvDVector y, qvDVector xi)
 qvDVector xdvupsample(qvDVector x, long r)
 {
     if (x == nullptr) return nullptr;
-    qvDVector y = qvfilter::zeros(r > 0 ? r * x->length : 0, false);
+    qvDVector y = qv::zeros(r > 0 ? r * x->length : 0, false);
     if (r > 0) {
         for (long i = 0; i < x->length; i++) y->data[i * r] = x->data[i];
     }
@@ -146,14 +146,14 @@ qvDVector xdvdownsample(qvDVector x, long r, long offset, long length)
 qvDVector xdvinterpex(qvDVector x, long r, long q, double cutoff)
 {
     if (x == nullptr || r < 1 || q < 0) return nullptr;
-    const qvfilter::VectorPtr z(xdvupsample(x, r));
-    const qvfilter::VectorPtr filter(xdvhamming(2 * r * q + 1));
+    const qv::OwnedDVector z(xdvupsample(x, r));
+    const qv::OwnedDVector filter(xdvhamming(2 * r * q + 1));
     dvfir1lp(filter.get(), cutoff);
     const long taps = filter->length;
     const long n = taps + (z->length < taps ? z->length - 1 : 127);
-    const qvfilter::FFTPtr rec(dvinitfft(qvNextPow2(int(std::min(std::max(n, 2 * taps), 1L << 30))), 64));
+    const qv::OwnedFFT rec(dvinitfft(qvNextPow2(int(std::min(std::max(n, 2 * taps), 1L << 30))), 64));
     if (!rec) return nullptr;
-    const qvfilter::VectorPtr y(_xdvfftfiltex(rec.get(), filter.get(), z.get(), 0));
+    const qv::OwnedDVector y(_xdvfftfiltex(rec.get(), filter.get(), z.get(), 0));
     if (!y) return nullptr;
     // r restores the amplitude lost to the inserted zeros; r q is the delay.
     qvDVector out = xdvalloc(z->length);

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #include "base/qvDebug.h"
 #include "base/qvNumber.h"
 #include "base/qvSampleConvert.h"
 #include "signal/fftBatch.h"
 #include "signal/fftBlock.h"
-#include "signal/filterDefs.h"
 #include "signal/firDesign.h"
 #include "signal/kaiser.h"
 #include "signal/polyphase.h"
 #include "signal/shift.h"
 #include "vector/vmath.h"
 #include "vector/voperate.h"
+#include "vector/vowned.h"
 
 namespace {
 
@@ -28,16 +29,21 @@ struct ConversionParameters {
     double frameMs = 30;
 };
 
+// Set by the program, read by every conversion: a conversion takes a copy
+// under the lock, so that setters on one thread and conversions on others
+// do not race (a conversion under way keeps the values it started with).
+std::mutex parametersMutex;
 ConversionParameters parameters;
+
+ConversionParameters currentParameters()
+{
+    const std::lock_guard lock(parametersMutex);
+    return parameters;
+}
 
 double notBelowZero(double v)
 {
     return v >= 0 ? v : 0;  // NaN fails the test too
-}
-
-qvDVector zeros(long n)
-{
-    return qvfilter::zeros(n, false);
 }
 
 void release(qvDVector &x)
@@ -89,6 +95,7 @@ double qvResampleCalcRatioFromFrequency(double tolerance_percent, double i_samp_
 
 void setsfcparam(double cutoff, double sidelobe, double transition, double tolerance, long fftl)
 {
+    const std::lock_guard lock(parametersMutex);
     parameters.cutoff = notBelowZero(cutoff);
     parameters.sidelobe = notBelowZero(sidelobe);
     parameters.transition = notBelowZero(transition);
@@ -98,22 +105,24 @@ void setsfcparam(double cutoff, double sidelobe, double transition, double toler
 
 void getsfcparam(double *cutoff, double *sidelobe, double *transition, double *tolerance, long *fftl)
 {
-    if (cutoff != nullptr) *cutoff = parameters.cutoff;
-    if (sidelobe != nullptr) *sidelobe = parameters.sidelobe;
-    if (transition != nullptr) *transition = parameters.transition;
-    if (tolerance != nullptr) *tolerance = parameters.tolerance;
-    if (fftl != nullptr) *fftl = parameters.fftl;
+    const ConversionParameters p = currentParameters();
+    if (cutoff != nullptr) *cutoff = p.cutoff;
+    if (sidelobe != nullptr) *sidelobe = p.sidelobe;
+    if (transition != nullptr) *transition = p.transition;
+    if (tolerance != nullptr) *tolerance = p.tolerance;
+    if (fftl != nullptr) *fftl = p.fftl;
 }
 
 double setsfcframelength(double ms)
 {
+    const std::lock_guard lock(parametersMutex);
     parameters.frameMs = ms >= 1 ? ms : 1;
     return parameters.frameMs;
 }
 
 void getsfcframelength(double *ms)
 {
-    if (ms != nullptr) *ms = parameters.frameMs;
+    if (ms != nullptr) *ms = currentParameters().frameMs;
 }
 
 qvDVector xdvresamplefilter(long up, long down, double q)
@@ -137,7 +146,7 @@ qvDVector xdvresample(qvDVector x, qvDVector filter, long up, long down)
     qvDVector h = filter != nullptr ? filter : own;
     if (h == nullptr) return nullptr;
     // The filter's delay, half its length in up-sampled places, is skipped.
-    qvDVector result = zeros(up * x->length / down);
+    qvDVector result = qv::zeros(up * x->length / down);
     if (result != nullptr) {
         qv::PolyphaseFilter(h, up).addConvolved(x->data, x->length, h->length / 2, down, result->length, result->data);
     }
@@ -147,14 +156,14 @@ qvDVector xdvresample(qvDVector x, qvDVector filter, long up, long down)
 
 double qv::conversionRatio(double i_samp_freq, double o_samp_freq, long *up, long *down)
 {
-    const double reached = getsfcratio(i_samp_freq, o_samp_freq, parameters.tolerance / 100, up, down);
+    const double reached = getsfcratio(i_samp_freq, o_samp_freq, currentParameters().tolerance / 100, up, down);
     qvMessage("New Sampling Frequency: %f\n", reached);
     return reached;
 }
 
 qvDVector qv::conversionFilter(long up, long down)
 {
-    return up >= 1 && down >= 1 ? lowpass(parameters, up, down) : nullptr;
+    return up >= 1 && down >= 1 ? lowpass(currentParameters(), up, down) : nullptr;
 }
 
 qvDVector xdvsfconv(qvDVector x, double i_samp_freq, double o_samp_freq, double *new_samp_freq)
@@ -283,12 +292,12 @@ qvBool qvResampleSetRatio(qvResampleRec *rec, long up, long down, long *max_outp
         return QV_FALSE;
     }
     const long fftl = fftLength(rec);
-    rec->work = zeros(channels * fftl);
-    rec->filterspec = zeros(channels * fftl);
-    rec->overlap = zeros(channels * fftl);
-    rec->inbuf = zeros(config.max_input_buf_length);
+    rec->work = qv::zeros(channels * fftl);
+    rec->filterspec = qv::zeros(channels * fftl);
+    rec->overlap = qv::zeros(channels * fftl);
+    rec->inbuf = qv::zeros(config.max_input_buf_length);
     const long outLength = qv::ceilDiv(std::max(taps - 1, block), down) * channels;
-    rec->outbuf = zeros(outLength);
+    rec->outbuf = qv::zeros(outLength);
     for (long ch = 0; ch < channels; ch++) std::copy_n(rec->filter->data, taps, rec->filterspec->data + ch * fftl);
     qvExecRealFFT(rec->fftrec, rec->filterspec->data, 0);
     rec->upratio = int(up);

@@ -19,8 +19,9 @@ double getsfcratio(double i_samp_freq, double o_samp_freq, double tolerance, lon
 double qvResampleCalcRatioFromFrequency(double tolerance_percent, double i_samp_freq, double o_samp_freq, long *up,
                                         long *down);
 
-// Process-wide parameters of the whole-vector and file conversions (no
-// lock): cutoff relative to the lower Nyquist frequency (0.95), sidelobe
+// Process-wide parameters of the whole-vector and file conversions, behind
+// a lock (any thread may set or read them; a conversion uses the values of
+// its start): cutoff relative to the lower Nyquist frequency (0.95), sidelobe
 // attenuation in dB (60), transition width (0.05), tolerance in percent (2),
 // and an FFT length (512, at least 128) that is kept for callers but changes
 // nothing: these conversions compute each output directly from its filter

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/qvBase.h"
-#include "signal/filterDefs.h"
+#include "vector/vowned.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ Ends endsOf(qvBool clamped, qvBool notaknot)
 qvDVector splined(qvDVector x, qvDVector y, qvDVector xi, Ends ends, double slope0, double slope1)
 {
     if (xi == nullptr) return nullptr;
-    qvfilter::VectorPtr yi(xdvalloc(xi->length));
+    qv::OwnedDVector yi(xdvalloc(xi->length));
     if (spline(x, y, xi, yi.get(), ends, slope0, slope1) == 0) return nullptr;
     return yi.release();
 }

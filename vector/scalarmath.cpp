@@ -11,6 +11,7 @@
 #include "base/qvMemory.h"
 #include "base/qvProcess.h"
 #include "vector/vmathprotocol.h"
+#include "vector/vowned.h"
 
 namespace {
 
@@ -113,10 +114,6 @@ T gaussian(T mean, T deviation)
     for (int k = 0; k < 12; k++) sum += static_cast<T>(drawUnit());
     return (sum - 6) * deviation + mean;
 }
-
-struct FreeBlock {
-    void operator()(void *block) const { _xqvFree(block); }
-};
 
 } // namespace
 
@@ -221,8 +218,8 @@ void qvRandSort(void *data, long count, long size)
         double key;
         long position;
     };
-    std::unique_ptr<Key[], FreeBlock> keys(static_cast<Key *>(xqvMallocArray(size_t(count), sizeof(Key))));
-    std::unique_ptr<char[], FreeBlock> copy(static_cast<char *>(xqvMallocArray(size_t(count), size_t(size))));
+    std::unique_ptr<Key[], qv::BlockFree> keys(static_cast<Key *>(xqvMallocArray(size_t(count), sizeof(Key))));
+    std::unique_ptr<char[], qv::BlockFree> copy(static_cast<char *>(xqvMallocArray(size_t(count), size_t(size))));
     if (keys == nullptr || copy == nullptr) return;
     for (long i = 0; i < count; i++) {
         keys[i] = {drawUnit(), i};

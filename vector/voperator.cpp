@@ -1,7 +1,5 @@
 #include "vector/voperator.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/qvBase.h"
@@ -10,8 +8,7 @@ namespace qv {
 
 void unknownOperator(const char *name, const char *text)
 {
-    fprintf(stderr, "%s: unknouwn operation: %s\n", name, text != nullptr ? text : "(null)");
-    exit(1);
+    qvFatalError(name, "unknouwn operation: %s\n", text != nullptr ? text : "(null)");
 }
 
 void warnDivideByZero(const char *name)

@@ -4,8 +4,8 @@
 // Operator strings. After an optional leading "!" (the reversal: operand op
 // target instead of target op operand) only the first character counts:
 // "+", "-", "*", "/" or "^". An unrecognised or null string is a programming
-// error: it is reported on the process's standard error stream and the
-// process ends with status 1 at once, without the library's exit callbacks.
+// error: qvFatalError reports it on the library's error stream and ends the
+// process with status 1 through the exit hook, without the exit callbacks.
 
 namespace qv {
 

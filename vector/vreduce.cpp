@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 #include "base/qvDebug.h"
@@ -104,10 +102,7 @@ T vectorExtremum(qvVectorRecord<T> *x, long *index, VectorOp operation, Better b
 template <class T>
 void requireEqualLengths(const qvVectorRecord<T> *x, const qvVectorRecord<T> *y, const char *name)
 {
-    if (x->length != y->length) {
-        std::fprintf(stderr, "%s: vector length must agree\n", name);
-        std::exit(1);
-    }
+    if (x->length != y->length) qvFatalError(name, "vector length must agree\n");
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 #include "base/playCommand.h"
 #include "base/qvFile.h"
-#include "base_test_util.h"
+#include "tests/support/base_test_util.h"
 
 namespace {
 

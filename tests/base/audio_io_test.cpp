@@ -6,8 +6,8 @@
 
 #include "base/qvFile.h"
 #include "base/qvPlugin.h"
-#include "base_test_util.h"
-#include "fakeAudioPlugin.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/fakeAudioPlugin.h"
 
 namespace {
 

@@ -153,3 +153,21 @@ TEST(ExitDeathTest, EndsTheProcessWithTheStatus)
     EXPECT_EXIT(qvError(2, "error %d\n", 7), testing::ExitedWithCode(2), testing::StrEq("error 7\n"));
     EXPECT_EXIT(qvPrintError("tool", "failed\n"), testing::ExitedWithCode(1), testing::StrEq("tool: failed\n"));
 }
+
+// A programming error ends through the exit hook (a program's own end, a
+// window's last message) but runs no exit callback; a hook that returns
+// does not keep the process alive.
+TEST(ExitDeathTest, FatalErrorEndsThroughTheHookWithoutCallbacks)
+{
+    EXPECT_EXIT(
+        {
+            qvAddExitCallback([](void *) { fputs("callback\n", stderr); }, nullptr);
+            qvSetExitFunc([](int status) {
+                fprintf(stderr, "hook %d\n", status);
+                return 0;
+            });
+            qvFatalError("dvdot", "vector length must agree\n");
+        },
+        testing::ExitedWithCode(1), testing::StrEq("dvdot: vector length must agree\nhook 1\n"));
+    EXPECT_EXIT(qvFatalError("name", "%d\n", 5), testing::ExitedWithCode(1), testing::StrEq("name: 5\n"));
+}

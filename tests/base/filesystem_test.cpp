@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvFile.h"
-#include "base_test_util.h"
+#include "tests/support/base_test_util.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvPlugin.h"
-#include "base_test_util.h"
+#include "tests/support/base_test_util.h"
 
 namespace fs = std::filesystem;
 

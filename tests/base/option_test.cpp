@@ -12,7 +12,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvFile.h"
-#include "capturedStream.h"
+#include "tests/support/capturedStream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvFile.h"
-#include "base_test_util.h"
+#include "tests/support/base_test_util.h"
 
 TEST(PathNames, BaseNameIsAfterTheLastSeparatorOfEitherKind)
 {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvBase.h"
-#include "capturedStream.h"
+#include "tests/support/capturedStream.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "main/velmorinTool.h"
 #include "platform/clock.h"
-#include "tests/base/base_test_util.h"
-#include "tests/base/capturedStream.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/capturedStream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "main/velmorinTool.h"
-#include "tests/base/base_test_util.h"
-#include "tests/velmorin/kolvex_test_util.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 #include "vector/vmath.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinSynth.h"

@@ -21,8 +21,8 @@
 
 #include "main/velmorinTool.h"
 #include "matrix/matrix.h"
-#include "tests/base/base_test_util.h"
-#include "tests/velmorin/kolvex_test_util.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 #include "vector/scalarmath.h"
 
 namespace tooltest {

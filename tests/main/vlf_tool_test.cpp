@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "main/velmorinTool.h"
-#include "tests/velmorin/vlf_test_util.h"
+#include "tests/support/vlf_test_util.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/qvFile.h"
 #include "base/qvPlugin.h"
-#include "tests/base/base_test_util.h"
-#include "tests/base/fakeAudioPlugin.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/fakeAudioPlugin.h"
 #include "tests/matrix/matrix_test_util.h"
 
 namespace {

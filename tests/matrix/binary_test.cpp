@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvFile.h"
-#include "tests/base/base_test_util.h"
+#include "tests/support/base_test_util.h"
 #include "tests/matrix/matrix_test_util.h"
 
 namespace {

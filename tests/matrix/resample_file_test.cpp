@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "signal/filter.h"
-#include "tests/base/base_test_util.h"
+#include "tests/support/base_test_util.h"
 #include "tests/matrix/matrix_test_util.h"
 
 namespace {

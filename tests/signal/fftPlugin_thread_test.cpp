@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "signal/fft.h"
-#include "tests/signal/fftTestUtil.h"
+#include "tests/support/fftTestUtil.h"
 
 namespace {
 

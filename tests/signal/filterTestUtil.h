@@ -17,6 +17,7 @@
 #include "base/qvBase.h"
 #include "signal/filter.h"
 #include "vector/vector.h"
+#include "vector/vowned.h"
 
 namespace filterTest {
 
@@ -24,15 +25,8 @@ using Vec = std::vector<double>;
 using Cplx = std::complex<double>;
 constexpr double pi = std::numbers::pi;
 
-struct VectorFree {
-    void operator()(qvDVector v) const { xdvfree(v); }
-};
-using Owned = std::unique_ptr<_qvDVector, VectorFree>;
-
-struct VectorsFree {
-    void operator()(qvDVectors v) const { xdvsfree(v); }
-};
-using OwnedSet = std::unique_ptr<_qvDVectors, VectorsFree>;
+using Owned = qv::OwnedDVector;
+using OwnedSet = qv::OwnedDVectors;
 
 inline Owned vec(const Vec &re)
 {

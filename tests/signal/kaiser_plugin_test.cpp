@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "signal/filter.h"
-#include "tests/vector/mock_vector_plugin.h"
-#include "tests/vector/vector_plugin_fixture.h"
+#include "tests/support/mock_vector_plugin.h"
+#include "tests/support/vector_plugin_fixture.h"
 
 using Calls = std::vector<std::string>;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/vector/vector_test_util.h"
+#include "tests/support/vector_test_util.h"
 
 template <class T>
 class VectorAlloc : public testing::Test {};

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/vector/vector_test_util.h"
+#include "tests/support/vector_test_util.h"
 
 namespace {
 

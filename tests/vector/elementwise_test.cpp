@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "vector/vmath.h"
-#include "vector_test_util.h"
+#include "tests/support/vector_test_util.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/vector/mock_vector_plugin.h"
+#include "tests/support/mock_vector_plugin.h"
 #include "tests/vector/operator_test_util.h"
-#include "tests/vector/vector_plugin_fixture.h"
+#include "tests/support/vector_plugin_fixture.h"
 
 using Calls = std::vector<std::string>;
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvBase.h"
-#include "tests/vector/vector_test_util.h"
+#include "tests/support/vector_test_util.h"
 #include "vector/voperate.h"
 
 // The operator names of one element type, so that one table of cases runs

@@ -2,8 +2,8 @@
 // and what moves when they fall back to the host.
 #include <gtest/gtest.h>
 
-#include "tests/vector/mock_vector_plugin.h"
-#include "tests/vector/vector_plugin_fixture.h"
+#include "tests/support/mock_vector_plugin.h"
+#include "tests/support/vector_plugin_fixture.h"
 
 using Calls = std::vector<std::string>;
 

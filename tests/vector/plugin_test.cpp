@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/vector/mock_vector_plugin.h"
-#include "tests/vector/vector_plugin_fixture.h"
+#include "tests/support/mock_vector_plugin.h"
+#include "tests/support/vector_plugin_fixture.h"
 
 using qv::VectorOp;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "vector/vmath.h"
-#include "vector_test_util.h"
+#include "tests/support/vector_test_util.h"
 
 // The float, long and short vector math. Long is 64 bits here, so long
 // results wrap at 64 bits and the most negative long is LONG_MIN; shorts keep

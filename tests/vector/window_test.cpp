@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "vector/window.h"
-#include "vector_test_util.h"
+#include "tests/support/vector_test_util.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/qvBase.h"
 #include "signal/fft.h"
-#include "tests/base/base_test_util.h"
+#include "tests/support/base_test_util.h"
 #include "vector/vector.h"
 #include "velmorin/velmorinEngine.h"
 

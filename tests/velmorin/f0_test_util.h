@@ -15,6 +15,7 @@
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "vector/vowned.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 
@@ -25,20 +26,9 @@ struct RecDeleter {
 };
 using Rec = std::unique_ptr<KolvexF0Rec, RecDeleter>;
 
-struct VectorDeleter {
-    void operator()(_qvDVector *v) const { xdvfree(v); }
-};
-using Vector = std::unique_ptr<_qvDVector, VectorDeleter>;
-
-struct LVectorDeleter {
-    void operator()(_qvLVector *v) const { xlvfree(v); }
-};
-using LVector = std::unique_ptr<_qvLVector, LVectorDeleter>;
-
-struct SetDeleter {
-    void operator()(_qvDVectors *set) const { xdvsfree(set); }
-};
-using Set = std::unique_ptr<_qvDVectors, SetDeleter>;
+using Vector = qv::OwnedDVector;
+using LVector = qv::OwnedLVector;
+using Set = qv::OwnedDVectors;
 
 // A candidate sequence of `count` frames.
 class Sequence {

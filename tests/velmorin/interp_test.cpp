@@ -1,7 +1,7 @@
 // Uniform-grid linear interpolation.
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 
 using namespace kolvextest;
 

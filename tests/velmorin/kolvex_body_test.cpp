@@ -1,7 +1,7 @@
 // Second-generation spectrogram entry points, defaults and FFT-length rules.
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 
 using namespace kolvextest;
 

@@ -3,7 +3,7 @@
 // harmonic ripple.
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 
 using namespace kolvextest;
 

@@ -2,7 +2,7 @@
 // vectors per version, inheritance, and the segment formulas.
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 
 using namespace kolvextest;
 

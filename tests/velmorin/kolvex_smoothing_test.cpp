@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 
 using namespace kolvextest;
 

@@ -8,7 +8,7 @@
 
 #include "base/qvPlugin.h"
 #include "base/qvThread.h"
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 
 using namespace kolvextest;
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 #include "signal/fft.h"
 #include "vector/vmath.h"
 #include "velmorin/velmorinAperiodicity.h"

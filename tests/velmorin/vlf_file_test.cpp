@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vlf_test_util.h"
+#include "tests/support/vlf_test_util.h"
 
 namespace {
 

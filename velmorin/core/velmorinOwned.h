@@ -2,45 +2,33 @@
 #define VELMORIN_OWNED_H
 
 // Owning handles of the library's records for the engine's sources and the
-// tool: the record is freed with its free function when the handle goes, on
-// every path.
-#include <algorithm>
-#include <memory>
-
+// tool, under the engine's names: the record is freed with its free
+// function when the handle goes, on every path. The handles are the
+// layers' own (vector/vowned.h, matrix/mowned.h, signal/owned.h).
 #include "matrix/matrix.h"
+#include "matrix/mowned.h"
 #include "signal/fft.h"
+#include "signal/owned.h"
 #include "vector/vector.h"
+#include "vector/vowned.h"
 
 namespace velmorin {
 
-struct OwnedFree {
-    void operator()(qvDVector v) const { xdvfree(v); }
-    void operator()(qvLVector v) const { xlvfree(v); }
-    void operator()(qvDVectors v) const { xdvsfree(v); }
-    void operator()(qvDMatrix m) const { xdmfree(m); }
-    void operator()(qvFFTRec *rec) const { qvFreeFFT(rec); }
-};
+using OwnedVector = qv::OwnedDVector;
+using OwnedLongVector = qv::OwnedLVector;
+using OwnedVectors = qv::OwnedDVectors;
+using OwnedMatrix = qv::OwnedDMatrix;
+using OwnedFFT = qv::OwnedFFT;
 
-using OwnedVector = std::unique_ptr<_qvDVector, OwnedFree>;
-using OwnedLongVector = std::unique_ptr<_qvLVector, OwnedFree>;
-using OwnedVectors = std::unique_ptr<_qvDVectors, OwnedFree>;
-using OwnedMatrix = std::unique_ptr<_qvDMatrix, OwnedFree>;
-using OwnedFFT = std::unique_ptr<qvFFTRec, OwnedFree>;
-
-// New vectors of n zeros, real or complex.
+// New vectors of n zeros, real or complex; null when memory runs short.
 inline qvDVector zeros(long n)
 {
-    qvDVector v = xdvalloc(n);
-    std::fill_n(v->data, n, 0.0);
-    return v;
+    return qv::zeros(n);
 }
 
 inline qvDVector complexZeros(long n)
 {
-    qvDVector v = xdvrialloc(n);
-    std::fill_n(v->data, n, 0.0);
-    std::fill_n(v->imag, n, 0.0);
-    return v;
+    return qv::zeros(n, true);
 }
 
 } // namespace velmorin

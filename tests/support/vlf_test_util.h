@@ -15,7 +15,8 @@
 
 #include "base/qvBase.h"
 #include "matrix/matrix.h"
-#include "tests/base/base_test_util.h"
+#include "matrix/mowned.h"
+#include "tests/support/base_test_util.h"
 #include "vector/vector.h"
 #include "velmorin/velmorinFileDefs.h"
 
@@ -25,15 +26,9 @@ using Values = std::vector<double>;
 struct FileCloser {
     void operator()(VelmorinFile *file) const { vlfClose(file); }
 };
-struct VectorFree {
-    void operator()(qvDVector x) const { xdvfree(x); }
-};
-struct MatrixFree {
-    void operator()(qvDMatrix x) const { xdmfree(x); }
-};
 using FilePtr = std::unique_ptr<VelmorinFile, FileCloser>;
-using VectorPtr = std::unique_ptr<_qvDVector, VectorFree>;
-using MatrixPtr = std::unique_ptr<_qvDMatrix, MatrixFree>;
+using VectorPtr = qv::OwnedDVector;
+using MatrixPtr = qv::OwnedDMatrix;
 
 inline VectorPtr makeVector(const Values &values)
 {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/vector/mock_vector_plugin.h"
-#include "tests/vector/vector_test_util.h"
+#include "tests/support/mock_vector_plugin.h"
+#include "tests/support/vector_test_util.h"
 
 // Lists the mock plug-ins for each test and unloads everything after it; the
 // call log starts empty.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/qvBase.h"
+#include "matrix/mowned.h"
 #include "velmorin/velmorinBody.h"
 
 namespace kolvextest {
@@ -26,10 +27,7 @@ inline Body makeBody(long order, long batch, long versionId, bool normalized = t
         xtbCreateBodyRec(nullptr, nullptr, order, batch, batch, normalized ? 1 : 0, 0, threads ? 1 : 0, fs, versionId));
 }
 
-struct VectorDeleter {
-    void operator()(_qvDVector *v) const { xdvfree(v); }
-};
-using Vector = std::unique_ptr<_qvDVector, VectorDeleter>;
+using Vector = qv::OwnedDVector;
 
 inline Vector vectorOf(const std::vector<double> &values)
 {
@@ -47,10 +45,7 @@ inline std::vector<double> valuesOf(qvDVector v, long offset, long count)
 
 inline std::vector<double> valuesOf(qvDVector v) { return valuesOf(v, 0, v->length); }
 
-struct MatrixDeleter {
-    void operator()(_qvDMatrix *m) const { xdmfree(m); }
-};
-using Matrix = std::unique_ptr<_qvDMatrix, MatrixDeleter>;
+using Matrix = qv::OwnedDMatrix;
 
 // Unit pulses every fs / f0 samples (nearest sample) through two-pole
 // resonators of the given centre frequencies and bandwidths (Hz).
