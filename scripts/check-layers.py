@@ -27,9 +27,11 @@ LIBRARIES = ["platform", "base", "vector", "signal", "matrix", "velmorin", "velm
 PRODUCT = set(LIBRARIES) | {"plugins", "toolkit", "main", "examplegui", "eval"}
 
 # The record headers each plug-in implements (and the host calls that the
-# linked-in WAV plug-ins register and report through).
+# linked-in WAV plug-ins register and report through, and the output file the
+# WAV writer commits through).
 PLUGIN_HEADERS = {
-    "plugins/wav": {"base/qvIoPluginRec.h", "base/qvSongInfo.h", "base/qvDebug.h", "base/qvPlugin.h"},
+    "plugins/wav": {"base/qvIoPluginRec.h", "base/qvSongInfo.h", "base/qvDebug.h", "base/qvPlugin.h",
+                    "base/qvAtomicFile.h"},
     "plugins/fftw": {"signal/fftPluginRec.h"},
 }
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvAtomicFile.h"
-#include "base_test_util.h"
+#include "tests/support/base_test_util.h"
 
 namespace {
 

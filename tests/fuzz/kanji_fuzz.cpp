@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/toolkit/utf8Check.h"
+#include "tests/support/utf8Check.h"
 #include "toolkit/qvKanji.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/main/tool_test_util.h"
-#include "tests/velmorin/vlf_test_util.h"
+#include "tests/support/vlf_test_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../base/base_test_util.h"
+#include "tests/support/base_test_util.h"
 #include "base/qvFile.h"
 #include "base/qvPlugin.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvDebug.h"
-#include "tests/toolkit/utf8Check.h"
+#include "tests/support/utf8Check.h"
 #include "toolkit/builtinStrings.h"
 #include "toolkit/qvLanguage.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kolvex_test_util.h"
+#include "tests/support/kolvex_test_util.h"
 #include "vector/scalarmath.h"
 #include "velmorin/velmorinSynth.h"
 
