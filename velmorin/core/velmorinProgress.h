@@ -50,6 +50,49 @@ private:
     long reported_ = -1;
 };
 
+
+// The running percentage and cancel flag that a chain of kernels shares
+// through its callers' pointers: each kernel reports its own progress as an
+// offset above the running value and adds its fixed budget when it ends.
+// Without a callback nothing is reported and the running value stays put.
+class SharedProgress {
+public:
+    SharedProgress(qvVelmorinCallbackFunc callback, ProgressKind kind, void *userData, int *currentPercent,
+                   qvBool *cancelFlag)
+        : reporter_(callback, kind, userData), percent_(currentPercent), cancel_(cancelFlag)
+    {
+    }
+
+    bool active() const { return reporter_.active(); }
+    bool cancelled() const { return cancel_ != nullptr && *cancel_ != QV_FALSE; }
+    int current() const { return percent_ != nullptr ? *percent_ : 0; }
+
+    // Reports the running value plus offset; a false answer sets the flag.
+    bool reportOffset(long offset)
+    {
+        if (!active()) return true;
+        if (reporter_.report(current() + offset)) return true;
+        if (cancel_ != nullptr) *cancel_ = QV_TRUE;
+        return false;
+    }
+    // Adds a finished kernel's budget (only with a callback, as reports are
+    // the only reader of the running value).
+    void grow(long budget)
+    {
+        if (active() && percent_ != nullptr) *percent_ += static_cast<int>(budget);
+    }
+    bool growAndReport(long budget)
+    {
+        grow(budget);
+        return reportOffset(0);
+    }
+
+private:
+    ProgressReporter reporter_;
+    int *percent_;
+    qvBool *cancel_;
+};
+
 } // namespace velmorin
 
 #endif
