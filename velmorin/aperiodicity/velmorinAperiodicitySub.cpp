@@ -26,47 +26,6 @@ constexpr double lowestResidualF0 = 32.0;
 constexpr double ratioRangeMin = 0.0;
 constexpr double ratioRangeMax = 1.0;
 
-// The shared percentage of one kernel: reports every new rounded value.
-class Progress {
-public:
-    Progress(qvVelmorinCallbackFunc cb, void *ud, double *pct)
-        : reporter_(cb, velmorin::ProgressKind::aperiodicity, ud), pct_(pct)
-    {
-        reported_ = static_cast<long>(qvRound(*pct));
-    }
-    // Reports the rounded value first when the percentage stands below it.
-    bool start()
-    {
-        if (std::floor(*pct_) < static_cast<double>(reported_)) return send(reported_);
-        return true;
-    }
-    // Moves the running value; false when the callback cancels.
-    bool advance(double step)
-    {
-        running_ += step;
-        const long r = static_cast<long>(qvRound(running_));
-        if (r > reported_) {
-            reported_ = r;
-            return send(r);
-        }
-        return true;
-    }
-    // The kernel's whole share goes to the shared percentage.
-    bool finish(double range)
-    {
-        *pct_ += range;
-        running_ = *pct_;
-        return advance(0.0);
-    }
-
-private:
-    bool send(long percent) const { return reporter_.report(percent); }
-    velmorin::ProgressReporter reporter_;
-    double *pct_;
-    double running_ = *pct_;
-    long reported_ = 0;
-};
-
 // The normal equations of one frame after another: one decomposition gives
 // both the condition number in the largest-row-sum norm (as dmcondp of type
 // -1 has it) and the solution, in buffers made once for every frame.
@@ -244,11 +203,8 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
     OwnedVector result(velmorin::zeros(frames));
     OwnedVector conditions(velmorin::zeros(frames));
 
-    Progress progress(cb, ud, pct);
-    if (!progress.start()) {
-        *cancel = 1;
-        return nullptr;
-    }
+    velmorin::SharedProgress progress(cb, velmorin::ProgressKind::aperiodicity, ud, pct, cancel);
+    if (!progress.resume()) return nullptr;
     const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
 
     const long lags = 2 * margin + 1, columns = 2 * lags;
@@ -320,15 +276,9 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
             }
         }
         result->data[ii] = value;
-        if (!progress.advance(increment)) {
-            *cancel = 1;
-            return nullptr;
-        }
+        if (!progress.advance(increment)) return nullptr;
     }
-    if (!progress.finish(range)) {
-        *cancel = 1;
-        return nullptr;
-    }
+    if (!progress.finish(range)) return nullptr;
     if (conditionNumbers != nullptr) *conditionNumbers = conditions.release();
     return result.release();
 }
@@ -438,7 +388,7 @@ qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMat
     std::copy_n(cutOffList->data, cutOffList->length, edge.begin() + 1);
     edge[edges - 1] = fs / 2.0;
     OwnedMatrix ap(xdmalloc(frames, bins));
-    Progress progress(cb, ud, pct);
+    velmorin::SharedProgress progress(cb, velmorin::ProgressKind::aperiodicity, ud, pct, cancel);
     const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
     for (long ii = 0; ii < frames; ii++) {
         double *row = ap->data[ii];
@@ -460,15 +410,9 @@ qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMat
         } else {
             std::fill_n(row, bins, linearFlag ? 1.0 : 0.0);
         }
-        if (!progress.advance(increment)) {
-            *cancel = 1;
-            return nullptr;
-        }
+        if (!progress.advance(increment)) return nullptr;
     }
-    if (!progress.finish(range)) {
-        *cancel = 1;
-        return nullptr;
-    }
+    if (!progress.finish(range)) return nullptr;
     return ap.release();
 }
 
@@ -628,7 +572,7 @@ qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, 
     }
     OwnedMatrix parameters(xdmalloc(frames, 2));
     OwnedVector residuals(xdvalloc(frames)), means(xdvalloc(frames)), spreads(xdvalloc(frames));
-    Progress progress(cb, ud, pct);
+    velmorin::SharedProgress progress(cb, velmorin::ProgressKind::aperiodicity, ud, pct, cancel);
     const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
     for (long ii = 0; ii < frames; ii++) {
         const double baseband =
@@ -640,15 +584,9 @@ qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, 
                                                        &means->data[ii], &spreads->data[ii]));
         parameters->data[ii][0] = p->data[0];
         parameters->data[ii][1] = p->data[1];
-        if (!progress.advance(increment)) {
-            *cancel = 1;
-            return nullptr;
-        }
+        if (!progress.advance(increment)) return nullptr;
     }
-    if (!progress.finish(range)) {
-        *cancel = 1;
-        return nullptr;
-    }
+    if (!progress.finish(range)) return nullptr;
     if (residual != nullptr) *residual = residuals.release();
     if (logitMean != nullptr) *logitMean = means.release();
     if (logitSpread != nullptr) *logitSpread = spreads.release();

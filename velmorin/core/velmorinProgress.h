@@ -3,8 +3,10 @@
 
 // The progress reports of the engine's entry points: the family's callback
 // type and the percentage carried as an integer in the pointer argument.
+#include <cmath>
 #include <cstdint>
 
+#include "base/qvNumber.h"
 #include "velmorin/velmorinEngine.h"
 
 namespace velmorin {
@@ -87,10 +89,55 @@ public:
         return reportOffset(0);
     }
 
+    // The same sharing for chains whose running value is fractional: a
+    // kernel spreads its share over many small steps and each new rounded
+    // value is reported once. The running value moves with or without a
+    // callback, as callers split their later shares by it.
+    SharedProgress(qvVelmorinCallbackFunc callback, ProgressKind kind, void *userData, double *runningPercent,
+                   qvBool *cancelFlag)
+        : reporter_(callback, kind, userData), percent_(nullptr), cancel_(cancelFlag), running_(runningPercent),
+          steps_(*runningPercent), reported_(static_cast<long>(qvRound(*runningPercent)))
+    {
+    }
+    // Repeats the rounded running value when the running value stands below
+    // it (a kernel taking over the chain).
+    bool resume()
+    {
+        if (std::floor(*running_) < static_cast<double>(reported_)) return send(reported_);
+        return true;
+    }
+    // One step of the kernel's share; reports the rounded value when it is
+    // new.
+    bool advance(double step)
+    {
+        steps_ += step;
+        const long rounded = static_cast<long>(qvRound(steps_));
+        if (rounded <= reported_) return true;
+        reported_ = rounded;
+        return send(rounded);
+    }
+    // The kernel's whole share goes to the running value.
+    bool finish(double share)
+    {
+        *running_ += share;
+        steps_ = *running_;
+        return advance(0.0);
+    }
+
 private:
+    bool send(long percent)
+    {
+        if (reporter_.report(percent)) return true;
+        if (cancel_ != nullptr) *cancel_ = QV_TRUE;
+        return false;
+    }
+
     ProgressReporter reporter_;
     int *percent_;
     qvBool *cancel_;
+    double *running_ = nullptr;
+    double steps_ = 0.0;
+    long reported_ = 0;
 };
 
 } // namespace velmorin
