@@ -13,6 +13,7 @@
 #include "matrix/matrix.h"
 #include "signal/fft.h"
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
+#include "velmorin/aperiodicity/velmorinRazaraAperiodicity.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
 #include "velmorin/velmorinEngine.h"
 
