@@ -222,6 +222,46 @@ TEST(RazaraApSpectrum, SmoothedSpectraOfKnownSegments)
     }
 }
 
+TEST(RazaraApSpectrum, LifteredSpectraFollowTheirComplexDefinitions)
+{
+    const long fftl = 256;
+    OwnedFFT rec(qvInitFFT(8, 33));
+    // A segment shorter than the transform, and a lifter that is not
+    // symmetric and shorter too (1 past its end).
+    Vector segment(xdvalloc(200)), lifter(xdvalloc(fftl - 10));
+    for (long i = 0; i < segment->length; i++) segment->data[i] = std::sin(0.37 * i * i) + 0.3 * std::cos(1.3 * i);
+    for (long i = 0; i < lifter->length; i++) lifter->data[i] = 1.0 / (1.0 + std::exp((i - 20.0) * 0.4)) + 0.001 * i;
+    auto lift = [&](long i) { return i < lifter->length ? lifter->data[i] : 1.0; };
+    Vector spectrum(xdvfftex(rec.get(), segment.get()));
+    std::vector<double> magnitude(fftl);
+    for (long k = 0; k < fftl; k++) magnitude[k] = std::hypot(spectrum->data[k], spectrum->imag[k]);
+
+    // Cepstral smoothing: inverse transform of the dB spectrum, real part
+    // times the lifter, forward transform, real part.
+    Vector dB(xdvalloc(fftl));
+    for (long k = 0; k < fftl; k++) dB->data[k] = 20.0 * std::log10(magnitude[k] + 1e-8);
+    Vector cepstrum(xdvifftex(rec.get(), dB.get()));
+    Vector liftered(xdvalloc(fftl));
+    for (long i = 0; i < fftl; i++) liftered->data[i] = cepstrum->data[i] * lift(i);
+    Vector smooth(xdvfftex(rec.get(), liftered.get()));
+    Vector a(saCepstralSmoothSpectrumDB(rec.get(), segment.get(), lifter.get()));
+    for (long k = 0; k < fftl; k++) EXPECT_NEAR(a->data[k], smooth->data[k], 1e-9) << k;
+
+    // Liftered log spectrum: forward transform of the log of the smoothed
+    // magnitudes, real part times the lifter, inverse, real part, in dB.
+    Vector logV(xdvalloc(fftl));
+    for (long k = 0; k < fftl; k++) {
+        logV->data[k] =
+            std::log(0.25 * (2.0 * magnitude[k] + magnitude[(k + fftl - 1) % fftl] + magnitude[(k + 1) % fftl]));
+    }
+    Vector forward(xdvfftex(rec.get(), logV.get()));
+    Vector weighted(xdvalloc(fftl));
+    for (long k = 0; k < fftl; k++) weighted->data[k] = forward->data[k] * lift(k);
+    Vector back(xdvifftex(rec.get(), weighted.get()));
+    Vector b(saLifteredSpectrumDB(rec.get(), segment.get(), lifter.get()));
+    for (long k = 0; k < fftl; k++) EXPECT_NEAR(b->data[k], back->data[k] * 20.0 / std::log(10.0), 1e-9) << k;
+}
+
 TEST(RazaraApEnvelope, PointsOnTheErbGridAndConstantsThroughTheSmoother)
 {
     const long n = 1025;

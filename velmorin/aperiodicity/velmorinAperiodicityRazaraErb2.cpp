@@ -166,6 +166,13 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     gridHz->data[0] = 0.0;
     gridHz->data[erbGridPoints - 1] = fs / 2.0;
     const long R = static_cast<long>(qvRound(2.0 / erbGrid->data[1]));
+    // The envelopes are smoothed through a transform of their own size, a
+    // fraction of the analysis length.
+    OwnedFFT smoothingRec(qvInitFFT(qvNextPow2(static_cast<int>(3 * R + erbGridPoints - 1)), 33));
+    if (smoothingRec == nullptr) {
+        qvWarning("xvelmorinAperiodicERB2: cannot initialize FFT.\n");
+        return nullptr;
+    }
     OwnedVector smoother(xdvhanning(R));
     double smootherSum = 0.0;
     for (long k = 0; k < R; k++) smootherSum += smoother->data[k];
@@ -194,7 +201,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         auto smoothed = [&](qvDVector freqs, qvDVector values, long count) {
             OwnedVector envelope(saPeakEnvelopeOnERB(ratio, spectrum.get(), freqs, values, count, erbGrid.get(), fs));
             return OwnedVector(
-                saSmoothEnvelopeOnERB(rec.get(), envelope.get(), smoother.get(), gridHz.get(), axis.get(), R));
+                saSmoothEnvelopeOnERB(smoothingRec.get(), envelope.get(), smoother.get(), gridHz.get(), axis.get(), R));
         };
         OwnedVector peak = smoothed(peakFreqs.get(), peakValues.get(), numPeaks);
         OwnedVector dip = smoothed(dipFreqs.get(), dipValues.get(), numDips);
