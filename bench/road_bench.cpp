@@ -5,6 +5,7 @@
 // "rtf" is the real-time factor: processing time over signal time.
 #include <benchmark/benchmark.h>
 
+#include "bench/road_aperiodicity_step.h"
 #include "bench/speech_like.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace speechbench;
 
-constexpr long version = 1004;
+constexpr long version = roadbench::roadVersion;
 
 enum F0Driver { serial, batched, threaded };
 
@@ -61,9 +62,7 @@ qvDMatrix spectrogram(qvDVector x, const Analysis &a)
 
 qvDMatrix aperiodicity(qvDVector x, const Analysis &a)
 {
-    return xvelmorinKolvexAperiodicityRatioSigmoid(x, a.f0info->vector[2], a.f0info->vector[1], a.vuv, shiftMs, fs,
-                                                   1024, 2.0, 1, 1, 0, version, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr);
+    return roadbench::roadAperiodicity(x, a.f0info->vector[2], a.f0info->vector[1], a.vuv, shiftMs, fs);
 }
 
 // The analysis every step after F0 starts from, made once.
