@@ -89,6 +89,65 @@ Warped warp(qvDVector x, const std::vector<double> &f0, double f0ShiftMs, double
     return w;
 }
 
+// The warped sample nearest to each frame (every apShiftMs up to the last
+// warped sample's time).
+std::vector<long> framePositions(const Warped &w, double apShiftMs)
+{
+    const long n = static_cast<long>(w.time.size());
+    std::vector<double> index(n);
+    for (long j = 0; j < n; j++) index[j] = static_cast<double>(j);
+    SortedInterpolator position(w.time.data(), index.data(), n);
+    std::vector<long> at;
+    for (long i = 0; static_cast<double>(i) * apShiftMs / 1000.0 <= w.time.back(); i++) {
+        at.push_back(static_cast<long>(qvRound(position(static_cast<double>(i) * apShiftMs / 1000.0))));
+    }
+    return at;
+}
+
+// What every frame is analysed with: the output axis, the window, the
+// lifter, the ERB-rate grid with its frequencies, and the envelope
+// smoother with the transform it runs through (null members when a
+// transform cannot be made).
+struct Tables {
+    OwnedVector axis, window, lifter, erbGrid, gridHz, smoother;
+    long smootherLength = 0;
+    OwnedFFT smoothingRec;
+};
+
+Tables makeTables(qvFFTRec *rec, double fs, long bins, double nominalF0)
+{
+    const long fftl = qvGetFFTLength(rec);
+    Tables t;
+    t.axis.reset(xdvalloc(bins));
+    for (long k = 0; k < bins; k++) t.axis->data[k] = static_cast<double>(k) * fs / 2.0 / static_cast<double>(bins - 1);
+    t.window.reset(saGetWarpedAnalysisWindowERB2(rec, nominalF0, fs, fftl));
+    t.lifter.reset(xdvalloc(fftl));
+    for (long k = 0; k <= fftl / 2; k++) {
+        t.lifter->data[k] = 1.0 / (std::exp((static_cast<double>(k) / fs - 0.034999999999999996) * 1000.0) + 1.0);
+    }
+    dvfftturn(t.lifter.get());
+    t.erbGrid.reset(xdvalloc(erbGridPoints));
+    t.gridHz.reset(xdvalloc(erbGridPoints));
+    const double top = saFreqToERB(fs / 2.0);
+    for (long j = 0; j < erbGridPoints; j++) {
+        t.erbGrid->data[j] = top * static_cast<double>(j) / static_cast<double>(erbGridPoints - 1);
+        t.gridHz->data[j] = velmorin::razaraAperiodicity::erbGridFrequency(t.erbGrid->data[j]);
+    }
+    t.gridHz->data[0] = 0.0;
+    t.gridHz->data[erbGridPoints - 1] = fs / 2.0;
+    // A Hanning of about two ERB-rate units, summing to 1.
+    const long R = static_cast<long>(qvRound(2.0 / t.erbGrid->data[1]));
+    t.smootherLength = R;
+    t.smoother.reset(xdvhanning(R));
+    double sum = 0.0;
+    for (long k = 0; k < R; k++) sum += t.smoother->data[k];
+    for (long k = 0; k < R; k++) t.smoother->data[k] /= sum;
+    // The envelopes are smoothed through a transform of their own size, a
+    // fraction of the analysis length.
+    t.smoothingRec.reset(qvInitFFT(qvNextPow2(static_cast<int>(3 * R + erbGridPoints - 1)), 33));
+    return t;
+}
+
 } // namespace
 
 long saGetFFTPow2ERB2(double fs)
@@ -135,48 +194,13 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     const auto [low, high] = std::minmax_element(w.signal.begin(), w.signal.end());
     const double K = std::max(std::abs(*low), std::abs(*high));
 
-    // Frames every apShiftMs up to the last warped sample's time, each at
-    // the warped sample nearest to it.
-    std::vector<long> at;
-    {
-        std::vector<double> index(warpedLength);
-        for (long j = 0; j < warpedLength; j++) index[j] = static_cast<double>(j);
-        SortedInterpolator position(w.time.data(), index.data(), warpedLength);
-        for (long i = 0; static_cast<double>(i) * apShiftMs / 1000.0 <= w.time.back(); i++) {
-            at.push_back(static_cast<long>(qvRound(position(static_cast<double>(i) * apShiftMs / 1000.0))));
-        }
-    }
+    const std::vector<long> at = framePositions(w, apShiftMs);
     const long frames = static_cast<long>(at.size());
-
-    OwnedVector axis(xdvalloc(bins));
-    for (long k = 0; k < bins; k++) axis->data[k] = static_cast<double>(k) * fs / 2.0 / static_cast<double>(bins - 1);
-    OwnedVector window(saGetWarpedAnalysisWindowERB2(rec.get(), s.nominalF0, fs, fftl));
-    if (window == nullptr) return nullptr;
-    OwnedVector lifter(xdvalloc(fftl));
-    for (long k = 0; k <= fftl / 2; k++) {
-        lifter->data[k] = 1.0 / (std::exp((static_cast<double>(k) / fs - 0.034999999999999996) * 1000.0) + 1.0);
-    }
-    dvfftturn(lifter.get());
-    OwnedVector erbGrid(xdvalloc(erbGridPoints)), gridHz(xdvalloc(erbGridPoints));
-    const double top = saFreqToERB(fs / 2.0);
-    for (long j = 0; j < erbGridPoints; j++) {
-        erbGrid->data[j] = top * static_cast<double>(j) / static_cast<double>(erbGridPoints - 1);
-        gridHz->data[j] = erbGridFrequency(erbGrid->data[j]);
-    }
-    gridHz->data[0] = 0.0;
-    gridHz->data[erbGridPoints - 1] = fs / 2.0;
-    const long R = static_cast<long>(qvRound(2.0 / erbGrid->data[1]));
-    // The envelopes are smoothed through a transform of their own size, a
-    // fraction of the analysis length.
-    OwnedFFT smoothingRec(qvInitFFT(qvNextPow2(static_cast<int>(3 * R + erbGridPoints - 1)), 33));
-    if (smoothingRec == nullptr) {
+    const Tables t = makeTables(rec.get(), fs, bins, s.nominalF0);
+    if (t.window == nullptr || t.smoothingRec == nullptr) {
         qvWarning("xvelmorinAperiodicERB2: cannot initialize FFT.\n");
         return nullptr;
     }
-    OwnedVector smoother(xdvhanning(R));
-    double smootherSum = 0.0;
-    for (long k = 0; k < R; k++) smootherSum += smoother->data[k];
-    for (long k = 0; k < R; k++) smoother->data[k] /= smootherSum;
 
     if (!progress.tablesMade()) return nullptr;
     OwnedMatrix ap(xdmalloc(frames, bins));
@@ -189,9 +213,9 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         for (long k = 0; k < fftl; k++) {
             const long j = L - fftl / 2 + k;
             const double v = j >= 0 && j < warpedLength ? w.signal[j] : 0.0;
-            segment->data[k] = (v + qvGauss(0.0, 1.0) * K / 100000.0) * window->data[k];
+            segment->data[k] = (v + qvGauss(0.0, 1.0) * K / 100000.0) * t.window->data[k];
         }
-        OwnedVector spectrum(saLifteredSpectrumDB(rec.get(), segment.get(), lifter.get()));
+        OwnedVector spectrum(saLifteredSpectrumDB(rec.get(), segment.get(), t.lifter.get()));
         if (spectrum == nullptr) return false;
         long numPeaks = 0, numDips = 0;
         saFindSpectralPeaksAndDips(spectrum.get(), peakFreqs.get(), peakValues.get(), &numPeaks, dipFreqs.get(),
@@ -199,9 +223,9 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         qvDebug(80, name, "glen = %ld, dlen = %ld\n", numPeaks, numDips);
         const double frameF0 = w.f0[std::clamp(L, 0L, warpedLength - 1)], ratio = frameF0 / s.nominalF0;
         auto smoothed = [&](qvDVector freqs, qvDVector values, long count) {
-            OwnedVector envelope(saPeakEnvelopeOnERB(ratio, spectrum.get(), freqs, values, count, erbGrid.get(), fs));
-            return OwnedVector(
-                saSmoothEnvelopeOnERB(smoothingRec.get(), envelope.get(), smoother.get(), gridHz.get(), axis.get(), R));
+            OwnedVector envelope(saPeakEnvelopeOnERB(ratio, spectrum.get(), freqs, values, count, t.erbGrid.get(), fs));
+            return OwnedVector(saSmoothEnvelopeOnERB(t.smoothingRec.get(), envelope.get(), t.smoother.get(),
+                                                     t.gridHz.get(), t.axis.get(), t.smootherLength));
         };
         OwnedVector peak = smoothed(peakFreqs.get(), peakValues.get(), numPeaks);
         OwnedVector dip = smoothed(dipFreqs.get(), dipValues.get(), numDips);
