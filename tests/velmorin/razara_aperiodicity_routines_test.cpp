@@ -291,20 +291,22 @@ TEST(RazaraApEnvelope, PointsOnTheErbGridAndConstantsThroughTheSmoother)
     }
 
     // A constant envelope stays constant through the mirrored smoothing.
-    const long R = static_cast<long>(std::floor(2.0 / grid->data[1] + 0.5));
-    Vector smoother(xdvhanning(R));
+    const long smootherLength = static_cast<long>(std::floor(2.0 / grid->data[1] + 0.5));
+    Vector smoother(xdvhanning(smootherLength));
     const double total = sum(smoother.get());
-    for (long k = 0; k < R; k++) smoother->data[k] /= total;
+    for (long k = 0; k < smootherLength; k++) smoother->data[k] /= total;
     OwnedFFT rec(qvInitFFT(13, 33));
     Vector axis(xdvalloc(513));
     for (long k = 0; k < 513; k++) axis->data[k] = k * fs / 1024.0;
     Vector constant = filled(n, 4.0);
-    Vector out(saSmoothEnvelopeOnERB(rec.get(), constant.get(), smoother.get(), hz.get(), axis.get(), R));
+    Vector out(saSmoothEnvelopeOnERB(rec.get(), constant.get(), smoother.get(), hz.get(), axis.get(), smootherLength));
     ASSERT_EQ(out->length, 513);
     for (long k = 0; k < 513; k++) EXPECT_NEAR(out->data[k], 10.0 * std::log10(4.0), 1e-9) << k;
     // A ramp on the grid is a ramp after smoothing, away from the ends.
     Vector ramp(xdvalloc(n));
     for (long j = 0; j < n; j++) ramp->data[j] = 1.0 + j;
-    Vector smoothedRamp(saSmoothEnvelopeOnERB(rec.get(), ramp.get(), smoother.get(), hz.get(), hz.get(), R));
-    for (long j = R; j < n - R; j++) EXPECT_NEAR(std::pow(10.0, smoothedRamp->data[j] / 10.0), 1.0 + j, 0.6) << j;
+    Vector smoothedRamp(
+        saSmoothEnvelopeOnERB(rec.get(), ramp.get(), smoother.get(), hz.get(), hz.get(), smootherLength));
+    for (long j = smootherLength; j < n - smootherLength; j++)
+        EXPECT_NEAR(std::pow(10.0, smoothedRamp->data[j] / 10.0), 1.0 + j, 0.6) << j;
 }

@@ -136,15 +136,15 @@ Tables makeTables(qvFFTRec *rec, double fs, long bins, double nominalF0)
     t.gridHz->data[0] = 0.0;
     t.gridHz->data[erbGridPoints - 1] = fs / 2.0;
     // A Hanning of about two ERB-rate units, summing to 1.
-    const long R = static_cast<long>(qvRound(2.0 / t.erbGrid->data[1]));
-    t.smootherLength = R;
-    t.smoother.reset(xdvhanning(R));
+    const long length = static_cast<long>(qvRound(2.0 / t.erbGrid->data[1]));
+    t.smootherLength = length;
+    t.smoother.reset(xdvhanning(length));
     double sum = 0.0;
-    for (long k = 0; k < R; k++) sum += t.smoother->data[k];
-    for (long k = 0; k < R; k++) t.smoother->data[k] /= sum;
+    for (long k = 0; k < length; k++) sum += t.smoother->data[k];
+    for (long k = 0; k < length; k++) t.smoother->data[k] /= sum;
     // The envelopes are smoothed through a transform of their own size, a
     // fraction of the analysis length.
-    t.smoothingRec.reset(qvInitFFT(qvNextPow2(static_cast<int>(3 * R + erbGridPoints - 1)), 33));
+    t.smoothingRec.reset(qvInitFFT(qvNextPow2(static_cast<int>(3 * length + erbGridPoints - 1)), 33));
     return t;
 }
 
@@ -192,7 +192,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     const Warped w = warp(x, workingF0(f0, s), f0ShiftMs, fs, s.nominalF0, gain);
     const long warpedLength = static_cast<long>(w.signal.size());
     const auto [low, high] = std::minmax_element(w.signal.begin(), w.signal.end());
-    const double K = std::max(std::abs(*low), std::abs(*high));
+    const double peakLevel = std::max(std::abs(*low), std::abs(*high));
 
     const std::vector<long> at = framePositions(w, apShiftMs);
     const long frames = static_cast<long>(at.size());
@@ -209,11 +209,11 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         dipValues(xdvalloc(fftl / 2));
     // One frame's row; false when a transform fails.
     auto analyseFrame = [&](long ii) {
-        const long L = at[ii];
+        const long centre = at[ii];
         for (long k = 0; k < fftl; k++) {
-            const long j = L - fftl / 2 + k;
+            const long j = centre - fftl / 2 + k;
             const double v = j >= 0 && j < warpedLength ? w.signal[j] : 0.0;
-            segment->data[k] = (v + qvGauss(0.0, 1.0) * K / 100000.0) * t.window->data[k];
+            segment->data[k] = (v + qvGauss(0.0, 1.0) * peakLevel / 100000.0) * t.window->data[k];
         }
         OwnedVector spectrum(saLifteredSpectrumDB(rec.get(), segment.get(), t.lifter.get()));
         if (spectrum == nullptr) return false;
@@ -221,7 +221,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         saFindSpectralPeaksAndDips(spectrum.get(), peakFreqs.get(), peakValues.get(), &numPeaks, dipFreqs.get(),
                                    dipValues.get(), &numDips, fs, fftl);
         qvDebug(80, name, "glen = %ld, dlen = %ld\n", numPeaks, numDips);
-        const double frameF0 = w.f0[std::clamp(L, 0L, warpedLength - 1)], ratio = frameF0 / s.nominalF0;
+        const double frameF0 = w.f0[std::clamp(centre, 0L, warpedLength - 1)], ratio = frameF0 / s.nominalF0;
         auto smoothed = [&](qvDVector freqs, qvDVector values, long count) {
             OwnedVector envelope(saPeakEnvelopeOnERB(ratio, spectrum.get(), freqs, values, count, t.erbGrid.get(), fs));
             return OwnedVector(saSmoothEnvelopeOnERB(t.smoothingRec.get(), envelope.get(), t.smoother.get(),
@@ -239,7 +239,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         return true;
     };
     for (long ii = 0; ii < frames; ii++) {
-        if (K > 0.0) {
+        if (peakLevel > 0.0) {
             if (!analyseFrame(ii)) return nullptr;
         } else {
             // Digital silence has no harmonics to find: fully aperiodic,

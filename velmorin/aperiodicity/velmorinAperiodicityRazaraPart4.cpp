@@ -182,9 +182,9 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, double 
     for (long i = 0; i < frames; i++) {
         const double t = static_cast<double>(i) * apShiftMs;
         const long g = std::clamp(static_cast<long>(qvRound(t / f0ShiftMs)), 0L, f0->length - 1);
-        const double F = f0->data[g] > 0.0 ? f0->data[g] : s.unvoicedF0, D = slope[g];
-        warpedSegment(signal, pad, tau, m / F, D / F, static_cast<double>(g + 1) * f0ShiftMs / 1000.0, fs, window.get(),
-                      segment.get());
+        const double frameF0 = f0->data[g] > 0.0 ? f0->data[g] : s.unvoicedF0;
+        warpedSegment(signal, pad, tau, m / frameF0, slope[g] / frameF0,
+                      static_cast<double>(g + 1) * f0ShiftMs / 1000.0, fs, window.get(), segment.get());
         OwnedVector spectrum(saCepstralSmoothSpectrumDB(rec.get(), segment.get(), lifter.get()));
         if (spectrum == nullptr) {
             qvWarning("aperiodicpart4: Failed\n");
@@ -193,7 +193,7 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, double 
         long numPeaks = 0, numDips = 0;
         saFindSpectralPeaksAndDips(spectrum.get(), peakFreqs.get(), peakValues.get(), &numPeaks, dipFreqs.get(),
                                    dipValues.get(), &numDips, fs, h);
-        const double first = spectrum->data[0], last = spectrum->data[h / 2 + 1], stretch = F / m;
+        const double first = spectrum->data[0], last = spectrum->data[h / 2 + 1], stretch = frameF0 / m;
         double *row = ap->data[i];
         envelope(peakFreqs.get(), peakValues.get(), numPeaks, first, last, stretch, fs, axis.get(), xs, ys, row);
         envelope(dipFreqs.get(), dipValues.get(), numDips, first, last, stretch, fs, axis.get(), xs, ys, lower.data());

@@ -51,8 +51,8 @@ qvDVector saPeakEnvelopeOnERB(double f0Ratio, qvDVector spectrum, qvDVector freq
 qvDVector saSmoothEnvelopeOnERB(qvFFTRec *rec, qvDVector envelope, qvDVector smoother, qvDVector gridHz,
                                 qvDVector frequencyAxis, long smootherLength)
 {
-    const long R = smootherLength, n = envelope->length;
-    if (n < 2 || R < 1) return nullptr;
+    const long r = smootherLength, n = envelope->length;
+    if (n < 2 || r < 1) return nullptr;
     // Mirror images about both ends (the edge values not repeated), so that
     // the smoother sees no step there.
     auto mirrored = [&](long i) {
@@ -60,11 +60,11 @@ qvDVector saSmoothEnvelopeOnERB(qvFFTRec *rec, qvDVector envelope, qvDVector smo
         long j = ((i % period) + period) % period;
         return envelope->data[j < n ? j : period - j];
     };
-    OwnedVector extended(xdvalloc(2 * R + n - 1));
-    for (long i = 0; i < extended->length; i++) extended->data[i] = mirrored(i - (R - 1));
+    OwnedVector extended(xdvalloc(2 * r + n - 1));
+    for (long i = 0; i < extended->length; i++) extended->data[i] = mirrored(i - (r - 1));
     OwnedVector smoothed(xdvfftfiltmex(rec, smoother, extended.get()));
     if (smoothed == nullptr) return nullptr;
-    const long start = R + static_cast<long>(qvRound(R / 2.0)) - 1;
+    const long start = r + static_cast<long>(qvRound(r / 2.0)) - 1;
     qvDVector out = xdvalloc(frequencyAxis->length);
     interpolateExtending(gridHz->data, smoothed->data + start, std::min(n, gridHz->length), frequencyAxis->data,
                          out->data, out->length);
