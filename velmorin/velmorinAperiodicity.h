@@ -10,6 +10,9 @@
 // the residual ratio r after the exponent transform, held to p0 >= 0.001 and
 // p1 <= -0.001. Aperiodicity in dB is 0 for fully aperiodic bins and
 // negative for periodic ones.
+//
+// The first-generation methods and their routines have a header of their
+// own, included here.
 #include "matrix/matrix.h"
 #include "signal/fft.h"
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
