@@ -55,8 +55,7 @@ OwnedVector stretchedWindow(const Prototype &p, double f0t)
 {
     const double lm1 = static_cast<double>(p.wo->length - 1);
     const double step = f0t / lm1 / 100.0;
-    long count = 0;
-    for (double sum = 0.0; sum <= 1.0; sum += step) count++;
+    const long count = velmorin::halvo::stretchedPointCount(step);
     OwnedVector xi(xdvalloc(count));
     for (long m = 0; m < count; m++) xi->data[m] = f0t * static_cast<double>(m) / lm1 / 100.0;
     return OwnedVector(xdvinterp1l(p.xo.get(), p.wo.get(), xi.get()));
@@ -127,41 +126,7 @@ public:
         }
     }
 
-    // The relative noise level of every bin and frame, from the slopes of
-    // the instantaneous frequency over frequency and time; written over
-    // dpif. Answers its largest value (at least 0).
-    double noiseLevel()
-    {
-        double *c = znrmlcf2(shiftm_, 1.0);
-        const double c1 = c[0];
-        // A running product: the time-slope term fades row by row and
-        // drops out once the guard fails.
-        double c2acc = c[1];
-        _xqvFree(c);
-        double maxmmp = 0.0;
-        for (long b = 0; b < rows_; b++) {
-            const double fqv = (static_cast<double>(b) + 0.5) * fs_ / fftl_;
-            const bool timeTerm = c2acc < 1.7e308 / (fqv * fqv) && c1 > 0.0 && c2acc > 0.0;
-            if (timeTerm) c2acc *= fqv * fqv;
-            for (long k = 0; k < nfr_; k++) {
-                const bool last = b == rows_ - 1;
-                const double slp = last ? 0.0 : (pif_->data[b + 1][k] - pif_->data[b][k]) / (2.0 * pi * fs_ / fftl_);
-                const double dslp = last ? 0.0 : (dpif_->data[b + 1][k] - dpif_->data[b][k]) / (2.0 * pi / fftl_);
-                double v = 0.0;
-                if (timeTerm) {
-                    v = (dslp / std::sqrt(c2acc)) * (dslp / std::sqrt(c2acc)) +
-                        (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
-                } else if (c1 > 0.0) {
-                    v = (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
-                }
-                dpif_->data[b][k] = v;
-                maxmmp = std::max(maxmmp, v);
-            }
-        }
-        return maxmmp;
-    }
-
-    qvDMatrix mmp() const { return dpif_.get(); }
+    qvDMatrix dpif() const { return dpif_.get(); }
     qvDMatrix pif() const { return pif_.get(); }
     qvDMatrix pwm() const { return pwm_.get(); }
 
@@ -178,10 +143,47 @@ private:
     OwnedMatrix pif_, dpif_, pwm_;
 };
 
-// Each row of mmp smoothed over time in place (the reciprocal of a Hann
-// smoothing of the reciprocal of a squared-Hann smoothing), read at
-// 2W - 1 + j.
-bool smoothNoise(qvDMatrix mmp, double maxmmp, long w, velmorin::SharedProgress &progress)
+} // namespace
+
+long velmorin::halvo::stretchedPointCount(double step)
+{
+    long count = 0;
+    for (double sum = 0.0; sum <= 1.0; sum += step) count++;
+    return count;
+}
+
+double velmorin::halvo::relativeNoiseLevel(qvDMatrix pif, qvDMatrix dpif, double fs, long fftl, double shiftm)
+{
+    double *c = znrmlcf2(shiftm, 1.0);
+    const double c1 = c[0];
+    // A running product: the time-slope term fades row by row and drops
+    // out once the guard fails.
+    double c2acc = c[1];
+    _xqvFree(c);
+    const long rows = pif->row, nfr = pif->col;
+    double maxmmp = 0.0;
+    for (long b = 0; b < rows; b++) {
+        const double fqv = (static_cast<double>(b) + 0.5) * fs / static_cast<double>(fftl);
+        const bool timeTerm = c2acc < 1.7e308 / (fqv * fqv) && c1 > 0.0 && c2acc > 0.0;
+        if (timeTerm) c2acc *= fqv * fqv;
+        const bool last = b == rows - 1;
+        for (long k = 0; k < nfr; k++) {
+            const double slp = last ? 0.0 : (pif->data[b + 1][k] - pif->data[b][k]) / (2.0 * pi * fs / fftl);
+            const double dslp = last ? 0.0 : (dpif->data[b + 1][k] - dpif->data[b][k]) / (2.0 * pi / fftl);
+            double v = 0.0;
+            if (timeTerm) {
+                v = (dslp / std::sqrt(c2acc)) * (dslp / std::sqrt(c2acc)) + (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
+            } else if (c1 > 0.0) {
+                v = (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
+            }
+            dpif->data[b][k] = v;
+            maxmmp = std::max(maxmmp, v);
+        }
+    }
+    return maxmmp;
+}
+
+bool velmorin::halvo::smoothNoiseLevel(qvDMatrix mmp, double maxmmp, long w, SharedProgress &progress)
 {
     const long ls = 2 * w + 1, nfr = mmp->col, len = nfr + 2 * ls;
     const std::vector<double> hann = velmorin::halvo::unitHann(ls);
@@ -204,6 +206,8 @@ bool smoothNoise(qvDMatrix mmp, double maxmmp, long w, velmorin::SharedProgress 
     progress.grow(13);
     return true;
 }
+
+namespace {
 
 // The power-weighted mean instantaneous frequency of each row, in place of
 // pwm.
@@ -285,15 +289,15 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
     progress.grow(18);
 
     qvDebug(1, "refineF06", "start calculation of relative noise level: %d\n", progress.current());
-    const double maxmmp = maps.noiseLevel();
+    const double maxmmp = velmorin::halvo::relativeNoiseLevel(maps.pif(), maps.dpif(), fs, fftl, shiftm);
     if (!checkpoint(2)) return nullptr;
 
     const auto w = static_cast<long>(qvRound(fs * 1.5 / 1000.0 * 0.5 / shiftm));
-    if (!smoothNoise(maps.mmp(), maxmmp, w, progress)) return nullptr;
+    if (!velmorin::halvo::smoothNoiseLevel(maps.dpif(), maxmmp, w, progress)) return nullptr;
     qvDebug(1, "refineF06", "start power adaptive weighting: %d\n", progress.current());
     if (!smoothFrequency(maps.pwm(), maps.pif(), w, progress)) return nullptr;
 
-    const qvDMatrix smmp = maps.mmp(), spfm = maps.pwm();
+    const qvDMatrix smmp = maps.dpif(), spfm = maps.pwm();
     velmorin::OwnedVectors out(xdvsalloc(allparam_flag ? 2 : 1));
     out->vector[0] = velmorin::zeros(nfr);
     if (allparam_flag) out->vector[1] = velmorin::zeros(nfr);
