@@ -9,8 +9,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "razara_f0_test_util.h"
 #include "matrix/mowned.h"
+#include "razara_f0_test_util.h"
 #include "signal/filter.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
 
@@ -340,15 +340,12 @@ TEST(HalvoUtilities, InterpolatedF0)
         double expected;
     };
     const Case cases[] = {
-        {0.0, 100.0, 1.0, 200.0, 0.25, 0, 125.0}, // interpolated
-        {0.0, 100.0, 1.0, 200.0, 0.25, 1, 100.0}, // nearer asked
-        {0.0, 100.0, 1.0, 200.0, 0.75, 1, 200.0},
-        {0.0, 0.0, 1.0, 200.0, 0.25, 0, 0.0},     // one unvoiced: the nearer
-        {0.0, 0.0, 1.0, 200.0, 0.5, 0, 200.0},
-        {0.0, 100.0, 1.0, 900.0, 0.25, 0, 100.0}, // 900 Hz counts as 0
-        {0.0, 100.0, 1.0, 700.0, 0.5, 0, 400.0},
-        {0.0, 30.0, 1.0, 100.0, 0.9, 0, 100.0},   // 30 Hz counts as 0
-        {2.0, 100.0, 2.0, 200.0, 2.0, 0, 100.0},  // one time: the first
+        {0.0, 100.0, 1.0, 200.0, 0.25, 0, 125.0},                                           // interpolated
+        {0.0, 100.0, 1.0, 200.0, 0.25, 1, 100.0},                                           // nearer asked
+        {0.0, 100.0, 1.0, 200.0, 0.75, 1, 200.0}, {0.0, 0.0, 1.0, 200.0, 0.25, 0, 0.0},     // one unvoiced: the nearer
+        {0.0, 0.0, 1.0, 200.0, 0.5, 0, 200.0},    {0.0, 100.0, 1.0, 900.0, 0.25, 0, 100.0}, // 900 Hz counts as 0
+        {0.0, 100.0, 1.0, 700.0, 0.5, 0, 400.0},  {0.0, 30.0, 1.0, 100.0, 0.9, 0, 100.0},   // 30 Hz counts as 0
+        {2.0, 100.0, 2.0, 200.0, 2.0, 0, 100.0},                                            // one time: the first
     };
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(vzGetInterpF0(c.x1, c.f1, c.x2, c.f2, c.xi, 40.0, 800.0, c.nearer), c.expected)
@@ -385,4 +382,27 @@ TEST(HalvoUtilities, CurrentFrameFollowsTheFrameLoops)
     Set info = f0test::extract(d, x.get(), 16000.0, f0test::Driver::serial);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(vz_current_frame.load(), info->vector[0]->length - 1);
+}
+
+TEST(HalvoCandidates, HarmonicAnalysesAgreeOnTheF0)
+{
+    // The map of the fundamental alone, or combined with the second and
+    // third harmonic's: the cleanest candidate of a steady 150 Hz train is
+    // 150 Hz in every case.
+    constexpr double rate = 8000.0;
+    Vector x = vectorOf(f0test::pulseTrain(150.0, rate, 4000));
+    for (long nc = 1; nc <= 3; nc++) {
+        const Matrices c(fixpF0VexMltpBG4(nullptr, x.get(), rate, 40.0, 72, 24, 1.2, 5.0, 1.0, 5.0, 0.5, nc, QV_FALSE,
+                                          nullptr, nullptr, nullptr, nullptr));
+        ASSERT_NE(c, nullptr) << nc;
+        ASSERT_EQ(c->num_matrix, 2);
+        const qvDMatrix f = c->matrix[0], noiseLevel = c->matrix[1];
+        for (long k = 20; k < f->col - 20; k += 10) {
+            long best = 0;
+            for (long i = 1; i < f->row; i++) {
+                if (noiseLevel->data[i][k] < noiseLevel->data[best][k]) best = i;
+            }
+            EXPECT_NEAR(f->data[best][k], 150.0, 1.5) << "nc " << nc << " frame " << k;
+        }
+    }
 }

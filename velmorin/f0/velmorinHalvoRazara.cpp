@@ -105,25 +105,24 @@ public:
     qvDVectors run(qvFFTRec *rec, qvDVector xs)
     {
         rec_ = rec;
-        const auto nvc = static_cast<long>(
-            std::ceil(std::log2(s_.f0ceil / s_.f0floor) * static_cast<double>(s_.channelsPerOctave)));
-        qv::OwnedDMatrices candidates(fixpF0VexMltpBG4(
-            rec_, xs, s_.fs, s_.f0floor, nvc, s_.channelsPerOctave, s_.waveletWidth, s_.shiftm, s_.mapSmoothingWidth,
-            s_.minimumSmoothingSpanMs, s_.powerExponent, s_.harmonicAnalyses, s_.allParameters, callback_, userData_,
-            &percent_, &cancel_));
+        const auto nvc =
+            static_cast<long>(std::ceil(std::log2(s_.f0ceil / s_.f0floor) * static_cast<double>(s_.channelsPerOctave)));
+        qv::OwnedDMatrices candidates(fixpF0VexMltpBG4(rec_, xs, s_.fs, s_.f0floor, nvc, s_.channelsPerOctave,
+                                                       s_.waveletWidth, s_.shiftm, s_.mapSmoothingWidth,
+                                                       s_.minimumSmoothingSpanMs, s_.powerExponent, s_.harmonicAnalyses,
+                                                       s_.allParameters, callback_, userData_, &percent_, &cancel_));
         qvDebug(1, "xvelmorinHalvo", "fixpF0VexMltpBG4 done: %d\n", percent_);
         if (candidates == nullptr) return nullptr;
         // Without a single fixed point (digital silence among others) the
         // tracker takes nothing and the refinement keeps every frame at 0.
         if (noCandidates(candidates.get())) {
-            const long powerFrames = static_cast<long>(
-                velmorin::halvo::frameColumns(s_.fs * s_.shiftm / 1000.0, xs->length).size());
+            const long powerFrames =
+                static_cast<long>(velmorin::halvo::frameColumns(s_.fs * s_.shiftm / 1000.0, xs->length).size());
             return unvoiced(std::min(candidates->matrix[0]->col, powerFrames));
         }
         OwnedVectors track;
         {
-            OwnedVectors power(
-                plotcpower(rec_, xs, s_.fs, s_.shiftm, callback_, userData_, &percent_, &cancel_));
+            OwnedVectors power(plotcpower(rec_, xs, s_.fs, s_.shiftm, callback_, userData_, &percent_, &cancel_));
             if (power == nullptr) return nullptr;
             qvDebug(1, "xvelmorinHalvo", "plotcpower done: %d\n", percent_);
             track.reset(f0track5(candidates.get(), power.get(), s_.shiftm, s_.allParameters, callback_, userData_,
@@ -137,8 +136,8 @@ public:
         const OwnedVector xd(xdvdecimateex(xs, dnr, 0, 0));
         const qvDVector f0raw = track->vector[0];
         OwnedVectors refined(refineF06(rec_, xd.get(), s_.fs / static_cast<double>(dnr), f0raw, qvGetFFTLength(rec_),
-                                       s_.refinementWindowStretch, s_.refinementHarmonics, s_.shiftm, 1,
-                                       f0raw->length, QV_TRUE, callback_, userData_, &percent_, &cancel_));
+                                       s_.refinementWindowStretch, s_.refinementHarmonics, s_.shiftm, 1, f0raw->length,
+                                       QV_TRUE, callback_, userData_, &percent_, &cancel_));
         qvDebug(1, "xvelmorinHalvo", "refineF06 done: %d\n", percent_);
         if (refined == nullptr) return nullptr;
         OwnedVectors result(xdvsalloc(2));
@@ -188,9 +187,8 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
     return result.release();
 }
 
-qvDVectors xvelmorinHalvo(qvDVector x, double scale, double f0floor, double f0ceil, double shiftm, double fs,
-                          long fftl, qvBool f0var_flag, qvBool allparam_flag, qvVelmorinCallbackFunc call_func,
-                          void *user_data)
+qvDVectors xvelmorinHalvo(qvDVector x, double scale, double f0floor, double f0ceil, double shiftm, double fs, long fftl,
+                          qvBool f0var_flag, qvBool allparam_flag, qvVelmorinCallbackFunc call_func, void *user_data)
 {
     return velmorin::halvo::extractF0(x,
                                       {.f0floor = f0floor,

@@ -42,6 +42,11 @@ OwnedVector cleanLowNoise(qvFFTRec *rec, qvDVector x, double fs, double f0floor)
     return xc;
 }
 
+double magnitude(double re, double im)
+{
+    return std::sqrt(re * re + im * im);
+}
+
 // Adds eeps (the largest magnitude / 1e7) to the real part of every element
 // that is exactly 0, so that every element has a phase; answers the largest
 // magnitude.
@@ -49,7 +54,7 @@ double guardZeros(qvDMatrix pm)
 {
     double mx = 0.0;
     for (long k = 0; k < pm->row; k++) {
-        for (long j = 0; j < pm->col; j++) mx = std::max(mx, std::hypot(pm->data[k][j], pm->imag[k][j]));
+        for (long j = 0; j < pm->col; j++) mx = std::max(mx, magnitude(pm->data[k][j], pm->imag[k][j]));
     }
     const double eeps = mx / 1e7;
     qvDebug(1, "fixpF0VexMltpBG4", "mxpm1 = %f, eeps = %f\n", mx, eeps);
@@ -74,11 +79,11 @@ OwnedMatrix instantaneousFrequency(qvDMatrix pm, double fr, long keep)
                 pif->data[k][c] = 0.0;
                 continue;
             }
-            const double a0 = std::hypot(pm->data[k][j - 1], pm->imag[k][j - 1]);
-            const double a1 = std::hypot(pm->data[k][j], pm->imag[k][j]);
+            const double a0 = magnitude(pm->data[k][j - 1], pm->imag[k][j - 1]);
+            const double a1 = magnitude(pm->data[k][j], pm->imag[k][j]);
             const double dr = pm->data[k][j] / a1 - pm->data[k][j - 1] / a0;
             const double di = pm->imag[k][j] / a1 - pm->imag[k][j - 1] / a0;
-            pif->data[k][c] = fr / pi * std::asin(std::min(1.0, std::hypot(dr, di) / 2.0));
+            pif->data[k][c] = fr / pi * std::asin(std::min(1.0, magnitude(dr, di) / 2.0));
         }
     }
     return pif;
@@ -91,7 +96,7 @@ OwnedMatrix amplitudeWeights(qvDMatrix pm, double pc, long keep, long cols)
     for (long k = 0; k < pm->row; k++) {
         for (long c = 0; c < cols; c++) {
             const long j = c * keep;
-            w->data[k][c] = std::pow(std::hypot(pm->data[k][j], pm->imag[k][j]), pc);
+            w->data[k][c] = std::pow(magnitude(pm->data[k][j], pm->imag[k][j]), pc);
         }
     }
     return w;
@@ -105,9 +110,9 @@ OwnedMatrix channelSlopes(qvDMatrix p, const std::vector<double> &fxx, double q)
     OwnedMatrix d(xdmalloc(nvc, cols));
     for (long k = 1; k + 1 < nvc; k++) {
         for (long j = 0; j < cols; j++) {
-            d->data[k][j] =
-                ((p->data[k][j] - p->data[k - 1][j]) / (1.0 - 1.0 / q) + (p->data[k + 1][j] - p->data[k][j]) / (q - 1.0)) *
-                0.5;
+            d->data[k][j] = ((p->data[k][j] - p->data[k - 1][j]) / (1.0 - 1.0 / q) +
+                             (p->data[k + 1][j] - p->data[k][j]) / (q - 1.0)) *
+                            0.5;
         }
     }
     std::copy_n(d->data[1], cols, d->data[0]);
@@ -178,8 +183,8 @@ struct Harmonic {
 Harmonic harmonicAnalysis(qvFFTRec *rec, qvDVector xd, double rate, double f0floor, long nvc, long nvo, double mu,
                           double mlt, double pc)
 {
-    OwnedMatrix pm(xvzMultAnalytFineCSPB(rec, xd, rate, f0floor, nvc, nvo, mu, mlt, nullptr, nullptr, nullptr,
-                                         nullptr));
+    OwnedMatrix pm(
+        xvzMultAnalytFineCSPB(rec, xd, rate, f0floor, nvc, nvo, mu, mlt, nullptr, nullptr, nullptr, nullptr));
     guardZeros(pm.get());
     Harmonic h;
     h.pif = instantaneousFrequency(pm.get(), rate, 3);
@@ -330,7 +335,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
                 z[k] = hmap->data[k][ii];
                 if (allparam_flag) {
                     dcol[k] = s->data[k][ii] / (2.0 * pi);
-                    acol[k] = std::hypot(pm1->data[k][ii], pm1->imag[k][ii]);
+                    acol[k] = magnitude(pm1->data[k][ii], pm1->imag[k][ii]);
                 }
             }
             fixedPoints(t, ii, fx, p, z, dcol, acol);
@@ -364,6 +369,6 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         const double done = static_cast<double>(45 - start) * static_cast<double>(k + 1) / frames;
         if (!progress.reportOffset(static_cast<long>(qvRound(done)))) return nullptr;
     }
-    if (progress.active()) progress.grow(45 - progress.current());
+    progress.grow(45 - progress.current());
     return out.release();
 }

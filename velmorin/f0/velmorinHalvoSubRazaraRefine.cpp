@@ -10,7 +10,6 @@
 #include "base/qvBase.h"
 #include "base/qvNumber.h"
 #include "signal/filter.h"
-#include "signal/fftPlugin.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
@@ -61,11 +60,12 @@ OwnedVector stretchedWindow(const Prototype &p, double f0t)
     return OwnedVector(xdvinterp1l(p.xo.get(), p.wo.get(), xi.get()));
 }
 
-// The instantaneous frequency (Hz) of every bin from a spectrum and the
-// difference of the spectra one sample apart; 0 where the bin is empty.
-double instantaneous(double fs, long fftl, long b, Complex f, Complex d)
+// The instantaneous frequency (Hz) of a bin from its spectrum value f (of
+// magnitude mag) and the difference d of the spectra one sample apart; 0
+// where the bin is empty.
+double instantaneous(double fs, long fftl, long b, Complex f, double mag, Complex d)
 {
-    const double power = std::abs(f) * std::abs(f);
+    const double power = mag * mag;
     if (!(power > 0.0)) return 0.0;
     return fs * static_cast<double>(b) / static_cast<double>(fftl) +
            fs * (f.real() * d.imag() - f.imag() * d.real()) / power / pi * 0.5;
@@ -73,12 +73,20 @@ double instantaneous(double fs, long fftl, long b, Complex f, Complex d)
 
 class Refinement {
 public:
-    Refinement(qvFFTRec *rec, qvDVector x, double fs, long fftl, double shiftm, long nfr)
+    // Maps of nfr frames of which frames first .. last - 1 are analysed
+    // (the others stay 0).
+    Refinement(qvFFTRec *rec, qvDVector x, double fs, long fftl, double shiftm, long nfr, long first, long last)
         : rec_(rec), fs_(fs), fftl_(fftl), shiftm_(shiftm), rows_(fftl / 2 + 1), nfr_(nfr),
           xp_(x->length + 2 * fftl, 0.0), rot_(fftl), re_(3, std::vector<double>(fftl)),
-          im_(3, std::vector<double>(fftl)), pif_(xdmnums(rows_, nfr, 0.0)), dpif_(xdmnums(rows_, nfr, 0.0)),
-          pwm_(xdmnums(rows_, nfr, 0.0))
+          im_(3, std::vector<double>(fftl)), block_(3, std::vector<double>(blockFrames * rows_)),
+          pif_(xdmalloc(rows_, nfr)), dpif_(xdmalloc(rows_, nfr)), pwm_(xdmalloc(rows_, nfr))
     {
+        for (qvDMatrix m : {pif_.get(), dpif_.get(), pwm_.get()}) {
+            for (long b = 0; b < rows_; b++) {
+                std::fill(m->data[b], m->data[b] + first, 0.0);
+                std::fill(m->data[b] + last, m->data[b] + nfr, 0.0);
+            }
+        }
         std::copy_n(x->data, x->length, xp_.begin() + fftl);
         for (long b = 0; b < fftl; b++) rot_[b] = std::polar(1.0, -2.0 * pi * static_cast<double>(b) / fftl);
         sdx_ = dvstd(x, nullptr);
@@ -86,9 +94,16 @@ public:
 
     long rows() const { return rows_; }
 
-    // The maps of frame k from the window wal.
+    // The maps of frame k from the window wal; frames come in increasing
+    // order, and finish() ends them.
     void analyseFrame(long k, qvDVector wal)
     {
+        if (blockCount_ == blockFrames) finish();
+        if (blockCount_ == 0) blockStart_ = k;
+        double *pif = block_[0].data() + (k - blockStart_) * rows_;
+        double *dpif = block_[1].data() + (k - blockStart_) * rows_;
+        double *pwm = block_[2].data() + (k - blockStart_) * rows_;
+        blockCount_ = k - blockStart_ + 1;
         const long lx = wal->length;
         const auto start = static_cast<long>(
             qvRound(static_cast<double>(k) * fs_ * shiftm_ / 1000.0 + static_cast<double>(fftl_) - lx / 2.0));
@@ -118,12 +133,28 @@ public:
         }
         for (long b = 0; b < rows_; b++) {
             const Complex f0(re_[0][b], im_[0][b]), f1(re_[1][b], im_[1][b]), f2(re_[2][b], im_[2][b]);
-            const double crf = instantaneous(fs_, fftl_, b, f1, f2 * rot_[b] - f1);
-            const double crf0 = instantaneous(fs_, fftl_, b, f0, f1 * rot_[b] - f0);
-            pif_->data[b][k] = 2.0 * pi * crf;
-            dpif_->data[b][k] = 2.0 * pi * (crf - crf0);
-            pwm_->data[b][k] = std::abs(f1);
+            const double mag0 = std::sqrt(std::norm(f0)), mag1 = std::sqrt(std::norm(f1));
+            const double crf = instantaneous(fs_, fftl_, b, f1, mag1, f2 * rot_[b] - f1);
+            const double crf0 = instantaneous(fs_, fftl_, b, f0, mag0, f1 * rot_[b] - f0);
+            pif[b] = 2.0 * pi * crf;
+            dpif[b] = 2.0 * pi * (crf - crf0);
+            pwm[b] = mag1;
         }
+    }
+
+    // Writes the frames analysed since the last call into the maps, bin by
+    // bin, so that each bin's row is written in runs rather than one value
+    // a frame.
+    void finish()
+    {
+        const qvDMatrix maps[3] = {pif_.get(), dpif_.get(), pwm_.get()};
+        for (long m = 0; m < 3; m++) {
+            for (long b = 0; b < rows_; b++) {
+                double *row = maps[m]->data[b] + blockStart_;
+                for (long f = 0; f < blockCount_; f++) row[f] = block_[m][f * rows_ + b];
+            }
+        }
+        blockCount_ = 0;
     }
 
     qvDMatrix dpif() const { return dpif_.get(); }
@@ -140,6 +171,10 @@ private:
     std::vector<double> xp_;
     std::vector<Complex> rot_;
     std::vector<std::vector<double>> re_, im_;
+    // The frames of a block, frame by frame (pif, dpif, pwm).
+    static constexpr long blockFrames = 64;
+    std::vector<std::vector<double>> block_;
+    long blockStart_ = 0, blockCount_ = 0;
     OwnedMatrix pif_, dpif_, pwm_;
 };
 
@@ -172,7 +207,8 @@ double velmorin::halvo::relativeNoiseLevel(qvDMatrix pif, qvDMatrix dpif, double
             const double dslp = last ? 0.0 : (dpif->data[b + 1][k] - dpif->data[b][k]) / (2.0 * pi / fftl);
             double v = 0.0;
             if (timeTerm) {
-                v = (dslp / std::sqrt(c2acc)) * (dslp / std::sqrt(c2acc)) + (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
+                v = (dslp / std::sqrt(c2acc)) * (dslp / std::sqrt(c2acc)) +
+                    (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
             } else if (c1 > 0.0) {
                 v = (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
             }
@@ -245,23 +281,21 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
         return nullptr;
     }
     auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, cancel_flag);
-    const auto checkpoint = [&progress](long budget) { return progress.growAndReport(budget) && !progress.cancelled(); };
+    const auto checkpoint = [&progress](long budget) {
+        return progress.growAndReport(budget) && !progress.cancelled();
+    };
     const long nfr = f0raw->length;
     if (nl * nu < 0) {
         nl = 1;
         nu = nfr;
     }
-    nl = std::max(nl, 1L);
-    nu = std::min(nu, nfr);
+    nl = std::clamp(nl, 1L, nfr + 1);
+    nu = std::clamp(nu, nl - 1, nfr);
 
     const int order = qvNextPow2(static_cast<int>(fftl));
     fftl = 1L << order;
     velmorin::OwnedFFT own;
-    qvFFTRec *rec = fftrec;
-    if (qvGetFFTLength(rec) != fftl) {
-        own.reset(qvInitFFTByPlugin(nullptr, order, 33));
-        rec = own.get();
-    }
+    qvFFTRec *rec = velmorin::halvo::recordOfOrder(fftrec, order, own);
     if (rec == nullptr) return nullptr;
 
     // Unvoiced frames are analysed at 160 Hz; their refined F0 stays 0.
@@ -270,7 +304,7 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
         if (f == 0.0) f = 160.0;
     }
     const Prototype prototype = prototypeWindow(fftl, fs, eta);
-    Refinement maps(rec, x, fs, fftl, shiftm, nfr);
+    Refinement maps(rec, x, fs, fftl, shiftm, nfr, nl - 1, nu);
     if (!checkpoint(2)) return nullptr;
     qvDebug(1, "refineF06", "F0 refinement using F0 adaptive analysis: %d\n", progress.current());
 
@@ -286,6 +320,7 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
         const double done = static_cast<double>(k - nl + 2) * 18.0 / static_cast<double>(nu - nl + 1);
         if (!progress.reportOffset(static_cast<long>(qvRound(done)))) return nullptr;
     }
+    maps.finish();
     progress.grow(18);
 
     qvDebug(1, "refineF06", "start calculation of relative noise level: %d\n", progress.current());

@@ -34,8 +34,7 @@ OwnedVector gaussWindow(const std::vector<double> &h, double width, double t0, d
 
 // The filter's output from l on, reciprocated into out (maxmap where it is
 // 0).
-void reciprocalFrom(qvDVector filtered, long l, long cols, double maxmap, double *out, long channel,
-                    const char *stage)
+void reciprocalFrom(qvDVector filtered, long l, long cols, double maxmap, double *out, long channel, const char *stage)
 {
     for (long b = 0; b < cols; b++) {
         const double v = filtered->data[l + b];

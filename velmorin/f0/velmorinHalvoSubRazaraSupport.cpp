@@ -7,6 +7,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvNumber.h"
+#include "signal/fftPlugin.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -90,4 +91,11 @@ std::vector<double> velmorin::halvo::unitHann(long n)
     }
     for (double &v : w) v /= sum;
     return w;
+}
+
+qvFFTRec *velmorin::halvo::recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own)
+{
+    if (qvGetFFTLength(given) == (1 << order)) return given;
+    own.reset(qvInitFFTByPlugin(nullptr, order, 33));
+    return own.get();
 }

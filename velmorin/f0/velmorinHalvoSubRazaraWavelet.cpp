@@ -9,7 +9,6 @@
 
 #include "base/qvBase.h"
 #include "base/qvNumber.h"
-#include "signal/fftPlugin.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -64,9 +63,9 @@ Wavelet channelWavelet(const std::vector<double> &gent, double mpv, double t0, d
 
 } // namespace
 
-qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo,
-                                double mu, double mlt, qvVelmorinCallbackFunc call_func, void *user_data,
-                                int *current_percent, qvBool *cancel_flag)
+qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
+                                double mlt, qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
+                                qvBool *cancel_flag)
 {
     if (x == nullptr || x->length < 1 || nvc < 1 || nvo < 1 || !(f0floor > 0.0) || !(fs > 0.0)) return nullptr;
     auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, cancel_flag);
@@ -83,11 +82,7 @@ qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double
     const int order = qvNextPow2(static_cast<int>(lmx + 2 * nx));
     const long n = 1L << order;
     velmorin::OwnedFFT own;
-    qvFFTRec *rec = fftrec;
-    if (qvGetFFTLength(rec) != n) {
-        own.reset(qvInitFFTByPlugin(nullptr, order, 33));
-        rec = own.get();
-    }
+    qvFFTRec *rec = velmorin::halvo::recordOfOrder(fftrec, order, own);
     if (rec == nullptr) return nullptr;
 
     std::vector<double> sre(n, 0.0), sim(n, 0.0), wre(n), wim(n);

@@ -41,9 +41,9 @@ qvDVector getf0var(qvDVector f0raw, qvDVector irms);
 
 // Complex wavelet analysis: nvc rows (channel ii around mlt f0floor
 // 2^(ii / nvo) Hz) by length(x) columns; null when cancelled.
-qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo,
-                                double mu, double mlt, qvVelmorinCallbackFunc call_func, void *user_data,
-                                int *current_percent, qvBool *cancel_flag);
+qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
+                                double mlt, qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
+                                qvBool *cancel_flag);
 
 // Power contours on the frame grid: 0 the smoothed power of the signal
 // high-passed at 70 Hz, 1 that of what a band-pass up to 3000 Hz removes
@@ -92,9 +92,8 @@ qvDMatrix zsmoothmapB(qvFFTRec *fftrec, qvDMatrix map, double fs, double f0floor
 // HalvoF0Settings). Null, with a warning, for an empty signal, an empty or
 // inverted F0 range, a frame shift, FFT length or sampling frequency of 0 or
 // less, or fs below 6 f0ceil; null also when cancelled.
-qvDVectors xvelmorinHalvo(qvDVector x, double scale, double f0floor, double f0ceil, double shiftm, double fs,
-                          long fftl, qvBool f0var_flag, qvBool allparam_flag, qvVelmorinCallbackFunc call_func,
-                          void *user_data);
+qvDVectors xvelmorinHalvo(qvDVector x, double scale, double f0floor, double f0ceil, double shiftm, double fs, long fftl,
+                          qvBool f0var_flag, qvBool allparam_flag, qvVelmorinCallbackFunc call_func, void *user_data);
 
 // F0 at xi between (x1, x1_f0) and (x2, x2_f0); an F0 outside the limits
 // counts as 0. The nearer F0 when either is 0 or use_nearer is 1; an

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "matrix/matrix.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 
 namespace velmorin::halvo {
@@ -19,6 +20,10 @@ std::vector<long> frameColumns(double step, long count);
 // the linear convolution): the short smoothers, where a transform costs
 // more than the sum.
 void filterDirect(const std::vector<double> &h, const double *x, long n, double *y);
+
+// The caller's record when it has 2^order points, else a new one held by
+// own; null when none can be made.
+qvFFTRec *recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own);
 
 // 0.5 - 0.5 cos(2 pi (k + 1) / (n + 1)) for k < n, divided by its sum.
 std::vector<double> unitHann(long n);
