@@ -201,7 +201,10 @@ TEST(HalvoEntry, PercentagesRiseThroughTheStageBudgets)
 
 TEST(HalvoEntry, CancelAtTheFirstReportOfEachStageFreesEverything)
 {
-    Vector x = steadyVowel();
+    // The silence and half the vowel: every stage runs, in half the time.
+    Vector whole = steadyVowel();
+    Vector x(xdvalloc(static_cast<long>(0.7 * fs)));
+    std::copy_n(whole->data, x->length, x->data);
     Recorder full;
     ASSERT_NE(extract(x.get(), settings(), &full), nullptr);
     const std::vector<int> &p = full.percents;
