@@ -4,17 +4,16 @@
 // The aperiodicity step of the tool's default road (engine Exp4Test):
 // sigmoid parameters on the F0 frames, as the tool asks for them, for every
 // benchmark that times that step or compares with it.
+#include "bench/road_f0.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 namespace roadbench {
-
-constexpr long roadVersion = 1004;
 
 // f0: the F0 that drives the analysis (the tuned F0 of every frame), level
 // its periodicity, vuv the voicing; frames every shiftMs.
 inline qvDMatrix roadAperiodicity(qvDVector x, qvDVector f0, qvDVector level, qvDVector vuv, double shiftMs, double fs)
 {
-    return xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, vuv, shiftMs, fs, 1024, 2.0, 1, 1, 0, roadVersion,
+    return xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, vuv, shiftMs, fs, 1024, 2.0, 1, 1, 0, version,
                                                    nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
 #include "velmorin/f0/velmorinKolvexF0Work.h"
+#include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
 
 using velmorin::F0FrameSettings;
@@ -146,6 +147,7 @@ qvDVectors extractF0(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, con
     double tc = 0.0;
     for (long ii = 0; ii < nloop; ii++) {
         if (!progress.frame(ii, nloop)) return nullptr;
+        vzSetCurrentFrame(ii);
         if (driver.batched) tc = symmetricFrameTime(ii, nloop, s);
         f0->data[ii] = velmorin::f0::frameF0(tfrec.get(), tfrec->settings, xd.get(), tc, frequencyList.get(),
                                              candidates.frame(ii), level->data + ii, unvoicedF0->data + ii);

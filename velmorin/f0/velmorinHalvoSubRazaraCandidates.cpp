@@ -1,0 +1,374 @@
+// The F0 candidates: the signal, cleaned below the F0 floor, goes through
+// the wavelet bank; its instantaneous frequencies and a relative noise
+// level from their slopes form two maps, and in every frame the points where
+// a channel's instantaneous frequency crosses its own centre frequency
+// downwards (the fixed points) become the candidates.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "base/qvNumber.h"
+#include "signal/filter.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/f0/velmorinRazaraF0.h"
+#include "velmorin/f0/velmorinRazaraF0Work.h"
+
+using std::numbers::pi;
+using velmorin::OwnedMatrix;
+using velmorin::OwnedVector;
+
+namespace {
+
+// Empty table slots: no fixed point.
+constexpr double emptyFrequency = 1e6, emptyNoise = 1e8, emptySlope = 1e8, emptyAmplitude = 1e9;
+
+// The signal high-passed at the F0 floor: a low-pass less its centre tap,
+// negated, its delay taken off.
+OwnedVector cleanLowNoise(qvFFTRec *rec, qvDVector x, double fs, double f0floor)
+{
+    const auto flp = static_cast<long>(qvRound(fs * 50.0 / 1000.0));
+    OwnedVector wlp(xdvfir1(2 * flp, f0floor / (fs / 2.0)));
+    wlp->data[flp] -= 1.0;
+    for (long k = 0; k < wlp->length; k++) wlp->data[k] = -wlp->data[k];
+    OwnedVector xe(velmorin::zeros(x->length + 2 * wlp->length));
+    std::copy_n(x->data, x->length, xe->data);
+    OwnedVector y(xdvfftfiltmex(rec, wlp.get(), xe.get()));
+    OwnedVector xc(xdvalloc(x->length));
+    std::copy_n(y->data + flp, x->length, xc->data);
+    qvDebug(1, "xvzCleaningLowNoise", "f0floor = %f, fs = %f, nn = %ld, wlp->length = %ld, flp = %ld\n", f0floor, fs,
+            x->length, wlp->length, flp);
+    return xc;
+}
+
+double magnitude(double re, double im)
+{
+    return std::sqrt(re * re + im * im);
+}
+
+// Adds eeps (the largest magnitude / 1e7) to the real part of every element
+// that is exactly 0, so that every element has a phase; answers the largest
+// magnitude.
+double guardZeros(qvDMatrix pm)
+{
+    double mx = 0.0;
+    for (long k = 0; k < pm->row; k++) {
+        for (long j = 0; j < pm->col; j++) mx = std::max(mx, magnitude(pm->data[k][j], pm->imag[k][j]));
+    }
+    const double eeps = mx / 1e7;
+    qvDebug(1, "fixpF0VexMltpBG4", "mxpm1 = %f, eeps = %f\n", mx, eeps);
+    for (long k = 0; k < pm->row; k++) {
+        for (long j = 0; j < pm->col; j++) {
+            if (pm->data[k][j] == 0.0 && pm->imag[k][j] == 0.0) pm->data[k][j] += eeps;
+        }
+    }
+    return mx;
+}
+
+// The instantaneous frequency (Hz) of every element at column rate fr, from
+// the phase step between neighbouring columns; every `keep`-th column.
+OwnedMatrix instantaneousFrequency(qvDMatrix pm, double fr, long keep)
+{
+    const long cols = (pm->col + keep - 1) / keep;
+    OwnedMatrix pif(xdmalloc(pm->row, cols));
+    for (long k = 0; k < pm->row; k++) {
+        for (long c = 0; c < cols; c++) {
+            const long j = std::max(1L, c * keep);
+            if (j >= pm->col) {
+                pif->data[k][c] = 0.0;
+                continue;
+            }
+            const double a0 = magnitude(pm->data[k][j - 1], pm->imag[k][j - 1]);
+            const double a1 = magnitude(pm->data[k][j], pm->imag[k][j]);
+            const double dr = pm->data[k][j] / a1 - pm->data[k][j - 1] / a0;
+            const double di = pm->imag[k][j] / a1 - pm->imag[k][j - 1] / a0;
+            pif->data[k][c] = fr / pi * std::asin(std::min(1.0, magnitude(dr, di) / 2.0));
+        }
+    }
+    return pif;
+}
+
+// |pm|^pc at every `keep`-th column, the weight of an analysis.
+OwnedMatrix amplitudeWeights(qvDMatrix pm, double pc, long keep, long cols)
+{
+    OwnedMatrix w(xdmalloc(pm->row, cols));
+    for (long k = 0; k < pm->row; k++) {
+        for (long c = 0; c < cols; c++) {
+            const long j = c * keep;
+            w->data[k][c] = std::pow(magnitude(pm->data[k][j], pm->imag[k][j]), pc);
+        }
+    }
+    return w;
+}
+
+// The slope of every column over the channels (log-spaced by q), each row
+// divided by its channel's angular frequency.
+OwnedMatrix channelSlopes(qvDMatrix p, const std::vector<double> &fxx, double q)
+{
+    const long nvc = p->row, cols = p->col;
+    OwnedMatrix d(xdmalloc(nvc, cols));
+    for (long k = 1; k + 1 < nvc; k++) {
+        for (long j = 0; j < cols; j++) {
+            d->data[k][j] = ((p->data[k][j] - p->data[k - 1][j]) / (1.0 - 1.0 / q) +
+                             (p->data[k + 1][j] - p->data[k][j]) / (q - 1.0)) *
+                            0.5;
+        }
+    }
+    std::copy_n(d->data[1], cols, d->data[0]);
+    std::copy_n(d->data[nvc - 2], cols, d->data[nvc - 1]);
+    for (long k = 0; k < nvc; k++) {
+        for (long j = 0; j < cols; j++) d->data[k][j] /= 2.0 * pi * fxx[k];
+    }
+    return d;
+}
+
+// A column's channel values interpolated at the angular frequency w between
+// channels k and k + 1.
+double atFrequency(const double *v, const std::vector<double> &fx, long k, double w)
+{
+    if (fx[k + 1] == fx[k]) return v[k];
+    return v[k] + (w - fx[k]) * (v[k + 1] - v[k]) / (fx[k + 1] - fx[k]);
+}
+
+struct Tables {
+    OwnedMatrix frequency, noise, slope, amplitude;
+    std::vector<long> count;
+};
+
+// The fixed points of column ii (p the instantaneous frequencies, z the
+// noise levels, in channel order), at most the tables' rows, kept in channel
+// order: a frame can cross downwards about every other channel, more often
+// than the tables have rows.
+void fixedPoints(Tables &t, long ii, const std::vector<double> &fx, const std::vector<double> &p,
+                 const std::vector<double> &z, const std::vector<double> &d, const std::vector<double> &a)
+{
+    const long nvc = static_cast<long>(fx.size()), nr = t.frequency->row;
+    long found = 0;
+    for (long k = 0; k + 1 < nvc && found < nr; k++) {
+        const double h0 = p[k] - fx[k], h1 = p[k + 1] - fx[k + 1];
+        if (!(h0 * h1 < 0.0 && h1 - h0 < 0.0)) continue;
+        const double delta = h0 - h1;
+        const double w = delta == 0.0 ? p[k] : p[k] + h0 * (p[k + 1] - p[k]) / delta;
+        t.frequency->data[found][ii] = w == 0.0 ? emptyFrequency : w;
+        t.noise->data[found][ii] = atFrequency(z.data(), fx, k, w);
+        if (t.slope != nullptr) {
+            t.slope->data[found][ii] = atFrequency(d.data(), fx, k, w);
+            t.amplitude->data[found][ii] = atFrequency(a.data(), fx, k, w);
+        }
+        found++;
+    }
+    t.count[ii] = std::max(0L, found - 1);
+}
+
+// Tables of nr rows of empty slots, and no fixed points counted.
+Tables emptyTables(long nr, long cols, bool allparam)
+{
+    Tables t;
+    t.frequency.reset(xdmnums(nr, cols, emptyFrequency));
+    t.noise.reset(xdmnums(nr, cols, emptyNoise));
+    if (allparam) {
+        t.slope.reset(xdmnums(nr, cols, emptySlope));
+        t.amplitude.reset(xdmnums(nr, cols, emptyAmplitude));
+    }
+    t.count.assign(cols, 0);
+    return t;
+}
+
+// The harmonic analyses' maps and weights at the fundamental's columns.
+struct Harmonic {
+    OwnedMatrix pif, weight;
+};
+
+Harmonic harmonicAnalysis(qvFFTRec *rec, qvDVector xd, double rate, double f0floor, long nvc, long nvo, double mu,
+                          double mlt, double pc)
+{
+    OwnedMatrix pm(
+        xvzMultAnalytFineCSPB(rec, xd, rate, f0floor, nvc, nvo, mu, mlt, nullptr, nullptr, nullptr, nullptr));
+    guardZeros(pm.get());
+    Harmonic h;
+    h.pif = instantaneousFrequency(pm.get(), rate, 3);
+    h.weight = amplitudeWeights(pm.get(), pc, 3, h.pif->col);
+    return h;
+}
+
+// The fundamental's map combined with the harmonic analyses' (each divided
+// by its harmonic number), weighted by amplitude, over the common columns.
+OwnedMatrix combine(OwnedMatrix pif1, qvDMatrix pm1, double pc, const std::vector<Harmonic> &harmonics)
+{
+    if (harmonics.empty()) return pif1;
+    long cols = pif1->col;
+    for (const Harmonic &h : harmonics) cols = std::min(cols, h.pif->col);
+    const OwnedMatrix w1 = amplitudeWeights(pm1, pc, 1, cols);
+    OwnedMatrix pif(xdmalloc(pif1->row, cols));
+    for (long k = 0; k < pif->row; k++) {
+        for (long j = 0; j < cols; j++) {
+            double num = w1->data[k][j] * pif1->data[k][j], den = w1->data[k][j];
+            for (size_t m = 0; m < harmonics.size(); m++) {
+                const double w = harmonics[m].weight->data[k][j];
+                num += w * harmonics[m].pif->data[k][j] / static_cast<double>(m + 2);
+                den += w;
+            }
+            pif->data[k][j] = num / den;
+        }
+    }
+    return pif;
+}
+
+// Copies the run's cancel flag to the caller's on every way out.
+class CancelCopy {
+public:
+    explicit CancelCopy(qvBool *target) : target_(target) {}
+    ~CancelCopy()
+    {
+        qvDebug(1, "fixpF0VexMltpBG4", "cancel_flag = %d\n", flag);
+        if (target_ != nullptr && flag != QV_FALSE) *target_ = flag;
+    }
+    CancelCopy(const CancelCopy &) = delete;
+    CancelCopy &operator=(const CancelCopy &) = delete;
+    qvBool flag = QV_FALSE;
+
+private:
+    qvBool *target_;
+};
+
+} // namespace
+
+qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
+                             double shiftm, double smp, double minm, double pc, long nc, qvBool allparam_flag,
+                             qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
+                             qvBool *cancel_flag)
+{
+    if (x == nullptr || x->length < 1 || !(fs > 0.0) || !(f0floor > 0.0) || nvc < 3 || nvo < 1 || !(mu > 0.0) ||
+        !(shiftm > 0.0) || nc < 1 || nc > 3) {
+        return nullptr;
+    }
+    CancelCopy cancel(cancel_flag);
+    auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, &cancel.flag);
+    const auto checkpoint = [&progress](long budget) { return progress.growAndReport(budget); };
+
+    const OwnedVector xc = cleanLowNoise(fftrec, x, fs, f0floor);
+    std::vector<double> fxx(nvc), fx(nvc);
+    for (long k = 0; k < nvc; k++) {
+        fxx[k] = f0floor * std::pow(2.0, static_cast<double>(k) / static_cast<double>(nvo));
+        fx[k] = 2.0 * pi * fxx[k];
+    }
+    const long dn = std::max(1L, static_cast<long>(std::floor(fs / (6.3 * fxx[nvc - 1]))));
+    qvDebug(50, "fixpF0VexMltpBG4", "dn = %f, nc = %d\n", static_cast<double>(dn), static_cast<int>(nc));
+    std::vector<Harmonic> harmonics;
+    if (nc >= 2) {
+        const OwnedVector xd(xdvdecimateex(xc.get(), dn, 0, 0));
+        for (long mlt = 2; mlt <= nc; mlt++) {
+            harmonics.push_back(harmonicAnalysis(fftrec, xd.get(), fs / static_cast<double>(dn), f0floor, nvc, nvo, mu,
+                                                 static_cast<double>(mlt), pc));
+        }
+    }
+    const OwnedVector xd3(xdvdecimateex(xc.get(), 3 * dn, 0, 0));
+    const double fr = fs / static_cast<double>(3 * dn);
+    if (xd3->length < 2 || !checkpoint(3)) return nullptr;
+
+    OwnedMatrix pm1(xvzMultAnalytFineCSPB(fftrec, xd3.get(), fr, f0floor, nvc, nvo, mu, 1.0, call_func, user_data,
+                                          current_percent, &cancel.flag));
+    if (pm1 == nullptr) return nullptr;
+    qvDebug(50, "fixpF0VexMltpBG4", "size pm1 = (%ld, %ld)\n", pm1->row, pm1->col);
+    const double mxpm1 = guardZeros(pm1.get());
+    if (!checkpoint(1)) return nullptr;
+
+    const long nr = static_cast<long>(qvRound(static_cast<double>(nvc) / 3.0));
+    long cols = pm1->col;
+    Tables t;
+    // Digital silence has no phase anywhere: no maps, no fixed points.
+    const bool silent = mxpm1 == 0.0;
+    if (!silent) {
+        OwnedMatrix pif = instantaneousFrequency(pm1.get(), fr, 1);
+        if (!checkpoint(1)) return nullptr;
+        pif = combine(std::move(pif), pm1.get(), pc, harmonics);
+        harmonics.clear();
+        cols = pif->col;
+        if (!checkpoint(2)) return nullptr;
+        for (long k = 0; k < nvc; k++) {
+            for (long j = 0; j < cols; j++) pif->data[k][j] *= 2.0 * pi;
+        }
+        const double q = std::pow(2.0, 1.0 / static_cast<double>(nvo));
+        OwnedMatrix d = channelSlopes(pif.get(), fxx, q);
+        if (!checkpoint(1)) return nullptr;
+        OwnedMatrix s(xdmalloc(nvc, cols));
+        for (long k = 0; k < nvc; k++) {
+            for (long j = 0; j + 1 < cols; j++) s->data[k][j] = (pif->data[k][j + 1] - pif->data[k][j]) * fr;
+            s->data[k][cols - 1] = s->data[k][cols - 2];
+        }
+        OwnedMatrix ds = channelSlopes(s.get(), fxx, q);
+        OwnedMatrix u(xdmalloc(nvc, cols));
+        if (!checkpoint(1)) return nullptr;
+        double *c = znrmlcf2(1.0, 2.0);
+        const double c1 = c[0], c2 = c[1];
+        _xqvFree(c);
+        for (long k = 0; k < nvc; k++) {
+            for (long j = 0; j < cols; j++) {
+                const double time = ds->data[k][j] / (fxx[k] * std::sqrt(c2));
+                const double freq = d->data[k][j] / std::sqrt(c1);
+                u->data[k][j] = time * time + freq * freq;
+            }
+        }
+        d.reset();
+        ds.reset();
+        if (!checkpoint(2)) return nullptr;
+        OwnedMatrix hmap;
+        if (smp != 0.0) {
+            hmap.reset(zsmoothmapB(fftrec, u.get(), fr, f0floor, nvo, smp, minm, 0.4, call_func, user_data,
+                                   current_percent, &cancel.flag));
+            u.reset();
+        } else {
+            hmap = std::move(u);
+            progress.grow(5);
+        }
+        if (progress.cancelled()) return nullptr;
+
+        t = emptyTables(nr, cols, allparam_flag != QV_FALSE);
+        if (!checkpoint(1) || progress.cancelled()) return nullptr;
+        std::vector<double> p(nvc), z(nvc), dcol(nvc), acol(nvc);
+        const int start = progress.current();
+        for (long ii = 0; ii < cols; ii++) {
+            qvDebug(100, "fixpF0VexMltpBG4", "ii = %ld, fixpp->col = %ld\n", ii, cols);
+            for (long k = 0; k < nvc; k++) {
+                p[k] = pif->data[k][ii];
+                z[k] = hmap->data[k][ii];
+                if (allparam_flag) {
+                    dcol[k] = s->data[k][ii] / (2.0 * pi);
+                    acol[k] = magnitude(pm1->data[k][ii], pm1->imag[k][ii]);
+                }
+            }
+            fixedPoints(t, ii, fx, p, z, dcol, acol);
+            const double done = static_cast<double>(40 - start) * static_cast<double>(ii + 1) / cols;
+            if (!progress.reportOffset(static_cast<long>(qvRound(done)))) return nullptr;
+        }
+    } else {
+        t = emptyTables(nr, cols, allparam_flag != QV_FALSE);
+    }
+    pm1.reset();
+
+    const long np = *std::max_element(t.count.begin(), t.count.end()) + 1;
+    qvDebug(1, "fixpF0VexMltpBG4", "np = %ld\n", np);
+    const std::vector<long> idx = velmorin::halvo::frameColumns(fr * shiftm / 1000.0, cols);
+    const long frames = static_cast<long>(idx.size());
+    if (!checkpoint(41 - progress.current())) return nullptr;
+
+    qv::OwnedDMatrices out(xdmsalloc(allparam_flag ? 5 : 2));
+    const long members = allparam_flag ? 4 : 2;
+    qvDMatrix tables[4] = {t.frequency.get(), t.noise.get(), t.slope.get(), t.amplitude.get()};
+    for (long m = 0; m < members; m++) out->matrix[m] = xdmalloc(np, frames);
+    if (allparam_flag) out->matrix[4] = xdmalloc(1, frames);
+    const int start = progress.current();
+    for (long k = 0; k < frames; k++) {
+        qvDebug(100, "fixpF0VexMltpBG4", "k = %ld / %ld, idx = %ld\n", k, frames, idx[k]);
+        for (long m = 0; m < members; m++) {
+            const double scale = m == 0 ? 1.0 / (2.0 * pi) : 1.0;
+            for (long i = 0; i < np; i++) out->matrix[m]->data[i][k] = tables[m]->data[i][idx[k]] * scale;
+        }
+        if (allparam_flag) out->matrix[4]->data[0][k] = static_cast<double>(t.count[idx[k]]);
+        const double done = static_cast<double>(45 - start) * static_cast<double>(k + 1) / frames;
+        if (!progress.reportOffset(static_cast<long>(qvRound(done)))) return nullptr;
+    }
+    progress.grow(45 - progress.current());
+    return out.release();
+}

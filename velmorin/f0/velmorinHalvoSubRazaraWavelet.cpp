@@ -1,0 +1,120 @@
+// The bank of analytic wavelets: each channel's wavelet is a Gaussian
+// smoothed triangle under a complex carrier, filtered over the whole signal.
+// The signal's spectrum is taken once and every channel is one product and
+// one inverse transform of a length that holds the whole linear
+// convolution, so the result is the channel's FIR filtering to rounding.
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "base/qvNumber.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/f0/velmorinRazaraF0.h"
+#include "velmorin/f0/velmorinRazaraF0Work.h"
+
+using std::numbers::pi;
+
+namespace {
+
+struct Wavelet {
+    std::vector<double> re, im;
+    long bias = 0;
+};
+
+// The wavelet of a channel at scale mpv over the base time axis gent.
+Wavelet channelWavelet(const std::vector<double> &gent, double mpv, double t0, double mu, double mlt)
+{
+    std::vector<double> t;
+    for (double g : gent) {
+        if (std::abs(mpv * g) < 3.5 * mu * t0) t.push_back(mpv * g);
+    }
+    const long nt = static_cast<long>(t.size());
+    std::vector<double> gauss(nt), triangle;
+    for (long i = 0; i < nt; i++) {
+        const double a = t[i] / t0 / mu;
+        gauss[i] = std::exp(-pi * a * a);
+        const double tri = std::max(0.0, 1.0 - std::abs(a));
+        if (tri != 0.0) triangle.push_back(tri);
+    }
+    const long ntri = static_cast<long>(triangle.size());
+    Wavelet w;
+    if (nt == 0 || ntri == 0) return w;
+    std::vector<double> full(ntri + nt - 1, 0.0);
+    for (long p = 0; p < ntri; p++) {
+        for (long q = 0; q < nt; q++) full[p + q] += triangle[p] * gauss[q];
+    }
+    for (double v : full) {
+        if (std::abs(v) > 1e-5) w.re.push_back(std::abs(v));
+    }
+    const long length = static_cast<long>(w.re.size());
+    w.im.assign(length, 0.0);
+    w.bias = static_cast<long>(qvRound(static_cast<double>(length - 1) * 0.5));
+    for (long i = 0; i < length; i++) {
+        const auto v = static_cast<long>(qvRound(static_cast<double>(i - w.bias) + 0.5 * static_cast<double>(nt)));
+        if (v < 0 || v >= nt) continue;
+        const double theta = mlt * 2.0 * pi * t[v] / t0;
+        const double value = w.re[i];
+        w.re[i] = value * std::cos(theta);
+        w.im[i] = value * std::sin(theta);
+    }
+    return w;
+}
+
+} // namespace
+
+qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
+                                double mlt, qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
+                                qvBool *cancel_flag)
+{
+    if (x == nullptr || x->length < 1 || nvc < 1 || nvo < 1 || !(f0floor > 0.0) || !(fs > 0.0)) return nullptr;
+    auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, cancel_flag);
+    const double t0 = 1.0 / f0floor;
+    const double wl = std::max(1.0, qvRound(6.0 * t0 * fs * mu));
+    const auto nx = static_cast<long>(std::pow(2.0, std::ceil(std::log2(wl))));
+    const long lmx = x->length;
+    std::vector<double> gent(nx);
+    for (long i = 0; i < nx; i++) gent[i] = static_cast<double>(i + 1 - nx / 2) / fs;
+
+    // A wavelet is at most the base axis plus its triangle (2 nx points):
+    // a transform of the signal plus that length never wraps onto the
+    // samples kept.
+    const int order = qvNextPow2(static_cast<int>(lmx + 2 * nx));
+    const long n = 1L << order;
+    velmorin::OwnedFFT own;
+    qvFFTRec *rec = velmorin::halvo::recordOfOrder(fftrec, order, own);
+    if (rec == nullptr) return nullptr;
+
+    std::vector<double> sre(n, 0.0), sim(n, 0.0), wre(n), wim(n);
+    std::copy_n(x->data, lmx, sre.begin());
+    execFFT(rec, sre.data(), sim.data(), 0);
+
+    velmorin::OwnedMatrix pm(xdmrialloc(nvc, lmx));
+    const double step = std::pow(2.0, 1.0 / static_cast<double>(nvo));
+    double mpv = 1.0;
+    for (long ii = 0; ii < nvc; ii++) {
+        const Wavelet w = channelWavelet(gent, mpv, t0, mu, mlt);
+        std::fill(wre.begin(), wre.end(), 0.0);
+        std::fill(wim.begin(), wim.end(), 0.0);
+        std::copy(w.re.begin(), w.re.end(), wre.begin());
+        std::copy(w.im.begin(), w.im.end(), wim.begin());
+        execFFT(rec, wre.data(), wim.data(), 0);
+        for (long b = 0; b < n; b++) {
+            const double re = wre[b] * sre[b] - wim[b] * sim[b];
+            wim[b] = wre[b] * sim[b] + wim[b] * sre[b];
+            wre[b] = re;
+        }
+        execFFT(rec, wre.data(), wim.data(), 1);
+        const double gain = std::sqrt(mpv);
+        for (long j = 0; j < lmx; j++) {
+            pm->data[ii][j] = gain * wre[w.bias + j];
+            pm->imag[ii][j] = gain * wim[w.bias + j];
+        }
+        mpv *= step;
+        if (!progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(ii + 1) * 20.0 / nvc)))) {
+            return nullptr;
+        }
+    }
+    progress.grow(20);
+    return pm.release();
+}
