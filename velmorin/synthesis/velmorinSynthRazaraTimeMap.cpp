@@ -1,0 +1,145 @@
+// The non-uniform time map of the graded-excitation synthesiser: frames
+// where the spectrum moves little are stretched more than frames where it
+// moves much, so that transitions keep their pace.
+#include <cmath>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinSortedInterp.h"
+#include "velmorin/velmorinSynth.h"
+
+namespace {
+
+// The search for the stretch exponent settles in a few steps when the
+// spectrogram moves; it is bounded for one that hardly does.
+constexpr int maxSecantSteps = 100;
+constexpr double exponentLimit = 4.0;
+
+bool positiveFinite(double v)
+{
+    return std::isfinite(v) && v > 0.0;
+}
+
+// The mean over the bins of the standard deviation over time (divisor
+// count - 1) of rows first .. first + count - 1 of the dB values.
+double movementOf(const std::vector<double> &dB, long cols, long first, long count)
+{
+    double total = 0.0;
+    for (long b = 0; b < cols; b++) {
+        double mean = 0.0;
+        for (long r = first; r < first + count; r++) mean += dB[r * cols + b];
+        mean /= static_cast<double>(count);
+        double squares = 0.0;
+        for (long r = first; r < first + count; r++) {
+            const double d = dB[r * cols + b] - mean;
+            squares += d * d;
+        }
+        total += std::sqrt(squares / static_cast<double>(count - 1));
+    }
+    return total / static_cast<double>(cols);
+}
+
+// sum over j of exp(u / movement_j).
+double stretchSum(qvDVector movement, double u)
+{
+    double sum = 0.0;
+    for (long j = 0; j < movement->length; j++) sum += std::exp(u / movement->data[j]);
+    return sum;
+}
+
+// The exponent u whose stretch sum is within 1 % of target, by secant steps
+// from -4 and 4; false when the stretch is out of reach, a sum is not
+// finite, or the steps do not settle.
+bool findExponent(qvDVector movement, double target, double &u)
+{
+    double u0 = -exponentLimit, u1 = exponentLimit;
+    const double s0 = stretchSum(movement, u0), s1 = stretchSum(movement, u1);
+    if (!std::isfinite(s0) || !std::isfinite(s1) || s1 < target || s0 > target) return false;
+    double f0 = s0 - target, f1 = s1 - target;
+    for (int step = 0; step < maxSecantSteps; step++) {
+        if (std::abs(f1) / target <= 0.01) {
+            u = u1;
+            return true;
+        }
+        const double u2 = u1 - f1 * (u1 - u0) / (f1 - f0);
+        const double s2 = stretchSum(movement, u2);
+        if (!std::isfinite(s2)) return false;
+        u0 = u1;
+        f0 = f1;
+        u1 = u2;
+        f1 = s2 - target;
+    }
+    return false;
+}
+
+} // namespace
+
+qvDVector xvelmorinSpectralMovementDB(qvDMatrix sgram, double shiftm, double window, double step)
+{
+    const long frames = sgram != nullptr ? sgram->row : 0;
+    const long cols = sgram != nullptr ? sgram->col : 0;
+    const bool usable = frames > 0 && cols > 0 && positiveFinite(shiftm) && positiveFinite(window) &&
+                        positiveFinite(step);
+    const long width = usable ? static_cast<long>(qvRound(window / shiftm)) : 0;
+    auto offsetOf = [&](long i) { return static_cast<long>(qvRound(static_cast<double>(i + 1) * step / shiftm)); };
+    if (width < 2 || offsetOf(0) < 1 || frames < width + offsetOf(0) - 1) {
+        qvWarning("Error: spcmovedb\n");
+        return nullptr;
+    }
+
+    std::vector<double> dB(static_cast<size_t>(frames * cols));
+    for (long r = 0; r < frames; r++) {
+        for (long b = 0; b < cols; b++) dB[r * cols + b] = 20.0 * std::log10(sgram->data[r][b]);
+    }
+    // Knots: the first value at 1 ms, each window's at (i + 0.5) step, the
+    // last value again at the end.
+    std::vector<double> times{1.0}, values{0.0};
+    for (long i = 0; frames >= width + offsetOf(i) - 1; i++) {
+        times.push_back((static_cast<double>(i) + 0.5) * step);
+        values.push_back(movementOf(dB, cols, offsetOf(i) - 1, width));
+    }
+    values[0] = values[1];
+    times.push_back(static_cast<double>(frames) * shiftm);
+    values.push_back(values.back());
+    for (size_t i = 1; i < times.size(); i++) {
+        if (!(times[i] >= times[i - 1])) {
+            qvWarning("Error: spcmovedb\n");
+            return nullptr;
+        }
+    }
+    qvDVector movement = xdvalloc(frames);
+    velmorin::SortedInterpolator at(times.data(), values.data(), static_cast<long>(times.size()));
+    for (long j = 0; j < frames; j++) movement->data[j] = at(static_cast<double>(j + 1) * shiftm);
+    return movement;
+}
+
+qvDVector xvelmorinMakeImap(qvDMatrix sgram, double shiftm, double window, double step, double sconv, double fs)
+{
+    qvDVector movement = xvelmorinSpectralMovementDB(sgram, shiftm, window, step);
+    if (movement == nullptr) return nullptr;
+    velmorin::OwnedVector owned(movement);
+    const long frames = movement->length;
+    double u = 0.0;
+    if (!positiveFinite(sconv) || !findExponent(movement, static_cast<double>(frames) * sconv, u)) return nullptr;
+
+    // Frame j ends exp(u / movement_j) frames after the previous one.
+    std::vector<double> positions(static_cast<size_t>(frames)), index(static_cast<size_t>(frames));
+    double cumulative = 0.0;
+    for (long j = 0; j < frames; j++) {
+        cumulative += std::exp(u / movement->data[j]);
+        positions[j] = (cumulative - 1.0) * shiftm * fs / 1000.0;
+        index[j] = static_cast<double>(j);
+    }
+    const double span = positions[frames - 1] - positions[0];
+    if (!positiveFinite(fs) || !std::isfinite(span) || span >= 0x1p52) {
+        qvWarning("Error: makeimaptm\n");
+        return nullptr;
+    }
+    const long length = static_cast<long>(std::floor(span)) + 1;
+    qvDVector map = xdvalloc(length);
+    velmorin::SortedInterpolator at(positions.data(), index.data(), frames);
+    for (long n = 0; n < length; n++) map->data[n] = at(positions[0] + static_cast<double>(n));
+    qvDebug(1, "xvelmorinMakeImap", "time scale function done\n");
+    return map;
+}
