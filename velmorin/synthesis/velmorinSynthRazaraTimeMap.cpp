@@ -49,26 +49,28 @@ double stretchSum(qvDVector movement, double u)
 }
 
 // The exponent u whose stretch sum is within 1 % of target, by secant steps
-// from -4 and 4; false when the stretch is out of reach, a sum is not
-// finite, or the steps do not settle.
+// from -4 and 4 on the logarithm of the sum: the sum grows exponentially,
+// its logarithm nearly linearly, so a few steps settle where steps on the
+// sum itself crawl for hundreds. False when the stretch is out of reach, a
+// sum is not finite, or the steps do not settle.
 bool findExponent(qvDVector movement, double target, double &u)
 {
     double u0 = -exponentLimit, u1 = exponentLimit;
     const double s0 = stretchSum(movement, u0), s1 = stretchSum(movement, u1);
     if (!std::isfinite(s0) || !std::isfinite(s1) || s1 < target || s0 > target) return false;
-    double f0 = s0 - target, f1 = s1 - target;
+    double g0 = std::log(s0 / target), g1 = std::log(s1 / target);
     for (int step = 0; step < maxSecantSteps; step++) {
-        if (std::abs(f1) / target <= 0.01) {
+        if (std::abs(std::exp(g1) - 1.0) <= 0.01) {
             u = u1;
             return true;
         }
-        const double u2 = u1 - f1 * (u1 - u0) / (f1 - f0);
+        const double u2 = u1 - g1 * (u1 - u0) / (g1 - g0);
         const double s2 = stretchSum(movement, u2);
-        if (!std::isfinite(s2)) return false;
+        if (!std::isfinite(s2) || !(s2 > 0.0)) return false;
         u0 = u1;
-        f0 = f1;
+        g0 = g1;
         u1 = u2;
-        f1 = s2 - target;
+        g1 = std::log(s2 / target);
     }
     return false;
 }
