@@ -43,9 +43,9 @@ TEST(RazaraSynthEntry, PulsesArePlacedOnePeriodApart)
         bool lx1;
         double period;
     };
-    for (const Case &c : {Case{100.0, 1.0, 1.0, false, 160.0}, Case{100.0, 1.0, 1.0, true, 160.0},
-                          Case{100.0, 2.0, 1.0, false, 80.0}, Case{125.0, 1.0, 1.0, false, 128.0},
-                          Case{100.0, 1.0, 2.0, false, 160.0}}) {
+    for (const Case &c :
+         {Case{100.0, 1.0, 1.0, false, 160.0}, Case{100.0, 1.0, 1.0, true, 160.0}, Case{100.0, 2.0, 1.0, false, 80.0},
+          Case{125.0, 1.0, 1.0, false, 128.0}, Case{100.0, 1.0, 2.0, false, 160.0}}) {
         qvSRand(1);
         Source source(1000, {{0, c.f0}}, periodicDB);
         Options o;
@@ -82,10 +82,12 @@ TEST(RazaraSynthEntry, AnUnvoicedTrackGivesNoiseAndNoPulse)
     const double e = energy(y.get(), 0, y->length);
     ASSERT_GT(e, 0.0);
     const double rms = std::sqrt(e / static_cast<double>(y->length));
-    const double peak = std::abs(*std::max_element(y->data, y->data + y->length,
-                                                   [](double a, double b) { return std::abs(a) < std::abs(b); }));
+    const double peak = std::abs(
+        *std::max_element(y->data, y->data + y->length, [](double a, double b) { return std::abs(a) < std::abs(b); }));
     EXPECT_LT(peak / rms, 6.0);
-    for (long from = 0; from + 1600 <= y->length - 200; from += 1600) EXPECT_GT(energy(y.get(), from, from + 1600), 0.0);
+    for (long from = 0; from + 1600 <= y->length - 200; from += 1600) {
+        EXPECT_GT(energy(y.get(), from, from + 1600), 0.0) << from;
+    }
 }
 
 TEST(RazaraSynthEntry, OutputLengthFollowsTheFewestFramesAndTheTimeStretch)

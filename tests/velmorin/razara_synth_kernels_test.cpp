@@ -366,8 +366,8 @@ TEST(RazaraSynthExcitation, MixedWaveIsPulseOrNoiseByTheWeightsAndTheUnvoicedWav
     // by the square root of the period and the output window.
     Vector spc = filled(fftl, 1.0);
     Vector one = filled(fftl, 1.0), zero = filled(fftl, 0.0);
-    Vector pulse(xssSpectrumToNoiseMixedWave(rec.get(), spc.get(), one.get(), zero.get(), nullptr, info->ww, f0, fs,
-                                             QV_TRUE));
+    Vector pulse(
+        xssSpectrumToNoiseMixedWave(rec.get(), spc.get(), one.get(), zero.get(), nullptr, info->ww, f0, fs, QV_TRUE));
     ASSERT_EQ(pulse->length, fftl);
     for (long n = 0; n < fftl; n++) {
         const double expected = n == fftl / 2 ? std::sqrt(fs / f0) * info->ww->data[n] : 0.0;
@@ -382,8 +382,8 @@ TEST(RazaraSynthExcitation, MixedWaveIsPulseOrNoiseByTheWeightsAndTheUnvoicedWav
     // All noise: one period of noise after the origin, none before it.
     Vector spc3 = filled(fftl, 1.0);
     qvSRand(3);
-    Vector noise(xssSpectrumToNoiseMixedWave(rec.get(), spc3.get(), zero.get(), one.get(), nullptr, info->ww, f0, fs,
-                                             QV_FALSE));
+    Vector noise(
+        xssSpectrumToNoiseMixedWave(rec.get(), spc3.get(), zero.get(), one.get(), nullptr, info->ww, f0, fs, QV_FALSE));
     double inside = 0.0, outside = 0.0;
     for (long n = 0; n < fftl; n++) {
         const bool period = n >= fftl / 2 && n < fftl / 2 + 160;

@@ -114,8 +114,8 @@ TEST(RazaraSynthTimeMap, SynthesiserFollowsTheMapAndKeepsThePitch)
     Vector y = synthesise(source, o);
     ASSERT_NE(y, nullptr);
     // Up to the first sample that shows the last frame.
-    const long reached = std::find_if(map->data, map->data + map->length, [](double f) { return f >= 999.0; }) -
-                         map->data;
+    const long reached =
+        std::find_if(map->data, map->data + map->length, [](double f) { return f >= 999.0; }) - map->data;
     EXPECT_EQ(y->length, reached + 1);
     // Pulses keep their period wherever the map stretches.
     std::vector<long> pulses = pulsePositions(y.get());

@@ -27,19 +27,19 @@ typedef struct _VelmorinSynthInfo {
     qvFFTRec *fftrec;
     long fftl;
     double fs;
-    double fconv;     // frequency-axis stretch
-    double gdbw;      // group-delay smoothing bandwidth (Hz)
-    double delsp;     // group-delay spread (ms) as given at creation
-    double cornf;     // corner frequency of the group-delay weight (Hz)
-    qvLVector idcv;   // frequency stretch table, fftl/2 + 1 entries
-    qvDVector frphs;  // fractional-pitch phase curve
-    qvDVector adjd;   // phase-transition smoothing window
-    qvDVector fgw;    // group-delay smoothing window (transform domain)
-    qvDVector rho;    // group-delay weight, fftl/2 + 1 values
-    qvDVector lft;    // cepstral lifter
-    qvDVector ww;     // synthesis (output) window
-    qvDVector wnz;    // noise weight per bin
-    qvDVector wpr;    // pulse weight per bin
+    double fconv;    // frequency-axis stretch
+    double gdbw;     // group-delay smoothing bandwidth (Hz)
+    double delsp;    // group-delay spread (ms) as given at creation
+    double cornf;    // corner frequency of the group-delay weight (Hz)
+    qvLVector idcv;  // frequency stretch table, fftl/2 + 1 entries
+    qvDVector frphs; // fractional-pitch phase curve
+    qvDVector adjd;  // phase-transition smoothing window
+    qvDVector fgw;   // group-delay smoothing window (transform domain)
+    qvDVector rho;   // group-delay weight, fftl/2 + 1 values
+    qvDVector lft;   // cepstral lifter
+    qvDVector ww;    // synthesis (output) window
+    qvDVector wnz;   // noise weight per bin
+    qvDVector wpr;   // pulse weight per bin
 } VelmorinSynthInfo;
 
 // fftl values: 0 at index 0, and pi (a tanh 7.5 - tanh 7.5a) with

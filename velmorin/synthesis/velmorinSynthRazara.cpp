@@ -190,11 +190,8 @@ qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, q
     const long pulseEnd = nsyn - 11;
     qvDebug(10, name, "apff = %f, maxidx = %ld, f0len = %ld\n", apff, pulseEnd, frames);
     const double *F0 = f0->data;
-    _qvDVector mapView{static_cast<long>(map.frameAt.size()), map.frameAt.data(), nullptr,
-                       nullptr, nullptr, QV_TRUE};
-    auto frameAt = [&](double position) {
-        return std::clamp(static_cast<long>(qvRound(map(position))), 0L, last);
-    };
+    _qvDVector mapView{static_cast<long>(map.frameAt.size()), map.frameAt.data(), nullptr, nullptr, nullptr, QV_TRUE};
+    auto frameAt = [&](double position) { return std::clamp(static_cast<long>(qvRound(map(position))), 0L, last); };
 
     // Voiced pass: one pulse a period. A period is never shorter than one
     // sample, so the pass ends whatever the F0.
@@ -203,7 +200,9 @@ qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, q
     while (J < static_cast<double>(pulseEnd) && I < last) {
         const long k = frameAt(J);
         double U = s.pconv * (F0[k] <= 0.0 ? 200.0 : std::max(F0[k], 50.0 / s.pconv));
-        if (!s.lx1Flag) U = ssLookAheadF0Correction(f0, &mapView, static_cast<double>(k), J, frames, U, 50.0, s.pconv, fs);
+        if (!s.lx1Flag) {
+            U = ssLookAheadF0Correction(f0, &mapView, static_cast<double>(k), J, frames, U, 50.0, s.pconv, fs);
+        }
         const double nf0 = std::max(1.0, fs / U);
         qvDebug(80, name, "for voiced: idx = %f, f0 = %f, orignal f0 = %f, nf0 = %f\n", J, U, F0[k], nf0);
         if (F0[k] > 0.0) {
@@ -224,7 +223,8 @@ qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, q
             OwnedVector wave(xssSpectrumToNoiseMixedWave(rec, spectrum.get(), info->wpr, info->wnz, pulseCut.get(),
                                                          info->ww, U, fs, s.lx1Flag ? QV_FALSE : QV_TRUE));
             addAt(out.get(), wave.get(), static_cast<long>(qvRound(J)) + 1);
-            if (!progress.report(5 + static_cast<long>(qvRound(J * 60.0 / static_cast<double>(pulseEnd))))) return nullptr;
+            const double share = J * 60.0 / static_cast<double>(pulseEnd);
+            if (!progress.report(5 + static_cast<long>(qvRound(share)))) return nullptr;
         }
         J += nf0;
         I = std::min(last, std::max(0L, static_cast<long>(qvRound(map(J)))));

@@ -1,6 +1,7 @@
 // The non-uniform time map of the graded-excitation synthesiser: frames
 // where the spectrum moves little are stretched more than frames where it
 // moves much, so that transitions keep their pace.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,21 +23,28 @@ bool positiveFinite(double v)
 }
 
 // The mean over the bins of the standard deviation over time (divisor
-// count - 1) of rows first .. first + count - 1 of the dB values.
-double movementOf(const std::vector<double> &dB, long cols, long first, long count)
+// count - 1) of rows first .. first + count - 1 of the dB values. The rows
+// are read in storage order into one running mean and one running sum of
+// squares per bin (scratch, cols values each).
+double movementOf(const std::vector<double> &dB, long cols, long first, long count, std::vector<double> &mean,
+                  std::vector<double> &squares)
 {
-    double total = 0.0;
-    for (long b = 0; b < cols; b++) {
-        double mean = 0.0;
-        for (long r = first; r < first + count; r++) mean += dB[r * cols + b];
-        mean /= static_cast<double>(count);
-        double squares = 0.0;
-        for (long r = first; r < first + count; r++) {
-            const double d = dB[r * cols + b] - mean;
-            squares += d * d;
-        }
-        total += std::sqrt(squares / static_cast<double>(count - 1));
+    std::fill(mean.begin(), mean.end(), 0.0);
+    std::fill(squares.begin(), squares.end(), 0.0);
+    for (long r = first; r < first + count; r++) {
+        const double *row = dB.data() + r * cols;
+        for (long b = 0; b < cols; b++) mean[b] += row[b];
     }
+    for (long b = 0; b < cols; b++) mean[b] /= static_cast<double>(count);
+    for (long r = first; r < first + count; r++) {
+        const double *row = dB.data() + r * cols;
+        for (long b = 0; b < cols; b++) {
+            const double d = row[b] - mean[b];
+            squares[b] += d * d;
+        }
+    }
+    double total = 0.0;
+    for (long b = 0; b < cols; b++) total += std::sqrt(squares[b] / static_cast<double>(count - 1));
     return total / static_cast<double>(cols);
 }
 
@@ -81,8 +89,8 @@ qvDVector xvelmorinSpectralMovementDB(qvDMatrix sgram, double shiftm, double win
 {
     const long frames = sgram != nullptr ? sgram->row : 0;
     const long cols = sgram != nullptr ? sgram->col : 0;
-    const bool usable = frames > 0 && cols > 0 && positiveFinite(shiftm) && positiveFinite(window) &&
-                        positiveFinite(step);
+    const bool usable =
+        frames > 0 && cols > 0 && positiveFinite(shiftm) && positiveFinite(window) && positiveFinite(step);
     const long width = usable ? static_cast<long>(qvRound(window / shiftm)) : 0;
     auto offsetOf = [&](long i) { return static_cast<long>(qvRound(static_cast<double>(i + 1) * step / shiftm)); };
     if (width < 2 || offsetOf(0) < 1 || frames < width + offsetOf(0) - 1) {
@@ -97,9 +105,10 @@ qvDVector xvelmorinSpectralMovementDB(qvDMatrix sgram, double shiftm, double win
     // Knots: the first value at 1 ms, each window's at (i + 0.5) step, the
     // last value again at the end.
     std::vector<double> times{1.0}, values{0.0};
+    std::vector<double> mean(static_cast<size_t>(cols)), squares(static_cast<size_t>(cols));
     for (long i = 0; frames >= width + offsetOf(i) - 1; i++) {
         times.push_back((static_cast<double>(i) + 0.5) * step);
-        values.push_back(movementOf(dB, cols, offsetOf(i) - 1, width));
+        values.push_back(movementOf(dB, cols, offsetOf(i) - 1, width, mean, squares));
     }
     values[0] = values[1];
     times.push_back(static_cast<double>(frames) * shiftm);

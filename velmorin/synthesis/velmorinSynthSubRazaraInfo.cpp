@@ -90,8 +90,8 @@ void xssDestroySynthInfo(VelmorinSynthInfo *info)
 {
     if (info == nullptr) return;
     if (info->idcv != nullptr) xlvfree(info->idcv);
-    for (qvDVector *v : {&info->frphs, &info->adjd, &info->fgw, &info->rho, &info->lft, &info->ww, &info->wnz,
-                         &info->wpr}) {
+    for (qvDVector *v :
+         {&info->frphs, &info->adjd, &info->fgw, &info->rho, &info->lft, &info->ww, &info->wnz, &info->wpr}) {
         replace(*v, nullptr);
     }
     _xqvFree(info);
