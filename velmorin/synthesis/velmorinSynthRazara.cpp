@@ -189,53 +189,54 @@ qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, q
     const long nsyn = map.nsyn - o;
     const long pulseEnd = nsyn - 11;
     qvDebug(10, name, "apff = %f, maxidx = %ld, f0len = %ld\n", apff, pulseEnd, frames);
-    const double *F0 = f0->data;
+    const double *contour = f0->data;
     _qvDVector mapView{static_cast<long>(map.frameAt.size()), map.frameAt.data(), nullptr, nullptr, nullptr, QV_TRUE};
     auto frameAt = [&](double position) { return std::clamp(static_cast<long>(qvRound(map(position))), 0L, last); };
 
     // Voiced pass: one pulse a period. A period is never shorter than one
     // sample, so the pass ends whatever the F0.
-    double J = 0.0;
-    long I = 0;
-    while (J < static_cast<double>(pulseEnd) && I < last) {
-        const long k = frameAt(J);
-        double U = s.pconv * (F0[k] <= 0.0 ? 200.0 : std::max(F0[k], 50.0 / s.pconv));
+    double at = 0.0;
+    long ahead = 0;
+    while (at < static_cast<double>(pulseEnd) && ahead < last) {
+        const long k = frameAt(at);
+        double pulseF0 = s.pconv * (contour[k] <= 0.0 ? 200.0 : std::max(contour[k], 50.0 / s.pconv));
         if (!s.lx1Flag) {
-            U = ssLookAheadF0Correction(f0, &mapView, static_cast<double>(k), J, frames, U, 50.0, s.pconv, fs);
+            pulseF0 =
+                ssLookAheadF0Correction(f0, &mapView, static_cast<double>(k), at, frames, pulseF0, 50.0, s.pconv, fs);
         }
-        const double nf0 = std::max(1.0, fs / U);
-        qvDebug(80, name, "for voiced: idx = %f, f0 = %f, orignal f0 = %f, nf0 = %f\n", J, U, F0[k], nf0);
-        if (F0[k] > 0.0) {
-            OwnedVector cepstralCut(s.lx1Flag ? xssGetExpLowCutWindow(U, 0.7, 10.0, fs, o) : nullptr);
+        const double nf0 = std::max(1.0, fs / pulseF0);
+        qvDebug(80, name, "for voiced: idx = %f, f0 = %f, orignal f0 = %f, nf0 = %f\n", at, pulseF0, contour[k], nf0);
+        if (contour[k] > 0.0) {
+            OwnedVector cepstralCut(s.lx1Flag ? xssGetExpLowCutWindow(pulseF0, 0.7, 10.0, fs, o) : nullptr);
             OwnedVector pulseCut(s.lx1Flag ? nullptr : xssGetHanningLowCutWindow(rec, nf0, o));
             _qvDVector row = rowOf(sgram, k);
             OwnedVector cep(xssExtractCepstrumTB06(rec, &row, info->idcv, cepstralCut.get(), 1e-6, o));
             OwnedVector spectrum(xssCepstrumToSpectrum(rec, cep.get(), info->lft, nullptr, o, s.zpFlag));
-            const double frt = s.frFlag == 1 ? J - qvRound(J) : 0.0;
-            qvDebug(80, name, "voiced: idx = %f, lii = %ld, frt = %f, f0 = %f, nf0 = %f\n", J, k, frt, U, nf0);
+            const double frt = s.frFlag == 1 ? at - qvRound(at) : 0.0;
+            qvDebug(80, name, "voiced: idx = %f, lii = %ld, frt = %f, f0 = %f, nf0 = %f\n", at, k, frt, pulseF0, nf0);
             ssGetFractionalPitchSpectrum(spectrum.get(), info->frphs, frt, o);
             if (s.rpFlag == 1) {
-                const double deviation = s.proportionalFlag == 1 ? s.delfrac * 1000.0 / U : s.gdsd;
+                const double deviation = s.proportionalFlag == 1 ? s.delfrac * 1000.0 / pulseF0 : s.gdsd;
                 ssRandomizePhase(rec, spectrum.get(), info->adjd, info->fgw, info->rho, s.gdbw, deviation, fs, o);
             }
             qvDebug(80, name, "ap->col = %ld, apff = %f\n", ap->col, apff);
             ssAperiodicityToSpectrumWeight(ap->data[k], ap->col, apff, info->idcv, info->wnz, info->wpr);
             OwnedVector wave(xssSpectrumToNoiseMixedWave(rec, spectrum.get(), info->wpr, info->wnz, pulseCut.get(),
-                                                         info->ww, U, fs, s.lx1Flag ? QV_FALSE : QV_TRUE));
-            addAt(out.get(), wave.get(), static_cast<long>(qvRound(J)) + 1);
-            const double share = J * 60.0 / static_cast<double>(pulseEnd);
+                                                         info->ww, pulseF0, fs, s.lx1Flag ? QV_FALSE : QV_TRUE));
+            addAt(out.get(), wave.get(), static_cast<long>(qvRound(at)) + 1);
+            const double share = at * 60.0 / static_cast<double>(pulseEnd);
             if (!progress.report(5 + static_cast<long>(qvRound(share)))) return nullptr;
         }
-        J += nf0;
-        I = std::min(last, std::max(0L, static_cast<long>(qvRound(map(J)))));
-        if (F0[k] == 0.0 && F0[I] > 0.0) {
+        at += nf0;
+        ahead = std::min(last, std::max(0L, static_cast<long>(qvRound(map(at)))));
+        if (contour[k] == 0.0 && contour[ahead] > 0.0) {
             // Voicing starts before the next pulse: move that pulse back to
             // where it starts, but at least one sample past this one.
             long v = k;
-            while (v < I && F0[v] <= 0.0) v++;
+            while (v < ahead && contour[v] <= 0.0) v++;
             qvDebug(80, name, "voiced after unvoiced: ipos = %f, k = %ld, lii = %ld, ii = %f, nf0 = %f\n", inverse[v],
-                    k, v, static_cast<double>(I), nf0);
-            J = std::max(J - nf0 + 1.0, inverse[v]);
+                    k, v, static_cast<double>(ahead), nf0);
+            at = std::max(at - nf0 + 1.0, inverse[v]);
         }
     }
 
@@ -245,8 +246,8 @@ qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, q
     for (double position = 0.0; position < static_cast<double>(nsyn - 1); position += step) {
         const long k = frameAt(position);
         if (k >= last) break;
-        qvDebug(80, name, "for unvoiced: idx = %f, lii = %ld, f0 = %f\n", position, k, F0[k]);
-        if (F0[k] != 0.0) continue;
+        qvDebug(80, name, "for unvoiced: idx = %f, lii = %ld, f0 = %f\n", position, k, contour[k]);
+        if (contour[k] != 0.0) continue;
         _qvDVector row = rowOf(sgram, k);
         OwnedVector cep(xssExtractCepstrumTB06(rec, &row, info->idcv, unvoicedCut.get(), 1e-5, o));
         OwnedVector spectrum(xssCepstrumToSpectrum(rec, cep.get(), info->lft, nullptr, o, s.zpFlag));
