@@ -251,6 +251,40 @@ TEST(RazaraSynthSpectrum, CepstrumRoundTripGivesTheEnvelopeAsMinimumOrZeroPhase)
     }
 }
 
+TEST(RazaraSynthSpectrum, RealTransformsGiveTheComplexTransformsOfTheDefinition)
+{
+    // The cepstrum is the real part of the inverse transform of the
+    // mirrored log amplitudes; the spectrum the exponential of the
+    // transform of the liftered cepstrum.
+    const long fftl = 512;
+    FFT rec = recordOf(fftl);
+    Info info(xssCreateSynthInfo(rec.get(), 1.0, 70.0, 0.5, 4000.0, fs));
+    Vector row = filled(fftl / 2 + 1, 0.0);
+    for (long k = 0; k <= fftl / 2; k++) row->data[k] = 1.0 + 0.8 * std::cos(0.05 * static_cast<double>(k * k % 97));
+    Vector logs = filled(fftl, 0.0);
+    for (long k = 0; k <= fftl / 2; k++) logs->data[k] = std::log(1e-6 + row->data[k]);
+    for (long k = 1; k < fftl / 2; k++) logs->data[fftl - k] = logs->data[k];
+    Vector expected(xdvifftex(rec.get(), logs.get()));
+    Vector cep(xssExtractCepstrumTB06(rec.get(), row.get(), info->idcv, nullptr, 1e-6, fftl));
+    ASSERT_EQ(cep->length, fftl);
+    for (long i = 0; i < fftl; i++) EXPECT_NEAR(cep->data[i], expected->data[i], 1e-13) << i;
+
+    for (qvBool zp : {QV_FALSE, QV_TRUE}) {
+        Vector liftered = filled(fftl, 0.0);
+        Vector folded(xdvclone(cep.get()));
+        if (!zp) dvceptompc(folded.get());
+        for (long i = 0; i < fftl; i++) liftered->data[i] = folded->data[i] * info->lft->data[i];
+        Vector reference(xdvfftex(rec.get(), liftered.get()));
+        Vector copy(xdvclone(cep.get()));
+        Vector spc(xssCepstrumToSpectrum(rec.get(), copy.get(), info->lft, nullptr, fftl, zp));
+        for (long i = 0; i < fftl; i++) {
+            const double magnitude = std::exp(reference->data[i]);
+            EXPECT_NEAR(spc->data[i], magnitude * std::cos(reference->imag[i]), 1e-12) << zp << " " << i;
+            EXPECT_NEAR(spc->imag[i], magnitude * std::sin(reference->imag[i]), 1e-12) << zp << " " << i;
+        }
+    }
+}
+
 // ---- Low cuts, weights and noise ---------------------------------------------
 
 TEST(RazaraSynthExcitation, LowCutWindowsFollowTheirClosedForms)

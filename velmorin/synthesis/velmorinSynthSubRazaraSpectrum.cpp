@@ -33,17 +33,25 @@ void ssGetFractionalPitchSpectrum(qvDVector spc, qvDVector frphs, double fract, 
 qvDVector xssExtractCepstrumTB06(qvFFTRec *fftrec, qvDVector spc, qvLVector ftbl, qvDVector wlcut, double bias,
                                  long fftl)
 {
+    // The log spectrum is real and even: its inverse transform is the real
+    // transform of the packed half spectrum (imaginary parts 0), the same
+    // cepstrum as the complex transform's real part at half the work.
     const long half = fftl / 2;
     const long lastBin = spc->length - 1;
-    qvDVector cep = xdvalloc(fftl);
+    qvDVector cep = velmorin::zeros(fftl);
     for (long k = 0; k <= half; k++) {
         double p = spc->data[std::min(ftbl->data[k], lastBin)];
         if (wlcut != nullptr) p *= wlcut->data[k];
-        cep->data[k] = std::log(bias + p);
+        const double logAmplitude = std::log(bias + p);
+        if (k == 0) {
+            cep->data[0] = logAmplitude;
+        } else if (k == half) {
+            cep->data[1] = logAmplitude;
+        } else {
+            cep->data[2 * k] = logAmplitude;
+        }
     }
-    for (long k = 1; k < half; k++) cep->data[fftl - k] = cep->data[k];
-    dvifftex(fftrec, cep);
-    dvreal(cep);
+    dvirfftex(fftrec, cep);
     return cep;
 }
 
@@ -51,9 +59,13 @@ qvDVector xssCepstrumToSpectrum(qvFFTRec *fftrec, qvDVector cep, qvDVector lft, 
                                 qvBool zp_flag)
 {
     if (zp_flag != 1) dvceptompc(cep);
-    qvDVector spc = xdvalloc(fftl);
+    // The liftered cepstrum is real: a real transform, unpacked to fftl
+    // complex bins, then the complex exponential.
+    qvDVector spc = velmorin::complexZeros(fftl);
     for (long i = 0; i < fftl; i++) spc->data[i] = cep->data[i] * lft->data[i];
-    dvceptospecex(fftrec, spc);
+    dvrfftex(fftrec, spc);
+    dvrffttofftex(fftrec, spc);
+    dvexp(spc);
     if (lcutw != nullptr) {
         for (long i = 0; i < fftl; i++) {
             spc->data[i] *= lcutw->data[i];
