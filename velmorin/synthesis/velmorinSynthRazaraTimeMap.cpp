@@ -22,22 +22,52 @@ bool positiveFinite(double v)
     return std::isfinite(v) && v > 0.0;
 }
 
+// The dB values (20 log10) of the spectrogram rows that the current window
+// reaches, each row converted once: windows move forward, so a ring of one
+// window's rows holds every row while it is still needed, without a dB copy
+// of the whole spectrogram.
+class DecibelRows {
+public:
+    DecibelRows(qvDMatrix sgram, long capacity)
+        : sgram_(sgram), capacity_(capacity), values_(static_cast<size_t>(capacity * sgram->col)),
+          held_(static_cast<size_t>(capacity), -1)
+    {
+    }
+
+    const double *row(long r)
+    {
+        const long slot = r % capacity_;
+        double *values = values_.data() + slot * sgram_->col;
+        if (held_[slot] != r) {
+            for (long b = 0; b < sgram_->col; b++) values[b] = 20.0 * std::log10(sgram_->data[r][b]);
+            held_[slot] = r;
+        }
+        return values;
+    }
+
+private:
+    qvDMatrix sgram_;
+    long capacity_;
+    std::vector<double> values_;
+    std::vector<long> held_;
+};
+
 // The mean over the bins of the standard deviation over time (divisor
-// count - 1) of rows first .. first + count - 1 of the dB values. The rows
-// are read in storage order into one running mean and one running sum of
-// squares per bin (scratch, cols values each).
-double movementOf(const std::vector<double> &dB, long cols, long first, long count, std::vector<double> &mean,
-                  std::vector<double> &squares)
+// count - 1) of rows first .. first + count - 1 in dB (count at most the
+// ring's capacity). The rows are read in storage order into one running
+// mean and one running sum of squares per bin (scratch, one value a bin).
+double movementOf(DecibelRows &dB, long first, long count, std::vector<double> &mean, std::vector<double> &squares)
 {
+    const long cols = static_cast<long>(mean.size());
     std::fill(mean.begin(), mean.end(), 0.0);
     std::fill(squares.begin(), squares.end(), 0.0);
     for (long r = first; r < first + count; r++) {
-        const double *row = dB.data() + r * cols;
+        const double *row = dB.row(r);
         for (long b = 0; b < cols; b++) mean[b] += row[b];
     }
     for (long b = 0; b < cols; b++) mean[b] /= static_cast<double>(count);
     for (long r = first; r < first + count; r++) {
-        const double *row = dB.data() + r * cols;
+        const double *row = dB.row(r);
         for (long b = 0; b < cols; b++) {
             const double d = row[b] - mean[b];
             squares[b] += d * d;
@@ -98,17 +128,14 @@ qvDVector xvelmorinSpectralMovementDB(qvDMatrix sgram, double shiftm, double win
         return nullptr;
     }
 
-    std::vector<double> dB(static_cast<size_t>(frames * cols));
-    for (long r = 0; r < frames; r++) {
-        for (long b = 0; b < cols; b++) dB[r * cols + b] = 20.0 * std::log10(sgram->data[r][b]);
-    }
+    DecibelRows dB(sgram, width);
     // Knots: the first value at 1 ms, each window's at (i + 0.5) step, the
     // last value again at the end.
     std::vector<double> times{1.0}, values{0.0};
     std::vector<double> mean(static_cast<size_t>(cols)), squares(static_cast<size_t>(cols));
     for (long i = 0; frames >= width + offsetOf(i) - 1; i++) {
         times.push_back((static_cast<double>(i) + 0.5) * step);
-        values.push_back(movementOf(dB, cols, offsetOf(i) - 1, width, mean, squares));
+        values.push_back(movementOf(dB, offsetOf(i) - 1, width, mean, squares));
     }
     values[0] = values[1];
     times.push_back(static_cast<double>(frames) * shiftm);
