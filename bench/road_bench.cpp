@@ -7,6 +7,7 @@
 
 #include "bench/road_aperiodicity_step.h"
 #include "bench/road_f0.h"
+#include "bench/road_synthesis_step.h"
 #include "bench/speech_like.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
@@ -99,9 +100,7 @@ void Synthesis(benchmark::State &state)
 {
     const Road &r = road();
     timeRealTime(state, [&] {
-        qvDVector y = xvelmorinKolvexSynthNx(nullptr, nullptr, r.analysis.f0info->vector[2], r.analysis.vuv, r.ap, 0.0,
-                                             r.sgram, 0.0, 1.0, 1.0, 1.0, 70.0, 0.5, 4000.0, 0.2, shiftMs, fs, 500.0, 1,
-                                             0, 0, 1, 0, 1, 0, nullptr, nullptr);
+        qvDVector y = roadbench::synthesise(r.analysis.f0info->vector[2], r.analysis.vuv, r.ap, r.sgram, shiftMs, fs);
         benchmark::DoNotOptimize(y->data[0]);
         xdvfree(y);
     });

@@ -5,7 +5,8 @@
 // second-generation per-pulse kernels (spectrum slices, pulse and noise
 // responses, DC removal, overlap-add, source interpolation and pulse
 // detection), the second-generation synthesiser, and the amplitude check of
-// a synthesised wave.
+// a synthesised wave. The first-generation (graded-excitation) synthesis
+// has its own header, included here.
 //
 // Spectra of fftl bins are complex vectors in natural FFT order unless said
 // otherwise; "packed" means the packed real-FFT layout (value 0 the DC, value
@@ -16,6 +17,7 @@
 #include "matrix/matrix.h"
 #include "signal/fft.h"
 #include "vector/vector.h"
+#include "velmorin/synthesis/velmorinRazaraSynth.h"
 #include "velmorin/synthesis/velmorinSynthesisSettings.h"
 #include "velmorin/velmorinEngine.h"
 

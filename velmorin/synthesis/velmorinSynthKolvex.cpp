@@ -63,9 +63,12 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  qvBool linearAP, qvBool powerFlag, qvBool frFlag, qvBool zpFlag, qvBool rpFlag,
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud)
 {
-    const velmorin::SynthesisSettings settings{pconv,     fconv,   sconv,     gdbw,      gdsd,
-                                               cornf,     delfrac, defaultF0, sigmoidAP, linearAP,
-                                               powerFlag, frFlag,  zpFlag,    rpFlag,    proportionalFlag};
+    const velmorin::SynthesisSettings settings{
+        {pconv, fconv, sconv, gdbw, gdsd, cornf, delfrac, frFlag, zpFlag, rpFlag, proportionalFlag},
+        defaultF0,
+        sigmoidAP,
+        linearAP,
+        powerFlag};
     return velmorin::synthesis::synthesise(fftPluginName, vecplugin, f0, vuv, ap, sourceFrameOffset, sgram,
                                            sgramFrameOffset, settings, shiftm, fs, cb, ud);
 }

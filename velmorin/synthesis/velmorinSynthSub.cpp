@@ -137,7 +137,7 @@ void ssRandomizePhase(qvFFTRec *fftrec, qvDVector spc, qvDVector adjd, qvDVector
 {
     qvDebug(100, "ssRandomizePhase", "gdbw = %f, gdsd = %f, fs = %f\n", gdbw, gdsd, fs);
     OwnedVector filter(xssGetRandomizePhaseFilter(fftrec, adjd, fgdsw, rho, gdbw, gdsd, fs, fftl));
-    if (spc->imag == nullptr) dvialloc(spc);
+    if (spc->imag == nullptr) qv::VectorStorage<double>::allocImag(spc, 0);
     const long count = std::min(spc->length, fftl);
     for (long i = 0; i < count; i++) {
         const double re = spc->data[i], im = spc->imag[i];

@@ -7,9 +7,8 @@
 
 namespace velmorin {
 
-// The member defaults are those of versions 1002 and later;
-// synthesis::defaultsFor gives any version's.
-struct SynthesisSettings {
+// What both generations' synthesisers take, with the defaults they share.
+struct SynthesisCommonSettings {
     // F0 scale, envelope stretch along frequency, and time stretch.
     double pconv = 1.0;
     double fconv = 1.0;
@@ -21,6 +20,17 @@ struct SynthesisSettings {
     double gdsd = 0.5;
     double cornf = 4000.0;
     double delfrac = 0.2;
+    // Sub-sample pulse positions, zero-phase responses, random group delay,
+    // and a group-delay spread proportional to the period.
+    qvBool frFlag = QV_TRUE;
+    qvBool zpFlag = QV_FALSE;
+    qvBool rpFlag = QV_TRUE;
+    qvBool proportionalFlag = QV_FALSE;
+};
+
+// The member defaults are those of versions 1002 and later;
+// synthesis::defaultsFor gives any version's.
+struct SynthesisSettings : SynthesisCommonSettings {
     // The F0 of pulses where the contour has none (Hz): high enough that
     // unvoiced stretches are excited densely.
     double defaultF0 = 500.0;
@@ -30,12 +40,6 @@ struct SynthesisSettings {
     qvBool linearAP = QV_FALSE;
     // The spectrogram holds powers (else amplitudes).
     qvBool powerFlag = QV_FALSE;
-    // Sub-sample pulse positions, zero-phase responses, random group delay,
-    // and a group-delay spread proportional to the period.
-    qvBool frFlag = QV_TRUE;
-    qvBool zpFlag = QV_FALSE;
-    qvBool rpFlag = QV_TRUE;
-    qvBool proportionalFlag = QV_FALSE;
 };
 
 namespace synthesis {
