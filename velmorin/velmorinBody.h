@@ -7,6 +7,7 @@
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
+#include "velmorin/spectrogram/velmorinRazaraBody.h"
 #include "velmorin/spectrogram/velmorinUniformInterp.h"
 
 #endif
