@@ -94,11 +94,15 @@ TEST(RazaraBodyKernel, OptimumKernelSolvesAndSharpens)
 
 TEST(RazaraBodyKernel, HalfRectifierAndLifterShapes)
 {
-    Vector v(vectorOf({-10.0, 0.0, 10.0}));
+    // Values far out (where cosh overflows) stay finite.
+    Vector v(vectorOf({-10.0, 0.0, 10.0, 0.7, -1000.0, 1000.0}));
     sbHalfRectifySpectrum(v.get());
     EXPECT_NEAR(v->data[0], 0.0, 1e-10);
     EXPECT_NEAR(v->data[1], 1.4 * std::log(2.0) / 8.0, 1e-15);
     EXPECT_NEAR(v->data[2], 10.0, 1e-10);
+    EXPECT_NEAR(v->data[3], (2.8 + 1.4 * std::log(2.0 * std::cosh(2.0))) / 8.0, 1e-15);
+    EXPECT_EQ(v->data[4], 0.0);
+    EXPECT_EQ(v->data[5], 1000.0);
 
     Vector lft(xsbGetSafeguardLifter(1024));
     EXPECT_NEAR(lft->data[0], 1.0, 1e-12);

@@ -169,6 +169,8 @@ private:
         }
         velmorin::razara::FrequencySmoother smoother(rec_);
         std::vector<double> segment(h_), w(h_), wd(h_), pws(n_), pwd(n_), scratch;
+        // Frames of one F0 (all unvoiced frames among them) share windows.
+        double windowT0 = NAN;
         const long count = sgram->row;
         const double rowPower = plan_.exponent / s_.pc;
         for (long ii = 0; ii < count; ii++) {
@@ -176,12 +178,17 @@ private:
             velmorin::razara::cutSignal(signal.data(), static_cast<long>(signal.size()),
                                         static_cast<long>(qvRound(static_cast<double>(ii) * step)), h_, segment.data());
             const double t0 = fs_ / f0[ii];
-            velmorin::razara::singleWindow(t0, s_.eta, h_, w.data());
-            velmorin::razara::doubleWindow(w.data(), t0, blend, h_, wd.data());
+            if (t0 != windowT0) {
+                velmorin::razara::singleWindow(t0, s_.eta, h_, w.data());
+                velmorin::razara::doubleWindow(w.data(), t0, blend, h_, wd.data());
+                windowT0 = t0;
+            }
             if (!velmorin::razara::powerSpectrum(rec_, segment.data(), w.data(), h_, 2.0, pws.data()) ||
                 !velmorin::razara::powerSpectrum(rec_, segment.data(), wd.data(), h_, 2.0, pwd.data()))
                 return false;
-            velmorin::razara::doublePowerSpectrum(pws.data(), pwd.data(), n_, s_.pc, pws.data());
+            // Both spectra are even: blend one half and mirror it.
+            velmorin::razara::doublePowerSpectrum(pws.data(), pwd.data(), n_ / 2 + 1, s_.pc, pws.data());
+            qvFFTTurn(rec_, pws.data(), nullptr);
             if (plan_.mirror) velmorin::razara::mirrorLowSpectrum(pws.data(), n_, f0[ii], fs_, scratch);
             if (!smoother.smooth(pws.data(), ovc_, plan_.lifter ? lifter.data() : nullptr, t0, pws.data()))
                 return false;

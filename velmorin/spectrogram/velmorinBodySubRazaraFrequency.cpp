@@ -30,7 +30,12 @@ void multiplyPacked(double *x, long n, const double *g)
 
 void velmorin::razara::halfRectify(double *v, long n)
 {
-    for (long i = 0; i < n; i++) v[i] = (4.0 * v[i] + 1.4 * std::log(2.0 * std::cosh(4.0 * v[i] / 1.4))) / 8.0;
+    // ln(2 cosh a) as |a| + ln(1 + e^(-2 |a|)): the same values without the
+    // overflow of cosh beyond |a| of about 710.
+    for (long i = 0; i < n; i++) {
+        const double a = std::fabs(4.0 * v[i] / 1.4);
+        v[i] = (4.0 * v[i] + 1.4 * (a + std::log1p(std::exp(-2.0 * a)))) / 8.0;
+    }
 }
 
 void velmorin::razara::safeguardLifter(long fftl, double *lft)
@@ -63,16 +68,14 @@ velmorin::razara::FrequencySmoother::FrequencySmoother(qvFFTRec *rec)
 {
 }
 
-bool velmorin::razara::FrequencySmoother::smooth(const double *pw, const Coefficients &ovc, const double *lft,
-                                                 double t0, double *out)
+void velmorin::razara::FrequencySmoother::makeKernels(const Coefficients &ovc, const double *lft, double t0)
 {
-    const long half = n_ / 2;
-    // The kernels on the quefrency axis, theta = pi k / t0 (bins k and n - k
-    // share a value): the triangle's (sin 3 theta / 3 theta)^2 and the
-    // optimum kernel's cosine series times (sin theta / theta)^2.
+    // On the quefrency axis, theta = pi k / t0 (bins k and n - k share a
+    // value): the triangle's (sin 3 theta / 3 theta)^2 and the optimum
+    // kernel's cosine series times (sin theta / theta)^2.
     wwt_[0] = 1.0;
     ww2t_[0] = ovc[0] + 2.0 * ovc[1] + 2.0 * ovc[2];
-    for (long k = 1; k <= half; k++) {
+    for (long k = 1; k <= n_ / 2; k++) {
         const double theta = std::numbers::pi * static_cast<double>(k) / t0;
         const double s = std::sin(theta), c = std::cos(theta);
         const double cos2 = 2.0 * c * c - 1.0;
@@ -83,6 +86,19 @@ bool velmorin::razara::FrequencySmoother::smooth(const double *pw, const Coeffic
         ww2t_[k] = (ovc[0] + 2.0 * ovc[1] * cos2 + 2.0 * ovc[2] * cos4) * sinc * sinc;
     }
     if (lft != nullptr) wwt_[0] *= lft[0];
+}
+
+bool velmorin::razara::FrequencySmoother::smooth(const double *pw, const Coefficients &ovc, const double *lft,
+                                                 double t0, double *out)
+{
+    const long half = n_ / 2;
+    // Frames of one F0 (all unvoiced frames among them) share the kernels.
+    if (t0 != kernelT0_ || ovc != kernelOvc_ || lft != kernelLifter_) {
+        makeKernels(ovc, lft, t0);
+        kernelT0_ = t0;
+        kernelOvc_ = ovc;
+        kernelLifter_ = lft;
+    }
 
     std::copy(pw, pw + n_, spw_.begin());
     if (qvExecRealFFT(rec_, spw_.data(), 0) == 0) return false;
@@ -96,8 +112,11 @@ bool velmorin::razara::FrequencySmoother::smooth(const double *pw, const Coeffic
     multiplyPacked(ratio_.data(), n_, ww2t_.data());
     if (qvExecRealFFT(rec_, ratio_.data(), 1) == 0) return false;
     const double norm = ww2t_[0];
-    for (long i = 0; i < n_; i++) ratio_[i] /= norm;
-    halfRectify(ratio_.data(), n_);
+    // The ratio's smoothed form is even (full FFT order): rectify one half
+    // and mirror it.
+    for (long i = 0; i <= half; i++) ratio_[i] /= norm;
+    halfRectify(ratio_.data(), half + 1);
+    qvFFTTurn(rec_, ratio_.data(), nullptr);
     for (long i = 0; i < n_; i++) out[i] = ratio_[i] * spw_[i];
     return true;
 }

@@ -5,6 +5,7 @@
 // frame loop reuses its buffers; the public kernels wrap them (not part of
 // the engine's interface).
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -44,9 +45,15 @@ public:
     bool smooth(const double *pw, const Coefficients &ovc, const double *lft, double t0, double *out);
 
 private:
+    void makeKernels(const Coefficients &ovc, const double *lft, double t0);
+
     qvFFTRec *rec_;
     long n_;
     std::vector<double> wwt_, ww2t_, spw_, ratio_;
+    // What the kernels were made for (none yet: t0 NaN).
+    double kernelT0_ = NAN;
+    Coefficients kernelOvc_{};
+    const double *kernelLifter_ = nullptr;
 };
 
 // The row-by-row smoothing along time; f0 holds count values (from the
