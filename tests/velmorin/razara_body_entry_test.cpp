@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/support/kolvex_test_util.h"
+#include "tests/support/speechLike.h"
 #include "vector/scalarmath.h"
 
 using namespace kolvextest;
@@ -91,6 +92,29 @@ TEST(RazaraBodyEntry, ModesDiffer)
     };
     EXPECT_TRUE(differs(normalRows, fastRows));
     EXPECT_TRUE(differs(normalRows, lx1Rows));
+}
+
+// Unvoiced frames (a track of 0) go through the unvoiced shaping, digital
+// silence through every guard against dividing by zero.
+TEST(RazaraBodyEntry, SpeechAndSilenceGiveFiniteRows)
+{
+    const qvtest::SpeechLike speech = qvtest::speechLike(1.0);
+    Input speechInput(125.0, samples);
+    speechInput.waveform = vectorOf(speech.samples);
+    for (long i = 0; i < speechInput.f0->length; i++)
+        speechInput.f0->data[i] = speech.f0[std::min<size_t>(i / 5, speech.f0.size() - 1)];
+    Input silence(125.0, 4000);
+    std::fill_n(silence.waveform->data, silence.waveform->length, 0.0);
+    std::fill_n(silence.f0->data, silence.f0->length, 0.0);
+    for (const Input *in : {&speechInput, &silence}) {
+        for (Mode mode : {normal, fast, lx1}) {
+            Matrix m = analyse(*in, mode);
+            ASSERT_NE(m, nullptr);
+            for (long i = 0; i < m->row; i++)
+                for (long k = 0; k < m->col; k++)
+                    ASSERT_TRUE(std::isfinite(m->data[i][k]) && m->data[i][k] >= 0.0) << mode << " " << i << " " << k;
+        }
+    }
 }
 
 // Percentages the callback sees after the frequency-smoothing loop.
