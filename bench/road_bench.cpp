@@ -41,12 +41,12 @@ void extractF0(qvDVector x, F0Driver driver, Analysis &a)
                                            0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1, version, nullptr, nullptr,
                                            &numChannels, &candidates)
                    : xvelmorinKolvexF0BatchedGen9(nullptr, nullptr, x, 32.0, 650.0, shiftMs, fs, 6000.0, 512, 3, 4, 3,
-                                                  5, 0.0, 0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1, driver == threaded,
-                                                  version, nullptr, nullptr, &numChannels, &candidates);
+                                                  5, 0.0, 0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1,
+                                                  driver == threaded, version, nullptr, nullptr, &numChannels,
+                                                  &candidates);
     qvDVector f0 = a.f0info->vector[0], level = a.f0info->vector[1], tuned = a.f0info->vector[2];
-    tfAutoF0Tracking(x, tuned, level, candidates, shiftMs, fs, 0.019, 30.0, 0.65,
-                     tfCalcF0SkipLimit(shiftMs, 0.0, version), 0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, f0, nullptr,
-                     &a.vuv);
+    tfAutoF0Tracking(x, tuned, level, candidates, shiftMs, fs, 0.019, 30.0, 0.65, tfCalcF0SkipLimit(shiftMs, 0.0, version),
+                     0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, f0, nullptr, &a.vuv);
     if (a.vuv != nullptr &&
         tfRefineVoicingDecision(x, tuned, a.vuv, level, shiftMs, fs, 0.021, 0.019, -14.0, -24.0, 0.3)) {
         for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * a.vuv->data[i];
@@ -102,13 +102,7 @@ void F0(benchmark::State &state)
         benchmark::DoNotOptimize(a.f0info->vector[0]->data[0]);
     });
 }
-BENCHMARK(F0)
-    ->ArgName("driver")
-    ->Arg(serial)
-    ->Arg(batched)
-    ->Arg(threaded)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(F0)->ArgName("driver")->Arg(serial)->Arg(batched)->Arg(threaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Spectrogram(benchmark::State &state)
 {
