@@ -7,6 +7,7 @@
 
 #include "bench/road_aperiodicity_step.h"
 #include "bench/road_f0.h"
+#include "bench/road_spectrogram_step.h"
 #include "bench/road_synthesis_step.h"
 #include "bench/speech_like.h"
 #include "velmorin/velmorinAperiodicity.h"
@@ -21,8 +22,7 @@ using namespace roadbench;
 
 qvDMatrix spectrogram(qvDVector x, const Analysis &a)
 {
-    return xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, a.f0info->vector[0], 40.0, -0.3, -0.09, 0.166, 2.5, shiftMs,
-                                     fs, 1024, 1, 1, 1, 0, version, nullptr, nullptr);
+    return roadSpectrogram(x, a.f0info->vector[0], shiftMs);
 }
 
 qvDMatrix aperiodicity(qvDVector x, const Analysis &a)

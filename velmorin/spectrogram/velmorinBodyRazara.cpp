@@ -1,0 +1,316 @@
+// The first-generation spectrogram entry points: pitch-adaptive frame
+// spectra smoothed along frequency, optionally along time, with unvoiced
+// shaping and cepstral reshaping.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "signal/iirDesign.h"
+#include "signal/iirFilter.h"
+#include "vector/vmath.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinProgress.h"
+#include "velmorin/spectrogram/velmorinRazaraBody.h"
+#include "velmorin/spectrogram/velmorinRazaraWork.h"
+
+using velmorin::OwnedVector;
+using velmorin::RazaraSpectrogramSettings;
+
+namespace {
+
+// Time smoothing needs frames closer than this (ms).
+constexpr double longestSmoothedShift = 1.5;
+// The lowest F0 the time smoothing reaches out for.
+constexpr double timeSmoothingF0 = 40.0;
+// Working signals are in 16-bit sample units.
+constexpr double fullScale = 32768.0;
+// The padding noise's level relative to the signal's deviation.
+constexpr double paddingLevel = 1.0 / 4000.0;
+// Shares of the running percentage after the frequency smoothing.
+constexpr long timeSmoothingBudget = 5;
+constexpr long unvoicedStepBudget = 2;
+
+// What a mode does, derived once.
+struct Plan {
+    bool timeSmoothing;
+    bool mirror;
+    bool lifter;
+    long share;      // percentage of the frequency-smoothing loop
+    double exponent; // rows are the smoothed spectrum to exponent / pc
+};
+
+Plan planFor(const RazaraSpectrogramSettings &s, double shift)
+{
+    const bool shortShift = shift <= longestSmoothedShift;
+    if (s.fastFlag) return {false, false, !s.lx1Flag, 95, 1.0};
+    if (s.lx1Flag) return {shortShift, false, false, 80, 2.0};
+    return {false, true, true, 85, 2.0};
+}
+
+bool positive(double v)
+{
+    return std::isfinite(v) && v > 0.0;
+}
+
+// Samples in a frame, and the FFT order that covers a frame and fftl.
+long frameSamples(double frameLength, double fs)
+{
+    return static_cast<long>(qvRound(frameLength * fs / 1000.0));
+}
+long fftOrder(double frameLength, double fs, long fftl)
+{
+    return velmorinGetMinFFTOrder(frameSamples(frameLength, fs), fftl);
+}
+
+bool acceptable(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &s, double amplitudeScale,
+                double shift, double frameLength, double fs)
+{
+    if (waveform == nullptr || waveform->length < 1 || f0 == nullptr || f0->length < 1) {
+        qvWarning("velmorin analysis: empty waveform or F0 track\n");
+        return false;
+    }
+    if (!positive(shift) || !positive(frameLength) || !positive(fs) || !positive(s.eta) || !positive(s.pc) ||
+        !(std::isfinite(s.mag) && s.mag >= 0.0) || !std::isfinite(amplitudeScale) ||
+        frameSamples(frameLength, fs) < 1) {
+        qvWarning("velmorin analysis: wrong parameter value\n");
+        return false;
+    }
+    return true;
+}
+
+// The signal through a 6th-order Butterworth high-pass; null when the
+// filter cannot be made.
+qvDVector highPass(qvDVector x, double cutoff, double fs)
+{
+    velmorin::OwnedVectors ba(xdvsbutter(6, 2.0 * cutoff / fs, 1));
+    if (ba == nullptr) return nullptr;
+    return xdvfilter(ba->vector[0], ba->vector[1], x);
+}
+
+// h / 2 samples of noise, the signal, h samples of noise: every frame of
+// the signal has a full segment, and silence never gives a zero spectrum.
+std::vector<double> padded(qvDVector filtered, long h)
+{
+    const double level = dvstd(filtered, nullptr) * paddingLevel;
+    std::vector<double> out(static_cast<size_t>(h / 2 + filtered->length + h));
+    const long head = h / 2;
+    for (long i = 0; i < head; i++) out[i] = qvGauss(0.0, 1.0) * level;
+    std::copy_n(filtered->data, filtered->length, out.begin() + head);
+    for (long i = head + filtered->length; i < static_cast<long>(out.size()); i++) out[i] = qvGauss(0.0, 1.0) * level;
+    return out;
+}
+
+// One analysis: its inputs, derived values and running progress.
+class C03ma {
+public:
+    C03ma(const RazaraSpectrogramSettings &s, qvDVector f0, double shift, double fs, long h, qvFFTRec *rec,
+          qvVelmorinCallbackFunc callback, void *userData)
+        : s_(s), f0_(f0), shift_(shift), fs_(fs), h_(h), rec_(rec), n_(qvGetFFTLength(rec)), callback_(callback),
+          userData_(userData), plan_(planFor(s, shift))
+    {
+    }
+
+    // The spectrogram of the working signal (the waveform times weight, in
+    // 16-bit units) in the waveform's units, or null.
+    qvDMatrix run(qvDVector working, double weight)
+    {
+        if (!progress_.reportOffset(0)) return nullptr;
+        velmorin::OwnedMatrix sgram(analyse(working));
+        if (sgram == nullptr) return nullptr;
+        qvDebug(1, "xvelmorinBodyC03ma", "amp_weight = %f\n", weight);
+        if (weight != 1.0)
+            for (long i = 0; i < sgram->row; i++)
+                for (long k = 0; k < sgram->col; k++) sgram->data[i][k] /= weight;
+        if (!progress_.reportOffset(100 - progress_.current())) return nullptr;
+        return sgram.release();
+    }
+
+private:
+    qvDMatrix analyse(qvDVector working)
+    {
+        velmorin::OwnedVector filtered(highPass(working, 70.0, fs_));
+        if (filtered == nullptr) {
+            qvWarning("velmorin analysis: Butterworth Filter is failed\n");
+            return nullptr;
+        }
+        const double step = shift_ * fs_ / 1000.0;
+        const long count =
+            std::min(f0_->length, static_cast<long>(qvRound(static_cast<double>(working->length) / step)));
+        if (count < 1) {
+            qvWarning("velmorin analysis: empty waveform or F0 track\n");
+            return nullptr;
+        }
+        std::vector<double> f0(count);
+        for (long i = 0; i < count; i++) f0[i] = f0_->data[i] > 0.0 ? f0_->data[i] : velmorin::razara::unvoicedF0;
+
+        velmorin::OwnedMatrix sgram(xdmalloc(count, n_ / 2 + 1));
+        if (!frequencySmoothing(padded(filtered.get(), h_), f0, step, sgram.get())) return nullptr;
+        progress_.grow(plan_.share);
+        qvDebug(1, "xvelmorinBodyC03ma", "frequency smoothing done: current_percent = %d\n", progress_.current());
+        if (plan_.timeSmoothing) {
+            velmorin::razara::smoothTime(sgram->data, sgram->col, f0.data(), count, timeSmoothingF0, shift_);
+            qvDebug(1, "xvelmorinBodyC03ma", "temporal smoothing done\n");
+            if (!progress_.growAndReport(timeSmoothingBudget)) return nullptr;
+        }
+        if (!s_.fastFlag && !shapeAndReshape(working, sgram.get())) return nullptr;
+        return sgram.release();
+    }
+
+    bool frequencySmoothing(const std::vector<double> &signal, const std::vector<double> &f0, double step,
+                            qvDMatrix sgram)
+    {
+        const double blend = sbOptimumBlending(s_.eta);
+        ovc_ = velmorin::razara::optimumSmoothing(s_.eta, s_.pc);
+        std::vector<double> lifter;
+        if (plan_.lifter) {
+            lifter.resize(n_);
+            velmorin::razara::safeguardLifter(n_, lifter.data());
+        }
+        velmorin::razara::FrequencySmoother smoother(rec_);
+        std::vector<double> segment(h_), w(h_), wd(h_), pws(n_), pwd(n_), scratch;
+        // Frames of one F0 (all unvoiced frames among them) share windows.
+        double windowT0 = NAN;
+        const long count = sgram->row;
+        const double rowPower = plan_.exponent / s_.pc;
+        for (long ii = 0; ii < count; ii++) {
+            qvDebug(100, "xvelmorinBodyC03ma", "frequency smoothing: ii = %ld / %ld, f0 = %f\n", ii, count, f0[ii]);
+            velmorin::razara::cutSignal(signal.data(), static_cast<long>(signal.size()),
+                                        static_cast<long>(qvRound(static_cast<double>(ii) * step)), h_, segment.data());
+            const double t0 = fs_ / f0[ii];
+            if (t0 != windowT0) {
+                velmorin::razara::singleWindow(t0, s_.eta, h_, w.data());
+                velmorin::razara::doubleWindow(w.data(), t0, blend, h_, wd.data());
+                windowT0 = t0;
+            }
+            if (!velmorin::razara::powerSpectrum(rec_, segment.data(), w.data(), h_, 2.0, pws.data()) ||
+                !velmorin::razara::powerSpectrum(rec_, segment.data(), wd.data(), h_, 2.0, pwd.data()))
+                return false;
+            // Both spectra are even: blend one half and mirror it.
+            velmorin::razara::doublePowerSpectrum(pws.data(), pwd.data(), n_ / 2 + 1, s_.pc, pws.data());
+            qvFFTTurn(rec_, pws.data(), nullptr);
+            if (plan_.mirror) velmorin::razara::mirrorLowSpectrum(pws.data(), n_, f0[ii], fs_, scratch);
+            if (!smoother.smooth(pws.data(), ovc_, plan_.lifter ? lifter.data() : nullptr, t0, pws.data()))
+                return false;
+            double *row = sgram->data[ii];
+            for (long k = 0; k <= n_ / 2; k++) row[k] = std::pow(pws[k], rowPower);
+            const double done = static_cast<double>((ii + 1) * plan_.share) / static_cast<double>(count);
+            if (!progress_.reportOffset(static_cast<long>(qvRound(done)))) return false;
+        }
+        return true;
+    }
+
+    // Unvoiced rows scaled to the powers that follow the signal's onsets,
+    // every row to amplitudes, then the cepstral reshaping.
+    bool shapeAndReshape(qvDVector working, qvDMatrix sgram)
+    {
+        velmorin::OwnedVector xh2(highPass(working, 300.0, fs_));
+        velmorin::OwnedVector xhh(highPass(working, 3000.0, fs_));
+        if (xh2 == nullptr || xhh == nullptr) {
+            qvPrintString("velmorin analysis: Butterworth Filter is failed\n", qvGetStderr());
+            return false;
+        }
+        const long count = sgram->row, cols = sgram->col;
+        velmorin::OwnedVector sumvec(velmorin::zeros(count));
+        const long lowBins = static_cast<long>(qvRound(static_cast<double>(n_) * 300.0 / fs_)) - 2;
+        double total = 0.0, highBand = 0.0;
+        for (long i = 0; i < count; i++) {
+            for (long k = 0; k < cols; k++) {
+                sumvec->data[i] += sgram->data[i][k];
+                if (k > lowBins) highBand += sgram->data[i][k];
+            }
+            total += sumvec->data[i];
+        }
+        if (!progress_.growAndReport(unvoicedStepBudget)) return false;
+        const long ncw = static_cast<long>(qvRound(2.0 * fs_ / 1000.0));
+        velmorin::OwnedVector target(
+            xsbControlTimeConstUV(rec_, xh2.get(), xhh.get(), sumvec.get(), total, highBand, fs_, shift_, n_, ncw));
+        if (target == nullptr) return false;
+        for (long i = 0; i < count; i++) {
+            double *row = sgram->data[i];
+            if (f0_->data[i] == 0.0) {
+                if (sumvec->data[i] == 0.0) {
+                    qvDebug(1, "xvelmorinBodyC03ma", "sumvec->data[%ld] = 0.0\n", i);
+                } else {
+                    const double gain = target->data[i] / sumvec->data[i];
+                    for (long k = 0; k < cols; k++) row[k] *= gain;
+                }
+            }
+            for (long k = 0; k < cols; k++) row[k] = std::sqrt(std::fabs(row[k] + 1e-10));
+        }
+        qvDebug(1, "xvelmorinBodyC03ma", "unvoiced part shaping done\n");
+        if (!progress_.growAndReport(unvoicedStepBudget)) return false;
+        velmorin::OwnedVector ovc(xdvalloc(4));
+        std::copy(ovc_.begin(), ovc_.end(), ovc->data);
+        velmorinReshapeSpectrogram(sgram, 0, f0_, 0, count, ovc.get(), s_.eta, s_.mag, fs_, callback_, userData_,
+                                   &percent_, &cancelled_);
+        qvDebug(1, "xvelmorinBodyC03ma", "velmorinReshapeSpectrogram done: %d\n", percent_);
+        return !progress_.cancelled();
+    }
+
+    const RazaraSpectrogramSettings &s_;
+    qvDVector f0_;
+    double shift_, fs_;
+    long h_;
+    qvFFTRec *rec_;
+    long n_;
+    qvVelmorinCallbackFunc callback_;
+    void *userData_;
+    Plan plan_;
+    // The running percentage and cancel flag that the kernels share.
+    int percent_ = 0;
+    qvBool cancelled_ = QV_FALSE;
+    velmorin::SharedProgress progress_{callback_, velmorin::ProgressKind::spectrogram, userData_, &percent_,
+                                       &cancelled_};
+    velmorin::razara::Coefficients ovc_{};
+};
+
+} // namespace
+
+long sbGetC03maFFTLength(double frameLength, double fs, long fftl)
+{
+    return 1L << fftOrder(frameLength, fs, fftl);
+}
+
+qvDMatrix velmorin::razara::bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
+                                      double amplitudeScale, double shift, double frameLength, double fs, long fftl,
+                                      qvVelmorinCallbackFunc callback, void *userData)
+{
+    if (!acceptable(waveform, f0, settings, amplitudeScale, shift, frameLength, fs)) return nullptr;
+    velmorin::OwnedFFT rec(qvInitFFT(static_cast<int>(fftOrder(frameLength, fs, fftl)), 33));
+    if (rec == nullptr) {
+        qvWarning("velmorin analysis: cannot initialize FFT.\n");
+        return nullptr;
+    }
+    if (shift > longestSmoothedShift) {
+        qvWarning("velmorin analysis: frame shift must be small enough\n");
+        qvWarning("velmorin analysis: less than 1 ms is recommended\n");
+        qvWarning("velmorin analysis: temporal smoothing will be disabled\n");
+    }
+    qv::pullForHost(waveform);
+    qv::pullForHost(f0);
+    const bool rescaled = amplitudeScale != 0.0 && amplitudeScale != fullScale;
+    const double weight = rescaled ? fullScale / amplitudeScale : 1.0;
+    OwnedVector working(xdvclone(waveform));
+    if (rescaled)
+        for (long i = 0; i < working->length; i++) working->data[i] *= weight;
+
+    C03ma analysis(settings, f0, shift, fs, frameSamples(frameLength, fs), rec.get(), callback, userData);
+    return analysis.run(working.get(), weight);
+}
+
+qvDMatrix xvelmorinBodyC03ma(qvDVector waveform, qvDVector f0, double eta, double pc, double mag, double amplitudeScale,
+                             double shift, double frameLength, double fs, long fftl, qvBool fastFlag, qvBool lx1Flag,
+                             qvVelmorinCallbackFunc callback, void *userData)
+{
+    return velmorin::razara::bodyC03ma(waveform, f0, RazaraSpectrogramSettings{eta, pc, mag, fastFlag, lx1Flag},
+                                       amplitudeScale, shift, frameLength, fs, fftl, callback, userData);
+}
+
+qvDMatrix xvelmorinBodyC03maLx1(qvDVector waveform, qvDVector f0, double eta, double pc, double mag,
+                                double amplitudeScale, double shift, double frameLength, double fs, long fftl,
+                                qvBool fastFlag, qvVelmorinCallbackFunc callback, void *userData)
+{
+    return xvelmorinBodyC03ma(waveform, f0, eta, pc, mag, amplitudeScale, shift, frameLength, fs, fftl, fastFlag,
+                              QV_TRUE, callback, userData);
+}
