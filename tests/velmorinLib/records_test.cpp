@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "velmorin/velmorinAperiodicity.h"
 
 using namespace apitest;
 
@@ -293,6 +294,37 @@ INSTANTIATE_TEST_SUITE_P(SecondGeneration, EngineMatrix,
                          [](const auto &info) {
                              return std::to_string(info.param.id) + (info.param.candidates == 1 ? "_one" : "");
                          });
+
+// A ratio aperiodicity is made on the F0 grid: when the source's reset moved
+// the grid to another shift, its rows stay where they were computed.
+TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, 3001);
+    config.frameShift = 2.0;
+    config.f0FrameShift = 1.0;
+    Engine engine(_velmorinInitialize(&config));
+    ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
+    Source source = sourceFor(engine.get(), 3001);
+    EXPECT_EQ(source->apInternalShift, 1.0);
+    qvSRand(5);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+    ASSERT_EQ(velmorinSourceGetAperiodicityNumFrames(source.get()), velmorinSourceGetF0NumFrames(source.get()));
+
+    // The same analysis called on the engine, then compared row by row.
+    long length = 0;
+    double *samples = velmorinGetAudioData(engine.get(), &length);
+    qv::OwnedDVector x(xdvsetcopy(samples, length));
+    qvSRand(5);
+    qv::OwnedDMatrix direct(xvelmorinKolvexAperiodicityRatioSigmoid(
+        x.get(), source->unvoicedF0(), source->level(), source->vuv.get(), 2.0, vowelRate, 512, 2.0, 1, 0, 0, 9,
+        nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(direct, nullptr);
+    ASSERT_EQ(direct->row, source->ap->row);
+    for (long i = 0; i < direct->row; i++) {
+        ASSERT_TRUE(std::equal(direct->data[i], direct->data[i] + direct->col, source->ap->data[i])) << i;
+    }
+}
 
 TEST_F(Vowel, FirstGenerationEnginesFailCleanly)
 {
