@@ -16,6 +16,7 @@
 
 #include "bench/speech_like.h"
 #include "matrix/maudio.h"
+#include "vector/scalarmath.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
@@ -193,8 +194,8 @@ void BM_JobOverCall(benchmark::State &state)
     state.counters["job/call"] = job / call;
 }
 
-BENCHMARK(BM_SyncApiOverDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AsyncOverSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SyncApiOverDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AsyncOverSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JobOverCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -437,6 +437,14 @@ TEST(SpecgramParts, CreatedRowsAreAsWideAsComputedOnes)
     EXPECT_EQ(velmorinSpecgramGetFrequencyLength(first.get()), 513);
     EXPECT_EQ(velmorinSpecgramGetNumFrames(first.get()), 3);
     EXPECT_FALSE(velmorinSpecgramCreate(lx2.get(), first.get(), 0));
+    // The analysis rounds the frame to whole samples: 512.5 samples need 1024.
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, 2000);
+    config.samplingFrequency = 16000.0;
+    config.frameLength = 32.03125;
+    ASSERT_TRUE(_velmorinReset(lx2.get(), &config));
+    ASSERT_TRUE(velmorinSpecgramCreate(lx2.get(), first.get(), 3));
+    EXPECT_EQ(velmorinSpecgramGetFrequencyLength(first.get()), 513);
 
     Engine exp4 = plainEngine(3003);
     Specgram second = specgramFor(exp4.get(), 3003);
