@@ -14,6 +14,7 @@
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedMatrix;
@@ -248,8 +249,7 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
 void voicingFromTrack(RunData &d)
 {
     if (d.vuv != nullptr || d.tuned() == nullptr || d.f0() == nullptr) return;
-    d.vuv.reset(xdvalloc(d.frames()));
-    for (long i = 0; i < d.frames(); i++) d.vuv->data[i] = d.f0()->data[i] > 0.0 ? 1.0 : 0.0;
+    d.vuv.reset(xvelmorinVoicingFromF0(d.f0()));
 }
 
 void trackF0(RunData &d, const VelmorinRunSettings &s)

@@ -3,6 +3,7 @@
 
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinFileDefs.h"
 
 namespace {
@@ -162,13 +163,6 @@ bool framesAgree(const LoadedChunks &loaded, const char *path)
     return true;
 }
 
-qvDVector voicingOf(const qvDVector f0)
-{
-    qvDVector vuv = xdvalloc(f0->length);
-    for (long i = 0; i < f0->length; i++) vuv->data[i] = f0->data[i] > 0.0 ? 1.0 : 0.0;
-    return vuv;
-}
-
 } // namespace
 
 qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvDVector *vuv,
@@ -209,7 +203,7 @@ qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvD
 
     *f0info = xdvsalloc(loaded.uvf0 != nullptr ? 3 : 2);
     if (loaded.uvf0 != nullptr) {
-        if (loaded.f0 != nullptr) *vuv = voicingOf(loaded.f0);
+        if (loaded.f0 != nullptr) *vuv = xvelmorinVoicingFromF0(loaded.f0);
         (*f0info)->vector[2] = loaded.uvf0;
         loaded.uvf0 = nullptr;
     }

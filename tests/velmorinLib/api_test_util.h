@@ -1,0 +1,158 @@
+#ifndef VELMORIN_TESTS_API_TEST_UTIL_H
+#define VELMORIN_TESTS_API_TEST_UTIL_H
+
+// Shared helpers of the engine API tests: owning handles of the records, a
+// short vowel written to a WAV file, a recording callback, and the F0 of a
+// synthesised wave.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matrix/maudio.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/kolvex_test_util.h"
+#include "vector/scalarmath.h"
+#include "velmorinLib/velmorin.h"
+#include "velmorinLib/velmorinPrivate.h"
+
+namespace apitest {
+
+struct EngineFree {
+    void operator()(Velmorin v) const { velmorinDestroy(v); }
+};
+struct SourceFree {
+    void operator()(VelmorinSource s) const { velmorinSourceDestroy(s); }
+};
+struct SpecgramFree {
+    void operator()(VelmorinSpecgram s) const { velmorinSpecgramDestroy(s); }
+};
+struct SynthFree {
+    void operator()(VelmorinSynth s) const { velmorinSynthDestroy(s); }
+};
+struct AsyncFree {
+    void operator()(VelmorinAsync a) const { velmorinAsyncDestroy(a); }
+};
+using Engine = std::unique_ptr<_Velmorin, EngineFree>;
+using Source = std::unique_ptr<_VelmorinSource, SourceFree>;
+using Specgram = std::unique_ptr<_VelmorinSpecgram, SpecgramFree>;
+using Synth = std::unique_ptr<_VelmorinSynth, SynthFree>;
+using Async = std::unique_ptr<_VelmorinAsync, AsyncFree>;
+
+constexpr double vowelRate = 16000.0;
+constexpr double vowelF0 = 120.0;
+
+// A vowel of the given length at 16 kHz: pulses at vowelF0 through three
+// formants, scaled to a peak of 0.5.
+inline std::vector<double> vowel(double seconds, double f0 = vowelF0, double fs = vowelRate)
+{
+    std::vector<double> x = kolvextest::voicedSignal(f0, fs, static_cast<long>(seconds * fs),
+                                                     {{700.0, 90.0}, {1200.0, 110.0}, {2600.0, 160.0}});
+    double peak = 0.0;
+    for (double v : x) peak = std::max(peak, std::fabs(v));
+    for (double &v : x) v *= 0.5 / peak;
+    return x;
+}
+
+inline void writeWave(const std::string &path, const std::vector<double> &x, double fs = vowelRate)
+{
+    qv::OwnedDVector v(xdvalloc(static_cast<long>(x.size())));
+    std::copy(x.begin(), x.end(), v->data);
+    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", fs, 16, 1, 1.0), v->length);
+}
+
+// An engine of the id with the file read into it.
+inline Engine engineWith(unsigned long engineId, const std::string &wav)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, engineId);
+    Engine engine(_velmorinInitialize(&config));
+    if (!wav.empty()) {
+        EXPECT_TRUE(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr));
+    }
+    return engine;
+}
+
+inline Source sourceFor(Velmorin engine, unsigned long engineId, long candidates = -1)
+{
+    VelmorinSourceConfigUnion config;
+    _velmorinSourceInitConfig(&config, 1001, engineId);
+    if (candidates > 0) config.kolvex.numberOfF0Candidates = candidates;
+    return Source(_velmorinSourceInitialize(engine, &config));
+}
+
+inline Specgram specgramFor(Velmorin engine, unsigned long engineId)
+{
+    VelmorinSpecgramConfig config;
+    _velmorinSpecgramInitConfig(&config, 1001, engineId);
+    return Specgram(_velmorinSpecgramInitialize(engine, &config));
+}
+
+// The median F0 of the voiced frames.
+inline double medianVoicedF0(const std::vector<double> &f0)
+{
+    std::vector<double> voiced;
+    for (double v : f0) {
+        if (v > 0.0) voiced.push_back(v);
+    }
+    if (voiced.empty()) return 0.0;
+    std::nth_element(voiced.begin(), voiced.begin() + voiced.size() / 2, voiced.end());
+    return voiced[voiced.size() / 2];
+}
+
+inline std::vector<double> f0Of(Velmorin engine, VelmorinSource source)
+{
+    std::vector<double> f0(std::max(0L, velmorinSourceGetF0NumFrames(source)));
+    for (size_t i = 0; i < f0.size(); i++) velmorinSourceGetF0(engine, source, static_cast<long>(i), &f0[i]);
+    return f0;
+}
+
+// The F0 of samples as engine 3003 analyses them.
+inline double analysedF0(const double *samples, long length, double fs)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, 3003);
+    config.samplingFrequency = fs;
+    Engine engine(_velmorinInitialize(&config));
+    Source source = sourceFor(engine.get(), 3003);
+    std::vector<double> copy(samples, samples + length);
+    if (!velmorinSourceCompute(engine.get(), source.get(), copy.data(), length)) return 0.0;
+    return medianVoicedF0(f0Of(engine.get(), source.get()));
+}
+
+// What a callback was told, in order.
+struct Call {
+    vzCallbackType type;
+    intptr_t arg;
+    int stateAtCall;
+};
+
+struct Recorder {
+    std::vector<Call> calls;
+    // Answers false at this type (and, for progress types, this percentage).
+    vzCallbackType refuseType = 0;
+    intptr_t refuseArg = -1;
+    // The state of the record the calls concern.
+    std::function<int()> state;
+
+    bool refuses(vzCallbackType type, intptr_t arg) const
+    {
+        return type == refuseType && (refuseArg < 0 || refuseArg == arg);
+    }
+};
+
+inline vzBool recordingCallback(Velmorin, vzCallbackType type, void *arg, void *userData)
+{
+    auto *r = static_cast<Recorder *>(userData);
+    const intptr_t value = reinterpret_cast<intptr_t>(arg);
+    r->calls.push_back({type, value, r->state ? r->state() : -2});
+    return r->refuses(type, value) ? 0 : 1;
+}
+
+} // namespace apitest
+
+#endif

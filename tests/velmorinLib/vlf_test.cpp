@@ -1,0 +1,261 @@
+// Parameter files through the API's wrappers: written and read by the tool,
+// the tool's read back and synthesised, awkward files that every reading
+// loop must get through, and the API's F0 against the tool's.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "api_test_util.h"
+#include "tests/support/vlf_test_util.h"
+
+using namespace apitest;
+
+namespace {
+
+int runTool(const std::string &args)
+{
+    const std::string command = std::string("\"") + VELMORIN_PROGRAM + "\" -quiet " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const std::string &path)
+{
+    return "\"" + path + "\"";
+}
+
+// Writes what the records hold, chunk list first, as the applications do.
+bool writeThroughWrappers(const std::string &path, Velmorin engine, VelmorinSource source, VelmorinSpecgram specgram)
+{
+    VelmorinFile *file = velmorinVlfOpen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    std::string list = "F0  ";
+    if (velmorinSourceIsUnvoicedF0Supported(source)) list += "UVF0";
+    if (velmorinSourceIsPeriodicityLevelSupported(source)) list += "PRLV";
+    if (velmorinSourceIsF0CandidatesSupported(source)) list += "F0CN";
+    list += "AP  SPEC";
+    bool written = velmorinVlfSetChunkList(file, list.c_str()) && velmorinVlfWriteHeader(file, engine) &&
+                   velmorinVlfWriteF0Chunk(file, source);
+    if (velmorinSourceIsUnvoicedF0Supported(source)) written = written && velmorinVlfWriteUnvoicedF0Chunk(file, source);
+    if (velmorinSourceIsPeriodicityLevelSupported(source)) {
+        written = written && velmorinVlfWritePeriodicityLevelChunk(file, source);
+    }
+    if (velmorinSourceIsF0CandidatesSupported(source)) {
+        written = written && velmorinVlfWriteF0CandidatesChunk(file, source);
+    }
+    written =
+        written && velmorinVlfWriteAperiodicityChunk(file, source) && velmorinVlfWriteSpecgramChunk(file, specgram);
+    return velmorinVlfClose(file) && written;
+}
+
+// The reading loop of the applications; answers the chunks met.
+std::vector<std::string> readThroughWrappers(const std::string &path, Velmorin engine, VelmorinSource source,
+                                             VelmorinSpecgram specgram)
+{
+    std::vector<std::string> met;
+    VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
+    if (file == nullptr) return met;
+    velmorinVlfLoadHeader(file, engine);
+    char id[5];
+    long size = 0;
+    while (velmorinVlfLoadChunkInfo(file, id, &size)) {
+        const std::string chunk(id);
+        met.push_back(chunk);
+        if (chunk == "F0  ") {
+            velmorinVlfLoadF0(file, source);
+        } else if (chunk == "UVF0") {
+            velmorinVlfLoadUnvoicedF0(file, source);
+        } else if (chunk == "PRLV") {
+            velmorinVlfLoadPeriodicityLevel(file, source);
+        } else if (chunk == "F0CN") {
+            velmorinVlfLoadF0Candidates(file, source);
+        } else if (chunk == "AP  " || chunk == "APSG") {
+            velmorinVlfLoadAperiodicity(file, source);
+        } else if (chunk == "SPEC") {
+            velmorinVlfLoadSpecgram(file, specgram);
+        } else {
+            velmorinVlfSkipChunk(file, size);
+        }
+    }
+    velmorinVlfClose(file);
+    return met;
+}
+
+class ParameterFiles : public ::testing::Test {
+protected:
+    void SetUp() override { writeWave(dir / "in.wav", vowel(0.5)); }
+    ScratchDir dir;
+};
+
+TEST_F(ParameterFiles, WrittenThroughTheWrappersTheToolSynthesises)
+{
+    Engine engine = engineWith(3003, dir / "in.wav");
+    Source source = sourceFor(engine.get(), 3003);
+    Specgram specgram = specgramFor(engine.get(), 3003);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+    ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+    ASSERT_TRUE(writeThroughWrappers(dir / "api.vlf", engine.get(), source.get(), specgram.get()));
+    ASSERT_EQ(runTool(quoted(dir / "api.vlf") + " " + quoted(dir / "out.wav")), 0);
+    double fs = 0.0;
+    qv::OwnedDVector out(xdvreadaudio((dir / "out.wav").c_str(), nullptr, &fs, nullptr, nullptr, 1.0));
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(analysedF0(out->data, out->length, fs), vowelF0, 0.02 * vowelF0);
+}
+
+TEST_F(ParameterFiles, TheToolsFileReadsBackAndSynthesises)
+{
+    ASSERT_EQ(runTool(quoted(dir / "in.wav") + " " + quoted(dir / "tool.vlf")), 0);
+    Engine engine = engineWith(3003, "");
+    Source source = sourceFor(engine.get(), 3003);
+    Specgram specgram = specgramFor(engine.get(), 3003);
+    const std::vector<std::string> met =
+        readThroughWrappers(dir / "tool.vlf", engine.get(), source.get(), specgram.get());
+    EXPECT_EQ(met, (std::vector<std::string>{"F0  ", "UVF0", "PRLV", "F0CN", "APSG", "SPEC"}));
+    EXPECT_EQ(velmorinGetSamplingFrequency(engine.get()), 16000.0);
+    const long frames = velmorinSourceGetF0NumFrames(source.get());
+    EXPECT_EQ(frames, 500);
+    ASSERT_NE(source->vuv, nullptr);
+    for (long i = 0; i < frames; i++) EXPECT_EQ(source->vuv->data[i], source->f0()->data[i] > 0.0 ? 1.0 : 0.0);
+    EXPECT_EQ(source->numF0Candidates, 5);
+    EXPECT_EQ(velmorinSourceGetAperiodicityFrequencyLength(source.get()), 2);
+    EXPECT_EQ(engine->config.FFTLength, 2 * velmorinSpecgramGetFrequencyLength(specgram.get()) - 2);
+
+    Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
+    ASSERT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+    EXPECT_NEAR(analysedF0(synth->wave->data, synth->wave->length, vowelRate), vowelF0, 0.02 * vowelF0);
+}
+
+// The tracking's skip limit comes from the frame shift: the API analyses as
+// the tool does.
+TEST_F(ParameterFiles, TheApisF0IsTheTools)
+{
+    ASSERT_EQ(runTool(quoted(dir / "in.wav") + " " + quoted(dir / "tool.vlf")), 0);
+    Engine toolEngine = engineWith(3003, "");
+    Source tool = sourceFor(toolEngine.get(), 3003);
+    Specgram toolSpecgram = specgramFor(toolEngine.get(), 3003);
+    readThroughWrappers(dir / "tool.vlf", toolEngine.get(), tool.get(), toolSpecgram.get());
+
+    Engine engine = engineWith(3003, dir / "in.wav");
+    Source api = sourceFor(engine.get(), 3003);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), api.get(), nullptr, 0));
+    for (long member = 0; member < 3; member++) {
+        SCOPED_TRACE(member);
+        const qvDVector a = api->f0info->vector[member];
+        const qvDVector t = tool->f0info->vector[member];
+        ASSERT_EQ(a->length, t->length);
+        for (long i = 0; i < a->length; i++) {
+            ASSERT_NEAR(a->data[i], t->data[i], 1e-6 * std::max(1.0, std::fabs(t->data[i]))) << i;
+        }
+    }
+}
+
+// ---- Awkward files ------------------------------------------------------------------------
+
+struct Piece {
+    std::string id;
+    long frames;
+    double shift = 1.0;
+};
+
+// A file of vector chunks with the frames given (candidates of two members
+// of three values; "AP  " of 5 columns; "JUNK" 12 raw bytes).
+void writeAwkward(const std::string &path, const std::vector<Piece> &pieces, long truncateBy = 0)
+{
+    {
+        FilePtr file(vlfOpen(path.c_str(), "w"));
+        ASSERT_TRUE(vlfWriteHeader(file.get(), 16000.0));
+        for (const Piece &p : pieces) {
+            if (p.id == "F0CN") {
+                std::vector<qvDVectors> sets(p.frames);
+                for (auto &set : sets) {
+                    set = xdvsalloc(2);
+                    set->vector[0] = xdvalloc(3);
+                    set->vector[1] = xdvalloc(3);
+                    for (long j = 0; j < 3; j++) set->vector[0]->data[j] = set->vector[1]->data[j] = 100.0 + j;
+                }
+                EXPECT_TRUE(vlfWriteF0CandidatesChunk(file.get(), sets.data(), p.frames, p.shift, 64, 1.0));
+                for (auto &set : sets) xdvsfree(set);
+            } else if (p.id == "AP  ") {
+                MatrixPtr ap = makeMatrix(p.frames, 5, [](long, long) { return -3.0; });
+                EXPECT_TRUE(dmWriteCustomChunk(file.get(), "AP  ", p.shift, 8, 64, 1.0, ap.get()));
+            } else if (p.id == "JUNK") {
+                VectorPtr junk = makeVector({1.0, 2.0});
+                EXPECT_TRUE(dvWriteCustomChunk(file.get(), "JUNK", 1.0, 1, 64, 1.0, junk.get()));
+            } else {
+                VectorPtr v = makeVector(Values(p.frames, 150.0));
+                EXPECT_TRUE(dvWriteCustomChunk(file.get(), p.id.c_str(), p.shift, 1, 64, 1.0, v.get()));
+            }
+        }
+    }
+    if (truncateBy > 0) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - truncateBy);
+    }
+}
+
+struct Awkward {
+    const char *name;
+    std::vector<Piece> pieces;
+    long truncateBy;
+    long f0Frames;    // -1: no F0
+    long apFrames;    // -1: no aperiodicity
+    long candidates;  // numF0Candidates
+    long levelFrames; // -1: no periodicity level
+};
+
+TEST_F(ParameterFiles, AwkwardFilesEndTheReadingLoopAndKeepWhatWasReadable)
+{
+    const Awkward cases[] = {
+        {"unknown chunk", {{"F0  ", 20}, {"JUNK", 0}, {"PRLV", 20}}, 0, 20, -1, 0, 20},
+        {"candidates before F0", {{"F0CN", 20}, {"F0  ", 20}}, 0, 20, -1, 0, -1},
+        {"truncated data", {{"F0  ", 20}, {"PRLV", 20}}, 40, 20, -1, 0, -1},
+        {"frames that disagree", {{"F0  ", 20}, {"PRLV", 15}, {"F0CN", 12}, {"UVF0", 30}}, 0, 20, -1, 0, -1},
+        {"header only", {}, 0, -1, -1, 0, -1},
+        {"aperiodicity first", {{"AP  ", 10, 5.0}, {"F0  ", 50}}, 0, 50, 50, 0, -1},
+        {"matching candidates", {{"F0  ", 20}, {"F0CN", 20}}, 0, 20, -1, 3, -1},
+    };
+    for (const Awkward &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "awkward.vlf";
+        writeAwkward(path, c.pieces, c.truncateBy);
+        Engine engine = engineWith(3003, "");
+        Source source = sourceFor(engine.get(), 3003);
+        Specgram specgram = specgramFor(engine.get(), 3003);
+        auto done = std::async(std::launch::async,
+                               [&] { return readThroughWrappers(path, engine.get(), source.get(), specgram.get()); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the loop never ends";
+        done.get();
+        EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), c.f0Frames);
+        EXPECT_EQ(velmorinSourceGetAperiodicityNumFrames(source.get()), c.apFrames);
+        EXPECT_EQ(source->numF0Candidates, c.candidates);
+        EXPECT_EQ(source->level() != nullptr ? source->level()->length : -1, c.levelFrames);
+        if (source->unvoicedF0() != nullptr) {
+            EXPECT_EQ(source->unvoicedF0()->length, c.f0Frames);
+        }
+    }
+}
+
+TEST_F(ParameterFiles, WritersRefuseMissingParts)
+{
+    Engine engine = engineWith(3003, "");
+    Source source = sourceFor(engine.get(), 3000);
+    ASSERT_TRUE(velmorinSourceCreateF0(engine.get(), source.get(), 10));
+    VelmorinFile *file = velmorinVlfOpen((dir / "w.vlf").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(velmorinVlfWriteHeader(file, nullptr));
+    EXPECT_TRUE(velmorinVlfWriteHeader(file, engine.get()));
+    EXPECT_FALSE(velmorinVlfWriteUnvoicedF0Chunk(file, source.get()));
+    EXPECT_FALSE(velmorinVlfWriteF0CandidatesChunk(file, source.get()));
+    EXPECT_FALSE(velmorinVlfWriteAperiodicityChunk(file, source.get()));
+    EXPECT_TRUE(velmorinVlfWritePeriodicityLevelChunk(file, source.get()));
+    EXPECT_TRUE(velmorinVlfClose(file));
+    EXPECT_EQ(velmorinVlfOpen(nullptr, "w"), nullptr);
+}
+
+} // namespace

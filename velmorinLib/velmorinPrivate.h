@@ -1,0 +1,278 @@
+#ifndef VELMORIN_LIB_VELMORIN_PRIVATE_H
+#define VELMORIN_LIB_VELMORIN_PRIVATE_H
+
+// The records behind the API's opaque handles, the computation cores that
+// the synchronous calls and the jobs share, and the callback adapters.
+//
+// Threads: a computation reads the engine through a view taken under the
+// engine's lock when it starts (configuration, plug-ins, a reference to the
+// samples), so that a job never sees a later change of the engine; the only
+// write back, the spectrogram's raise of the FFT length, goes under the lock
+// too. Samples are shared: the engine, each job record and each running
+// computation hold a reference, so reading new audio never frees samples in
+// use. States are atomics written before the done callback.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "matrix/matrix.h"
+#include "vector/vector.h"
+#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/velmorinEngine.h"
+#include "velmorinLib/velmorin.h"
+
+namespace velmorin::api {
+
+using SharedWave = std::shared_ptr<_qvDVector>;
+
+// Samples the wave owns (freed with the last reference).
+SharedWave ownedWave(qvDVector samples);
+// An empty wave.
+SharedWave emptyWave();
+// A caller's array, used in place and never freed.
+SharedWave borrowedWave(double *samples, long length);
+
+// A recursive mutex of the base library, for std::lock_guard.
+class Mutex {
+public:
+    Mutex();
+    ~Mutex();
+    Mutex(const Mutex &) = delete;
+    Mutex &operator=(const Mutex &) = delete;
+    void lock();
+    void unlock();
+
+private:
+    void *mutex_;
+};
+
+// The jobs that use a record: its destroy waits until none does.
+class JobUsers {
+public:
+    JobUsers();
+    ~JobUsers();
+    JobUsers(const JobUsers &) = delete;
+    JobUsers &operator=(const JobUsers &) = delete;
+    void enter();
+    void leave();
+    void waitIdle();
+
+private:
+    Mutex mutex_;
+    void *idle_; // manual reset, signalled while no job uses the record
+    int count_ = 0;
+};
+
+// What one computation reads of its engine.
+struct EngineView {
+    Velmorin engine = nullptr;
+    VelmorinConfig config{};
+    qvPlugin fftplugin = nullptr;
+    qvPlugin vecplugin = nullptr;
+    std::string fftName; // the selected FFT plug-in's name; empty for the internal FFT
+    qvBool parallel = QV_FALSE;
+    SharedWave wave;
+};
+
+// The engine's configuration now.
+VelmorinConfig configOf(Velmorin velmorin);
+// The engine's view with its own samples.
+EngineView viewOf(Velmorin velmorin);
+// The view for a synchronous computation: a caller's array (wave given,
+// length at least 1) replaces the engine's samples, which the engine then
+// no longer holds; otherwise the engine's samples, which must hold one
+// sample at least (false when they do not).
+bool viewForCall(Velmorin velmorin, double *wave, long length, EngineView *view);
+// Raises the engine's FFT length to at least fftLength.
+void raiseFFTLength(Velmorin velmorin, long fftLength);
+
+// Candidate sets, one per F0 frame, with their count.
+class CandidateSeq {
+public:
+    CandidateSeq() = default;
+    CandidateSeq(qvDVectors *sets, long count) : sets_(sets), count_(count) {}
+    ~CandidateSeq() { reset(); }
+    CandidateSeq(const CandidateSeq &) = delete;
+    CandidateSeq &operator=(const CandidateSeq &) = delete;
+    void reset(qvDVectors *sets = nullptr, long count = 0);
+    qvDVectors *release();
+    qvDVectors *get() const { return sets_; }
+    long count() const { return count_; }
+
+private:
+    qvDVectors *sets_ = nullptr;
+    long count_ = 0;
+};
+
+enum class JobKind { f0, aperiodicity, specgram, synth };
+
+// One asynchronous computation: everything it reads is its own.
+struct Job {
+    VelmorinAsync async = nullptr;
+    JobKind kind = JobKind::f0;
+    VelmorinSource source = nullptr;
+    VelmorinSpecgram specgram = nullptr;
+    VelmorinSynth synth = nullptr;
+    double pitchConversionRate = 1.0;
+    double frequencyAxisConversionRate = 1.0;
+    double timeAxisConversionRate = 1.0;
+    EngineView view;
+    void *thread = nullptr;
+    std::atomic<bool> ended{false};
+};
+
+// The job whose thread is the calling one, or null.
+const Job *runningJob();
+// True on the thread of a job that uses the record: its destroy must not
+// wait for itself.
+bool calledFromJobOf(const void *record);
+
+// Destroys a record once no job uses it; false for none and on the thread
+// of a job that uses it.
+template <class Record>
+vzBool destroyRecord(Record *record)
+{
+    if (record == nullptr || calledFromJobOf(record)) return 0;
+    record->users.waitIdle();
+    delete record;
+    return 1;
+}
+
+// Starts a job of the kind on its own thread; false when the thread did not
+// start (nothing then changes).
+bool startJob(std::unique_ptr<Job> job);
+
+// The synchronous adapter: the engine's callback, filtered by its mask.
+qvBool qvVelmorinPrivateCallback(int type, void *arg, void *userData);
+// The audio reader's and writer's progress as the engine's callback types
+// (0x10000 to 0x200000), filtered by its mask; userData is the engine.
+qvBool qvVelmorinVectorPrivateCallback(qvDVector vector, unsigned long callType, intptr_t value, void *userData);
+// The jobs' adapter: the job record's callback, filtered by its mask;
+// always goes on.
+qvBool qvVelmorinAsyncPrivateCallback(int type, void *arg, void *userData);
+
+// The computation cores. The F0, aperiodicity and spectrogram cores answer
+// whether they made their part; the synthesis core always ends at 45 and
+// the caller tests the wave.
+bool computeF0(const EngineView &view, VelmorinSource source, qvVelmorinCallbackFunc callback, void *userData);
+bool computeAperiodicity(const EngineView &view, VelmorinSource source, qvVelmorinCallbackFunc callback,
+                         void *userData);
+bool computeSpecgram(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
+                     qvVelmorinCallbackFunc callback, void *userData);
+void computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
+                  double pitchConversionRate, double frequencyAxisConversionRate, double timeAxisConversionRate,
+                  qvVelmorinCallbackFunc callback, void *userData);
+
+// The first-generation engines (ids below 3000); firstGenerationLx1 tells
+// the oldest one (ids up to 1008).
+inline bool firstGenerationLx1(unsigned long engineVersionId)
+{
+    return engineVersionId < 1009;
+}
+qvDVectors firstGenerationF0(const EngineView &view, qvVelmorinCallbackFunc callback, void *userData);
+qvDMatrix firstGenerationSpecgram(const EngineView &view, const VelmorinSpecgramConfigLx2 &config, qvDVector f0,
+                                  qvVelmorinCallbackFunc callback, void *userData);
+qvDMatrix firstGenerationAperiodicity(const EngineView &view, unsigned long engineVersionId, qvDVectors f0info,
+                                      double apShiftMs, qvVelmorinCallbackFunc callback, void *userData);
+qvDVector firstGenerationSynth(const EngineView &view, unsigned long engineVersionId, const VelmorinSynthConfig &config,
+                               qvDMatrix sgram, qvDVector f0, qvDMatrix ap, double pitchConversionRate,
+                               double frequencyAxisConversionRate, double timeAxisConversionRate,
+                               qvVelmorinCallbackFunc callback, void *userData);
+// The FFT order of a first-generation aperiodicity at fs.
+long firstGenerationAperiodicityOrder(unsigned long engineVersionId, double fs);
+
+// A new rows x cols matrix of zeros.
+qvDMatrix zeroMatrix(long rows, long cols);
+
+// The F0 vector (member 0), periodicity level (1) and unvoiced F0 (2) of
+// F0 information, or null.
+qvDVector f0Member(qvDVectors f0info, long index);
+
+} // namespace velmorin::api
+
+// ---- Records ------------------------------------------------------------------
+
+struct _Velmorin {
+    VelmorinConfig config{};
+    vzCallbackType callbackMask = 0;
+    vzCallbackFunc callbackFunc = nullptr;
+    void *callbackUserData = nullptr;
+    velmorin::api::SharedWave wave;
+    int numFFTEngine = 0;
+    char **FFTEngineList = nullptr;
+    qvPlugin fftplugin = nullptr;
+    int currentFFTEngineIndex = -1;
+    int numVectorEngine = 0;
+    char **vectorEngineList = nullptr;
+    qvPlugin vecplugin = nullptr;
+    int currentVectorEngineIndex = -1;
+    qvBool parallelProcessingFlag = QV_FALSE;
+    // Over the configuration and the samples.
+    velmorin::api::Mutex lock;
+};
+
+struct _VelmorinSpecgram {
+    Velmorin velmorin = nullptr;
+    VelmorinSpecgramConfig config{};
+    std::atomic<vzState> state{VZ_STATE_INITIAL};
+    velmorin::OwnedMatrix n2sgram;
+    double lowerF0Limit = 0.0;
+    short bits = 64;
+    double weight = 1.0;
+    double computeTime = 0.0;
+    velmorin::api::JobUsers users;
+};
+
+struct _VelmorinSource {
+    Velmorin velmorin = nullptr;
+    VelmorinSourceConfigUnion config{};
+    std::atomic<vzState> state{VZ_STATE_INITIAL};
+    double apInternalShift = 0.0;
+    double nominalSamplingFrequency = 0.0;
+    double correctionForBlackman = 0.0;
+    double biasCorrection = 0.0;
+    qvBool calibration = QV_FALSE;
+    velmorin::OwnedVectors f0info;
+    velmorin::OwnedMatrix ap;
+    long numF0Candidates = 0;
+    velmorin::api::CandidateSeq f0CandidatesSeq;
+    velmorin::OwnedVector vuv;
+    short f0Bits = 64, uvf0Bits = 64, periodicityLevelBits = 64, f0CandidatesBits = 64, apBits = 64;
+    double f0Weight = 1.0, uvf0Weight = 1.0, periodicityLevelWeight = 1.0, f0CandidatesWeight = 1.0, apWeight = 1.0;
+    double f0ComputeTime = 0.0;
+    double apComputeTime = 0.0;
+    long totalChannelsInF0Compute = 0;
+    velmorin::api::JobUsers users;
+
+    qvDVector f0() const { return velmorin::api::f0Member(f0info.get(), 0); }
+    qvDVector level() const { return velmorin::api::f0Member(f0info.get(), 1); }
+    qvDVector unvoicedF0() const { return velmorin::api::f0Member(f0info.get(), 2); }
+    long frames() const { return f0() != nullptr ? f0()->length : 0; }
+};
+
+struct _VelmorinSynth {
+    Velmorin velmorin = nullptr;
+    VelmorinSynthConfig config{};
+    std::atomic<vzState> state{VZ_STATE_INITIAL};
+    velmorin::OwnedVector wave;
+    double computeTime = 0.0;
+    velmorin::api::JobUsers users;
+};
+
+struct _VelmorinAsync {
+    Velmorin velmorin = nullptr;
+    // The engine's samples when the record was made.
+    velmorin::api::SharedWave wave;
+    vzCallbackType callbackMask = 0;
+    vzAsyncCallbackFunc callbackFunc = nullptr;
+    void *callbackUserData = nullptr;
+    // Every job started and not yet joined.
+    velmorin::api::Mutex jobsLock;
+    std::vector<std::unique_ptr<velmorin::api::Job>> jobs;
+    void *event = nullptr;
+};
+
+#endif

@@ -1,0 +1,559 @@
+// The source record: configuration per engine generation, lifecycle, the
+// F0 and aperiodicity cores shared with the jobs, the accessors and the
+// frame grid.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "base/qvBase.h"
+#include "velmorin/velmorinAperiodicity.h"
+#include "velmorin/velmorinBody.h"
+#include "velmorin/velmorinHalvo.h"
+#include "velmorinLib/velmorinPrivate.h"
+
+using velmorin::OwnedMatrix;
+using velmorin::OwnedVector;
+using velmorin::OwnedVectors;
+
+namespace {
+
+const char *const apiName = "velmorinSource";
+
+long internalOf(unsigned long engineVersionId)
+{
+    return velmorinConvertEngineVersionToInternal(engineVersionId);
+}
+
+unsigned long engineOf(VelmorinSource source)
+{
+    return source->config.generic.engineVersionId;
+}
+
+// The user's cancel at the final F0 report is honoured after the driver has
+// handed over its candidates, so that they can be freed with their count.
+struct F0Progress {
+    qvVelmorinCallbackFunc callback;
+    void *userData;
+    bool refusedFinal = false;
+};
+
+qvBool f0ProgressCallback(int type, void *arg, void *userData)
+{
+    auto *progress = static_cast<F0Progress *>(userData);
+    if (progress->callback == nullptr) return QV_TRUE;
+    const qvBool goOn = progress->callback(type, arg, progress->userData);
+    if (goOn || reinterpret_cast<intptr_t>(arg) != 100) return goOn;
+    progress->refusedFinal = true;
+    return QV_TRUE;
+}
+
+void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, long internalId)
+{
+    const unsigned long engineId = engineOf(source);
+    const qvDVector uvf0 = source->unvoicedF0();
+    if (engineId <= 3000 || source->f0CandidatesSeq.get() == nullptr || uvf0 == nullptr) return;
+    const VelmorinConfig &e = view.config;
+    qvDVector vuv = nullptr;
+    velmorin::f0::autoTracking(view.wave.get(), uvf0, source->level(), source->f0CandidatesSeq.get(), e.f0FrameShift,
+                               e.samplingFrequency, velmorin::f0::trackingFor(e.f0FrameShift, internalId), source->f0(),
+                               nullptr, &vuv);
+    source->vuv.reset(vuv);
+    if (vuv == nullptr || engineId <= 3001) return;
+    if (velmorin::f0::refineVoicing(view.wave.get(), uvf0, vuv, source->level(), e.f0FrameShift, e.samplingFrequency,
+                                    velmorin::VoicingRefinementSettings{})) {
+        qvDVector f0 = source->f0();
+        for (long i = 0; i < f0->length; i++) f0->data[i] = uvf0->data[i] * vuv->data[i];
+    }
+}
+
+qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source, long internalId,
+                    qvVelmorinCallbackFunc callback, void *userData)
+{
+    const VelmorinSourceConfigKolvexGen9 &k = source->config.kolvex;
+    const VelmorinConfig &e = view.config;
+    const bool candidates = k.numberOfF0Candidates >= 2;
+    const velmorin::F0Settings d = velmorin::f0::defaultsFor(internalId);
+    source->nominalSamplingFrequency = d.nominalSamplingFrequency;
+    source->correctionForBlackman = d.correctionForBlackman;
+    source->biasCorrection = d.biasCorrection;
+    source->calibration = d.calibration;
+    const qvBool windowNormalization = engineOf(source) > 3000 ? QV_TRUE : QV_FALSE;
+    qvDebug(50, apiName, "f0Floor = %f, f0Ceil = %f, numberOfF0Candidates = %ld\n", e.f0Floor, e.f0Ceil,
+            k.numberOfF0Candidates);
+    qvDebug(50, apiName,
+            "channelsPerOctave = %ld, numberOfHarmonicsForExtraction = %ld, numberOfHarmonicsForRefinement = %ld, "
+            "vuvThreshold = %f, numberOfF0Candidates = %ld, periodicityShaping = %f, windowNormalization = %d\n",
+            k.channelsPerOctave, k.numberOfHarmonicsForExtraction, k.numberOfHarmonicsForRefinement, k.vuvThreshold,
+            k.numberOfF0Candidates, k.periodicityShaping, windowNormalization);
+    qvDebug(50, apiName, "nominalSamplingFrequency = %f, biasCorrection = %f, calibration = %d\n",
+            source->nominalSamplingFrequency, source->biasCorrection, source->calibration);
+    F0Progress progress{callback, userData};
+    qvDVectors *sets = nullptr;
+    OwnedVectors info(xvelmorinKolvexF0BatchedGen9(
+        view.fftplugin, view.vecplugin, view.wave.get(), e.f0Floor, e.f0Ceil, e.f0FrameShift, e.samplingFrequency,
+        source->nominalSamplingFrequency, e.FFTLength, k.channelsPerOctave, k.numberOfHarmonicsForExtraction,
+        k.numberOfHarmonicsForRefinement, k.numberOfF0Candidates, k.vuvThreshold, 0.0, k.periodicityShaping, 0.0, 1.0,
+        source->correctionForBlackman, source->biasCorrection, 1, windowNormalization, 0, source->calibration,
+        view.parallel, internalId, f0ProgressCallback, &progress, &source->totalChannelsInF0Compute,
+        candidates ? &sets : nullptr));
+    const long frames = velmorin::api::f0Member(info.get(), 0) != nullptr ? info->vector[0]->length : 0;
+    velmorin::api::CandidateSeq made(sets, frames);
+    if (info == nullptr || progress.refusedFinal) return nullptr;
+    if (sets != nullptr) {
+        source->f0CandidatesSeq.reset(made.release(), frames);
+        qvDVector first = frames > 0 ? velmorin::api::f0Member(sets[0], 0) : nullptr;
+        source->numF0Candidates = first != nullptr ? first->length : 0;
+    }
+    return info.release();
+}
+
+} // namespace
+
+void velmorin::api::CandidateSeq::reset(qvDVectors *sets, long count)
+{
+    tfFreeF0CandidatesSeq(sets_, count_);
+    sets_ = sets;
+    count_ = count;
+}
+
+qvDVectors *velmorin::api::CandidateSeq::release()
+{
+    count_ = 0;
+    return std::exchange(sets_, nullptr);
+}
+
+qvDVector velmorin::api::f0Member(qvDVectors f0info, long index)
+{
+    return f0info != nullptr && f0info->num_vector > index ? f0info->vector[index] : nullptr;
+}
+
+// ---- Configuration and lifecycle --------------------------------------------------------
+
+vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned long versionId,
+                                 unsigned long engineVersionId)
+{
+    if (config == nullptr || versionId > 1001) return 0;
+    if (engineVersionId < 3000) {
+        if (engineVersionId != 1008 && engineVersionId != 2000) return 0;
+        config->lx2 = VelmorinSourceConfigLx2{versionId, engineVersionId, 0, 0.0, 0.0, 0.0, 0.0, 0};
+        return 1;
+    }
+    VelmorinSourceConfigKolvexGen9 &k = config->kolvex;
+    k.versionId = versionId;
+    k.engineVersionId = engineVersionId;
+    const long internalId = internalOf(engineVersionId);
+    qvDebug(50, apiName, "engineVersionId = %ld, internalVersionId = %ld\n", static_cast<long>(engineVersionId),
+            internalId);
+    const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(internalId);
+    k.channelsPerOctave = f0.channelsPerOctave;
+    k.numberOfHarmonicsForExtraction = f0.numberOfHarmonicsForExtraction;
+    k.numberOfHarmonicsForRefinement = f0.numberOfHarmonicsForRefinement;
+    k.vuvThreshold = f0.vuvThreshold;
+    // For 3000 the reset supplies the other five.
+    if (engineVersionId != 3000) {
+        const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(internalId);
+        k.periodicityShaping = f0.periodicityShaping;
+        k.numberOfF0Candidates = f0.numberOfF0Candidates;
+        k.aperiodicityExponent = ap.exponent;
+        k.aperiodicitySideMargin = ap.sideMargin;
+        k.sigmoidAperiodicity = ap.sigmoidFlag;
+    }
+    return 1;
+}
+
+vzBool _velmorinSourceReset(VelmorinSource source, VelmorinSourceConfigUnion *config)
+{
+    if (source == nullptr) return 0;
+    qvDebug(50, apiName, "in\n");
+    velmorinSourceClear(source);
+    Velmorin velmorin = source->velmorin;
+    VelmorinSourceConfigUnion c;
+    if (config != nullptr) {
+        std::memcpy(&c, config, sizeof c);
+        if (c.generic.engineVersionId == 3000) {
+            // Gen8x configurations carry only the first four values.
+            const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(8);
+            const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(8);
+            c.kolvex.numberOfF0Candidates = f0.numberOfF0Candidates;
+            c.kolvex.periodicityShaping = f0.periodicityShaping;
+            c.kolvex.aperiodicityExponent = ap.exponent;
+            c.kolvex.aperiodicitySideMargin = ap.sideMargin;
+            c.kolvex.sigmoidAperiodicity = ap.sigmoidFlag;
+        }
+    } else {
+        const unsigned long engineId = velmorin::api::configOf(velmorin).defaultEngineVersionId;
+        _velmorinSourceInitConfig(&c, 1001, engineId >= 3000 ? 3003 : 2000);
+        c.generic.engineVersionId = engineId;
+    }
+    source->config = c;
+    {
+        // F0 and aperiodicity then use the spectrogram's frame shift.
+        std::lock_guard guard(velmorin->lock);
+        source->apInternalShift = c.generic.engineVersionId < 3000 ? 5.0 : velmorin->config.f0FrameShift;
+        velmorin->config.f0FrameShift = velmorin->config.frameShift;
+    }
+    source->f0Bits = source->uvf0Bits = source->periodicityLevelBits = source->f0CandidatesBits = source->apBits = 64;
+    source->f0Weight = source->uvf0Weight = source->periodicityLevelWeight = source->f0CandidatesWeight =
+        source->apWeight = 1.0;
+    qvDebug(50, apiName, "done\n");
+    return 1;
+}
+
+VelmorinSource _velmorinSourceInitialize(Velmorin velmorin, VelmorinSourceConfigUnion *config)
+{
+    if (velmorin == nullptr) return nullptr;
+    auto *source = new _VelmorinSource;
+    source->velmorin = velmorin;
+    _velmorinSourceReset(source, config);
+    return source;
+}
+
+vzBool velmorinSourceClear(VelmorinSource source)
+{
+    if (source == nullptr) return 0;
+    source->f0CandidatesSeq.reset();
+    source->numF0Candidates = 0;
+    source->f0info.reset();
+    source->vuv.reset();
+    source->ap.reset();
+    return 1;
+}
+
+vzBool velmorinSourceDestroy(VelmorinSource source)
+{
+    return velmorin::api::destroyRecord(source);
+}
+
+vzState velmorinSourceGetState(VelmorinSource source)
+{
+    return source != nullptr ? source->state.load() : VZ_STATE_UNKNOWN;
+}
+
+// ---- Computation ---------------------------------------------------------------------------
+
+bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvVelmorinCallbackFunc callback,
+                              void *userData)
+{
+    source->f0ComputeTime = 0.0;
+    source->totalChannelsInF0Compute = 0;
+    source->state = VZ_STATE_F0_COMPUTING;
+    if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_F0_START), source, userData);
+    // Everything made from the previous F0 goes with it.
+    velmorinSourceClear(source);
+    const double start = velmorinGetStartTime();
+    const unsigned long engineId = engineOf(source);
+    if (engineId < 3000) {
+        source->f0info.reset(firstGenerationF0(view, callback, userData));
+    } else {
+        const long internalId = internalOf(engineId);
+        source->f0info.reset(kolvexF0(view, source, internalId, callback, userData));
+        if (source->f0info != nullptr) trackF0(view, source, internalId);
+    }
+    source->f0ComputeTime = velmorinGetElapsedTime(start);
+    if (source->f0info == nullptr) return false;
+    source->state = VZ_STATE_F0_COMPUTED;
+    if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_F0_DONE), source, userData);
+    return true;
+}
+
+bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource source, qvVelmorinCallbackFunc callback,
+                                        void *userData)
+{
+    source->apComputeTime = 0.0;
+    source->state = VZ_STATE_AP_COMPUTING;
+    if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_AP_START), source, userData);
+    source->ap.reset();
+    if (source->f0() == nullptr) return false;
+    const double start = velmorinGetStartTime();
+    const unsigned long engineId = engineOf(source);
+    const VelmorinConfig &e = view.config;
+    const long bins = e.FFTLength / 2 + 1;
+    qvDebug(50, apiName, "engineVersionId = %ld\n", static_cast<long>(engineId));
+    OwnedMatrix result;
+    // The shift of the result's rows.
+    double resultShift = source->apInternalShift;
+    if (engineId > 3000) {
+        qvDebug(50, apiName, "xvelmorinKolvexAperiodicityRatioSigmoid\n");
+        const VelmorinSourceConfigKolvexGen9 &k = source->config.kolvex;
+        const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
+        result.reset(xvelmorinKolvexAperiodicityRatioSigmoid(
+            view.wave.get(), f0, source->level(), source->vuv.get(), e.f0FrameShift, e.samplingFrequency, e.FFTLength,
+            k.aperiodicityExponent, k.aperiodicitySideMargin, k.sigmoidAperiodicity, 0, internalOf(engineId), callback,
+            userData, nullptr, nullptr, nullptr));
+        // Computed on the F0 grid as it is now.
+        resultShift = e.f0FrameShift;
+        if (k.sigmoidAperiodicity == 1) source->ap = std::move(result);
+    } else if (engineId == 3000) {
+        qvDebug(50, apiName, "call xvelmorinKolvexAperiodicPart\n");
+        result.reset(xvelmorinKolvexAperiodicPart(view.wave.get(), source->f0(), e.f0Floor, e.f0Ceil,
+                                                  source->apInternalShift, e.samplingFrequency, bins, 0, callback,
+                                                  userData));
+    } else {
+        result.reset(firstGenerationAperiodicity(view, engineId, source->f0info.get(), source->apInternalShift,
+                                                 callback, userData));
+    }
+    if (result != nullptr && source->ap == nullptr) {
+        source->ap.reset(
+            xvelmorinComputeAperiodicity(result.get(), resultShift, source->frames(), e.f0FrameShift, e.FFTLength));
+    }
+    source->apComputeTime = velmorinGetElapsedTime(start);
+    if (source->ap == nullptr) return false;
+    source->state = VZ_STATE_AP_COMPUTED;
+    if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_AP_DONE), source, userData);
+    return true;
+}
+
+vzBool velmorinSourceCompute(Velmorin velmorin, VelmorinSource source, double *inputWave, long inputWaveLength)
+{
+    if (velmorin == nullptr || source == nullptr) return 0;
+    velmorin::api::EngineView view;
+    if (!velmorin::api::viewForCall(velmorin, inputWave, inputWaveLength, &view)) return 0;
+    using velmorin::api::qvVelmorinPrivateCallback;
+    if (!velmorin::api::computeF0(view, source, qvVelmorinPrivateCallback, velmorin)) return 0;
+    return velmorin::api::computeAperiodicity(view, source, qvVelmorinPrivateCallback, velmorin) ? 1 : 0;
+}
+
+// ---- Frame grid and sizes ---------------------------------------------------------------------
+
+double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, double positionSec, long *frame)
+{
+    if (velmorin == nullptr || source == nullptr) return -1.0;
+    const VelmorinConfig e = velmorin::api::configOf(velmorin);
+    const double fs = e.samplingFrequency;
+    const double sample = qvRound(positionSec * fs);
+    const double step = qvRound(e.f0FrameShift / 1000.0 * fs);
+    // A frame shift below half a sample has no whole-sample step.
+    if (!(step > 0.0)) return -1.0;
+    const long index = static_cast<long>(qvRound(sample / step));
+    if (frame != nullptr) *frame = index;
+    return static_cast<double>(index) * step / fs;
+}
+
+double velmorinSourceGetFramePosition(Velmorin velmorin, VelmorinSource source, long frame)
+{
+    if (velmorin == nullptr || source == nullptr) return -1.0;
+    return velmorin::api::configOf(velmorin).f0FrameShift / 1000.0 * static_cast<double>(frame);
+}
+
+vzBool velmorinSourceIsFixedFrameShift(VelmorinSource source)
+{
+    return source != nullptr ? 1 : 0;
+}
+
+long velmorinSourceGetF0NumFrames(VelmorinSource source)
+{
+    return source != nullptr && source->f0() != nullptr ? source->frames() : -1;
+}
+
+long velmorinSourceGetAperiodicityNumFrames(VelmorinSource source)
+{
+    return source != nullptr && source->ap != nullptr ? source->ap->row : -1;
+}
+
+long velmorinSourceGetAperiodicityFrequencyLength(VelmorinSource source)
+{
+    return source != nullptr && source->ap != nullptr ? source->ap->col : -1;
+}
+
+// ---- Values ------------------------------------------------------------------------------------
+
+namespace {
+
+bool within(qvDVector v, long frame)
+{
+    return v != nullptr && frame >= 0 && frame < v->length;
+}
+
+// The F0 vector when the arguments are there and the frame is one of it.
+qvDVector f0At(Velmorin velmorin, VelmorinSource source, long frame)
+{
+    if (velmorin == nullptr || source == nullptr || !within(source->f0(), frame)) return nullptr;
+    return source->f0();
+}
+
+double *apRow(Velmorin velmorin, VelmorinSource source, long frame)
+{
+    if (velmorin == nullptr || source == nullptr || source->ap == nullptr || frame < 0 || frame >= source->ap->row) {
+        return nullptr;
+    }
+    return source->ap->data[frame];
+}
+
+// Candidate `candidate` of the frame's set, or null.
+double *candidateAt(Velmorin velmorin, VelmorinSource source, long frame, long candidate)
+{
+    if (f0At(velmorin, source, frame) == nullptr || frame >= source->f0CandidatesSeq.count()) return nullptr;
+    if (candidate < 0 || candidate >= source->numF0Candidates) return nullptr;
+    const qvDVector values = velmorin::api::f0Member(source->f0CandidatesSeq.get()[frame], 0);
+    return within(values, candidate) ? values->data + candidate : nullptr;
+}
+
+} // namespace
+
+vzBool velmorinSourceGetF0(Velmorin velmorin, VelmorinSource source, long frame, double *value)
+{
+    const qvDVector f0 = f0At(velmorin, source, frame);
+    if (f0 == nullptr || value == nullptr) return 0;
+    *value = f0->data[frame];
+    return 1;
+}
+
+vzBool velmorinSourceSetF0(Velmorin velmorin, VelmorinSource source, long frame, double value)
+{
+    const qvDVector f0 = f0At(velmorin, source, frame);
+    if (f0 == nullptr) return 0;
+    f0->data[frame] = value;
+    if (within(source->unvoicedF0(), frame)) source->unvoicedF0()->data[frame] = value;
+    if (within(source->vuv.get(), frame)) source->vuv->data[frame] = value > 0.0 ? 1.0 : 0.0;
+    return 1;
+}
+
+vzBool velmorinSourceSetUnvoiced(Velmorin velmorin, VelmorinSource source, long frame)
+{
+    const qvDVector f0 = f0At(velmorin, source, frame);
+    if (f0 == nullptr) return 0;
+    f0->data[frame] = 0.0;
+    if (within(source->vuv.get(), frame)) source->vuv->data[frame] = 0.0;
+    return 1;
+}
+
+vzBool velmorinSourceGetUnvoicedF0(Velmorin velmorin, VelmorinSource source, long frame, double *value)
+{
+    if (velmorin == nullptr || source == nullptr || value == nullptr || !within(source->unvoicedF0(), frame)) return 0;
+    *value = source->unvoicedF0()->data[frame];
+    return 1;
+}
+
+vzBool velmorinSourceSetUnvoicedF0(Velmorin velmorin, VelmorinSource source, long frame, double value)
+{
+    if (velmorin == nullptr || source == nullptr || !within(source->unvoicedF0(), frame)) return 0;
+    source->unvoicedF0()->data[frame] = value;
+    return 1;
+}
+
+vzBool velmorinSourceGetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame, double *aperiodicityBuffer,
+                                     long aperiodicityBufferLength)
+{
+    const double *row = apRow(velmorin, source, frame);
+    if (row == nullptr || aperiodicityBuffer == nullptr) return 0;
+    std::copy_n(row, std::clamp(aperiodicityBufferLength, 0L, source->ap->col), aperiodicityBuffer);
+    return 1;
+}
+
+vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame, double *aperiodicityBuffer,
+                                     long aperiodicityBufferLength)
+{
+    double *row = apRow(velmorin, source, frame);
+    if (row == nullptr || aperiodicityBuffer == nullptr) return 0;
+    std::copy_n(aperiodicityBuffer, std::clamp(aperiodicityBufferLength, 0L, source->ap->col), row);
+    return 1;
+}
+
+double *velmorinSourceGetAperiodicityPointer(Velmorin velmorin, VelmorinSource source, long frame)
+{
+    return apRow(velmorin, source, frame);
+}
+
+vzBool velmorinSourceGetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate, double *value)
+{
+    const double *at = candidateAt(velmorin, source, frame, candidate);
+    if (at == nullptr || value == nullptr) return 0;
+    *value = *at;
+    return 1;
+}
+
+vzBool velmorinSourceSetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate, double value)
+{
+    double *at = candidateAt(velmorin, source, frame, candidate);
+    if (at == nullptr) return 0;
+    *at = value;
+    return 1;
+}
+
+// ---- Empty parts -----------------------------------------------------------------------------------
+
+vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nframes)
+{
+    if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
+    source->f0CandidatesSeq.reset();
+    source->numF0Candidates = 0;
+    source->vuv.reset();
+    source->f0info.reset(xdvsalloc(3));
+    source->f0info->vector[0] = velmorin::zeros(nframes);
+    source->f0info->vector[1] = velmorin::zeros(nframes);
+    if (velmorinSourceIsUnvoicedF0Supported(source)) {
+        source->f0info->vector[2] = velmorin::zeros(nframes);
+        source->vuv.reset(velmorin::zeros(nframes));
+    }
+    return 1;
+}
+
+vzBool velmorinSourceCreateAperiodicity(Velmorin velmorin, VelmorinSource source, long nframes)
+{
+    if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
+    const VelmorinConfig e = velmorin::api::configOf(velmorin);
+    const unsigned long engineId = engineOf(source);
+    long width = 0;
+    if (engineId > 3000) {
+        width = source->config.kolvex.sigmoidAperiodicity == 1 ? 2 : e.FFTLength / 2 + 1;
+    } else if (engineId == 3000) {
+        width = (1L << tbGetKolvexFFTPow2Gen9(50.0, 2.0, e.samplingFrequency, 0, internalOf(3000))) / 2 + 1;
+    } else {
+        width = (1L << velmorin::api::firstGenerationAperiodicityOrder(engineId, e.samplingFrequency)) / 2 + 1;
+    }
+    source->ap.reset(velmorin::api::zeroMatrix(nframes, width));
+    return 1;
+}
+
+vzBool velmorinSourceCreate(Velmorin velmorin, VelmorinSource source, long nframes)
+{
+    if (!velmorinSourceCreateF0(velmorin, source, nframes)) return 0;
+    return velmorinSourceCreateAperiodicity(velmorin, source, nframes);
+}
+
+vzBool velmorinSourceCreateF0Candidates(Velmorin velmorin, VelmorinSource source, long ncandidates)
+{
+    if (velmorin == nullptr || source == nullptr || ncandidates < 1 || source->frames() < 1) return 0;
+    const long frames = source->frames();
+    const long members = engineOf(source) > 3000 ? 3 : 2;
+    auto *sets = static_cast<qvDVectors *>(xqvMallocArray(static_cast<size_t>(frames), sizeof(qvDVectors)));
+    for (long i = 0; i < frames; i++) {
+        sets[i] = xdvsalloc(members);
+        for (long j = 0; j < members; j++) sets[i]->vector[j] = velmorin::zeros(ncandidates);
+    }
+    source->f0CandidatesSeq.reset(sets, frames);
+    source->numF0Candidates = ncandidates;
+    return 1;
+}
+
+// ---- Capabilities and times ---------------------------------------------------------------------------
+
+vzBool velmorinSourceIsPeriodicityLevelSupported(VelmorinSource source)
+{
+    return source != nullptr && engineOf(source) >= 3000 ? 1 : 0;
+}
+
+vzBool velmorinSourceIsUnvoicedF0Supported(VelmorinSource source)
+{
+    return source != nullptr && engineOf(source) > 3000 && source->config.kolvex.numberOfF0Candidates > 1 ? 1 : 0;
+}
+
+vzBool velmorinSourceIsF0CandidatesSupported(VelmorinSource source)
+{
+    return source != nullptr && engineOf(source) >= 3000 && source->config.kolvex.numberOfF0Candidates > 1 ? 1 : 0;
+}
+
+double velmorinSourceGetF0ComputeTime(VelmorinSource source)
+{
+    return source != nullptr ? source->f0ComputeTime : 0.0;
+}
+
+double velmorinSourceGetAperiodicityComputeTime(VelmorinSource source)
+{
+    return source != nullptr ? source->apComputeTime : 0.0;
+}
+
+long velmorinSourceGetTotalChannelsInF0Compute(VelmorinSource source)
+{
+    return source != nullptr ? source->totalChannelsInF0Compute : 0;
+}

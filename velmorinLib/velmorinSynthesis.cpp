@@ -1,0 +1,125 @@
+// The synthesis record: configuration, the synthesis core shared with the
+// jobs, normalisation and writing of the synthesised wave.
+#include "base/qvBase.h"
+#include "matrix/maudio.h"
+#include "velmorin/velmorinSynth.h"
+#include "velmorinLib/velmorinPrivate.h"
+
+namespace {
+
+const char *const apiName = "velmorinSynth";
+
+} // namespace
+
+VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *config)
+{
+    if (velmorin == nullptr) return nullptr;
+    auto *synth = new _VelmorinSynth;
+    synth->velmorin = velmorin;
+    if (config != nullptr) {
+        synth->config = *config;
+        return synth;
+    }
+    const unsigned long engineId = velmorin::api::configOf(velmorin).defaultEngineVersionId;
+    VelmorinSynthConfig &c = synth->config;
+    c.versionId = 1001;
+    c.engineVersionId = engineId;
+    c.defaultF0 = engineId < 3000 ? 50.0 : 500.0;
+    c.zeroPhase = 0;
+    c.noRandomPhase = 1;
+    c.groupDelayStandardDeviation = 0.5;
+    c.groupDelayBandwidth = 70.0;
+    c.cornerFrequency = 4000.0;
+    c.proportionalGroupDelay = 0;
+    c.groupDelayFraction = 0.2;
+    return synth;
+}
+
+void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
+                                 VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
+                                 double timeAxisConversionRate, qvVelmorinCallbackFunc callback, void *userData)
+{
+    qvDebug(50, apiName, "in\n");
+    synth->state = VZ_STATE_SYNTH_COMPUTING;
+    if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_SYNTH_START), synth, userData);
+    synth->wave.reset();
+    const double start = velmorinGetStartTime();
+    const VelmorinSynthConfig &c = synth->config;
+    const VelmorinConfig &e = view.config;
+    const qvDMatrix ap = source->ap.get();
+    const qvBool sigmoid = ap != nullptr && ap->col == 2 ? QV_TRUE : QV_FALSE;
+    qvDebug(50, apiName, "engineVersionId = %ld, sigmoidAperiodicity = %d\n", static_cast<long>(c.engineVersionId),
+            sigmoid);
+    if (c.engineVersionId >= 3000 || sigmoid) {
+        qvDebug(50, apiName, "call xvelmorinKolvexSynthNx\n");
+        const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
+        synth->wave.reset(xvelmorinKolvexSynthNx(
+            view.fftName.empty() ? nullptr : view.fftName.c_str(), view.vecplugin, f0, source->vuv.get(), ap, 0.0,
+            specgram->n2sgram.get(), 0.0, pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate,
+            c.groupDelayBandwidth, c.groupDelayStandardDeviation, c.cornerFrequency, c.groupDelayFraction, e.frameShift,
+            e.samplingFrequency, c.defaultF0, sigmoid, 0, 0, 1, c.zeroPhase, c.noRandomPhase, c.proportionalGroupDelay,
+            callback, userData));
+    } else {
+        qvDebug(50, apiName, "call xvelmorinSynthTB07ca\n");
+        synth->wave.reset(firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap,
+                                               pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate,
+                                               callback, userData));
+    }
+    synth->computeTime = velmorinGetElapsedTime(start);
+    // Done with or without a wave: the wave tells the success.
+    synth->state = VZ_STATE_SYNTH_COMPUTED;
+    if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_SYNTH_DONE), synth, userData);
+    qvDebug(50, apiName, "done\n");
+}
+
+vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
+                            double pitchConversionRate, double frequencyAxisConversionRate,
+                            double timeAxisConversionRate)
+{
+    if (velmorin == nullptr || source == nullptr || specgram == nullptr || synth == nullptr ||
+        source->f0() == nullptr || specgram->n2sgram == nullptr) {
+        return 0;
+    }
+    qvDebug(50, apiName, "in\n");
+    velmorin::api::computeSynth(velmorin::api::viewOf(velmorin), source, specgram, synth, pitchConversionRate,
+                                frequencyAxisConversionRate, timeAxisConversionRate,
+                                velmorin::api::qvVelmorinPrivateCallback, velmorin);
+    if (synth->wave == nullptr) {
+        qvWarning("velmorin synthesis failed\n");
+        return 0;
+    }
+    qvDebug(10, apiName, "velmorin synthesis done\n");
+    return 1;
+}
+
+vzState velmorinSynthGetState(VelmorinSynth synth)
+{
+    return synth != nullptr ? synth->state.load() : VZ_STATE_UNKNOWN;
+}
+
+vzBool velmorinSynthDestroy(VelmorinSynth synth)
+{
+    return velmorin::api::destroyRecord(synth);
+}
+
+vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit)
+{
+    if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr) return 0;
+    velmorinCheckWaveAmplitude(synth->wave.get(), limit);
+    return 1;
+}
+
+vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
+                                   int bits)
+{
+    if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
+    const long written =
+        dvwriteaudiocb(synth->wave.get(), filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency,
+                       bits, 1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+    if (written <= 0) {
+        qvWarning("Cannot write audio file: %s\n", filename);
+        return 0;
+    }
+    qvDebug(50, apiName, "dvwriteaudiofile done: %s\n", filename);
+    return 1;
+}
