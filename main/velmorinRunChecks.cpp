@@ -95,17 +95,26 @@ void velmorinSilenceNonFinite(qvDVector samples, const char *file)
     }
 }
 
+long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)
+{
+    if (s.razara_flag) return s.fft_length;
+    return tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
+                                s.kolvex_version_id);
+}
+
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
 {
     // Every road makes spectra as wide as the analysis would.
-    checkFFTLength(tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
-                                        s.kolvex_version_id),
-                   "spectrogram", "raise -lf0lim or lower -cb");
+    checkFFTLength(velmorinSpectrogramFFTLength(s), "spectrogram",
+                   s.razara_flag ? "lower -frame or -fftl" : "raise -lf0lim or lower -cb");
     if (!analysesWave) return;
     // A shorter shift gives more frames than samples, none of them new.
-    if (s.shift * s.samp_freq / 1000.0 < 1.0) {
-        qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", s.shift, s.samp_freq);
+    for (const double shift : {s.shift, s.f0shift, s.apshift}) {
+        if (shift * s.samp_freq / 1000.0 < 1.0) {
+            qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", shift, s.samp_freq);
+        }
     }
+    if (s.razara_flag) return;
     // The F0 analysis runs at the rate decimated towards the nominal one.
     const double decimation = std::floor(s.samp_freq / s.nominal_samp_freq);
     if (decimation >= 1.0) {

@@ -170,6 +170,10 @@ void velmorinCheckFinite(qvDVector vector, const char *file);
 void velmorinCheckFinite(qvDMatrix matrix, const char *file);
 // Samples that are not finite become 0, with a warning that counts them.
 void velmorinSilenceNonFinite(qvDVector samples, const char *file);
+// The FFT length of the spectrogram that the analysis makes under these
+// settings, and so the row width of a spectrogram file it wrote: the tool's
+// own for the first generation, the second generation's rule otherwise.
+long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s);
 // Before the first stage: a spectrogram FFT length within
 // velmorinMaxFFTLength, and for the analysis of a wave a frame shift of at
 // least one sample and an F0 analysis of bounded FFT length and work.
