@@ -182,6 +182,7 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
     setFFTLengths(d, s);
     if (!s.razara_flag) secondGenerationSettings(s);
     velmorinCheckDerivedSizes(s, d.x != nullptr);
+    if (d.x != nullptr && !s.syn_flag) velmorinCheckPeakMemory(s, d.x->length);
     return s;
 }
 

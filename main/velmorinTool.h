@@ -178,6 +178,11 @@ long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s);
 // velmorinMaxFFTLength, and for the analysis of a wave a frame shift of at
 // least one sample and an F0 analysis of bounded FFT length and work.
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave);
+// About the most memory the analysis of a wave of `samples` samples takes
+// at these settings, in bytes; and the refusal, before any work, of an
+// analysis that needs more than the process can have.
+double velmorinPeakBytes(const VelmorinRunSettings &s, long samples);
+void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples);
 // Before the synthesis from frames at these settings: an output that an
 // audio file can hold.
 void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s);
