@@ -7,75 +7,19 @@
 #include <cstring>
 
 #include "base/qvBase.h"
+#include "main/velmorinRoadData.h"
 #include "main/velmorinTool.h"
 #include "matrix/matrix.h"
 #include "platform/clock.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
-#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
-
-using velmorin::OwnedMatrix;
-using velmorin::OwnedVector;
-using velmorin::OwnedVectors;
 
 namespace {
 
 const char *const toolName = "velmorin";
-
-// Everything a run makes; freed at its end, candidates by the F0 track's
-// frame count.
-struct RunData {
-    OwnedVector x;
-    OwnedVectors f0info;
-    OwnedVector vuv;
-    qvDVectors *candidates = nullptr;
-    OwnedMatrix sgram;
-    OwnedMatrix ap;
-    OwnedVector synthesised;
-
-    double scale = 1.0;
-    bool inputVLF = false;
-    bool outputVLF = false;
-    // The aperiodicity holds two sigmoid parameters a frame, not a spectrum.
-    bool sigmoidAP = false;
-    long channels = 0;
-    long numChannel = 1;
-    const char *engineName = "";
-
-    RunData() = default;
-    RunData(const RunData &) = delete;
-    RunData &operator=(const RunData &) = delete;
-    ~RunData() { freeCandidates(); }
-
-    qvDVector member(long i) const
-    {
-        return f0info != nullptr && f0info->num_vector > i ? f0info->vector[i] : nullptr;
-    }
-    qvDVector f0() const { return member(0); }
-    qvDVector level() const { return member(1); }
-    qvDVector tuned() const { return member(2); }
-    // The F0 that drives aperiodicity and synthesis: the tuned F0 of every
-    // frame when there is one.
-    qvDVector drivingF0() const { return tuned() != nullptr ? tuned() : f0(); }
-    long frames() const { return f0() != nullptr ? f0()->length : 0; }
-
-    void freeCandidates()
-    {
-        if (candidates == nullptr) return;
-        for (long i = 0; i < frames(); i++) xdvsfree(candidates[i]);
-        xqvFree(candidates);
-        candidates = nullptr;
-    }
-    void freeF0()
-    {
-        freeCandidates();
-        f0info.reset();
-        vuv.reset();
-    }
-};
 
 bool endsWithVLF(const char *name)
 {
@@ -123,24 +67,22 @@ void writeF0File(const char *path, qvDVector v, const VelmorinRunSettings &s, co
     checkWritten(s.bin_f0file_flag ? dvwritefile(path, v, s.swap_bin_file) : dvwritetxt(path, v), what, path);
 }
 
-// The FFT length of the spectrogram that the analysis makes under these
-// settings, and so the row width of a spectrogram file it wrote.
-long spectrogramFFTLength(const VelmorinRunSettings &s)
+// -lx1 names the oldest first-generation engine and implies the first
+// generation; the first generation analyses 16-bit sample values.
+void chooseEngine(RunData &d, VelmorinRunSettings &s)
 {
-    return tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
-                                s.kolvex_version_id);
-}
-
-void chooseEngine(RunData &d, const VelmorinRunSettings &s)
-{
-    if (s.lx1_flag || s.razara_flag || s.razara_synth_flag) {
-        qvError(1, "velmorin: the first-generation engines are not available in this version\n");
+    if (s.lx1_flag) {
+        s.razara_flag = 1;
+        d.engineName = "Razara-VELMORIN Lx1_r";
+    } else if (!s.razara_flag) {
+        d.engineName = velmorinGetEngineVersionString(s.kolvex_version_id);
+        if (d.engineName == nullptr) {
+            qvError(1, "velmorin: unknown Kolvex version ID: %d\n", static_cast<int>(s.kolvex_version_id));
+        }
+    } else {
+        d.engineName = "Razara-VELMORIN Lx2_b";
     }
-    d.scale = 1.0;
-    d.engineName = velmorinGetEngineVersionString(s.kolvex_version_id);
-    if (d.engineName == nullptr) {
-        qvError(1, "velmorin: unknown Kolvex version ID: %d\n", static_cast<int>(s.kolvex_version_id));
-    }
+    d.scale = s.razara_flag ? 32768.0 : 1.0;
 }
 
 // A parameter file gives the run's rate, shifts, FFT lengths and aperiodicity
@@ -239,8 +181,9 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
     chooseEngine(d, s);
     readInputs(d, s, run);
     setFFTLengths(d, s);
-    secondGenerationSettings(s);
+    if (!s.razara_flag) secondGenerationSettings(s);
     velmorinCheckDerivedSizes(s, d.x != nullptr);
+    if (d.x != nullptr && !s.syn_flag) velmorinCheckPeakMemory(s, d.x->length);
     return s;
 }
 
@@ -270,52 +213,66 @@ void trackF0(RunData &d, const VelmorinRunSettings &s)
     }
 }
 
-void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+// One round of the second generation's F0 with its tracking and voicing.
+void kolvexF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first, bool last)
 {
     const long version = s.kolvex_version_id;
+    const bool wantCandidates = s.f0_candidates > 1;
+    const qvBool dcRemoval = version <= 8 ? 1 : s.dc_removal;
+    const qvBool windowNormalization = version <= 8 ? 0 : 1;
+    if (first) {
+        qvMessage("=== KolvexVELMORIN-F0 ===\n");
+        qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+        qvMessage("  F0 Lower Limit: %f\n", s.lower_f0);
+        qvMessage("  F0 Upper Limit: %f\n", s.upper_f0);
+        qvMessage("  Frame Shift: %f\n", s.shift);
+        qvMessage("  Channles/Octave: %ld\n", s.channels_per_octave);
+        qvMessage("  Correction for Blackman of F0 Extraction: %f\n", s.correction_blackman_f0);
+        qvMessage("  Periodicity Shaping: %f\n", s.periodicity_shaping);
+        qvMessage("  V/UV Threshold: %f\n", s.vuv_threshold);
+        qvMessage("  DC Removal: %d\n", dcRemoval);
+        qvMessage("  Calibration: %d\n", s.calibration);
+        qvMessage("  Number of Candidates: %ld\n", s.f0_candidates);
+    }
+    qvDVectors *candidates = nullptr;
+    qvDVectors **candidatesOut = wantCandidates ? &candidates : nullptr;
+    qvDVectors f0info =
+        s.serial_processing
+            ? xvelmorinKolvexF0Gen9(nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift,
+                                    s.samp_freq, s.nominal_samp_freq, 512, s.channels_per_octave,
+                                    s.harmonics_extraction, s.harmonics_refinement, s.f0_candidates,
+                                    s.vuv_threshold, 0.0, s.periodicity_shaping, 0.0, 1.0,
+                                    s.correction_blackman_f0, s.biasCorrection, dcRemoval, windowNormalization, 0,
+                                    s.calibration, version, run.callback, nullptr, &d.channels, candidatesOut)
+            : xvelmorinKolvexF0BatchedGen9(
+                  nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift, s.samp_freq,
+                  s.nominal_samp_freq, 512, s.channels_per_octave, s.harmonics_extraction,
+                  s.harmonics_refinement, s.f0_candidates, s.vuv_threshold, 0.0,
+                  s.periodicity_shaping, 0.0, 1.0, s.correction_blackman_f0, s.biasCorrection, dcRemoval,
+                  windowNormalization, 0, s.calibration, s.use_thread_for_channel, version, run.callback,
+                  nullptr, &d.channels, candidatesOut);
+    d.f0info.reset(f0info);
+    d.candidates = candidates;
+    if (first) qvMessage("  Total Number of Channels: %ld\n", d.channels);
+    if (d.f0info == nullptr) qvError(1, "velmorin: pitch extraction failed\n");
+    trackF0(d, s);
+    if (last) qvMessage("Kolvex F0 done\n");
+}
+
+void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.freeF0();
-        const bool wantCandidates = s.f0_candidates > 1;
-        const qvBool dcRemoval = version <= 8 ? 1 : s.dc_removal;
-        const qvBool windowNormalization = version <= 8 ? 0 : 1;
-        if (round == 0) {
-            qvMessage("=== KolvexVELMORIN-F0 ===\n");
-            qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
-            qvMessage("  F0 Lower Limit: %f\n", s.lower_f0);
-            qvMessage("  F0 Upper Limit: %f\n", s.upper_f0);
-            qvMessage("  Frame Shift: %f\n", s.shift);
-            qvMessage("  Channles/Octave: %ld\n", s.channels_per_octave);
-            qvMessage("  Correction for Blackman of F0 Extraction: %f\n", s.correction_blackman_f0);
-            qvMessage("  Periodicity Shaping: %f\n", s.periodicity_shaping);
-            qvMessage("  V/UV Threshold: %f\n", s.vuv_threshold);
-            qvMessage("  DC Removal: %d\n", dcRemoval);
-            qvMessage("  Calibration: %d\n", s.calibration);
-            qvMessage("  Number of Candidates: %ld\n", s.f0_candidates);
+        const bool first = round == 0, last = round == toolFlags.bench - 1;
+        if (!s.razara_flag) {
+            kolvexF0(d, s, run, first, last);
+            continue;
         }
-        qvDVectors *candidates = nullptr;
-        qvDVectors **candidatesOut = wantCandidates ? &candidates : nullptr;
-        qvDVectors f0info =
-            s.serial_processing
-                ? xvelmorinKolvexF0Gen9(nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift,
-                                        s.samp_freq, s.nominal_samp_freq, 512, s.channels_per_octave,
-                                        s.harmonics_extraction, s.harmonics_refinement, s.f0_candidates,
-                                        s.vuv_threshold, 0.0, s.periodicity_shaping, 0.0, 1.0,
-                                        s.correction_blackman_f0, s.biasCorrection, dcRemoval, windowNormalization, 0,
-                                        s.calibration, version, run.callback, nullptr, &d.channels, candidatesOut)
-                : xvelmorinKolvexF0BatchedGen9(
-                      nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift, s.samp_freq,
-                      s.nominal_samp_freq, 512, s.channels_per_octave, s.harmonics_extraction,
-                      s.harmonics_refinement, s.f0_candidates, s.vuv_threshold, 0.0,
-                      s.periodicity_shaping, 0.0, 1.0, s.correction_blackman_f0, s.biasCorrection, dcRemoval,
-                      windowNormalization, 0, s.calibration, s.use_thread_for_channel, version, run.callback,
-                      nullptr, &d.channels, candidatesOut);
-        d.f0info.reset(f0info);
-        d.candidates = candidates;
-        if (round == 0) qvMessage("  Total Number of Channels: %ld\n", d.channels);
+        if (first) qvMessage("=== VELMORIN-HALVO ===\n");
+        d.f0info.reset(velmorinRazaraF0(d, s, run));
         if (d.f0info == nullptr) qvError(1, "velmorin: pitch extraction failed\n");
-        trackF0(d, s);
-        if (round == toolFlags.bench - 1) qvMessage("Kolvex F0 done\n");
+        if (last) qvMessage("source information done\n");
     }
     if (toolFlags.simplified_time_flag) std::fprintf(qvGetStdout(), "%ld ", d.channels);
     reportTime("F0 execution time", start, inputSeconds(d, s));
@@ -379,10 +336,11 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
 }
 
 // Sigmoid parameters (two columns) for versions 9 and later unless they are
-// switched off, else one aperiodicity spectrum a frame.
+// switched off, else one aperiodicity spectrum a frame. The first generation
+// never makes sigmoid parameters.
 void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
-    d.sigmoidAP = s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
+    d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
     velmorinRequireRegularFile(s.apfile);
     d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));
@@ -394,6 +352,29 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
     qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
 
+// The second generation's spectrogram, with its settings' lines first.
+qvDMatrix kolvexSpectrogram(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first)
+{
+    const long version = s.kolvex_version_id;
+    if (first) {
+        qvMessage("=== KolvexVELMORIN-Analysis ===\n");
+        qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+        qvMessage("  Frame Shift: %f\n", s.shift);
+        qvMessage("  Lower F0 Limit: %f\n", s.lower_f0_limit);
+        qvMessage("  Compensation Coefficient: %f\n", s.compensation_coef);
+        qvMessage("  Correction for Blackman of Spectrogram: %f\n", s.correction_blackman);
+        qvMessage("  Exponent Control: %f\n", s.exponent_control);
+        qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", s.kevrani_smoothing, s.kevrani_smoothing_coef);
+        qvMessage("  DC Removal: %d\n", s.dc_removal);
+    }
+    // Every engine normalises its windows: without, a frame's power would
+    // grow with its period and the output's level would follow the F0.
+    return xvelmorinKolvexBodyGen9Ex(nullptr, run.vectorPlugin, d.x.get(), d.f0(), s.lower_f0_limit,
+                                     s.compensation_coef, s.kevrani_smoothing_coef, s.exponent_control,
+                                     s.correction_blackman, s.shift, s.samp_freq, s.fft_length, s.dc_removal, 1,
+                                     s.kevrani_smoothing, 0, version, run.callback, nullptr);
+}
+
 // False when the road goes straight to the output.
 bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
@@ -401,7 +382,7 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
     if (d.inputVLF && d.sgram != nullptr) return false;
     if (s.syn_flag) {
         // Rows as wide as the analysis made them under the same settings.
-        const long fftLength = spectrogramFFTLength(s);
+        const long fftLength = velmorinSpectrogramFFTLength(s);
         if (fftLength > 0) d.sgram.reset(xdmreadfile(run.inputFile, fftLength / 2 + 1, s.swap_bin_file));
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file\n");
         velmorinCheckFinite(d.sgram.get(), run.inputFile);
@@ -410,30 +391,26 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         return false;
     }
     if (d.x == nullptr) qvError(1, "velmorin: can't execute analysis\n");
-    const long version = s.kolvex_version_id;
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.sgram.reset();
-        if (round == 0) {
-            qvMessage("=== KolvexVELMORIN-Analysis ===\n");
-            qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
-            qvMessage("  Frame Shift: %f\n", s.shift);
-            qvMessage("  Lower F0 Limit: %f\n", s.lower_f0_limit);
-            qvMessage("  Compensation Coefficient: %f\n", s.compensation_coef);
-            qvMessage("  Correction for Blackman of Spectrogram: %f\n", s.correction_blackman);
-            qvMessage("  Exponent Control: %f\n", s.exponent_control);
-            qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", s.kevrani_smoothing, s.kevrani_smoothing_coef);
-            qvMessage("  DC Removal: %d\n", s.dc_removal);
+        const bool first = round == 0;
+        if (s.razara_flag) {
+            if (first) {
+                qvMessage("=== VELMORIN-Analysis ===\n");
+                qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
+                qvMessage("  Frame Shift: %f\n", s.shift);
+                qvMessage("  Fast Flag: %d\n", s.fast_version);
+                qvMessage("  Lx1 Flag: %d\n", s.lx1_flag);
+            }
+            d.sgram.reset(velmorinRazaraSpectrogram(d, s, run));
+        } else {
+            d.sgram.reset(kolvexSpectrogram(d, s, run, first));
         }
-        // Every engine normalises its windows: without, a frame's power would
-        // grow with its period and the output's level would follow the F0.
-        d.sgram.reset(xvelmorinKolvexBodyGen9Ex(nullptr, run.vectorPlugin, d.x.get(), d.f0(), s.lower_f0_limit,
-                                                s.compensation_coef, s.kevrani_smoothing_coef,
-                                                s.exponent_control, s.correction_blackman, s.shift,
-                                                s.samp_freq, s.fft_length, s.dc_removal, 1,
-                                                s.kevrani_smoothing, 0, version, run.callback, nullptr));
         if (d.sgram == nullptr) qvError(1, "velmorin: VELMORIN body failed\n");
-        if (round == toolFlags.bench - 1) qvMessage("Kolvex VELMORIN body done\n");
+        if (round == toolFlags.bench - 1) {
+            qvMessage(s.razara_flag ? "VELMORIN body done\n" : "Kolvex VELMORIN body done\n");
+        }
     }
     qvDebug(10, toolName, "fftl = %ld, size of n2sgram = (%ld, %ld)\n", s.fft_length, d.sgram->row, d.sgram->col);
     reportTime("Spectrogram execution time", start, inputSeconds(d, s));
@@ -454,7 +431,9 @@ void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinT
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.ap.reset();
-        if (version >= 9) {
+        if (s.razara_flag) {
+            d.ap.reset(velmorinRazaraAperiodicity(d, s, run));
+        } else if (version >= 9) {
             if (round == 0) {
                 qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen9x+) ===\n");
                 qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
@@ -523,16 +502,35 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     }
     qvDebug(10, toolName, "razara_flag = %d, razara_synth_flag = %d, no_sigmoid_ap = %d\n", s.razara_flag,
             s.razara_synth_flag, d.sigmoidAP ? 0 : 1);
-    if (d.sigmoidAP && d.ap->col == 2) return;
+    if (d.sigmoidAP && d.ap->col == 2) {
+        // The second-generation synthesiser takes sigmoid parameters as they
+        // are; graded excitation takes a spectrum.
+        if (!s.razara_synth_flag) return;
+        qvMessage("=== Convert Sigmoid Parameter To Aperiodicity ===\n");
+        d.ap.reset(xvelmorinSigmoidToAperiodicity(d.ap.get(), 0.0, 1.0, 2.0, s.samp_freq,
+                                                  velmorinSpectrogramFFTLength(s), 0));
+        if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    }
     d.sigmoidAP = false;
     const int64_t start = qv::platform::milliseconds();
     qvMessage("=== Compute Aperiodicity from dapv ===\n");
     qvMessage("  AP Frame Shift: %f\n", s.apshift);
     qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
-    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, spectrogramFFTLength(s)));
+    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, velmorinSpectrogramFFTLength(s)));
     if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
     reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
+}
+
+// The second generation's synthesis.
+qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, double pconv,
+                          double fconv)
+{
+    return xvelmorinKolvexSynthNx(nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), 0.0,
+                                  d.sgram.get(), 0.0, pconv, fconv, s.tconv, s.gd_bw, s.gd_sd, s.gd_cornf,
+                                  s.gd_delfrac, s.shift, s.samp_freq, 500.0, d.sigmoidAP ? 1 : 0, 0, 0,
+                                  s.no_fractional, s.zero_phase, s.no_random_phase, s.proportional_gd, run.callback,
+                                  nullptr);
 }
 
 void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
@@ -551,12 +549,13 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.synthesised.reset();
-        if (round == 0) qvMessage("=== KolvexVELMORIN-Synthesis ===\n");
-        d.synthesised.reset(xvelmorinKolvexSynthNx(
-            nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), 0.0, d.sgram.get(), 0.0, pconv,
-            fconv, s.tconv, s.gd_bw, s.gd_sd, s.gd_cornf, s.gd_delfrac, s.shift,
-            s.samp_freq, 500.0, d.sigmoidAP ? 1 : 0, 0, 0, s.no_fractional, s.zero_phase,
-            s.no_random_phase, s.proportional_gd, run.callback, nullptr));
+        if (s.razara_synth_flag) {
+            if (round == 0) qvMessage("=== VELMORIN Synthesis (graded excitation) ===\n");
+            d.synthesised.reset(velmorinRazaraSynthesis(d, s, run, pconv, fconv));
+        } else {
+            if (round == 0) qvMessage("=== KolvexVELMORIN-Synthesis ===\n");
+            d.synthesised.reset(kolvexSynthesis(d, s, run, pconv, fconv));
+        }
         if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
     }
     reportTime("Synthesis execution time", start, trackSeconds(d, s));
@@ -574,7 +573,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
 {
     RunData d;
     const VelmorinRunSettings s = runSettings(d, run);
-    d.sigmoidAP = s.no_sigmoid_ap == 0;
+    d.sigmoidAP = !s.razara_flag && s.no_sigmoid_ap == 0;
     if (!d.inputVLF) {
         if (d.x == nullptr || (named(s.f0file) && !s.src_flag)) {
             readF0(d, s);

@@ -95,17 +95,26 @@ void velmorinSilenceNonFinite(qvDVector samples, const char *file)
     }
 }
 
+long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)
+{
+    if (s.razara_flag) return s.fft_length;
+    return tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
+                                s.kolvex_version_id);
+}
+
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
 {
     // Every road makes spectra as wide as the analysis would.
-    checkFFTLength(tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, s.samp_freq, s.fft_length,
-                                        s.kolvex_version_id),
-                   "spectrogram", "raise -lf0lim or lower -cb");
+    checkFFTLength(velmorinSpectrogramFFTLength(s), "spectrogram",
+                   s.razara_flag ? "lower -frame or -fftl" : "raise -lf0lim or lower -cb");
     if (!analysesWave) return;
     // A shorter shift gives more frames than samples, none of them new.
-    if (s.shift * s.samp_freq / 1000.0 < 1.0) {
-        qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", s.shift, s.samp_freq);
+    for (const double shift : {s.shift, s.f0shift, s.apshift}) {
+        if (shift * s.samp_freq / 1000.0 < 1.0) {
+            qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", shift, s.samp_freq);
+        }
     }
+    if (s.razara_flag) return;
     // The F0 analysis runs at the rate decimated towards the nominal one.
     const double decimation = std::floor(s.samp_freq / s.nominal_samp_freq);
     if (decimation >= 1.0) {
@@ -120,6 +129,40 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
                     channels, length, mostF0PointsPerFrame);
         }
     }
+}
+
+double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
+{
+    const double n = static_cast<double>(samples), bytes = sizeof(double);
+    // The signal and the F0 analysis's copies of it.
+    double peak = 2.0 * n * bytes;
+    if (s.razara_flag) {
+        // The wavelet analysis of the first-generation F0: a complex matrix
+        // and some eight real ones, of 24 channels an octave by the samples
+        // of a rate decimated to some six times the F0 ceiling.
+        const double channels = std::ceil(std::log2(s.upper_f0 / s.lower_f0) * 24.0);
+        const double decimation = 3.0 * std::max(1.0, std::floor(s.samp_freq / (6.3 * s.upper_f0)));
+        peak += channels * (n / decimation) * (2.0 + 8.0) * bytes;
+    }
+    if (s.src_flag) return peak;
+    const double frames = n / (s.shift * s.samp_freq / 1000.0) + 1.0;
+    const double spectrogram = frames * static_cast<double>(velmorinSpectrogramFFTLength(s) / 2 + 1) * bytes;
+    const bool aperiodicity = !s.ana_flag || (s.apfile != nullptr && s.apfile[0] != '\0');
+    // The aperiodicity's time warp holds the signal upsampled four times and
+    // twice over its length stretched to the F0 target (some three times for
+    // speech), beside the spectrogram.
+    const double warped = aperiodicity ? (1.0 + 4.0 * 3.0 * 2.25) * n * bytes : 0.0;
+    return std::max(peak, 2.0 * n * bytes + spectrogram + warped);
+}
+
+void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples)
+{
+    const double needed = velmorinPeakBytes(s, samples), available = availableBytes();
+    if (needed <= available) return;
+    qvError(1,
+            "velmorin: the analysis of %ld samples needs about %.0f MB, more than the %.0f MB available; "
+            "use a larger -shift or a shorter input\n",
+            samples, needed / 1e6, available / 1e6);
 }
 
 void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)

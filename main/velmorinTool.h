@@ -170,10 +170,19 @@ void velmorinCheckFinite(qvDVector vector, const char *file);
 void velmorinCheckFinite(qvDMatrix matrix, const char *file);
 // Samples that are not finite become 0, with a warning that counts them.
 void velmorinSilenceNonFinite(qvDVector samples, const char *file);
+// The FFT length of the spectrogram that the analysis makes under these
+// settings, and so the row width of a spectrogram file it wrote: the tool's
+// own for the first generation, the second generation's rule otherwise.
+long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s);
 // Before the first stage: a spectrogram FFT length within
 // velmorinMaxFFTLength, and for the analysis of a wave a frame shift of at
 // least one sample and an F0 analysis of bounded FFT length and work.
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave);
+// About the most memory the analysis of a wave of `samples` samples takes
+// at these settings, in bytes; and the refusal, before any work, of an
+// analysis that needs more than the process can have.
+double velmorinPeakBytes(const VelmorinRunSettings &s, long samples);
+void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples);
 // Before the synthesis from frames at these settings: an output that an
 // audio file can hold.
 void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s);

@@ -48,5 +48,11 @@ for version in 8 9 1002; do
   expect_status 0 -q -kv "$version" "$out/in.wav" "$out/kv$version.wav"
 done
 
+echo "== the first-generation engines: -legacy, -lx1, -legacy -ls, -lx1 -ls -tc 1.5"
+expect_status 0 -q -legacy "$out/in.wav" "$out/legacy.wav"
+expect_status 0 -q -lx1 "$out/in.wav" "$out/lx1.wav"
+expect_status 0 -q -legacy -ls "$out/in.wav" "$out/legacy-ls.wav"
+expect_status 0 -q -lx1 -ls -tc 1.5 "$out/in.wav" "$out/lx1-ls-tc1.5.wav"
+
 echo "== main-job: outputs in $out"
 ls -l "$out"

@@ -86,27 +86,42 @@ qvDVector zeroPhase(qvDVector b, qvDVector a, qvDVector x, bool useSteadyState)
     if (n == 0) return qv::zeros(0, complex);
 
     // x between two reflections of itself through its end values; samples
-    // the reflection would take from beyond x count as 0.
+    // the reflection would take from beyond x count as 0. A real signal is
+    // filtered in the vector it is returned in, moved down over the head
+    // afterwards, so that no second copy of it is made.
     const long pad = 3 * std::max(order, 0L);
+    const long total = n + 2 * pad;
     auto sample = [x, n](long i) { return i >= 0 && i < n ? elementOf<T>(x, i) : T{}; };
     const T first = elementOf<T>(x, 0), last = elementOf<T>(x, n - 1);
-    std::vector<T> y(size_t(n + 2 * pad));
-    for (long i = 0; i < pad; i++) y[i] = first + first - sample(pad - i);
-    for (long i = 0; i < n; i++) y[pad + i] = sample(i);
-    for (long k = 0; k < pad; k++) y[pad + n + k] = last + last - sample(n - 2 - k);
+    std::vector<T> complexSamples;
+    qvDVector realSamples = nullptr;
+    T *samples = nullptr;
+    if constexpr (std::is_same_v<T, double>) {
+        realSamples = xdvalloc(total);
+        samples = realSamples->data;
+    } else {
+        complexSamples.resize(size_t(total));
+        samples = complexSamples.data();
+    }
+    for (long i = 0; i < pad; i++) samples[i] = first + first - sample(pad - i);
+    for (long i = 0; i < n; i++) samples[pad + i] = sample(i);
+    for (long k = 0; k < pad; k++) samples[pad + n + k] = last + last - sample(n - 2 - k);
 
     DifferenceEquation<T> equation(b, a);
-    equation.scaledState(zi, useSteadyState ? y.front() : T{});
-    const long total = long(y.size());
-    T *samples = y.data();
+    equation.scaledState(zi, useSteadyState ? samples[0] : T{});
     equation.run(total, [samples](long i) { return samples[i]; }, [samples](long i, T v) { samples[i] = v; });
-    equation.scaledState(zi, useSteadyState ? y.back() : T{});
+    equation.scaledState(zi, useSteadyState ? samples[total - 1] : T{});
     T *reversed = samples + total - 1;
     equation.run(total, [reversed](long i) { return reversed[-i]; }, [reversed](long i, T v) { reversed[-i] = v; });
 
-    qvDVector out = qv::zeros(n, complex);
-    for (long i = 0; i < n; i++) storeElement<T>(out, i, y[pad + i]);
-    return out;
+    if constexpr (std::is_same_v<T, double>) {
+        std::copy(samples + pad, samples + pad + n, samples);
+        return xdvrealloc(realSamples, n);
+    } else {
+        qvDVector out = qv::zeros(n, complex);
+        for (long i = 0; i < n; i++) storeElement<T>(out, i, samples[pad + i]);
+        return out;
+    }
 }
 
 } // namespace

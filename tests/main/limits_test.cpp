@@ -326,6 +326,58 @@ TEST(ToolLimits, SynthesisLongerThanAnAudioFileIsRefusedBeforeItStarts)
 #endif
 }
 
+// An analysis whose spectrogram and working copies cannot fit is refused
+// before any work, however long the input.
+TEST(ToolLimits, AnalysisThatCannotFitIsRefusedBeforeItStarts)
+{
+    ScratchDir dir;
+    // A second at 1 MHz analysed every sample: a million frames of 32769
+    // bins, some 262 GB.
+    writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(1000000)));
+    expectRefused(dir, {{{"-q", "-shift", "0.001", "mega.wav", "out.wav"},
+                         "velmorin: the analysis of 1000000 samples needs about "}});
+    EXPECT_FALSE(std::ifstream(dir / "out.wav").good());
+#ifndef __SANITIZE_ADDRESS__
+    // Under an address-space limit (which the address sanitizer's own
+    // reservations exceed) a short input at a fine shift is refused too.
+    writeVowel(dir / "vowel.wav", 150.0, 0.8, 48000.0);
+    const Outcome limited = runInChild(dir, {}, [&] {
+        const rlimit limit{256L << 20, 256L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        execv(VELMORIN_PROGRAM, programArguments({"-q", "-shift", "0.025", "vowel.wav", "out.wav"}).data());
+        return 127;
+    });
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_TRUE(contains(limited.err, "more than the 268 MB available; use a larger -shift or a shorter input\n"))
+        << limited.err;
+#endif
+}
+
+// The estimate covers what a run of the default road takes, and grows with
+// the input and the frame rate.
+TEST(ToolLimits, PeakEstimateFollowsTheInputAndShift)
+{
+    VelmorinRunSettings s;
+    static_cast<VelmorinCond &>(s) = VelmorinCond{};
+    s.samp_freq = 16000.0;
+    s.shift = s.f0shift = s.apshift = 1.0;
+    s.fft_length = 1024;
+    s.lower_f0 = 32.0;
+    s.upper_f0 = 650.0;
+    s.lower_f0_limit = 40.0;
+    s.correction_blackman = 2.5;
+    s.kolvex_version_id = 1004;
+    const double perSecond = velmorinPeakBytes(s, 16000) / 1e6;
+    // Measured on the speech-like signal: some 7 MB a second.
+    EXPECT_GT(perSecond, 6.5);
+    EXPECT_LT(perSecond, 10.0);
+    EXPECT_NEAR(velmorinPeakBytes(s, 160000), 10.0 * velmorinPeakBytes(s, 16000), 0.01 * velmorinPeakBytes(s, 160000));
+    s.shift = 5.0;
+    EXPECT_LT(velmorinPeakBytes(s, 16000), 0.6 * perSecond * 1e6);
+    s.src_flag = 1;
+    EXPECT_LT(velmorinPeakBytes(s, 16000), 0.1 * perSecond * 1e6);
+}
+
 TEST(ToolLimits, SynthesisFilesWithUnusableValuesAreRefused)
 {
     ScratchDir dir;

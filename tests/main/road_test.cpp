@@ -259,8 +259,6 @@ TEST_F(Road, FailuresEndWithStatusOne)
         const char *ending;
     } cases[] = {
         {{"-kv", "7", "in.wav", "out.wav"}, "velmorin: unknown Kolvex version ID: 7\n", "7\n"},
-        {{"-lx1", "in.wav", "out.wav"}, "velmorin: the first-generation engines are not available in this version\n",
-         "version\n"},
         {{"missing.wav", "out.wav"}, "velmorin: can't read wave file: ", "/missing.wav\n"},
         {{"-syn", "in.wav", "out.wav"}, "velmorin: can't find F0 information file\n", "file\n"},
         {{"in.wav", "nodir/out.wav"}, "velmorin: can't write wave file: ", "/nodir/out.wav\n"},

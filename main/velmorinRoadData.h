@@ -1,0 +1,70 @@
+#ifndef VELMORIN_ROAD_DATA_H
+#define VELMORIN_ROAD_DATA_H
+
+// What a run of the tool's road makes, shared by the road and the engine
+// calls of each generation.
+#include "main/velmorinTool.h"
+#include "velmorin/core/velmorinOwned.h"
+
+// Everything a run makes; freed at its end, candidates by the F0 track's
+// frame count.
+struct RunData {
+    velmorin::OwnedVector x;
+    velmorin::OwnedVectors f0info;
+    velmorin::OwnedVector vuv;
+    qvDVectors *candidates = nullptr;
+    velmorin::OwnedMatrix sgram;
+    velmorin::OwnedMatrix ap;
+    velmorin::OwnedVector synthesised;
+
+    // Full scale of the samples: the first-generation analysis works on
+    // 16-bit sample values.
+    double scale = 1.0;
+    bool inputVLF = false;
+    bool outputVLF = false;
+    // The aperiodicity holds two sigmoid parameters a frame, not a spectrum.
+    bool sigmoidAP = false;
+    long channels = 0;
+    long numChannel = 1;
+    const char *engineName = "";
+
+    RunData() = default;
+    RunData(const RunData &) = delete;
+    RunData &operator=(const RunData &) = delete;
+    ~RunData() { freeCandidates(); }
+
+    qvDVector member(long i) const { return f0info != nullptr && f0info->num_vector > i ? f0info->vector[i] : nullptr; }
+    qvDVector f0() const { return member(0); }
+    qvDVector level() const { return member(1); }
+    qvDVector tuned() const { return member(2); }
+    // The F0 that drives aperiodicity and synthesis: the tuned F0 of every
+    // frame when there is one.
+    qvDVector drivingF0() const { return tuned() != nullptr ? tuned() : f0(); }
+    long frames() const { return f0() != nullptr ? f0()->length : 0; }
+
+    void freeCandidates()
+    {
+        if (candidates == nullptr) return;
+        for (long i = 0; i < frames(); i++) xdvsfree(candidates[i]);
+        xqvFree(candidates);
+        candidates = nullptr;
+    }
+    void freeF0()
+    {
+        freeCandidates();
+        f0info.reset();
+        vuv.reset();
+    }
+};
+
+// The first-generation engine call of each stage; null when it fails.
+qvDVectors velmorinRazaraF0(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
+qvDMatrix velmorinRazaraSpectrogram(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
+// Part4 under -lx1, else the ERB method, which needs the periodicity level.
+qvDMatrix velmorinRazaraAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
+// Graded excitation, through a time map when the time is stretched and the
+// spectrogram gives one.
+qvDVector velmorinRazaraSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run,
+                                  double pconv, double fconv);
+
+#endif

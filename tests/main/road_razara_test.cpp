@@ -1,0 +1,178 @@
+// The first-generation roads of the velmorin program: Lx2_b and Lx1_r
+// analysis with either synthesiser, graded excitation after a
+// second-generation analysis, a time map, the parameter-file and
+// separate-file routes, and the inputs these engines refuse.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/main/tool_test_util.h"
+
+namespace {
+
+using namespace tooltest;
+
+constexpr double fs = 16000.0;
+constexpr double vowelF0 = 125.0;
+constexpr double shiftMs = 5.0;
+constexpr long samplesPerShift = 80;
+
+long waveLength(const std::string &path)
+{
+    double rate = 0.0;
+    long bits = 0, channels = 0;
+    qvDVector x = xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0);
+    if (x == nullptr) return -1;
+    const long n = x->length;
+    xdvfree(x);
+    return n;
+}
+
+double medianVoiced(const std::string &path)
+{
+    std::istringstream in(fileText(path));
+    std::vector<double> voiced;
+    for (double v; in >> v;) {
+        if (v > 0.0) voiced.push_back(v);
+    }
+    if (voiced.empty()) return 0.0;
+    std::nth_element(voiced.begin(), voiced.begin() + static_cast<long>(voiced.size() / 2), voiced.end());
+    return voiced[voiced.size() / 2];
+}
+
+// Lines of the run's console output, in this order.
+void expectInOrder(const std::string &text, const std::vector<std::string> &lines, const std::string &what)
+{
+    size_t at = 0;
+    for (const std::string &line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << what << ": " << line << "\n" << text;
+        at = found + line.size();
+    }
+}
+
+class RazaraRoad : public testing::Test {
+protected:
+    void SetUp() override { writeVowel(dir / "in.wav", vowelF0, 0.5); }
+    Outcome run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"-shift", "5"});
+        return runTool(dir, args);
+    }
+    // The F0 that the second generation finds in a wave (voiced frames).
+    double reanalysedF0(const std::string &wave)
+    {
+        const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "-src", wave, wave + ".f0"});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return medianVoiced(dir / (wave + ".f0"));
+    }
+    ScratchDir dir;
+};
+
+const std::vector<std::string> lx2Analysis = {
+    "--- using Razara-VELMORIN Lx2_b engine ---\n", "=== VELMORIN-HALVO ===\n", "VELMORIN F0: ",
+    "source information done\n", "=== VELMORIN-Analysis ===\n", "  Sampling Frequency: ", "  Frame Shift: ",
+    "  Fast Flag: 0\n", "  Lx1 Flag: 0\n", "VELMORIN body done\n", "--- MBE type analysis ---\n",
+    "relative aperiodic energy done\n", "=== Compute Aperiodicity from dapv ===\n", "  AP Frame Shift: ",
+    "  F0 Frame Shift: ", "  F0 Length: "};
+
+TEST_F(RazaraRoad, EveryCombinationResynthesisesTheVowel)
+{
+    std::vector<std::string> lx1Analysis = lx2Analysis;
+    lx1Analysis[0] = "--- using Razara-VELMORIN Lx1_r engine ---\n";
+    lx1Analysis[8] = "  Lx1 Flag: 1\n";
+    const std::vector<std::string> kolvexAnalysis = {
+        "--- using Kolvex-VELMORIN Exp4Test engine ---\n", "=== KolvexVELMORIN-F0 ===\n", "Kolvex F0 done\n",
+        "=== KolvexVELMORIN-Analysis ===\n", "Kolvex VELMORIN body done\n", "relative aperiodic energy done\n",
+        "=== Convert Sigmoid Parameter To Aperiodicity ===\n", "=== Compute Aperiodicity from dapv ===\n"};
+    const std::string kolvexSynthesis = "=== KolvexVELMORIN-Synthesis ===\n";
+    const std::string graded = "=== VELMORIN Synthesis (graded excitation) ===\n";
+    const struct {
+        std::vector<std::string> options;
+        const std::vector<std::string> &analysis;
+        std::string synthesis;
+        double stretch;
+    } cases[] = {
+        {{"-legacy"}, lx2Analysis, kolvexSynthesis, 1.0},
+        {{"-lx1"}, lx1Analysis, kolvexSynthesis, 1.0},
+        {{"-legacy", "-ls"}, lx2Analysis, graded, 1.0},
+        {{"-ls"}, kolvexAnalysis, graded, 1.0},
+        {{"-lx1", "-ls", "-tc", "1.5"}, lx1Analysis, graded, 1.5},
+    };
+    for (const auto &c : cases) {
+        const std::string what = testing::PrintToString(c.options);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"in.wav", "out.wav"});
+        const Outcome outcome = run(args);
+        ASSERT_EQ(outcome.status, 0) << what << "\n" << outcome.err;
+        std::vector<std::string> lines = c.analysis;
+        lines.insert(lines.end(), {c.synthesis, "VELMORIN synthesis done\n", "write wave: ", "done\n"});
+        expectInOrder(outcome.err, lines, what);
+        // The spectrogram's frames every 5 ms over 0.7 s, stretched.
+        const double frames = std::floor(0.7 * fs / samplesPerShift) + 1.0;
+        EXPECT_NEAR(static_cast<double>(waveLength(dir / "out.wav")), (frames - 1.0) * samplesPerShift * c.stretch,
+                    samplesPerShift * c.stretch)
+            << what;
+        EXPECT_NEAR(reanalysedF0("out.wav"), vowelF0, 0.02 * vowelF0) << what;
+    }
+}
+
+TEST_F(RazaraRoad, ParameterFileHoldsF0ApertiodicityAndSpectrogramOnly)
+{
+    const Outcome analysis = run({"-legacy", "in.wav", "a.vlf"});
+    ASSERT_EQ(analysis.status, 0) << analysis.err;
+    const std::string file = fileText(dir / "a.vlf");
+    for (const char *chunk : {"F0  ", "AP  ", "SPEC"}) EXPECT_NE(file.find(chunk), std::string::npos) << chunk;
+    for (const char *chunk : {"UVF0", "PRLV", "F0CN", "VUV "}) EXPECT_EQ(file.find(chunk), std::string::npos) << chunk;
+    const Outcome synthesis = run({"a.vlf", "b.wav"});
+    ASSERT_EQ(synthesis.status, 0) << synthesis.err;
+    EXPECT_NEAR(reanalysedF0("b.wav"), vowelF0, 0.02 * vowelF0);
+}
+
+TEST_F(RazaraRoad, SeparateFilesCarryTheFirstGenerationAnalysis)
+{
+    const Outcome source = run({"-legacy", "-src", "in.wav", "f0.txt"});
+    ASSERT_EQ(source.status, 0) << source.err;
+    EXPECT_TRUE(contains(source.err, "=== VELMORIN-HALVO ===\n"));
+    EXPECT_FALSE(contains(source.err, "=== VELMORIN-Analysis ===\n"));
+    EXPECT_NEAR(medianVoiced(dir / "f0.txt"), vowelF0, 0.02 * vowelF0);
+
+    const Outcome analysis = run({"-legacy", "-ana", "-apfile", "ap.bin", "in.wav", "sg.bin"});
+    ASSERT_EQ(analysis.status, 0) << analysis.err;
+    // Spectra, not sigmoid parameters, as wide as the spectrogram.
+    EXPECT_TRUE(contains(analysis.err, "write spectrogram (hfftl = 513): ")) << analysis.err;
+    EXPECT_TRUE(contains(analysis.err, "write aperiodic energy (hfftl = 513): ap.bin\n")) << analysis.err;
+
+    const Outcome synthesis =
+        run({"-legacy", "-ls", "-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "out.wav"});
+    ASSERT_EQ(synthesis.status, 0) << synthesis.err;
+    expectInOrder(synthesis.err, {"read spectrogram: ", "read aperiodic energy: ap.bin\n",
+                                  "=== VELMORIN Synthesis (graded excitation) ===\n", "done\n"},
+                  "-syn");
+    EXPECT_NEAR(reanalysedF0("out.wav"), vowelF0, 0.02 * vowelF0);
+}
+
+TEST_F(RazaraRoad, RefusedInputsEndWithStatusOne)
+{
+    writeVowel(dir / "low.wav", vowelF0, 0.3, 3000.0);
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        // The refinement cannot decimate a rate below six times the F0
+        // ceiling.
+        {{"-legacy", "low.wav", "out.wav"}, "velmorin: pitch extraction failed\n"},
+        {{"-ls", "-pc", "-1", "in.wav", "out.wav"}, "-pc"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(c.args);
+        EXPECT_TRUE(contains(outcome.err, c.message)) << testing::PrintToString(c.args) << "\n" << outcome.err;
+    }
+}
+
+} // namespace
