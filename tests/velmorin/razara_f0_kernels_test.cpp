@@ -229,7 +229,7 @@ TEST(HalvoRefine, SmoothedNoiseIsReadOneFrameLate)
     std::vector<double> row(nfr, 0.0);
     row[20] = 1.0;
     Matrix mmp = matrixOf({row});
-    velmorin::SharedProgress progress(nullptr, velmorin::ProgressKind::f0, nullptr, nullptr, nullptr);
+    velmorin::SharedProgress progress(nullptr, velmorin::ProgressKind::f0, nullptr, static_cast<int *>(nullptr), nullptr);
     ASSERT_TRUE(velmorin::halvo::smoothNoiseLevel(mmp.get(), 1.0, w, progress));
     const double *out = mmp->data[0];
     EXPECT_EQ(std::max_element(out, out + nfr) - out, 21);

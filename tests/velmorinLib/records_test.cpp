@@ -269,8 +269,9 @@ TEST_P(EngineMatrix, PartsAndASynthesisThatKeepsTheF0)
     EXPECT_EQ(velmorinSourceGetState(source.get()), VZ_STATE_AP_COMPUTED);
     const long frames = velmorinSourceGetF0NumFrames(source.get());
     EXPECT_EQ(frames, 500);
-    // The extraction always gives the refined F0 of every frame.
-    EXPECT_NE(source->unvoicedF0(), nullptr);
+    // The second generation's extraction always gives the refined F0 of
+    // every frame; the first generation's gives F0 and reliability only.
+    EXPECT_EQ(source->unvoicedF0() != nullptr, c.id >= 3000);
     EXPECT_EQ(source->vuv != nullptr, c.tracking);
     EXPECT_EQ(source->numF0Candidates, c.tracking ? 5 : 0);
     EXPECT_EQ(velmorinSourceIsUnvoicedF0Supported(source.get()) != 0, c.tracking);
@@ -294,6 +295,10 @@ INSTANTIATE_TEST_SUITE_P(SecondGeneration, EngineMatrix,
                          [](const auto &info) {
                              return std::to_string(info.param.id) + (info.param.candidates == 1 ? "_one" : "");
                          });
+
+INSTANTIATE_TEST_SUITE_P(FirstGeneration, EngineMatrix,
+                         ::testing::Values(EngineCase{1008, -1, false, 513}, EngineCase{2000, -1, false, 513}),
+                         [](const auto &info) { return std::to_string(info.param.id); });
 
 // A ratio aperiodicity is made on the F0 grid: when the source's reset moved
 // the grid to another shift, its rows stay where they were computed.
@@ -323,20 +328,6 @@ TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
     ASSERT_EQ(direct->row, source->ap->row);
     for (long i = 0; i < direct->row; i++) {
         ASSERT_TRUE(std::equal(direct->data[i], direct->data[i] + direct->col, source->ap->data[i])) << i;
-    }
-}
-
-TEST_F(Vowel, FirstGenerationEnginesFailCleanly)
-{
-    for (unsigned long id : {1008UL, 2000UL}) {
-        Engine engine = engineWith(id, path());
-        Source source = sourceFor(engine.get(), id);
-        Recorder r;
-        velmorinSetCallbackFunc(engine.get(), ~0UL, recordingCallback, &r);
-        EXPECT_FALSE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
-        EXPECT_EQ(velmorinSourceGetState(source.get()), VZ_STATE_F0_COMPUTING);
-        ASSERT_EQ(r.calls.size(), 1u);
-        EXPECT_EQ(r.calls[0].type, VZ_CALLBACK_F0_START);
     }
 }
 
