@@ -54,7 +54,7 @@ public:
         long reported = 0;
         const auto report = [&]() {
             const long done = std::min(job.count, prefix * job.chunk);
-            if (done <= reported) return;
+            if (done <= reported || job.stopped.load()) return;
             reported = done;
             if (progress != nullptr && !progress(done, progressData)) job.stopped.store(true);
         };

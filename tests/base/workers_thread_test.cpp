@@ -114,7 +114,7 @@ TEST(Workers, ARefusalStopsTheJob)
         progress, &r));
     // Only the chunks under way when the refusal came were finished.
     EXPECT_LT(r.items.load(), count);
-    EXPECT_EQ(r.progress.size(), 1u);
+    EXPECT_EQ(r.progress.size(), 1u); // nothing reported after the refusal
     for (const auto &hit : r.hits) EXPECT_LE(hit.load(), 1);
 }
 

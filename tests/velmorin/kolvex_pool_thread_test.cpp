@@ -1,0 +1,117 @@
+// The batched drivers on the worker pool: the same F0, candidates and
+// reports whatever the number of workers, and a refusal that stops them all.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/qvWorkers.h"
+#include "f0_test_util.h"
+
+using namespace f0test;
+
+namespace {
+
+constexpr double fs = 8000.0;
+constexpr double shiftMs = 2.0;
+
+// Restores the default count when a test ends.
+struct WorkerCount {
+    explicit WorkerCount(long count) { qvSetWorkerCount(count); }
+    ~WorkerCount() { qvSetWorkerCount(0); }
+};
+
+// A voiced stretch of two F0s and a silent gap: frames of every kind.
+Vector testSignal(long frames)
+{
+    const long n = static_cast<long>(static_cast<double>(frames - 1) * shiftMs / 1000.0 * fs) + 1;
+    std::vector<double> x = pulseTrain(150.0, fs, n / 2);
+    const std::vector<double> second = glottalSource(230.0, fs, n / 3);
+    x.resize(x.size() + static_cast<size_t>(n / 10), 0.0);
+    x.insert(x.end(), second.begin(), second.end());
+    x.resize(static_cast<size_t>(n), 0.0);
+    return vectorOf(x);
+}
+
+struct Reports {
+    std::vector<long> percents;
+    long refuseAt = -1;
+};
+
+qvBool record(int, void *arg, void *userData)
+{
+    auto *r = static_cast<Reports *>(userData);
+    const auto percent = static_cast<long>(reinterpret_cast<intptr_t>(arg));
+    r->percents.push_back(percent);
+    return percent == r->refuseAt ? QV_FALSE : QV_TRUE;
+}
+
+bool sameBits(qvDVector a, qvDVector b)
+{
+    return a->length == b->length && std::memcmp(a->data, b->data, sizeof(double) * a->length) == 0;
+}
+
+} // namespace
+
+class KolvexF0Pool : public testing::TestWithParam<long> {};
+
+// Frame counts that do (256: four chunks of 64) and do not (301) divide
+// into chunks; versions of both generations' settings.
+TEST_P(KolvexF0Pool, EveryWorkerCountGivesTheOneWorkerResultBitForBit)
+{
+    const long frames = GetParam();
+    Vector x = testSignal(frames);
+    for (long version : {8L, 1004L}) {
+        const Defaults d(version);
+        Set reference;
+        Sequence referenceSeq;
+        Reports referenceReports;
+        {
+            const WorkerCount one(1);
+            reference = extract(d, x.get(), fs, Driver::batched, &referenceSeq, shiftMs, record, &referenceReports);
+        }
+        ASSERT_NE(reference, nullptr);
+        ASSERT_EQ(reference->vector[0]->length, frames);
+        for (long workers : {2L, 3L, 8L}) {
+            for (Driver driver : {Driver::batched, Driver::threaded}) {
+                const WorkerCount pool(workers);
+                Sequence seq;
+                Reports reports;
+                Set info = extract(d, x.get(), fs, driver, &seq, shiftMs, record, &reports);
+                ASSERT_NE(info, nullptr);
+                for (long m = 0; m < 3; m++) {
+                    EXPECT_TRUE(sameBits(reference->vector[m], info->vector[m]))
+                        << "member " << m << ", " << workers << " workers, version " << version;
+                }
+                for (long i = 0; i < frames; i++) {
+                    for (long m = 0; m < referenceSeq[i]->num_vector; m++) {
+                        ASSERT_TRUE(sameBits(referenceSeq[i]->vector[m], seq[i]->vector[m]))
+                            << "frame " << i << " member " << m << ", " << workers << " workers";
+                    }
+                }
+                EXPECT_EQ(reports.percents, referenceReports.percents) << workers << " workers";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, KolvexF0Pool, testing::Values(256L, 301L));
+
+TEST(KolvexF0Pool, ARefusalMidwayStopsEveryWorker)
+{
+    Vector x = testSignal(400);
+    const Defaults d(1004);
+    for (long workers : {1L, 3L}) {
+        const WorkerCount pool(workers);
+        Reports reports{{}, 40};
+        Sequence seq;
+        EXPECT_EQ(extract(d, x.get(), fs, Driver::batched, &seq, shiftMs, record, &reports), nullptr);
+        EXPECT_EQ(seq.get(), nullptr);
+        ASSERT_FALSE(reports.percents.empty());
+        EXPECT_EQ(reports.percents.back(), 40);
+        // The reports stop at the first 40: nothing after the refusal.
+        EXPECT_EQ(std::count(reports.percents.begin(), reports.percents.end(), 40), 1);
+    }
+}
