@@ -9,6 +9,7 @@
 
 #include "base/qvWorkers.h"
 #include "f0_test_util.h"
+#include "matrix/mowned.h"
 
 using namespace f0test;
 
@@ -113,5 +114,50 @@ TEST(KolvexF0Pool, ARefusalMidwayStopsEveryWorker)
         EXPECT_EQ(reports.percents.back(), 40);
         // The reports stop at the first 40: nothing after the refusal.
         EXPECT_EQ(std::count(reports.percents.begin(), reports.percents.end(), 40), 1);
+    }
+}
+
+namespace {
+
+// The spectrogram of x along an F0 track with voiced and unvoiced frames.
+qv::OwnedDMatrix spectrogramOf(qvDVector x, qvDVector f0, Reports *reports)
+{
+    return qv::OwnedDMatrix(xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, f0, 40.0, -0.3, -0.09, 0.166, 2.5, shiftMs,
+                                                      fs, 1024, 1, 1, 1, 0, 1004, record, reports));
+}
+
+} // namespace
+
+TEST(KolvexBodyPool, EveryWorkerCountGivesTheOneWorkerSpectrogramBitForBit)
+{
+    for (long frames : {256L, 301L}) {
+        Vector x = testSignal(frames);
+        Vector f0(xdvalloc(frames));
+        for (long i = 0; i < frames; i++) f0->data[i] = i % 90 < 60 ? 120.0 + static_cast<double>(i % 60) : 0.0;
+        qv::OwnedDMatrix reference;
+        Reports referenceReports;
+        {
+            const WorkerCount one(1);
+            reference = spectrogramOf(x.get(), f0.get(), &referenceReports);
+        }
+        ASSERT_NE(reference, nullptr);
+        for (long workers : {2L, 3L, 8L}) {
+            const WorkerCount pool(workers);
+            Reports reports;
+            qv::OwnedDMatrix m = spectrogramOf(x.get(), f0.get(), &reports);
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(m->row, reference->row);
+            ASSERT_EQ(m->col, reference->col);
+            for (long i = 0; i < m->row; i++) {
+                ASSERT_EQ(std::memcmp(m->data[i], reference->data[i], sizeof(double) * m->col), 0)
+                    << "row " << i << ", " << workers << " workers";
+            }
+            EXPECT_EQ(reports.percents, referenceReports.percents) << workers << " workers";
+        }
+        const WorkerCount pool(3);
+        Reports refusing{{}, 50};
+        EXPECT_EQ(spectrogramOf(x.get(), f0.get(), &refusing), nullptr);
+        EXPECT_EQ(refusing.percents.back(), 50);
+        EXPECT_EQ(std::count(refusing.percents.begin(), refusing.percents.end(), 50), 1);
     }
 }

@@ -6,6 +6,7 @@
 #include "base/qvBase.h"
 #include "signal/filter.h"
 #include "vector/vector.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
@@ -91,7 +92,7 @@ qvDVectors extractF0(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, con
     OwnedVector f0(xdvallocul(vectorPlugin, nloop, 0));
     OwnedVector level(xdvallocul(vectorPlugin, nloop, 0));
     OwnedVector unvoicedF0(xdvallocul(vectorPlugin, nloop, 0));
-    const long workers = velmorin::f0::frameWorkers(nloop, driver.batched);
+    const long workers = driver.batched ? velmorin::frameWorkers(nloop) : 1;
     velmorin::f0::CandidateSets candidates(outF0CandidatesSeq != nullptr, nloop, versionId >= 9 ? 3 : 2, workers);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::f0, userData);
     const velmorin::f0::FrameRun run{tfrec.get(), xd.get(), frequencyList.get(), s,        nloop,

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/qvBase.h"
-#include "base/qvWorkers.h"
 #include "vector/vector.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
 
 using velmorin::f0::CandidateSets;
@@ -13,12 +13,6 @@ using velmorin::f0::FrameRun;
 using velmorin::f0::OwnedRec;
 
 namespace {
-
-// A chunk carries at least this many frames: tens of milliseconds of work
-// against a hand-over of a few microseconds.
-constexpr long minimumChunk = 64;
-
-long chunkOf(long frames, long workers) { return qvWorkChunk(frames, workers, minimumChunk); }
 
 void releaseMembers(qvDVectors set)
 {
@@ -45,36 +39,6 @@ void frame(const FrameRun &run, KolvexF0Rec *tfrec, qvDVectors candidates, long 
                                        run.level + ii, run.unvoicedF0 + ii);
 }
 
-// The batched run on the pool: worker w analyses on recs[w].
-struct PooledRun {
-    const FrameRun &run;
-    std::vector<KolvexF0Rec *> recs;
-    CandidateSets &candidates;
-    const velmorin::ProgressReporter &progress;
-    long reported = 0; // the last frame whose report was made
-};
-
-void poolWork(long begin, long end, long worker, void *data)
-{
-    auto *p = static_cast<PooledRun *>(data);
-    KolvexF0Rec *tfrec = p->recs[static_cast<size_t>(worker)];
-    for (long ii = begin; ii < end; ii++) {
-        frame(p->run, tfrec, p->candidates.frame(ii, worker), ii, symmetricFrameTime(ii, p->run.frames, p->run.shift));
-    }
-}
-
-// With `done` leading frames finished, the reports the serial loop would
-// have made by now: one before each frame up to frame `done`.
-qvBool poolProgress(long done, void *data)
-{
-    auto *p = static_cast<PooledRun *>(data);
-    const long last = std::min(done, p->run.frames - 1);
-    while (p->reported < last) {
-        if (!p->progress.frame(++p->reported, p->run.frames)) return QV_FALSE;
-    }
-    return QV_TRUE;
-}
-
 bool runPooled(const FrameRun &run, const velmorin::f0::RecRecipe &recipe, CandidateSets &candidates,
                const velmorin::ProgressReporter &progress)
 {
@@ -82,18 +46,22 @@ bool runPooled(const FrameRun &run, const velmorin::f0::RecRecipe &recipe, Candi
     // The further records are made here, on the calling thread, as their
     // FFT plans may not be made concurrently.
     std::vector<OwnedRec> owned;
-    PooledRun p{run, {run.tfrec}, candidates, progress};
-    while (static_cast<long>(p.recs.size()) < workers) {
+    std::vector<KolvexF0Rec *> recs{run.tfrec};
+    while (static_cast<long>(recs.size()) < workers) {
         OwnedRec rec(velmorin::f0::createRec(recipe.fftPlugin, recipe.vectorPlugin, run.tfrec->settings, recipe.order,
                                              recipe.batch, recipe.channels, recipe.fastFlag,
                                              run.tfrec->versionId));
         if (rec == nullptr) break;
-        p.recs.push_back(rec.get());
+        recs.push_back(rec.get());
         owned.push_back(std::move(rec));
     }
-    if (!progress.frame(0, run.frames)) return false;
-    return qvRunWork(run.frames, chunkOf(run.frames, workers), static_cast<long>(p.recs.size()), poolWork,
-                     progress.active() ? poolProgress : nullptr, &p) != QV_FALSE;
+    auto body = [&](long begin, long end, long worker) {
+        KolvexF0Rec *tfrec = recs[static_cast<size_t>(worker)];
+        for (long ii = begin; ii < end; ii++) {
+            frame(run, tfrec, candidates.frame(ii, worker), ii, symmetricFrameTime(ii, run.frames, run.shift));
+        }
+    };
+    return velmorin::runFramesOnPool(run.frames, static_cast<long>(recs.size()), progress, body);
 }
 
 } // namespace
@@ -119,14 +87,6 @@ qvDVectors CandidateSets::frame(long ii, long worker)
 }
 
 qvDVectors *CandidateSets::release() { return std::exchange(sequence_, nullptr); }
-
-long velmorin::f0::frameWorkers(long frames, bool pooled)
-{
-    if (!pooled || frames < 1) return 1;
-    const long workers = qvGetWorkerCount();
-    const long chunk = chunkOf(frames, workers);
-    return std::min(workers, (frames + chunk - 1) / chunk);
-}
 
 bool velmorin::f0::runFrames(const FrameRun &run, const RecRecipe &recipe, CandidateSets &candidates,
                              const ProgressReporter &progress)

@@ -42,7 +42,7 @@ struct FrameRun {
     qvDVector frequencyList; // null for the serial driver
     double shift;
     long frames;
-    long workers; // frameWorkers of the run
+    long workers; // velmorin::frameWorkers of the run, 1 for the serial driver
     double *f0;
     double *level;
     double *unvoicedF0;
@@ -63,10 +63,6 @@ struct RecRecipe {
 };
 bool runFrames(const FrameRun &run, const RecRecipe &recipe, CandidateSets &candidates,
                const ProgressReporter &progress);
-
-// The workers that share a run of `frames` frames on the pool (1 for the
-// serial driver): no more than its chunks.
-long frameWorkers(long frames, bool pooled);
 
 } // namespace velmorin::f0
 
