@@ -10,6 +10,8 @@
 #include "base/qvWorkers.h"
 #include "f0_test_util.h"
 #include "matrix/mowned.h"
+#include "vector/scalarmath.h"
+#include "velmorin/velmorinAperiodicity.h"
 
 using namespace f0test;
 
@@ -159,5 +161,68 @@ TEST(KolvexBodyPool, EveryWorkerCountGivesTheOneWorkerSpectrogramBitForBit)
         EXPECT_EQ(spectrogramOf(x.get(), f0.get(), &refusing), nullptr);
         EXPECT_EQ(refusing.percents.back(), 50);
         EXPECT_EQ(std::count(refusing.percents.begin(), refusing.percents.end(), 50), 1);
+    }
+}
+
+namespace {
+
+// The sigmoid aperiodicity with its per-frame fit measures, the random
+// tail of the band split seeded alike for every run.
+struct Aperiodicity {
+    qv::OwnedDMatrix parameters;
+    Vector residual, logitMean, logitSpread;
+};
+
+Aperiodicity aperiodicityOf(qvDVector x, qvDVector f0, qvDVector level, Reports *reports)
+{
+    qvSRand(7);
+    qvDVector residual = nullptr, mean = nullptr, spread = nullptr;
+    Aperiodicity a{qv::OwnedDMatrix(xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, nullptr, shiftMs, fs, 1024, 2.0,
+                                                                            1, 1, 0, 1004, record, reports, &residual,
+                                                                            &mean, &spread)),
+                   Vector(residual), Vector(mean), Vector(spread)};
+    return a;
+}
+
+} // namespace
+
+TEST(KolvexAperiodicityPool, EveryWorkerCountGivesTheOneWorkerResultBitForBit)
+{
+    for (long frames : {256L, 301L}) {
+        Vector x = testSignal(frames);
+        Vector f0(xdvalloc(frames)), level(xdvalloc(frames));
+        for (long i = 0; i < frames; i++) {
+            f0->data[i] = i % 90 < 60 ? 120.0 + static_cast<double>(i % 60) : 0.0;
+            level->data[i] = f0->data[i] > 0.0 ? 0.9 : 0.2;
+        }
+        Aperiodicity reference;
+        Reports referenceReports;
+        {
+            const WorkerCount one(1);
+            reference = aperiodicityOf(x.get(), f0.get(), level.get(), &referenceReports);
+        }
+        ASSERT_NE(reference.parameters, nullptr);
+        for (long workers : {2L, 3L, 8L}) {
+            const WorkerCount pool(workers);
+            Reports reports;
+            Aperiodicity a = aperiodicityOf(x.get(), f0.get(), level.get(), &reports);
+            ASSERT_NE(a.parameters, nullptr);
+            ASSERT_EQ(a.parameters->row, reference.parameters->row);
+            for (long i = 0; i < a.parameters->row; i++) {
+                ASSERT_EQ(std::memcmp(a.parameters->data[i], reference.parameters->data[i],
+                                      sizeof(double) * a.parameters->col),
+                          0)
+                    << "row " << i << ", " << workers << " workers";
+            }
+            EXPECT_TRUE(sameBits(a.residual.get(), reference.residual.get()));
+            EXPECT_TRUE(sameBits(a.logitMean.get(), reference.logitMean.get()));
+            EXPECT_TRUE(sameBits(a.logitSpread.get(), reference.logitSpread.get()));
+            EXPECT_EQ(reports.percents, referenceReports.percents) << workers << " workers";
+        }
+        const WorkerCount pool(3);
+        Reports refusing{{}, 30};
+        EXPECT_EQ(aperiodicityOf(x.get(), f0.get(), level.get(), &refusing).parameters, nullptr);
+        EXPECT_EQ(refusing.percents.back(), 30);
+        EXPECT_EQ(std::count(refusing.percents.begin(), refusing.percents.end(), 30), 1);
     }
 }

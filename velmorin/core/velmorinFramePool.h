@@ -29,35 +29,43 @@ inline long frameWorkers(long frames)
 }
 
 // Runs body(begin, end, worker) over [0, frames) on at most `workers`
-// workers (worker numbers below it) with a report before each frame. False
-// when a report was refused: no chunk starts after it, and no report is
-// made after it.
-template <class Body>
-bool runFramesOnPool(long frames, long workers, const ProgressReporter &progress, Body &body)
+// workers (worker numbers below it). finished(done) is called on the
+// calling thread for done = 1, 2, ... frames in turn, as soon as the first
+// `done` frames are finished; false when it answered false (no chunk starts
+// after that, and it is not called again).
+template <class Body, class Finished>
+bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
 {
     struct Job {
         Body &body;
-        const ProgressReporter &progress;
-        long frames;
-        long reported = 0; // the last frame reported
-    } job{body, progress, frames};
+        Finished &finished;
+        long reported = 0; // frames announced to `finished`
+    } job{body, finished};
     const auto work = [](long begin, long end, long worker, void *data) {
         static_cast<Job *>(data)->body(begin, end, worker);
     };
-    // With `done` leading frames finished, the serial loop would have
-    // reported every frame up to frame `done`.
     const auto report = [](long done, void *data) -> qvBool {
         auto *j = static_cast<Job *>(data);
-        const long last = std::min(done, j->frames - 1);
-        while (j->reported < last) {
-            if (!j->progress.frame(++j->reported, j->frames)) return QV_FALSE;
+        while (j->reported < done) {
+            if (!j->finished(++j->reported)) return QV_FALSE;
         }
         return QV_TRUE;
     };
+    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work, +report, &job) !=
+           QV_FALSE;
+}
+
+// The same with the serial loop's reports: one before each frame, as the
+// whole percentage of frames done.
+template <class Body>
+bool runFramesOnPool(long frames, long workers, const ProgressReporter &progress, Body &body)
+{
     if (frames < 1) return true;
     if (!progress.frame(0, frames)) return false;
-    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work,
-                     progress.active() ? +report : nullptr, &job) != QV_FALSE;
+    // Once `done` frames are finished the serial loop would be about to
+    // start frame `done`.
+    auto before = [&](long done) { return done >= frames || progress.frame(done, frames); };
+    return runFramesOnPool(frames, workers, body, before);
 }
 
 } // namespace velmorin
