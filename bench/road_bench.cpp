@@ -5,9 +5,13 @@
 // serial road (the serial F0 driver, a pool of one) and on the worker pool
 // with 2, 4 and all processors (the batched F0 driver). The counter "rtf"
 // is the real-time factor (processing time over signal time), "speedup"
-// the serial road's time over this one's, measured in the same run.
+// the serial road's time over this one's, measured in the same run, and
+// "cpu_rtf" the processor time of all the process's threads over signal
+// time (on a loaded machine the pool's wall-clock gain is capped by the
+// processors it gets; cpu_rtf shows what the threads cost in all).
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <thread>
@@ -159,14 +163,17 @@ void Road_(benchmark::State &state)
     qvSetWorkerCount(serial ? 1 : workers < 0 ? processors : workers);
     const Road &r = road(shiftMs);
     double elapsed = 0.0;
+    const std::clock_t processorStart = std::clock();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         runStep(step, r, serial);
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const double processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
     qvSetWorkerCount(0);
     const double perIteration = elapsed / static_cast<double>(state.iterations());
     state.counters["rtf"] = perIteration / seconds;
+    state.counters["cpu_rtf"] = processor / static_cast<double>(state.iterations()) / seconds;
     const auto key = std::make_pair(static_cast<long>(step), shiftMs);
     if (serial) serialSeconds[key] = perIteration;
     if (serialSeconds.contains(key)) state.counters["speedup"] = serialSeconds[key] / perIteration;
