@@ -62,8 +62,8 @@ void extractF0(qvDVector x, double shiftMs, bool serial, Analysis &a)
                                                      nullptr, nullptr, &numChannels, &candidates);
     qvDVector f0 = a.f0info->vector[0], level = a.f0info->vector[1], tuned = a.f0info->vector[2];
     tfAutoF0Tracking(x, tuned, level, candidates, shiftMs, fs, 0.019, 30.0, 0.65,
-                     tfCalcF0SkipLimit(shiftMs, 0.0, version), 0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, f0,
-                     nullptr, &a.vuv);
+                     tfCalcF0SkipLimit(shiftMs, 0.0, version), 0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, f0, nullptr,
+                     &a.vuv);
     if (a.vuv != nullptr &&
         tfRefineVoicingDecision(x, tuned, a.vuv, level, shiftMs, fs, 0.021, 0.019, -14.0, -24.0, 0.3)) {
         for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * a.vuv->data[i];
@@ -144,15 +144,15 @@ void runStep(Step step, const Road &r, bool serial)
         xdvfree(y);
         return;
     }
-    qvDMatrix m = step == spectrogramStep ? spectrogram(r.x, r.shiftMs, r.analysis)
-                                          : aperiodicity(r.x, r.shiftMs, r.analysis);
+    qvDMatrix m =
+        step == spectrogramStep ? spectrogram(r.x, r.shiftMs, r.analysis) : aperiodicity(r.x, r.shiftMs, r.analysis);
     benchmark::DoNotOptimize(m->data[0][0]);
     xdmfree(m);
 }
 
 // Arguments: step, shift (ms), workers (0: the serial road; -1: all
 // processors).
-void Road_(benchmark::State &state)
+void RoadStep(benchmark::State &state)
 {
     static std::map<std::pair<long, long>, double> serialSeconds;
     const auto step = static_cast<Step>(state.range(0));
@@ -188,6 +188,6 @@ void roadArguments(benchmark::internal::Benchmark *b)
         }
     }
 }
-BENCHMARK(Road_)->Name("Road")->Apply(roadArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoadStep)->Name("Road")->Apply(roadArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -176,8 +176,8 @@ TEST(Workers, CountFromSettingThenEnvironmentThenProcessors)
 
 TEST(Workers, ChunkSizes)
 {
-    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 938);  // eight per worker
-    EXPECT_EQ(qvWorkChunk(1000, 4, 100), 100);   // never below the minimum
-    EXPECT_EQ(qvWorkChunk(0, 0, 0), 1);          // never empty
+    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 938); // eight per worker
+    EXPECT_EQ(qvWorkChunk(1000, 4, 100), 100);  // never below the minimum
+    EXPECT_EQ(qvWorkChunk(0, 0, 0), 1);         // never empty
     EXPECT_EQ(qvWorkChunk(17, 1, 0), 3);
 }

@@ -179,10 +179,10 @@ Aperiodicity aperiodicityOf(qvDVector x, qvDVector f0, qvDVector level, Reports 
 {
     qvSRand(7);
     qvDVector residual = nullptr, mean = nullptr, spread = nullptr;
-    Aperiodicity a{qv::OwnedDMatrix(xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, nullptr, shiftMs, fs, 1024, 2.0,
-                                                                            1, 1, 0, 1004, record, reports, &residual,
-                                                                            &mean, &spread)),
-                   Vector(residual), Vector(mean), Vector(spread)};
+    Aperiodicity a{
+        qv::OwnedDMatrix(xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, nullptr, shiftMs, fs, 1024, 2.0, 1, 1, 0,
+                                                                 1004, record, reports, &residual, &mean, &spread)),
+        Vector(residual), Vector(mean), Vector(spread)};
     return a;
 }
 

@@ -664,9 +664,8 @@ qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, 
                                         ? std::sqrt(std::abs(1.0 - periodicityLevel->data[ii]))
                                         : 1.0;
             OwnedVector p(xtaAperiodicityRatioSigmoidFrame(direct, stretched, ii, centers.get(), cutOffList, baseband,
-                                                           f0->data[ii], targetF0, exponent, fs,
-                                                           &residuals->data[ii], &means->data[ii],
-                                                           &spreads->data[ii]));
+                                                           f0->data[ii], targetF0, exponent, fs, &residuals->data[ii],
+                                                           &means->data[ii], &spreads->data[ii]));
             parameters->data[ii][0] = p->data[0];
             parameters->data[ii][1] = p->data[1];
         }

@@ -51,8 +51,7 @@ bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
         }
         return QV_TRUE;
     };
-    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work, +report, &job) !=
-           QV_FALSE;
+    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work, +report, &job) != QV_FALSE;
 }
 
 // The same with the serial loop's reports: one before each frame, as the

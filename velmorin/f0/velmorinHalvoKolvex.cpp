@@ -95,8 +95,8 @@ qvDVectors extractF0(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, con
     const long workers = driver.batched ? velmorin::frameWorkers(nloop) : 1;
     velmorin::f0::CandidateSets candidates(outF0CandidatesSeq != nullptr, nloop, versionId >= 9 ? 3 : 2, workers);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::f0, userData);
-    const velmorin::f0::FrameRun run{tfrec.get(), xd.get(), frequencyList.get(), s,        nloop,
-                                     workers,     f0->data, level->data,         unvoicedF0->data};
+    const velmorin::f0::FrameRun run{tfrec.get(), xd.get(),    frequencyList.get(), s, nloop, workers,
+                                     f0->data,    level->data, unvoicedF0->data};
     if (!velmorin::f0::runFrames(run, {fftPlugin, vectorPlugin, order, batch, channels, fastFlag}, candidates,
                                  progress))
         return nullptr;
@@ -224,8 +224,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen9(qvPlugin fftPlugin, qvPlugin vectorPlugi
                                 vuvThreshold, tuningFactor, periodicityShaping, compensationCoefficient,
                                 exponentControl, correctionForBlackman, biasCorrection, dcRemoval, windowNormalization,
                                 useReciprocalLagWeight, calibration},
-                     shiftm, fs, fftl, versionId, Driver{true}, callback, userData, outNumChannels,
-                     outF0CandidatesSeq);
+                     shiftm, fs, fftl, versionId, Driver{true}, callback, userData, outNumChannels, outF0CandidatesSeq);
 }
 
 qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, double f0floor, double f0ceil,

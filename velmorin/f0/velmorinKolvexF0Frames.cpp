@@ -35,8 +35,8 @@ double symmetricFrameTime(long ii, long nloop, double s)
 
 void frame(const FrameRun &run, KolvexF0Rec *tfrec, qvDVectors candidates, long ii, double tc)
 {
-    run.f0[ii] = velmorin::f0::frameF0(tfrec, tfrec->settings, run.x, tc, run.frequencyList, candidates,
-                                       run.level + ii, run.unvoicedF0 + ii);
+    run.f0[ii] = velmorin::f0::frameF0(tfrec, tfrec->settings, run.x, tc, run.frequencyList, candidates, run.level + ii,
+                                       run.unvoicedF0 + ii);
 }
 
 bool runPooled(const FrameRun &run, const velmorin::f0::RecRecipe &recipe, CandidateSets &candidates,
@@ -49,8 +49,7 @@ bool runPooled(const FrameRun &run, const velmorin::f0::RecRecipe &recipe, Candi
     std::vector<KolvexF0Rec *> recs{run.tfrec};
     while (static_cast<long>(recs.size()) < workers) {
         OwnedRec rec(velmorin::f0::createRec(recipe.fftPlugin, recipe.vectorPlugin, run.tfrec->settings, recipe.order,
-                                             recipe.batch, recipe.channels, recipe.fastFlag,
-                                             run.tfrec->versionId));
+                                             recipe.batch, recipe.channels, recipe.fastFlag, run.tfrec->versionId));
         if (rec == nullptr) break;
         recs.push_back(rec.get());
         owned.push_back(std::move(rec));
@@ -76,7 +75,10 @@ CandidateSets::CandidateSets(bool keep, long frames, long members, long workers)
     for (long w = 0; w < workers; w++) single_.emplace_back(xdvsalloc(members));
 }
 
-CandidateSets::~CandidateSets() { tfFreeF0CandidatesSeq(sequence_, frames_); }
+CandidateSets::~CandidateSets()
+{
+    tfFreeF0CandidatesSeq(sequence_, frames_);
+}
 
 qvDVectors CandidateSets::frame(long ii, long worker)
 {
@@ -86,7 +88,10 @@ qvDVectors CandidateSets::frame(long ii, long worker)
     return set;
 }
 
-qvDVectors *CandidateSets::release() { return std::exchange(sequence_, nullptr); }
+qvDVectors *CandidateSets::release()
+{
+    return std::exchange(sequence_, nullptr);
+}
 
 bool velmorin::f0::runFrames(const FrameRun &run, const RecRecipe &recipe, CandidateSets &candidates,
                              const ProgressReporter &progress)
