@@ -1,7 +1,6 @@
 // Second-generation F0 extraction: defaults, the whole-signal drivers, the
 // per-frame step and the wrappers with fixed values.
 #include <cmath>
-#include <utility>
 
 #include "base/qvBase.h"
 #include "signal/filter.h"
