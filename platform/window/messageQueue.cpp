@@ -34,7 +34,8 @@ bool MessageQueue::take(qvWinMessage *message, long timeoutMs)
         return false;
     if (messages_.empty()) {
         woken_ = false;
-        return false;
+        *message = {0, QV_WM_NULL, 0, 0, 0, {0, 0}};
+        return true;
     }
     *message = messages_.front();
     messages_.pop_front();

@@ -17,10 +17,11 @@ class MessageQueue {
 public:
     // False once the queue is closed.
     bool post(const qvWinMessage &message);
-    // Makes a waiting take() return (with nothing) once.
+    // Makes a waiting take() return once, with a null message.
     void wake();
     // Waits up to timeoutMs (below 0: without limit) for a message or a
-    // wake. True with a message; false on wake or time-out.
+    // wake. True with a message (after a wake: QV_WM_NULL for no window);
+    // false on time-out.
     bool take(qvWinMessage *message, long timeoutMs);
     bool empty();
     size_t size();
