@@ -59,12 +59,6 @@ const char *qvGetHelpFileWin(long *cookie)
     return helpFile.empty() ? nullptr : helpFile.c_str();
 }
 
-void qvResetHelpFile(void)
-{
-    helpLookedUp = false;
-    helpFile.clear();
-}
-
 const char *qvGetHelpPath(qvComponent c)
 {
     if (c == nullptr) return nullptr;

@@ -61,7 +61,5 @@ const char *qvGetModuleFileName(void);
 // The help file for the current language, found once per process; null
 // when none.
 const char *qvGetHelpFileWin(long *cookie);
-// Forgets the help file looked up (for a program that changes its help path).
-void qvResetHelpFile(void);
 
 #endif
