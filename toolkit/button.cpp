@@ -127,14 +127,9 @@ qvBool buttonSetParams(qvComponent c)
     return 1;
 }
 
-// The component itself when it is of the kind, else its child parent when
-// that is, else null.
-qvComponent resolve(qvComponent c, const char *const *types)
+qvComponent resolveToggle(qvComponent c)
 {
-    if (c == nullptr) return nullptr;
-    if (isType(c, types)) return c;
-    qvComponent child = P(c).child_parent;
-    return child != nullptr && isType(child, types) ? child : nullptr;
+    return qv::toolkit::resolveTarget(c, [](qvComponent k) { return isType(k, toggleTypes); });
 }
 
 } // namespace
@@ -167,7 +162,7 @@ qvBool qvIsToggleButton(qvComponent c)
 
 qvBool qvGetToggleState(qvComponent c, qvBool *state)
 {
-    qvComponent target = resolve(c, toggleTypes);
+    qvComponent target = resolveToggle(c);
     if (target == nullptr || !qvIsButton(target)) return 0;
     const qvWinHandle hwnd = qvPrimitiveOf(target).hwnd;
     if (hwnd != 0) qvButtonOf(target).bSet = qv::toolkit::backend().getCheck(hwnd) ? 1 : 0;
@@ -177,7 +172,7 @@ qvBool qvGetToggleState(qvComponent c, qvBool *state)
 
 qvBool qvSetToggleState(qvComponent c, qvBool state)
 {
-    qvComponent target = resolve(c, toggleTypes);
+    qvComponent target = resolveToggle(c);
     if (target == nullptr || !qvIsButton(target)) return 0;
     qvButtonOf(target).bSet = state;
     qvDebug(50, "qvSetToggleState", "%s: set: %d\n", qvGetComponentTitle(target), state);

@@ -34,9 +34,7 @@ bool alive(qvComponent c, long id)
 
 bool isMouseMessage(unsigned m)
 {
-    return m == QV_WM_LBUTTONDOWN || m == QV_WM_RBUTTONDOWN || m == QV_WM_MBUTTONDOWN || m == QV_WM_LBUTTONUP ||
-           m == QV_WM_RBUTTONUP || m == QV_WM_MBUTTONUP || m == QV_WM_MOUSEMOVE || m == QV_WM_MOUSEWHEEL ||
-           m == QV_WM_MOUSEHWHEEL;
+    return qvWinIsPointerMessage(m) || m == QV_WM_MOUSEWHEEL || m == QV_WM_MOUSEHWHEEL;
 }
 
 bool isCommandLike(unsigned m)
@@ -66,6 +64,8 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
     qvComponent k = e.component;
     // Pointer input belongs to the window under the pointer.
     if (isMouseMessage(m) && qvPrimitiveOf(k).hwnd != qvPrimitiveOf(c).hwnd) return false;
+    // Buttons and keys reach only sensitive components.
+    if (qvWinIsPointerMessage(m) && m != QV_WM_MOUSEMOVE) return P(k).sensitive != 0;
     switch (m) {
     case QV_WM_HSCROLL:
     case QV_WM_VSCROLL:
@@ -97,12 +97,6 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
     case QV_WM_KEYUP:
     case QV_WM_CHAR:
     case QV_WM_IME_CHAR:
-    case QV_WM_LBUTTONDOWN:
-    case QV_WM_RBUTTONDOWN:
-    case QV_WM_MBUTTONDOWN:
-    case QV_WM_LBUTTONUP:
-    case QV_WM_RBUTTONUP:
-    case QV_WM_MBUTTONUP:
         return P(k).sensitive != 0;
     default:
         return false;

@@ -63,10 +63,7 @@ qvBool progressSetParams(qvComponent c)
 
 qvComponent resolve(qvComponent c)
 {
-    if (c == nullptr) return nullptr;
-    if (qvIsComponentType(c, "ProgressBar")) return c;
-    qvComponent child = qvComponentOf(c).child_parent;
-    return child != nullptr && qvIsComponentType(child, "ProgressBar") ? child : nullptr;
+    return qv::toolkit::resolveTarget(c, [](qvComponent k) { return qvIsComponentType(k, "ProgressBar") != 0; });
 }
 
 } // namespace
