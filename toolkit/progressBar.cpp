@@ -72,8 +72,7 @@ qvPrimitiveSubclassRec qvProgressBarClassRecord = {
     {"ProgressBar", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvProgressBarRec),
      static_cast<int>(sizeof progressParams / sizeof progressParams[0]), progressParams, progressPartInit, nullptr, 0,
      nullptr, nullptr, progressCreate, nullptr, progressSetParams, nullptr},
-    {1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 0, 0),
     {nullptr},
     {nullptr},
 };
