@@ -355,7 +355,12 @@ bool HeadlessBackend::show(qvWinHandle handle, int command)
     const bool was = w->visible;
     w->visible = command != QV_SW_HIDE;
     if (w->visible && !was) w->showCount++;
-    if (w->visible && w->parent == 0 && command != QV_SW_HIDE) active_ = handle;
+    if (w->visible && w->parent == 0) {
+        active_ = handle;
+        // A toplevel shown from hidden hears its client size, as a window
+        // system allocates a window it maps.
+        if (!was) send(handle, QV_WM_SIZE, 0, qvWinPack(w->width, w->height));
+    }
     return was;
 }
 
