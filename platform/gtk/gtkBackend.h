@@ -137,6 +137,9 @@ public:
     // The GLib source's turn: posted messages that no getMessage waits for.
     void drainPosted();
     bool postedReady();
+    // A frame that took keys or the focus: the active window when GTK
+    // cannot tell (no window manager).
+    void noteActive(qvWinHandle toplevel) { lastActive_ = toplevel; }
     // Shows a button's checked state as the toolkit set it.
     void showCheck(Window &w);
     // Placement moves arrive during an allocation pass (applied in it) or
@@ -161,6 +164,7 @@ private:
     bool quitPending_ = false;      // a quit taken up by a nested loop
     qvWinMessage quit_{};
     qvWinHandle capture_ = 0;
+    qvWinHandle lastActive_ = 0;
     std::deque<int> boxActions_;
     std::vector<MessageBoxRecord> boxes_;
     bool started_ = false;

@@ -1,13 +1,13 @@
+#include "platform/gtk/gtkHelp.h"
+
 #include "platform/desktop.h"
 #include "platform/gtk/gtkBackend.h"
 
 namespace qv::gtk {
 
-// A help file is an HTML page; a topic is a page beside it, possibly with a
-// "#fragment". The desktop's handler opens it as a file URI.
-bool GtkBackend::openHelp(const char *path, const char *topic)
+std::string helpTarget(const char *path, const char *topic)
 {
-    if (path == nullptr || *path == '\0') return false;
+    if (path == nullptr || *path == '\0') return std::string();
     std::string page = path;
     std::string fragment;
     if (topic != nullptr && *topic != '\0') {
@@ -19,16 +19,20 @@ bool GtkBackend::openHelp(const char *path, const char *topic)
         }
         if (!name.empty()) page = page.substr(0, page.rfind('/') + 1) + name;
     }
-    if (!g_path_is_absolute(page.c_str())) {
-        gchar *absolute = g_canonicalize_filename(page.c_str(), nullptr);
-        page = absolute;
-        g_free(absolute);
-    }
-    gchar *uri = g_filename_to_uri(page.c_str(), nullptr, nullptr);
-    if (uri == nullptr) return false;
+    gchar *absolute = g_canonicalize_filename(page.c_str(), nullptr);
+    gchar *uri = g_filename_to_uri(absolute, nullptr, nullptr);
+    g_free(absolute);
+    if (uri == nullptr) return std::string();
     const std::string target = std::string(uri) + fragment;
     g_free(uri);
-    return qv::platform::openWithDefaultHandler(target);
+    return target;
+}
+
+// Help files are HTML pages, opened by the desktop's handler (no shell).
+bool GtkBackend::openHelp(const char *path, const char *topic)
+{
+    const std::string target = helpTarget(path, topic);
+    return !target.empty() && qv::platform::openWithDefaultHandler(target);
 }
 
 } // namespace qv::gtk

@@ -4,10 +4,19 @@
 #include "platform/gtk/gtkKeys.h"
 #include "platform/gtk/gtkPlace.h"
 
-// GTK's signals become the window procedure's messages, sent at once.
+// GTK's signals become the window procedure's messages. Input (pointer,
+// wheel, keys, typed text, help) joins the posted FIFO, as a window system
+// queues it, so that the toolkit's loop sees it before it is dispatched (the
+// keyboard handling of default and cancel buttons works there); the rest is
+// sent at once.
 namespace qv::gtk {
 
 namespace {
+
+void postInput(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2)
+{
+    backend()->post(backend()->stamp(window, kind, p1, p2));
+}
 
 gpointer asData(qvWinHandle handle)
 {
@@ -63,9 +72,9 @@ void onCommit(GtkIMContext *, const char *text, gpointer data)
     const qvWinHandle target = focused != 0 ? focused : toplevel;
     // The characters leave in the process code page, one message each.
     const std::string converted = fromUtf8(text);
-    for (const char *p = converted.c_str(); *p != '\0' && b->exists(target);) {
+    for (const char *p = converted.c_str(); *p != '\0';) {
         const char *next = g_utf8_next_char(p);
-        b->send(target, next - p > 1 ? QV_WM_IME_CHAR : QV_WM_CHAR, characterBytes(p, next), 1);
+        postInput(target, next - p > 1 ? QV_WM_IME_CHAR : QV_WM_CHAR, characterBytes(p, next), 1);
         p = next;
     }
 }
@@ -86,21 +95,19 @@ gboolean onKey(GtkWidget *window, GdkEventKey *event, gpointer data)
     GtkBackend *b = backend();
     Window *w = b->record(toplevel);
     if (w == nullptr) return FALSE;
+    b->noteActive(toplevel);
     GtkWidget *focusWidget = gtk_window_get_focus(GTK_WINDOW(window));
     const qvWinHandle focused = b->handleOf(focusWidget);
     const qvWinHandle target = focused != 0 ? focused : toplevel;
     const bool press = event->type == GDK_KEY_PRESS;
     const int key = virtualKeyOf(event->keyval);
-    intptr_t handled = 0;
-    if (key != 0) handled = b->send(target, press ? QV_WM_KEYDOWN : QV_WM_KEYUP, key, 1);
-    if (b->record(toplevel) == nullptr) return TRUE;
-    if (press && key == QV_VK_F1) {
-        b->send(toplevel, QV_WM_HELP, QV_HELPINFO_WINDOW, static_cast<intptr_t>(target));
-        return TRUE;
-    }
-    if (handled != 0) return TRUE;
+    if (key != 0) postInput(target, press ? QV_WM_KEYDOWN : QV_WM_KEYUP, key, 1);
+    if (press && key == QV_VK_F1) postInput(toplevel, QV_WM_HELP, QV_HELPINFO_WINDOW, static_cast<intptr_t>(target));
+    // Return and Escape belong to the toolkit (default and cancel buttons),
+    // F1 to help: GTK does nothing more with them.
+    if (key == QV_VK_RETURN || key == QV_VK_ESCAPE || key == QV_VK_F1) return TRUE;
     // Typed text outside GTK's own controls goes through the input method;
-    // buttons keep their keys (space presses them).
+    // controls keep their keys (space presses a button, arrows move).
     if (focusWidget == nullptr || !(GTK_IS_BUTTON(focusWidget) || GTK_IS_EDITABLE(focusWidget) || GTK_IS_TEXT_VIEW(focusWidget))) {
         return gtk_im_context_filter_keypress(w->im, event);
     }
@@ -110,6 +117,7 @@ gboolean onKey(GtkWidget *window, GdkEventKey *event, gpointer data)
 gboolean onFrameFocus(GtkWidget *window, GdkEventFocus *event, gpointer data)
 {
     const qvWinHandle toplevel = fromData(data);
+    if (event->in) backend()->noteActive(toplevel);
     // A focused control hears of it itself.
     if (backend()->handleOf(gtk_window_get_focus(GTK_WINDOW(window))) == 0) {
         backend()->send(toplevel, event->in ? QV_WM_SETFOCUS : QV_WM_KILLFOCUS, 0, 0);
@@ -175,14 +183,14 @@ gboolean onButton(GtkWidget *client, GdkEventButton *event, gpointer data)
     // The state is the one before the event: a press adds its button, a
     // release takes it away.
     const unsigned flags = press ? keyFlags(event->state) | flag : keyFlags(event->state) & ~flag;
-    backend()->send(fromData(data), message, flags, clientPoint(event->x, event->y));
+    postInput(fromData(data), message, flags, clientPoint(event->x, event->y));
     return TRUE;
 }
 
 gboolean onMotion(GtkWidget *client, GdkEventMotion *event, gpointer data)
 {
     if (event->window != gtk_widget_get_window(client)) return FALSE;
-    backend()->send(fromData(data), QV_WM_MOUSEMOVE, keyFlags(event->state), clientPoint(event->x, event->y));
+    postInput(fromData(data), QV_WM_MOUSEMOVE, keyFlags(event->state), clientPoint(event->x, event->y));
     return TRUE;
 }
 
@@ -217,10 +225,8 @@ gboolean onScroll(GtkWidget *client, GdkEventScroll *event, gpointer data)
     }
     const intptr_t where = qvWinPack(static_cast<int>(event->x_root), static_cast<int>(event->y_root));
     const int flags = static_cast<int>(keyFlags(event->state));
-    if (vertical != 0) backend()->send(handle, QV_WM_MOUSEWHEEL, qvWinPack(flags, vertical * 120), where);
-    if (horizontal != 0 && backend()->exists(handle)) {
-        backend()->send(handle, QV_WM_MOUSEHWHEEL, qvWinPack(flags, horizontal * 120), where);
-    }
+    if (vertical != 0) postInput(handle, QV_WM_MOUSEWHEEL, qvWinPack(flags, vertical * 120), where);
+    if (horizontal != 0) postInput(handle, QV_WM_MOUSEHWHEEL, qvWinPack(flags, horizontal * 120), where);
     return TRUE;
 }
 

@@ -223,6 +223,7 @@ bool GtkBackend::show(qvWinHandle handle, int command)
         gtk_widget_hide(w->widget);
     } else {
         gtk_widget_show(w->widget);
+        if (w->kind == QV_WIN_TOPLEVEL) lastActive_ = handle;
         if (w->kind == QV_WIN_TOPLEVEL && command == QV_SW_RESTORE) gtk_window_deiconify(GTK_WINDOW(w->widget));
     }
     return was;
@@ -334,7 +335,9 @@ void GtkBackend::releaseCapture()
 void GtkBackend::setForeground(qvWinHandle handle)
 {
     Window *w = record(handle);
-    if (w != nullptr && w->kind == QV_WIN_TOPLEVEL) gtk_window_present(GTK_WINDOW(w->widget));
+    if (w == nullptr || w->kind != QV_WIN_TOPLEVEL) return;
+    gtk_window_present(GTK_WINDOW(w->widget));
+    lastActive_ = handle;
 }
 
 qvWinHandle GtkBackend::activeWindow()
@@ -343,7 +346,8 @@ qvWinHandle GtkBackend::activeWindow()
         const Window &w = *entry.second;
         if (w.kind == QV_WIN_TOPLEVEL && gtk_window_is_active(GTK_WINDOW(w.widget))) return w.handle;
     }
-    return 0;
+    Window *last = record(lastActive_);
+    return last != nullptr && gtk_widget_get_visible(last->widget) ? lastActive_ : 0;
 }
 
 bool GtkBackend::setTopMost(qvWinHandle handle, bool topMost)

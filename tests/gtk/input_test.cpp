@@ -145,6 +145,34 @@ TEST_F(Input, KeysArriveAsVirtualKeysAndTypedCharacters)
     EXPECT_EQ(typed[0].p1, 'a');
 }
 
+TEST_F(Input, KeysComeThroughTheMessageLoopBeforeTheyAreDispatched)
+{
+    // The toolkit sees input in its loop first: Return and Escape go to the
+    // default and cancel buttons there, and GTK leaves them alone.
+    gtk_window_set_focus(GTK_WINDOW(backend().widget(top_)), nullptr);
+    key(GDK_KEY_Return, GDK_KEY_PRESS);
+    key(GDK_KEY_Return, GDK_KEY_RELEASE);
+    // Nothing must wait for ever: a wake every 100 ms ends an empty wait.
+    const guint waker = g_timeout_add(100, [](gpointer) -> gboolean {
+        backend().wake();
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
+    std::vector<qvWinMessage> taken;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (taken.empty() && std::chrono::steady_clock::now() < limit) {
+        qvWinMessage message;
+        ASSERT_TRUE(backend().getMessage(&message));
+        if (message.message == QV_WM_KEYDOWN) taken.push_back(message);
+        backend().dispatch(message);
+    }
+    g_source_remove(waker);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].window, top_);
+    EXPECT_EQ(taken[0].p1, QV_VK_RETURN);
+    EXPECT_EQ(backend().activeWindow(), top_);
+    EXPECT_TRUE(messagesOf(QV_WM_COMMAND).empty());
+}
+
 TEST_F(Input, F1AsksForHelpAndFocusedButtonsHearTheirKeys)
 {
     backend().setFocus(check_);
