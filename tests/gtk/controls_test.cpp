@@ -82,3 +82,71 @@ TEST(GtkHelp, TopicsArePagesBesideTheHelpFile)
 }
 
 } // namespace
+
+namespace {
+
+struct Pixel {
+    int red, green, blue, alpha;
+};
+
+Pixel pixelAt(cairo_surface_t *surface, int x, int y)
+{
+    const unsigned char *row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const uint32_t value = reinterpret_cast<const uint32_t *>(row)[x];
+    return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF),
+            static_cast<int>(value >> 24)};
+}
+
+// The box as drawn, on a transparent image of its size.
+cairo_surface_t *drawn(GtkWidget *widget)
+{
+    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+TEST_F(Controls, BoxesDrawAnEtchedBorderWithTheirTitleOrASunkenEdge)
+{
+    const qvWinHandle top = frame(300, 200);
+    const qvWinHandle titled = control(top, QV_WIN_PANEL, 1, 10, 10, 120, 80, "Title", QV_WS_VISIBLE | QV_WS_BORDER);
+    const qvWinHandle sunken = control(top, QV_WIN_PANEL, 2, 150, 10, 120, 80, "", QV_WS_VISIBLE | QV_WS_SUNKEN);
+    ASSERT_TRUE(showAndWait(top));
+
+    cairo_surface_t *surface = drawn(backend().widget(titled));
+    // Left side: a dark line with a light one inside it; nothing within.
+    const Pixel dark = pixelAt(surface, 0, 60), light = pixelAt(surface, 1, 60), inside = pixelAt(surface, 60, 60);
+    EXPECT_EQ(dark.alpha, 255);
+    EXPECT_NEAR(dark.red, 161, 2);
+    EXPECT_EQ(light.red, 255);
+    EXPECT_EQ(inside.alpha, 0);
+    // The top line runs through the title's middle, leaving a gap where the
+    // title's text stands.
+    int line = -1;
+    for (int y = 0; y < 40 && line < 0; y++) {
+        if (pixelAt(surface, 2, y).alpha == 255 && pixelAt(surface, 2, y).red < 200) line = y;
+    }
+    ASSERT_GT(line, 2);
+    EXPECT_NEAR(pixelAt(surface, 100, line).red, 161, 2);
+    int text = 0, lineInGap = 0;
+    for (int x = 8; x < 30; x++) {
+        for (int y = 0; y < 2 * line; y++) text += pixelAt(surface, x, y).alpha > 0 ? 1 : 0;
+        const Pixel p = pixelAt(surface, x, line);
+        lineInGap += p.alpha == 255 && std::abs(p.red - 161) <= 2 && p.red == p.blue ? 1 : 0;
+    }
+    EXPECT_GT(text, 10);
+    EXPECT_EQ(lineInGap, 0);
+    cairo_surface_destroy(surface);
+
+    surface = drawn(backend().widget(sunken));
+    EXPECT_EQ(pixelAt(surface, 0, 40).red, 128);
+    EXPECT_EQ(pixelAt(surface, 60, 0).red, 128);
+    EXPECT_EQ(pixelAt(surface, 119, 40).red, 255);
+    EXPECT_EQ(pixelAt(surface, 60, 40).alpha, 0);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace

@@ -120,6 +120,24 @@ TEST_F(Input, WheelNotchesAre120)
     EXPECT_EQ(qvWinHigh(wheel[0].p1), 120);
     EXPECT_EQ(qvWinHigh(wheel[1].p1), -120);
     EXPECT_TRUE(messagesOf(QV_WM_LBUTTONDOWN).empty());
+
+    // Smooth deltas are summed: two half notches make one.
+    received().clear();
+    GdkDevice *pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    for (int i = 0; i < 3; i++) {
+        GdkEvent *event = gdk_event_new(GDK_SCROLL);
+        event->scroll.window = GDK_WINDOW(g_object_ref(client_));
+        event->scroll.direction = GDK_SCROLL_SMOOTH;
+        event->scroll.delta_y = 0.5; // towards the user
+        event->scroll.x = 100;
+        event->scroll.y = 100;
+        gdk_event_set_device(event, pointer);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    pumpFor(50);
+    ASSERT_EQ(messagesOf(QV_WM_MOUSEWHEEL, top_).size(), 1u);
+    EXPECT_EQ(qvWinHigh(messagesOf(QV_WM_MOUSEWHEEL, top_)[0].p1), -120);
 }
 
 TEST_F(Input, KeysArriveAsVirtualKeysAndTypedCharacters)
@@ -143,6 +161,17 @@ TEST_F(Input, KeysArriveAsVirtualKeysAndTypedCharacters)
     const std::vector<Received> typed = messagesOf(QV_WM_CHAR, top_);
     ASSERT_GE(typed.size(), 1u);
     EXPECT_EQ(typed[0].p1, 'a');
+
+    // An input method's commit: one message per character, its UTF-8 bytes
+    // lowest first.
+    received().clear();
+    g_signal_emit_by_name(backend().record(top_)->im, "commit", "\xE3\x81\x82x");
+    pumpFor(20);
+    const std::vector<Received> composed = messagesOf(QV_WM_IME_CHAR, top_);
+    ASSERT_EQ(composed.size(), 1u);
+    EXPECT_EQ(composed[0].p1, 0x8281E3);
+    ASSERT_EQ(messagesOf(QV_WM_CHAR, top_).size(), 1u);
+    EXPECT_EQ(messagesOf(QV_WM_CHAR, top_)[0].p1, 'x');
 }
 
 TEST_F(Input, KeysComeThroughTheMessageLoopBeforeTheyAreDispatched)
