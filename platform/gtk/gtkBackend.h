@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,7 @@ private:
     void forget(qvWinHandle handle);
 
     std::map<qvWinHandle, std::unique_ptr<Window>> windows_;
+    std::set<qvWinHandle> toplevels_;
     qvWinHandle nextHandle_ = 1;
     qv::window::MessageQueue queue_;
     GSource *source_ = nullptr;

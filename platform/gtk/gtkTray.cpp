@@ -6,16 +6,16 @@ namespace qv::gtk {
 
 namespace {
 
-void onTrayActivate(GtkStatusIcon *, gpointer data)
+// A press on the icon reaches the frame as the button's down message, as
+// the toolkit's tray callback expects.
+gboolean onTrayPress(GtkStatusIcon *, GdkEventButton *event, gpointer data)
 {
+    if (event->type != GDK_BUTTON_PRESS) return FALSE;
+    const unsigned messages[] = {QV_WM_LBUTTONDOWN, QV_WM_MBUTTONDOWN, QV_WM_RBUTTONDOWN};
+    if (event->button < 1 || event->button > 3) return FALSE;
     const auto frame = static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
-    backend()->send(frame, QV_WM_TASKTRAY, 0, QV_WM_LBUTTONUP);
-}
-
-void onTrayMenu(GtkStatusIcon *, guint, guint, gpointer data)
-{
-    const auto frame = static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
-    backend()->send(frame, QV_WM_TASKTRAY, 0, QV_WM_RBUTTONUP);
+    backend()->post(backend()->stamp(frame, QV_WM_TASKTRAY, 0, messages[event->button - 1]));
+    return FALSE;
 }
 
 } // namespace
@@ -35,8 +35,7 @@ bool GtkBackend::setTrayIcon(qvWinHandle handle, bool shown, const char *iconNam
     if (w->tray == nullptr) {
         GtkStatusIcon *icon = gtk_status_icon_new();
         const gpointer data = reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
-        g_signal_connect(icon, "activate", G_CALLBACK(onTrayActivate), data);
-        g_signal_connect(icon, "popup-menu", G_CALLBACK(onTrayMenu), data);
+        g_signal_connect(icon, "button-press-event", G_CALLBACK(onTrayPress), data);
         w->tray = G_OBJECT(icon);
     }
     GtkStatusIcon *icon = GTK_STATUS_ICON(w->tray);

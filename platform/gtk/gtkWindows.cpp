@@ -59,6 +59,7 @@ qvWinHandle GtkBackend::create(const qvWinCreate &spec)
     Window &made = *w;
     windows_[made.handle] = std::move(w);
     if (made.kind == QV_WIN_TOPLEVEL) {
+        toplevels_.insert(made.handle);
         connectFrame(made);
     } else {
         placePut(parentRecord->client, made.widget, GdkRectangle{made.x, made.y, made.width, made.height});
@@ -123,6 +124,7 @@ void GtkBackend::forget(qvWinHandle handle)
         gtk_widget_destroy(w->radioPartner);
         g_object_unref(w->radioPartner);
     }
+    toplevels_.erase(handle);
     windows_.erase(handle);
 }
 
@@ -342,9 +344,8 @@ void GtkBackend::setForeground(qvWinHandle handle)
 
 qvWinHandle GtkBackend::activeWindow()
 {
-    for (const auto &entry : windows_) {
-        const Window &w = *entry.second;
-        if (w.kind == QV_WIN_TOPLEVEL && gtk_window_is_active(GTK_WINDOW(w.widget))) return w.handle;
+    for (qvWinHandle handle : toplevels_) {
+        if (gtk_window_is_active(GTK_WINDOW(widget(handle)))) return handle;
     }
     Window *last = record(lastActive_);
     return last != nullptr && gtk_widget_get_visible(last->widget) ? lastActive_ : 0;

@@ -150,3 +150,25 @@ TEST_F(Controls, BoxesDrawAnEtchedBorderWithTheirTitleOrASunkenEdge)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controls, TrayIconPressesReachTheFrame)
+{
+    const qvWinHandle top = frame(200, 60);
+    ASSERT_TRUE(backend().setTrayIcon(top, true, "no-such-icon-anywhere", "tip"));
+    GObject *icon = backend().record(top)->tray;
+    ASSERT_NE(icon, nullptr);
+    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.button = 3;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(icon, "button-press-event", &event->button, &handled);
+    gdk_event_free(event);
+    pumpFor(20);
+    ASSERT_EQ(messagesOf(QV_WM_TASKTRAY, top).size(), 1u);
+    EXPECT_EQ(messagesOf(QV_WM_TASKTRAY, top)[0].p2, QV_WM_RBUTTONDOWN);
+    ASSERT_TRUE(backend().setTrayIcon(top, false, nullptr, nullptr));
+    EXPECT_EQ(backend().record(top)->tray, nullptr);
+}
+
+} // namespace
