@@ -134,6 +134,7 @@ public:
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
     intptr_t send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
+    // A message with the time and pointer position (GUI thread only).
     qvWinMessage stamp(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
     // The GLib source's turn: posted messages that no getMessage waits for.
     void drainPosted();

@@ -1,5 +1,6 @@
 #include "tests/gtk/gtkFixture.h"
 
+#include <clocale>
 #include <cstdlib>
 
 #include "platform/gtk/gtkDrop.h"
@@ -124,6 +125,14 @@ TEST_F(Frames, DropsDeliverPathsToFramesThatAcceptThem)
     EXPECT_FALSE(backend().dropUriList(top, "https://example.org/\r\n"));
     ASSERT_TRUE(backend().setAcceptDrops(top, false));
     EXPECT_FALSE(backend().dropUriList(top, list));
+}
+
+TEST_F(Frames, StartingGtkLeavesTheLocaleToTheToolkit)
+{
+    // The environment names a locale (scripts/gtk-tests.sh sets LANG); GTK
+    // would have set it, the toolkit sets it itself.
+    ASSERT_NE(getenv("LANG"), nullptr);
+    EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST(GtkStart, NoDisplayEndsWithAClearMessage)

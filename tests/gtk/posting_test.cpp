@@ -17,7 +17,9 @@ protected:
         for (int t = 0; t < 2; t++) {
             workers.emplace_back([this, t, target] {
                 for (int i = 0; i < perThread; i++) {
-                    ASSERT_TRUE(backend().post(backend().stamp(target, QV_WM_USER + 5, t, i)));
+                    // GTK is not called from here: the message is made by hand.
+                    const qvWinMessage message{target, QV_WM_USER + 5, t, i, qvWinTime(), {0, 0}};
+                    ASSERT_TRUE(backend().post(message));
                 }
             });
         }
@@ -57,7 +59,7 @@ TEST_F(Posting, QuitCarriesTheExitCodeAndWakeEndsAWait)
 {
     std::thread quitter([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        backend().post(backend().stamp(0, QV_WM_QUIT, 3, 0));
+        backend().post(qvWinMessage{0, QV_WM_QUIT, 3, 0, qvWinTime(), {0, 0}});
     });
     qvWinMessage message;
     while (backend().getMessage(&message)) backend().dispatch(message);
