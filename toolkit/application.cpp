@@ -6,6 +6,7 @@
 #include "base/qvDebug.h"
 #include "base/qvThread.h"
 #include "toolkit/componentInternal.h"
+#include "toolkit/handOverChannel.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvHooks.h"
 #include "toolkit/qvLanguage.h"
@@ -52,9 +53,26 @@ void topLevelPartInit(qvComponent c)
 
 void topLevelFree(qvComponent c)
 {
+    qv::toolkit::stopServing();
     qvDestroyMutex(qvTopLevelArchOf(c).main_lock);
     qvTopLevelArchOf(c).main_lock = nullptr;
     if (theApplication == c) theApplication = nullptr;
+}
+
+// A single-instance program hands its arguments to a running instance and
+// ends with status 0, or else opens the channel for later starts.
+qvBool singleInstance(qvComponent c)
+{
+    const qvTopLevelPart &t = qvTopLevelOf(c);
+    const std::string path = qv::toolkit::handOverPath(t.SUniqueApplicationId);
+    if (path.empty()) return 1;
+    if (qv::toolkit::handOverToRunningInstance(path, qv::toolkit::startArgumentsAfterProgram(t.argcp, t.argvp))) {
+        qvFreeStringTable();
+        qvExit(0);
+        return 0;
+    }
+    qv::toolkit::startServing(path);
+    return 1;
 }
 
 qvBool topLevelCreateArch(qvComponent c)
@@ -76,7 +94,7 @@ qvBool topLevelCreateArch(qvComponent c)
     if (a.dpi_x <= 0) a.dpi_x = 96;
     if (a.dpi_y <= 0) a.dpi_y = 96;
     qvWinSetProcedure(qvWindowFunc);
-    return 1;
+    return singleInstance(c);
 }
 
 qvBool topLevelCreate(qvComponent c)

@@ -6,6 +6,7 @@
 
 #include "base/qvMemory.h"
 #include "platform/folders.h"
+#include "toolkit/handOverChannel.h"
 #include "toolkit/qvApplication.h"
 
 // The program's arguments. The shell has split and expanded them already;
@@ -108,4 +109,15 @@ void qvFreeArgv(int count, char **argv)
     }
     for (int i = 0; i < count && argv[i] != nullptr; i++) _xqvFree(argv[i]);
     _xqvFree(argv);
+}
+
+std::vector<std::string> qv::toolkit::startArgumentsAfterProgram(int *argcp, char ***argvp)
+{
+    std::vector<std::string> args;
+    if (startArgsSet) {
+        if (startArgs.size() > 1) args.assign(startArgs.begin() + 1, startArgs.end());
+    } else if (argcp != nullptr && argvp != nullptr && *argvp != nullptr) {
+        for (int i = 1; i < *argcp && (*argvp)[i] != nullptr; i++) args.emplace_back((*argvp)[i]);
+    }
+    return args;
 }

@@ -127,14 +127,9 @@ qvBool buttonSetParams(qvComponent c)
     return 1;
 }
 
-// The component itself when it is of the kind, else its child parent when
-// that is, else null.
-qvComponent resolve(qvComponent c, const char *const *types)
+qvComponent resolveToggle(qvComponent c)
 {
-    if (c == nullptr) return nullptr;
-    if (isType(c, types)) return c;
-    qvComponent child = P(c).child_parent;
-    return child != nullptr && isType(child, types) ? child : nullptr;
+    return qv::toolkit::resolveTarget(c, [](qvComponent k) { return isType(k, toggleTypes); });
 }
 
 } // namespace
@@ -143,8 +138,7 @@ qvPrimitiveSubSubclassRec qvButtonClassRecord = {
     {"Button", reinterpret_cast<qvComponentClass>(&qvLabelClassRecord), sizeof(qvButtonRec),
      static_cast<int>(sizeof buttonParams / sizeof buttonParams[0]), buttonParams, buttonPartInit, buttonPartFree, 0,
      nullptr, nullptr, buttonCreate, nullptr, buttonSetParams, nullptr},
-    {1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 0, 0),
     {nullptr},
     {nullptr},
     {nullptr},
@@ -167,7 +161,7 @@ qvBool qvIsToggleButton(qvComponent c)
 
 qvBool qvGetToggleState(qvComponent c, qvBool *state)
 {
-    qvComponent target = resolve(c, toggleTypes);
+    qvComponent target = resolveToggle(c);
     if (target == nullptr || !qvIsButton(target)) return 0;
     const qvWinHandle hwnd = qvPrimitiveOf(target).hwnd;
     if (hwnd != 0) qvButtonOf(target).bSet = qv::toolkit::backend().getCheck(hwnd) ? 1 : 0;
@@ -177,7 +171,7 @@ qvBool qvGetToggleState(qvComponent c, qvBool *state)
 
 qvBool qvSetToggleState(qvComponent c, qvBool state)
 {
-    qvComponent target = resolve(c, toggleTypes);
+    qvComponent target = resolveToggle(c);
     if (target == nullptr || !qvIsButton(target)) return 0;
     qvButtonOf(target).bSet = state;
     qvDebug(50, "qvSetToggleState", "%s: set: %d\n", qvGetComponentTitle(target), state);

@@ -309,27 +309,17 @@ qvBool primitiveMousePosition(qvComponent c, int *x, int *y)
 {
     if (x == nullptr && y == nullptr) return 0;
     const qvPrimitivePart &p = qvPrimitiveOf(c);
-    switch (p.message) {
-    case QV_WM_MOUSEMOVE:
-    case QV_WM_LBUTTONDOWN:
-    case QV_WM_RBUTTONDOWN:
-    case QV_WM_MBUTTONDOWN:
-    case QV_WM_LBUTTONUP:
-    case QV_WM_RBUTTONUP:
-    case QV_WM_MBUTTONUP:
-        if (x != nullptr) *x = qvWinLow(p.p2);
-        if (y != nullptr) *y = qvWinHigh(p.p2);
-        return 1;
-    case QV_WM_TASKTRAY: {
-        qvWinPoint point;
+    qvWinPoint point;
+    if (qvWinIsPointerMessage(p.message)) {
+        point = {qvWinLow(p.p2), qvWinHigh(p.p2)};
+    } else if (p.message == QV_WM_TASKTRAY) {
         backend().cursorPosition(&point);
-        if (x != nullptr) *x = point.x;
-        if (y != nullptr) *y = point.y;
-        return 1;
-    }
-    default:
+    } else {
         return 0;
     }
+    if (x != nullptr) *x = point.x;
+    if (y != nullptr) *y = point.y;
+    return 1;
 }
 
 long keySymOfVirtualKey(int key)

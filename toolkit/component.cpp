@@ -130,8 +130,7 @@ void appendWindow(qvComponent c)
 qvComponentClassRec qvComponentClassRecord = {
     {"Component", nullptr, sizeof(qvComponentRec), static_cast<int>(sizeof componentParams / sizeof componentParams[0]),
      componentParams, componentPartInit, componentPartFree, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr, nullptr},
+    qvInheritedComponentPart(0, 0, 0),
 };
 
 namespace qv::toolkit {

@@ -46,6 +46,17 @@ void forEachInTree(qvComponent c, Visit visit)
         forEachInTree(child, visit);
 }
 
+// The component an operation of a widget kind acts on: the component itself
+// when it is of the kind, else its child parent when that is, else null.
+template <typename IsKind>
+qvComponent resolveTarget(qvComponent c, IsKind isKind)
+{
+    if (c == nullptr) return nullptr;
+    if (isKind(c)) return c;
+    qvComponent child = qvComponentOf(c).child_parent;
+    return child != nullptr && isKind(child) ? child : nullptr;
+}
+
 // The back end; the toolkit ends the process with a message when none is
 // linked or installed.
 qvWinBackendInterface &backend();

@@ -73,8 +73,7 @@ qvPrimitiveSubclassRec qvContainerClassRecord = {
     {"Container", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvContainerRec),
      static_cast<int>(sizeof containerParams / sizeof containerParams[0]), containerParams, containerPartInit, nullptr,
      0, nullptr, nullptr, containerCreate, nullptr, nullptr, nullptr},
-    {1, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 0, 1),
     {nullptr},
     {nullptr},
 };

@@ -106,8 +106,7 @@ qvPrimitiveSubclassRec qvDialogClassRecord = {
     {"Dialog", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvDialogRec),
      static_cast<int>(sizeof dialogParams / sizeof dialogParams[0]), dialogParams, nullptr, nullptr, 0, nullptr, nullptr,
      dialogCreate, nullptr, nullptr, nullptr},
-    {1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 1, 1),
     {nullptr},
     {nullptr},
 };

@@ -34,9 +34,7 @@ bool alive(qvComponent c, long id)
 
 bool isMouseMessage(unsigned m)
 {
-    return m == QV_WM_LBUTTONDOWN || m == QV_WM_RBUTTONDOWN || m == QV_WM_MBUTTONDOWN || m == QV_WM_LBUTTONUP ||
-           m == QV_WM_RBUTTONUP || m == QV_WM_MBUTTONUP || m == QV_WM_MOUSEMOVE || m == QV_WM_MOUSEWHEEL ||
-           m == QV_WM_MOUSEHWHEEL;
+    return qvWinIsPointerMessage(m) || m == QV_WM_MOUSEWHEEL || m == QV_WM_MOUSEHWHEEL;
 }
 
 bool isCommandLike(unsigned m)
@@ -50,15 +48,24 @@ long closeStyle(qvComponent c)
     return qvIsFrame(c) ? qvFrameOf(c).eCloseStyle : -1;
 }
 
+// Whether an entry is for this message at all: its message and, for
+// commands, the control id and notification code.
+bool entryForMessage(const qvCallbackEntry &e, unsigned m, intptr_t p1)
+{
+    if (e.message == QV_WM_COMMAND)
+        return isCommandLike(m) && e.component_id == qvWinLow(p1) && (e.code == 0 || e.code == qvWinHigh(p1));
+    return e.message == m;
+}
+
+// The further conditions of an entry whose message is m.
 bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTarget, unsigned m, intptr_t p1)
 {
-    if (e.message == QV_WM_COMMAND) {
-        return isCommandLike(m) && e.component_id == qvWinLow(p1) && (e.code == 0 || e.code == qvWinHigh(p1));
-    }
-    if (e.message != m) return false;
+    if (e.message == QV_WM_COMMAND) return true;
     qvComponent k = e.component;
     // Pointer input belongs to the window under the pointer.
     if (isMouseMessage(m) && qvPrimitiveOf(k).hwnd != qvPrimitiveOf(c).hwnd) return false;
+    // Buttons and keys reach only sensitive components.
+    if (qvWinIsPointerMessage(m) && m != QV_WM_MOUSEMOVE) return P(k).sensitive != 0;
     switch (m) {
     case QV_WM_HSCROLL:
     case QV_WM_VSCROLL:
@@ -90,12 +97,6 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
     case QV_WM_KEYUP:
     case QV_WM_CHAR:
     case QV_WM_IME_CHAR:
-    case QV_WM_LBUTTONDOWN:
-    case QV_WM_RBUTTONDOWN:
-    case QV_WM_MBUTTONDOWN:
-    case QV_WM_LBUTTONUP:
-    case QV_WM_RBUTTONUP:
-    case QV_WM_MBUTTONUP:
         return P(k).sensitive != 0;
     default:
         return false;
@@ -104,21 +105,23 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
 
 // Runs every matching entry of c's window. The table is read afresh for each
 // entry, since a callback may add entries (growing the table) or destroy
-// components; the loop ends when c or its window is gone.
+// components; after each call the loop ends when c or its window is gone.
 int dispatchLoop(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, int flag, qvComponent scrollTarget)
 {
     qvComponent w = P(c).window != nullptr ? P(c).window : c;
     const long cid = P(c).component_id;
     const long wid = P(w).component_id;
     qv::toolkit::Registry &r = qv::toolkit::registry();
-    for (int i = 0;; i++) {
-        if (!alive(c, cid) || !alive(w, wid)) return 1;
-        if (!qv::toolkit::isPrimitive(w)) break;
-        const qvPrimitivePart &wp = qvPrimitiveOf(w);
-        if (i >= wp.num_callback) break;
-        const qvCallbackEntry entry = wp.callbacks[i];
+    if (!qv::toolkit::isPrimitive(w)) return flag;
+    for (int i = 0; i < qvPrimitiveOf(w).num_callback; i++) {
+        const qvCallbackEntry entry = qvPrimitiveOf(w).callbacks[i];
         qvComponent k = entry.component;
-        if (k == nullptr || !qv::toolkit::isPrimitive(k)) continue;
+        if (k == nullptr) continue;
+        if (!entryForMessage(entry, m, p1)) {
+            if (m != QV_WM_DESTROY && r.destroying_id == cid) return 1;
+            continue;
+        }
+        if (!qv::toolkit::isPrimitive(k)) continue;
         if (qvIsComponentType(k, "Canvas") && qvPrimitiveOf(k).hwnd != qvPrimitiveOf(c).hwnd) continue;
         if (!entryMatches(entry, c, scrollTarget, m, p1)) {
             if (m != QV_WM_DESTROY && r.destroying_id == cid) return 1;

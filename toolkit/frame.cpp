@@ -184,8 +184,7 @@ qvPrimitiveSubclassRec qvFrameClassRecord = {
     {"Frame", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvFrameRec),
      static_cast<int>(sizeof frameParams / sizeof frameParams[0]), frameParams, framePartInit, framePartFree, 0, nullptr,
      nullptr, frameCreate, frameDestroy, frameSetParams, nullptr},
-    {1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 1, 1),
     {nullptr},
     {nullptr},
 };

@@ -45,8 +45,7 @@ qvBool labelSetParams(qvComponent c)
 qvPrimitiveSubclassRec qvLabelClassRecord = {
     {"Label", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvLabelRec), 1, labelParams, labelPartInit,
      nullptr, 0, nullptr, nullptr, labelCreate, nullptr, labelSetParams, nullptr},
-    {1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 0, 0),
     {nullptr},
     {nullptr},
 };

@@ -4,6 +4,7 @@
 #include "base/qvProcess.h"
 #include "base/qvThread.h"
 #include "toolkit/componentInternal.h"
+#include "toolkit/handOverChannel.h"
 #include "toolkit/qvTopLevel.h"
 
 // The message loop, its single step, and the loop that keeps the windows
@@ -32,6 +33,10 @@ int getMessage(qvComponent application)
         return 0;
     }
     a.message = message;
+    if (message.window == 0 && message.message == QV_WM_COPYDATA) {
+        qv::toolkit::serveHandOver(message);
+        return 1;
+    }
     if (qvTranslateAllAcceleratorWin(&message)) return 1;
     b.dispatch(message);
     return application == qvGetApplication() ? 1 : 0;

@@ -63,10 +63,7 @@ qvBool progressSetParams(qvComponent c)
 
 qvComponent resolve(qvComponent c)
 {
-    if (c == nullptr) return nullptr;
-    if (qvIsComponentType(c, "ProgressBar")) return c;
-    qvComponent child = qvComponentOf(c).child_parent;
-    return child != nullptr && qvIsComponentType(child, "ProgressBar") ? child : nullptr;
+    return qv::toolkit::resolveTarget(c, [](qvComponent k) { return qvIsComponentType(k, "ProgressBar") != 0; });
 }
 
 } // namespace
@@ -75,8 +72,7 @@ qvPrimitiveSubclassRec qvProgressBarClassRecord = {
     {"ProgressBar", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvProgressBarRec),
      static_cast<int>(sizeof progressParams / sizeof progressParams[0]), progressParams, progressPartInit, nullptr, 0,
      nullptr, nullptr, progressCreate, nullptr, progressSetParams, nullptr},
-    {1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+    qvInheritedComponentPart(1, 0, 0),
     {nullptr},
     {nullptr},
 };

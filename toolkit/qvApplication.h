@@ -49,6 +49,10 @@ void qvResumeMainLock(qvComponent application);
 qvBool qvIsWinNT(void);
 qvBool qvIsWinXPOrLater(void);
 
+// A windowed program's own entry, called by the toolkit's main (the
+// qvtoolkitmain library) with the start arguments.
+int qvMain(int argc, char **argv);
+
 // The program's start arguments, stored by the toolkit's entry.
 void qvSetStartArgs(int argc, char **argv);
 // A copy of the start arguments after the program name, as a vector; the

@@ -48,6 +48,13 @@ typedef struct {
     qvGetKeyStringProc get_key_string;
 } qvComponentClassPart;
 
+// A component part that sets only the flags: every method is inherited.
+constexpr qvComponentClassPart qvInheritedComponentPart(int layout_flag, int window_flag, int container_flag)
+{
+    return {layout_flag, window_flag, container_flag, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
 // A level that declares nothing of its own in the class record.
 typedef struct {
     void *reserved;

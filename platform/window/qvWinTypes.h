@@ -227,6 +227,12 @@ inline intptr_t qvWinCommandParam(int id, int code)
     return qvWinPack(id, code);
 }
 
+// Pointer buttons and moves: the messages whose p2 packs a client position.
+inline bool qvWinIsPointerMessage(unsigned message)
+{
+    return message >= QV_WM_MOUSEMOVE && message <= QV_WM_MBUTTONUP;
+}
+
 // length × numerator / denominator rounded to nearest, halves away from
 // zero; -1 for a zero denominator.
 int qvWinMulDiv(int length, int numerator, int denominator);

@@ -77,6 +77,41 @@ TEST_F(Frames, ArgumentsSplitAtBlanksAndPatternsGiveTheirFirstMatch)
     }
 }
 
+TEST_F(Frames, StartArgumentsAreKeptAsGiven)
+{
+    char program[] = "prog", blank[] = "a b", pattern[] = "*.wav";
+    char *argv[] = {program, blank, pattern, nullptr};
+    qvSetStartArgs(3, argv);
+    int count = 0;
+    char **args = qvGetArgsFromCommandLine(nullptr, &count);
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(args[0], qvGetModuleFileName());
+    EXPECT_STREQ(args[1], "a b");
+    EXPECT_STREQ(args[2], "*.wav");
+    EXPECT_EQ(args[3], nullptr);
+    int again = -1;
+    EXPECT_EQ(qvGetArgsFromCommandLine(nullptr, &again), args);
+    EXPECT_EQ(again, -1);
+    qvFreeArgv(count, args);
+}
+
+TEST_F(Frames, TheTrayIconFollowsTheMainFrame)
+{
+    qvComponent main = qvCreateMainFrame("main", "STitle", "Main", "bTaskTrayVisible", 1, "STaskTrayIcon", "app-icon",
+                                         nullptr);
+    EXPECT_FALSE(native(main).trayShown);
+    qvPopupWindow(main);
+    EXPECT_TRUE(native(main).trayShown);
+    EXPECT_EQ(native(main).trayIcon, "app-icon");
+    EXPECT_EQ(native(main).trayTip, "Main");
+    EXPECT_FALSE(qvSetTaskTrayVisible(frame, 0)); // not a main frame
+    EXPECT_TRUE(qvSetTaskTrayVisible(main, 0));
+    EXPECT_FALSE(native(main).trayShown);
+    int visible = -1;
+    qvGetParams(main, "bTaskTrayVisible", &visible, nullptr);
+    EXPECT_EQ(visible, 0);
+}
+
 TEST_F(Frames, HelpIsLookedUpOnceWithTheLanguageFileFirst)
 {
     Scratch dir;

@@ -108,6 +108,22 @@ TEST_F(Layout, BordersAndTitlesKeepSpaceInsideAndAboveABox)
     EXPECT_EQ(qvComponentOf(inside).current_height, 100 - 9 - 7 - 2);
 }
 
+TEST_F(Layout, BoxesTakeTheirSizeAndBorderStyle)
+{
+    qvComponent column = box(1);
+    qvComponent text = qvCreateBox(column, "text", 0, "bUseTextHeight", 1, nullptr);
+    EXPECT_EQ(qvComponentOf(text).iHeight, 2 * 7 + 18);
+    qvComponent edged = qvCreateBox(column, "edged", 10, "bBorderOn", 1, nullptr);
+    qvComponent titled = qvCreateBox(column, "titled", 10, "bBorderOn", 1, "bTitleOn", 1, "STitle", "Options", nullptr);
+    EXPECT_EQ(native(edged).style & (QV_WS_BORDER | QV_WS_SUNKEN), static_cast<unsigned>(QV_WS_BORDER | QV_WS_SUNKEN));
+    EXPECT_EQ(native(titled).style & (QV_WS_BORDER | QV_WS_SUNKEN), static_cast<unsigned>(QV_WS_BORDER));
+    EXPECT_EQ(native(titled).text, "Options");
+    qvComponent row = box(0);
+    qvComponent wide = qvCreateBox(row, "wide", 40, nullptr);
+    EXPECT_EQ(qvComponentOf(wide).iWidth, 40);
+    EXPECT_EQ(qvComponentOf(wide).iHeight, 0);
+}
+
 TEST_F(Layout, MovesReachTheWindowSystemWithTheirShifts)
 {
     qvComponent column = box(1);
