@@ -157,6 +157,7 @@ private:
     void applyProgress(Window &w);
     void collect(qvWinHandle handle, std::vector<qvWinHandle> &out);
     void forget(qvWinHandle handle);
+    bool takePosted(qvWinMessage *message);
 
     std::map<qvWinHandle, std::unique_ptr<Window>> windows_;
     std::set<qvWinHandle> toplevels_;
@@ -171,6 +172,7 @@ private:
     std::deque<int> boxActions_;
     std::vector<MessageBoxRecord> boxes_;
     bool started_ = false;
+    bool tried_ = false;
 };
 
 // The back end of the process, made on first use.

@@ -56,10 +56,19 @@ bool GtkBackend::post(const qvWinMessage &message)
     return true;
 }
 
+// A wake ends the blocking iteration of a waiting getMessage, which then
+// answers a null message.
 void GtkBackend::wake()
 {
-    queue_.wake();
     g_main_context_wakeup(nullptr);
+}
+
+// Takes the next posted message without waiting. The queue's own take, even
+// with no time to wait, sleeps for the timer's slack when the queue is empty,
+// so it is asked only when a message is there (only this thread takes).
+bool GtkBackend::takePosted(qvWinMessage *message)
+{
+    return !queue_.empty() && queue_.take(message, 0);
 }
 
 bool GtkBackend::postedReady()
@@ -74,7 +83,7 @@ void GtkBackend::drainPosted()
     // Any other loop (a message box, a test pumping the context) delivers
     // them here, in order; a quit waits for the next getMessage.
     qvWinMessage message;
-    while (!quitPending_ && queue_.take(&message, 0)) {
+    while (!quitPending_ && takePosted(&message)) {
         if (message.message == QV_WM_QUIT) {
             quit_ = message;
             quitPending_ = true;
@@ -92,7 +101,7 @@ bool GtkBackend::getMessage(qvWinMessage *message)
             *message = quit_;
             return false;
         }
-        if (queue_.take(message, 0)) return message->message != QV_WM_QUIT;
+        if (takePosted(message)) return message->message != QV_WM_QUIT;
         if (pass == 1) break;
         // One blocking iteration: GTK's events reach the window procedure
         // during it; a posted message or a wake ends it.

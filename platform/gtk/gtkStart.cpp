@@ -22,25 +22,34 @@ const char compactStyle[] =
     "qvplace progressbar, qvplace progressbar trough, qvplace progressbar progress"
     " { min-height: 0; min-width: 0; padding: 0; }\n";
 
-} // namespace
-
-bool GtkBackend::start()
+void addCompactStyle()
 {
-    if (started_) return true;
-    // The toolkit sets the locale itself, from its own settings.
-    gtk_disable_setlocale();
-    if (!gtk_init_check(nullptr, nullptr)) {
-        const char *display = getenv("DISPLAY");
-        fprintf(stderr, "cannot open the display%s%s%s: windows need a running X server or Wayland compositor\n",
-                display != nullptr ? " \"" : "", display != nullptr ? display : "", display != nullptr ? "\"" : "");
-        return false;
-    }
     GtkCssProvider *provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, compactStyle, -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
-    started_ = true;
+}
+
+} // namespace
+
+bool GtkBackend::start()
+{
+    if (started_) return true;
+    // GTK is started once: a failed start is not tried again.
+    if (!tried_) {
+        tried_ = true;
+        // The toolkit sets the locale itself, from its own settings.
+        gtk_disable_setlocale();
+        started_ = gtk_init_check(nullptr, nullptr);
+        if (started_) addCompactStyle();
+    }
+    if (!started_) {
+        const char *display = getenv("DISPLAY");
+        fprintf(stderr, "cannot open the display%s%s%s: windows need a running X server or Wayland compositor\n",
+                display != nullptr ? " \"" : "", display != nullptr ? display : "", display != nullptr ? "\"" : "");
+        return false;
+    }
     return true;
 }
 
