@@ -80,7 +80,8 @@ public:
     // Actions for the next message boxes, one each: QV_GTK_BOX_CLOSE or the
     // answer whose button is pressed. A box with no action waits for a user.
     void simulateMessageBox(int action);
-    const std::vector<MessageBoxRecord> &messageBoxes() const { return boxes_; }
+    // The last message box shown.
+    const MessageBoxRecord &lastMessageBox() const { return lastBox_; }
 
     // --- The interface ------------------------------------------------------
     const char *name() const override { return "gtk"; }
@@ -170,7 +171,7 @@ private:
     qvWinHandle capture_ = 0;
     qvWinHandle lastActive_ = 0;
     std::deque<int> boxActions_;
-    std::vector<MessageBoxRecord> boxes_;
+    MessageBoxRecord lastBox_{};
     bool started_ = false;
     bool tried_ = false;
 };

@@ -100,7 +100,7 @@ int GtkBackend::messageBox(qvWinHandle owner, const char *text, const char *titl
     gtk_widget_destroy(dialog);
     // Closing answers Cancel where the box has it, OK otherwise.
     box.answer = response > 0 ? response : hasCancel ? QV_ANSWER_CANCEL : QV_ANSWER_OK;
-    boxes_.push_back(box);
+    lastBox_ = box;
     return box.answer;
 }
 

@@ -107,9 +107,18 @@ GtkWidget *GtkBackend::makeFrame(Window &w, const qvWinCreate &spec)
 
 void GtkBackend::collect(qvWinHandle handle, std::vector<qvWinHandle> &out)
 {
-    out.push_back(handle);
-    for (const auto &entry : windows_) {
-        if (entry.second->parent == handle) collect(entry.first, out);
+    // The window first, then its descendants, each level in creation order.
+    std::multimap<qvWinHandle, qvWinHandle> children;
+    for (const auto &entry : windows_) children.emplace(entry.second->parent, entry.first);
+    std::vector<qvWinHandle> pending{handle};
+    while (!pending.empty()) {
+        const qvWinHandle next = pending.back();
+        pending.pop_back();
+        out.push_back(next);
+        auto range = children.equal_range(next);
+        std::vector<qvWinHandle> below;
+        for (auto it = range.first; it != range.second; ++it) below.push_back(it->second);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
 }
 

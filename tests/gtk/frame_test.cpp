@@ -85,11 +85,11 @@ TEST_F(Frames, MessageBoxesAnsweredThroughTheSimulateInterface)
         SCOPED_TRACE(c.type);
         for (int action : c.actions) backend().simulateMessageBox(action);
         EXPECT_EQ(backend().messageBox(top, "Relly close window?", "Question", c.type), c.answer);
-        const qv::gtk::MessageBoxRecord &box = backend().messageBoxes().back();
+        const qv::gtk::MessageBoxRecord &box = backend().lastMessageBox();
         EXPECT_EQ(box.deletable, c.deletable);
         EXPECT_EQ(box.text, "Relly close window?");
     }
-    EXPECT_EQ(backend().messageBoxes().back().answers, (std::vector<int>{QV_ANSWER_YES, QV_ANSWER_NO}));
+    EXPECT_EQ(backend().lastMessageBox().answers, (std::vector<int>{QV_ANSWER_YES, QV_ANSWER_NO}));
 }
 
 TEST(GtkDropList, FileUrisBecomePathsByteForByte)
