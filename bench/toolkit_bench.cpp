@@ -1,6 +1,11 @@
 // The kanji front end against a bare iconv call on the same 1 MB of mixed
 // Shift_JIS text (kanji, kana, ASCII): the ratio is what detection, the
 // Unicode pivot, the widening pass and the lock add.
+//
+// Over the headless window layer: a relayout of trees of 100 and 1,000
+// components (the ratio shows whether the cost stays linear), one message
+// dispatched through windows holding 16 and 256 callback entries, and a
+// posted user event's round trip through the queue.
 #include <iconv.h>
 
 #include <string>
@@ -8,6 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/window/headless.h"
+#include "toolkit/qvApplication.h"
+#include "toolkit/qvButton.h"
+#include "toolkit/qvContainer.h"
+#include "toolkit/qvFrame.h"
 #include "toolkit/qvKanji.h"
 
 namespace {
@@ -61,8 +71,82 @@ void BareIconv(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+qvComponent application()
+{
+    static qv::window::HeadlessBackend backend;
+    static qvComponent app = [] {
+        qvWinInstallBackend(&backend);
+        return qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "SLanguage", "C", nullptr);
+    }();
+    return app;
+}
+
+// A frame of rows, each a box of nine labels: count components in all.
+qvComponent tree(int count)
+{
+    application();
+    qvComponent frame = qvCreateFrame("bench", nullptr);
+    qvComponent column = qvCreateBox(frame, "column", 0, nullptr);
+    for (int made = 2; made < count;) {
+        qvComponent row = qvCreateBox(column, "row", 0, "eOrientation", 0, nullptr);
+        made++;
+        for (int i = 0; i < 9 && made < count; i++, made++) qvCreateLabel(row, "label", nullptr);
+    }
+    qvPopupWindow(frame);
+    return frame;
+}
+
+void Relayout(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    qvComponent frame = tree(count);
+    for (auto _ : state) qvAdjustComponentSize(frame);
+    state.SetItemsProcessed(state.iterations() * count);
+    qvDestroyComponent(frame, 0);
+}
+
+void noop(qvComponent, void *) {}
+
+void DispatchThroughTable(benchmark::State &state)
+{
+    application();
+    qvComponent frame = qvCreateFrame("bench", nullptr);
+    qvComponent column = qvCreateBox(frame, "column", 0, nullptr);
+    qvComponent target = nullptr;
+    for (int i = 0; i < state.range(0); i++) target = qvCreatePushButton(column, "b", "FCallbackFunc", noop, nullptr);
+    const intptr_t p1 = qvWinCommandParam(static_cast<int>(qvComponentOf(target).component_id), QV_BN_CLICKED);
+    const qvWinHandle hwnd = qvGetWindowHandle(column);
+    for (auto _ : state) benchmark::DoNotOptimize(qvWindowFunc(hwnd, QV_WM_COMMAND, p1, 0));
+    qvDestroyComponent(frame, 0);
+}
+
+int received = 0;
+
+int count(qvComponent, long, void *)
+{
+    received++;
+    return 1;
+}
+
+void PostedEventRoundTrip(benchmark::State &state)
+{
+    qvComponent app = application();
+    qvComponent frame = qvCreateFrame("bench", nullptr);
+    qvComponent bar = qvCreateProgressBar(qvCreateBox(frame, "column", 0, nullptr), "bar", nullptr);
+    qvAddPostEventFunc(bar, count);
+    for (auto _ : state) {
+        qvPostEvent(bar, 0x4001, nullptr);
+        qvProcessPendingEvents(app);
+    }
+    benchmark::DoNotOptimize(received);
+    qvDestroyComponent(frame, 0);
+}
+
 } // namespace
 
+BENCHMARK(Relayout)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DispatchThroughTable)->Arg(16)->Arg(256);
+BENCHMARK(PostedEventRoundTrip);
 BENCHMARK(KanjiFrontEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(KanjiFrontEndDetecting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareIconv)->Unit(benchmark::kMillisecond);

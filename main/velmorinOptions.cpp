@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "base/qvBase.h"
+#include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
 #include "signal/fft.h"
 #include "vector/vector.h"
@@ -203,6 +204,10 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
             qvMessage("Setting FFT plugin error: %s\n", cond.fft_plugin);
         }
     }
+
+    // The serial road keeps every step on one thread; otherwise the
+    // analysis shares its frames out on the worker pool.
+    if (cond.serial_processing) qvSetWorkerCount(1);
 
     run->callback = toolFlags.quiet ? nullptr : mainProgressCallback;
 }

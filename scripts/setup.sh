@@ -16,7 +16,11 @@ have_pkg libclang-rt-14-dev || need+=(libclang-rt-14-dev)
 have_cmd sox || need+=(sox)
 # libsamplerate0-dev: an independent converter the sampling-rate tests measure against.
 # locales: the Japanese locale that the toolkit's language tests run under.
-for pkg in locales libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev libsamplerate0-dev pkg-config; do
+# libgtk-3-dev: the GTK back end of the window layer; xvfb and xauth: the
+# X server its tests run on; fonts-dejavu-core and fonts-ipafont-gothic: the
+# Latin and Japanese faces those tests render with.
+for pkg in locales libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev libsamplerate0-dev pkg-config \
+           libgtk-3-dev xvfb xauth fonts-dejavu-core fonts-ipafont-gothic; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 

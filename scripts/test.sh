@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the threaded tests again under
+# and UndefinedBehaviorSanitizer (the GTK back end's tests on an X server of
+# their own, scripts/gtk-tests.sh), the threaded tests again under
 # ThreadSanitizer, the WAV, parameter-file, setup-file and -syn input readers
 # and the kanji converter under their fuzzers for a bounded time, an optimised
 # build of the programs and benchmarks, and an optimised build of the tests
@@ -18,7 +19,12 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan
-ctest --test-dir build/asan --output-on-failure -j "$jobs"
+# The GTK back end's tests (label "gtk") need a display: they run below, on
+# one of their own.
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE '^gtk$'
+
+echo "== the GTK back end under Xvfb (AddressSanitizer build, one test at a time)"
+bash scripts/gtk-tests.sh build/asan
 
 if find tests -name '*_thread_test.cpp' | grep -q .; then
   echo "== threaded tests under ThreadSanitizer"
@@ -28,11 +34,11 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
 
-echo "== fuzzing the WAV, parameter-file, setup-file and -syn input readers and the kanji converter for a bounded time each (clang)"
+echo "== fuzzing the WAV, parameter-file, setup-file and -syn input readers, the kanji converter and the hand-over decoder for a bounded time each (clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
 # Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
-fuzz_targets=(wav_reader vlf_reader setup_reader syn_reader kanji)
+fuzz_targets=(wav_reader vlf_reader setup_reader syn_reader kanji hand_over)
 cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 for name in "${fuzz_targets[@]}"; do
   corpus=${name%_reader}_corpus

@@ -522,28 +522,57 @@ const Tables *tablesForLength(int n)
     return sharedTables(std::countr_zero(static_cast<unsigned>(n)));
 }
 
+// The complex transform gathers the points in bit-reversed order into the
+// scratch area, fused with the first stages, runs the others there, and
+// copies the result back (scaled by 1/n for the inverse, which runs on the
+// exchanged arrays): one sequential copy instead of a pass of scattered
+// swaps and a separate scaling pass.
 template <class T>
 QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
 {
     const size_t n = tables.length;
     const uint32_t *rev = tables.bitReverse;
-    for (size_t i = 0; i < n; i++) {
-        const size_t j = rev[i];
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-    }
     const auto [twr, twi] = twiddles<T>(tables);
-    if (!inverse) {
+    const T scale = T(1) / static_cast<T>(n);
+    if (inverse) std::swap(re, im);
+    // Four points or fewer (or no scratch to be had): reordered in place.
+    T *zr = n >= 8 ? scratch<T>(2 * n) : nullptr;
+    if (zr == nullptr) {
+        for (size_t i = 0; i < n; i++) {
+            const size_t j = rev[i];
+            if (i < j) {
+                std::swap(re[i], re[j]);
+                std::swap(im[i], im[j]);
+            }
+        }
         ditTransform(re, im, n, twr, twi);
+        if (!inverse) return;
+        for (size_t i = 0; i < n; i++) {
+            re[i] *= scale;
+            im[i] *= scale;
+        }
         return;
     }
-    ditTransform(im, re, n, twr, twi);
-    const T scale = T(1) / static_cast<T>(n);
+    T *zi = zr + n;
+    const size_t edge = edgeWidth(n);
+    for (size_t g = 0; g < n; g += edge) {
+        T r[8], i[8];
+        for (size_t q = 0; q < edge; q++) {
+            const size_t k = rev[g + q];
+            r[q] = re[k];
+            i[q] = im[k];
+        }
+        ditFirst(edge, r, i, zr + g, zi + g);
+    }
+    ditPairedStages(zr, zi, n, edge, twr, twi);
+    if (!inverse) {
+        std::copy_n(zr, n, re);
+        std::copy_n(zi, n, im);
+        return;
+    }
     for (size_t i = 0; i < n; i++) {
-        re[i] *= scale;
-        im[i] *= scale;
+        re[i] = zr[i] * scale;
+        im[i] = zi[i] * scale;
     }
 }
 

@@ -176,6 +176,10 @@ qvDMatrix xvelmorinKolvexAperiodicPart(qvDVector x, qvDVector f0, double f0floor
 // Aperiodicity on the F0 frames (f0ShiftMs) of versions 9 and later: frames x
 // 2 sigmoid parameters with sigmoidFlag, else frames x (fftl/2 + 1) in dB
 // (linear with linearFlag). Progress type 4; null on failure or cancel.
+// The band residuals and the sigmoid fits of the frames are shared out in
+// chunks on the worker pool (base/qvWorkers.h); the results are those of
+// one thread running every frame, and the reports come from the calling
+// thread in frame order.
 qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvDVector periodicityLevel,
                                                   qvDVector vuv, double f0ShiftMs, double fs, long fftl,
                                                   double exponent, long sideMargin, qvBool sigmoidFlag,

@@ -10,6 +10,7 @@
 #include "signal/filter.h"
 #include "vector/vmath.h"
 #include "vector/window.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/core/velmorinSortedInterp.h"
@@ -60,6 +61,21 @@ private:
     velmorin::OwnedLongVector pivots_;
     OwnedVector solution_;
     bool decomposed_ = false;
+};
+
+// A worker's buffers for the residual of one frame after another: the
+// predictor matrix (column c, then the target, each a segment long), the
+// normal equations and their solver.
+struct ResidualScratch {
+    ResidualScratch(long columns, long segment)
+        : predictors(static_cast<size_t>(columns * segment)), target(segment), error(segment), weighted(segment),
+          normal(xdmalloc(columns, columns)), right(xdvalloc(columns)), solver(columns)
+    {
+    }
+    std::vector<double> predictors, target, error, weighted;
+    OwnedMatrix normal;
+    OwnedVector right;
+    FrameSolver solver;
 };
 
 qvDVector appended(qvDVector x, qvDVector tail)
@@ -282,22 +298,25 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
     const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
 
     const long lags = 2 * margin + 1, columns = 2 * lags;
-    // Column c of the predictor matrix, then the target, each segment long.
-    std::vector<double> predictors(static_cast<size_t>(columns * segment)), target(segment), error(segment),
-        weighted(segment);
-    OwnedMatrix normal(xdmalloc(columns, columns));
-    OwnedVector right(xdvalloc(columns));
-    FrameSolver solver(columns);
     const long last = x->length - 1;
     auto sample = [&](long i) { return last < 0 ? 0.0 : x->data[std::clamp(i, 0L, last)]; };
-
+    // Each frame's time on the serial grid: a running sum of the shift.
+    std::vector<double> times(static_cast<size_t>(frames));
     double time = 0.0;
     for (long ii = 0; ii < frames; ii++) {
-        const double frameF0 = f0 != nullptr ? f0->data[ii] : f0Constant;
-        const double t = positions != nullptr ? positions->data[ii] : time;
+        times[static_cast<size_t>(ii)] = positions != nullptr ? positions->data[ii] : time;
         time += shiftm / 1000.0;
+    }
+
+    auto frame = [&](ResidualScratch &sc, long ii) {
+        const double frameF0 = f0 != nullptr ? f0->data[ii] : f0Constant;
+        const double t = times[static_cast<size_t>(ii)];
         double value = 1.0;
         if (frameF0 >= lowestResidualF0) {
+            std::vector<double> &predictors = sc.predictors, &target = sc.target, &error = sc.error,
+                                &weighted = sc.weighted;
+            qvDMatrix normal = sc.normal.get();
+            qvDVector right = sc.right.get();
             const double period = fs / frameF0;
             const long lag = static_cast<long>(qvRound(period));
             const long half = static_cast<long>(qvRound(period * 0.5));
@@ -321,13 +340,13 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
                 }
                 right->data[p] = dot(weighted.data(), target.data(), segment);
             }
-            const double condition = solver.condition(normal.get());
+            const double condition = sc.solver.condition(normal);
             conditions->data[ii] = condition;
             if (condition < 0.001 || condition > 1e6) {
                 qvDebug(50, name, "strange condition number = %f\n", condition);
                 qvDebug(50, name, "ii = %ld / %ld, time at: %f\n", ii, frames, t);
                 value = condition < 0.001 ? 1.0 : 0.0013;
-            } else if (qvDVector a = solver.solve(right.get()); a == nullptr) {
+            } else if (qvDVector a = sc.solver.solve(right); a == nullptr) {
                 qvDebug(10, name, "xdvmldivide failed\n");
                 value = 0.0013;
             } else {
@@ -350,8 +369,17 @@ qvDVector xtaF0PredictionResidualFixSegmentW(qvDVector x, qvDVector positions, q
             }
         }
         result->data[ii] = value;
-        if (!progress.advance(increment)) return nullptr;
-    }
+    };
+
+    // The frames on the worker pool, each worker with scratch of its own.
+    const long workers = velmorin::frameWorkers(frames);
+    std::vector<ResidualScratch> scratch;
+    for (long i = 0; i < workers; i++) scratch.emplace_back(columns, segment);
+    auto body = [&](long begin, long end, long worker) {
+        for (long ii = begin; ii < end; ii++) frame(scratch[static_cast<size_t>(worker)], ii);
+    };
+    auto finished = [&](long) { return progress.advance(increment); };
+    if (!velmorin::runFramesOnPool(frames, workers, body, finished)) return nullptr;
     if (!progress.finish(range)) return nullptr;
     if (conditionNumbers != nullptr) *conditionNumbers = conditions.release();
     return result.release();
@@ -648,18 +676,20 @@ qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, 
     OwnedVector residuals(xdvalloc(frames)), means(xdvalloc(frames)), spreads(xdvalloc(frames));
     velmorin::SharedProgress progress(cb, velmorin::ProgressKind::aperiodicity, ud, pct, cancel);
     const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
-    for (long ii = 0; ii < frames; ii++) {
-        const double baseband =
-            periodicityLevel != nullptr && ii < periodicityLevel->length
-                ? std::sqrt(std::abs(1.0 - periodicityLevel->data[ii]))
-                : 1.0;
-        OwnedVector p(xtaAperiodicityRatioSigmoidFrame(direct, stretched, ii, centers.get(), cutOffList, baseband,
-                                                       f0->data[ii], targetF0, exponent, fs, &residuals->data[ii],
-                                                       &means->data[ii], &spreads->data[ii]));
-        parameters->data[ii][0] = p->data[0];
-        parameters->data[ii][1] = p->data[1];
-        if (!progress.advance(increment)) return nullptr;
-    }
+    auto body = [&](long begin, long end, long) {
+        for (long ii = begin; ii < end; ii++) {
+            const double baseband = periodicityLevel != nullptr && ii < periodicityLevel->length
+                                        ? std::sqrt(std::abs(1.0 - periodicityLevel->data[ii]))
+                                        : 1.0;
+            OwnedVector p(xtaAperiodicityRatioSigmoidFrame(direct, stretched, ii, centers.get(), cutOffList, baseband,
+                                                           f0->data[ii], targetF0, exponent, fs, &residuals->data[ii],
+                                                           &means->data[ii], &spreads->data[ii]));
+            parameters->data[ii][0] = p->data[0];
+            parameters->data[ii][1] = p->data[1];
+        }
+    };
+    auto finished = [&](long) { return progress.advance(increment); };
+    if (!velmorin::runFramesOnPool(frames, velmorin::frameWorkers(frames), body, finished)) return nullptr;
     if (!progress.finish(range)) return nullptr;
     if (residual != nullptr) *residual = residuals.release();
     if (logitMean != nullptr) *logitMean = means.release();

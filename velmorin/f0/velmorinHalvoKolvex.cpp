@@ -1,14 +1,15 @@
 // Second-generation F0 extraction: defaults, the whole-signal drivers, the
 // per-frame step and the wrappers with fixed values.
 #include <cmath>
-#include <utility>
 
 #include "base/qvBase.h"
 #include "signal/filter.h"
 #include "vector/vector.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
+#include "velmorin/f0/velmorinKolvexF0Frames.h"
 #include "velmorin/f0/velmorinKolvexF0Work.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
@@ -21,11 +22,12 @@ using velmorin::OwnedVectors;
 namespace {
 
 // Which driver runs the frames: the serial one channel by channel on a
-// record of batch 1, or the batched one over all channels (on worker threads
-// with `threads`).
+// record of batch 1, or the batched one over all channels. The batched
+// drivers share out the frames on the worker pool, with or without a
+// thread per channel asked for: a frame's channels are far too little work
+// to hand over, a chunk of frames is not.
 struct Driver {
     bool batched;
-    qvBool threads;
 };
 
 double topMember(qvDVectors set, long member)
@@ -33,56 +35,6 @@ double topMember(qvDVectors set, long member)
     qvDVector v = set->num_vector > member ? set->vector[member] : nullptr;
     return v != nullptr && v->length > 0 ? v->data[0] : 0.0;
 }
-
-void releaseMembers(qvDVectors set)
-{
-    for (long m = 0; m < set->num_vector; m++) {
-        if (set->vector[m] != nullptr) xdvfree(set->vector[m]);
-        set->vector[m] = nullptr;
-    }
-}
-
-// Frame ii of nloop at shift s: the batched grid is made symmetric about
-// its centre when nloop is odd.
-double symmetricFrameTime(long ii, long nloop, double s)
-{
-    if (nloop % 2 == 0 || ii < nloop / 2) return static_cast<double>(ii) * s;
-    const long count = nloop - 1;
-    const double endTime = static_cast<double>(count) * s;
-    if (ii == count / 2) return endTime / 2.0;
-    return endTime - static_cast<double>(count - ii) * s;
-}
-
-// The candidate sets of a run: one per frame when the caller keeps them
-// (handed over by release), else one set emptied for every frame.
-class CandidateSets {
-public:
-    CandidateSets(bool keep, long frames, long members) : frames_(frames)
-    {
-        if (keep) {
-            sequence_ = static_cast<qvDVectors *>(xqvMallocArray(static_cast<size_t>(frames), sizeof(qvDVectors)));
-            for (long ii = 0; ii < frames; ii++) sequence_[ii] = xdvsalloc(members);
-        } else {
-            single_.reset(xdvsalloc(members));
-        }
-    }
-    ~CandidateSets() { tfFreeF0CandidatesSeq(sequence_, frames_); }
-    CandidateSets(const CandidateSets &) = delete;
-    CandidateSets &operator=(const CandidateSets &) = delete;
-
-    qvDVectors frame(long ii)
-    {
-        if (sequence_ != nullptr) return sequence_[ii];
-        releaseMembers(single_.get());
-        return single_.get();
-    }
-    qvDVectors *release() { return std::exchange(sequence_, nullptr); }
-
-private:
-    long frames_;
-    qvDVectors *sequence_ = nullptr;
-    OwnedVectors single_;
-};
 
 // Measures the record's calibration constant when its analysis asks for
 // one.
@@ -114,7 +66,6 @@ qvDVectors extractF0(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, con
     F0FrameSettings settings;
     settings.analysis = a;
     settings.fs = fs / ndivide;
-    settings.useThreadForChannel = driver.threads;
     const double fsd = settings.fs;
     const long channels = tfGetKolvexF0MaxChannel(a.f0floor, a.f0ceil, a.channelsPerOctave, nullptr) + 1;
     const long batch = driver.batched ? channels : 1;
@@ -141,18 +92,14 @@ qvDVectors extractF0(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, con
     OwnedVector f0(xdvallocul(vectorPlugin, nloop, 0));
     OwnedVector level(xdvallocul(vectorPlugin, nloop, 0));
     OwnedVector unvoicedF0(xdvallocul(vectorPlugin, nloop, 0));
-    CandidateSets candidates(outF0CandidatesSeq != nullptr, nloop, versionId >= 9 ? 3 : 2);
+    const long workers = driver.batched ? velmorin::frameWorkers(nloop) : 1;
+    velmorin::f0::CandidateSets candidates(outF0CandidatesSeq != nullptr, nloop, versionId >= 9 ? 3 : 2, workers);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::f0, userData);
-
-    double tc = 0.0;
-    for (long ii = 0; ii < nloop; ii++) {
-        if (!progress.frame(ii, nloop)) return nullptr;
-        vzSetCurrentFrame(ii);
-        if (driver.batched) tc = symmetricFrameTime(ii, nloop, s);
-        f0->data[ii] = velmorin::f0::frameF0(tfrec.get(), tfrec->settings, xd.get(), tc, frequencyList.get(),
-                                             candidates.frame(ii), level->data + ii, unvoicedF0->data + ii);
-        if (!driver.batched) tc += s;
-    }
+    const velmorin::f0::FrameRun run{tfrec.get(), xd.get(),    frequencyList.get(), s, nloop, workers,
+                                     f0->data,    level->data, unvoicedF0->data};
+    if (!velmorin::f0::runFrames(run, {fftPlugin, vectorPlugin, order, batch, channels, fastFlag}, candidates,
+                                 progress))
+        return nullptr;
     tfrec.reset();
     if (outF0CandidatesSeq != nullptr) *outF0CandidatesSeq = candidates.release();
 
@@ -268,7 +215,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen9(qvPlugin fftPlugin, qvPlugin vectorPlugi
                                         double compensationCoefficient, double exponentControl,
                                         double correctionForBlackman, double biasCorrection, qvBool dcRemoval,
                                         qvBool windowNormalization, qvBool useReciprocalLagWeight, qvBool calibration,
-                                        qvBool useThreadForChannel, long versionId, qvVelmorinCallbackFunc callback,
+                                        qvBool /*useThreadForChannel*/, long versionId, qvVelmorinCallbackFunc callback,
                                         void *userData, long *outNumChannels, qvDVectors **outF0CandidatesSeq)
 {
     return extractF0(fftPlugin, vectorPlugin, x,
@@ -277,8 +224,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen9(qvPlugin fftPlugin, qvPlugin vectorPlugi
                                 vuvThreshold, tuningFactor, periodicityShaping, compensationCoefficient,
                                 exponentControl, correctionForBlackman, biasCorrection, dcRemoval, windowNormalization,
                                 useReciprocalLagWeight, calibration},
-                     shiftm, fs, fftl, versionId, Driver{true, useThreadForChannel}, callback, userData, outNumChannels,
-                     outF0CandidatesSeq);
+                     shiftm, fs, fftl, versionId, Driver{true}, callback, userData, outNumChannels, outF0CandidatesSeq);
 }
 
 qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, double f0floor, double f0ceil,
@@ -297,7 +243,7 @@ qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDV
                    numberOfHarmonicsForRefinement, numberOfF0Candidates, vuvThreshold, tuningFactor, periodicityShaping,
                    compensationCoefficient, exponentControl, correctionForBlackman, biasCorrection, dcRemoval,
                    windowNormalization, useReciprocalLagWeight, calibration},
-        shiftm, fs, fftl, versionId, Driver{false, QV_FALSE}, callback, userData, outNumChannels, outF0CandidatesSeq);
+        shiftm, fs, fftl, versionId, Driver{false}, callback, userData, outNumChannels, outF0CandidatesSeq);
 }
 
 double tfKolvexF0Batched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
@@ -347,7 +293,7 @@ qvDVectors xvelmorinKolvexF0Gen9Default(qvDVector x, double f0floor, double f0ce
                                         long numberOfHarmonicsForRefinement, double vuvThreshold,
                                         qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(9, Driver{false, QV_FALSE}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(9, Driver{false}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }
@@ -357,7 +303,7 @@ qvDVectors xvelmorinKolvexF0Gen8Default(qvDVector x, double f0floor, double f0ce
                                         long numberOfHarmonicsForRefinement, double vuvThreshold,
                                         qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(8, Driver{false, QV_FALSE}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(8, Driver{false}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }
@@ -367,7 +313,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen9Default(qvDVector x, double f0floor, doub
                                                long numberOfHarmonicsForRefinement, double vuvThreshold,
                                                qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(9, Driver{true, QV_FALSE}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(9, Driver{true}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }
@@ -377,7 +323,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen8Default(qvDVector x, double f0floor, doub
                                                long numberOfHarmonicsForRefinement, double vuvThreshold,
                                                qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(8, Driver{true, QV_FALSE}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(8, Driver{true}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }

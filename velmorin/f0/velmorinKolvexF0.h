@@ -38,8 +38,11 @@ void tfGetKolvexDefaultParams(double *f0floor, double *f0ceil, double *nominalSa
                               long *numberOfHarmonicsForRefinement, double *vuvThreshold, double *periodicityShaping,
                               double *compensationCoefficient, double *correctionForBlackman);
 
-// The batched driver: all channels of a frame at once, or on one worker
-// thread each with useThreadForChannel. Progress goes to the callback as
+// The batched driver: all channels of a frame at once, the frames shared
+// out in chunks on the worker pool (base/qvWorkers.h), each worker with a
+// record of its own; useThreadForChannel asks for threads too and so runs
+// the same way. The results are those of one thread running every frame,
+// and the reports come from the calling thread in frame order. Progress goes to the callback as
 // type 1 with the percentage; a false answer cancels (null result, and the
 // candidate sequence is not handed over unless the refusal came at 100 %).
 // outNumChannels receives the channel count and outF0CandidatesSeq the

@@ -1,11 +1,14 @@
 // Second-generation spectrogram entry points, their defaults and FFT-length
 // rules.
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "base/qvBase.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
@@ -35,6 +38,13 @@ struct BodyFree {
     void operator()(KolvexBodyRec *body) const { xtbDestroyBodyRec(body); }
 };
 
+// A worker's record and scratch spectra.
+struct FrameScratch {
+    std::unique_ptr<KolvexBodyRec, BodyFree> body;
+    velmorin::OwnedVector spectrum;
+    velmorin::OwnedVector smoothed;
+};
+
 qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector waveform, qvDVector f0, long start,
                         long count, const SpectrogramSettings &settings, double shift, double fs, long fftl,
                         long versionId, qvVelmorinCallbackFunc callback, void *userData)
@@ -48,38 +58,51 @@ qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector wav
     const long fftLength =
         tbGetKolvexFFTLength(settings.lowerF0Limit, settings.correctionForBlackman, fs, fftl, versionId);
     const long order = fftLength > 0 ? std::countr_zero(static_cast<unsigned long>(fftLength)) : 0;
-    std::unique_ptr<KolvexBodyRec, BodyFree> body(velmorin::spectrogram::createRec(
-        fftPlugin, vectorPlugin, settings, order, 1, 1, QV_FALSE, fastFlag, QV_FALSE, fs, versionId));
-    if (body == nullptr) {
+    if (count <= 0 || count > f0->length - start) count = f0->length - start;
+    const long workers = velmorin::frameWorkers(count);
+    // One record and pair of scratch spectra per worker, made here on the
+    // calling thread, as FFT plans may not be made concurrently.
+    std::vector<FrameScratch> scratch;
+    for (long w = 0; w < workers; w++) {
+        std::unique_ptr<KolvexBodyRec, BodyFree> body(velmorin::spectrogram::createRec(
+            fftPlugin, vectorPlugin, settings, order, 1, 1, QV_FALSE, fastFlag, QV_FALSE, fs, versionId));
+        if (body == nullptr) break;
+        const long length = tbGetBodyRecFFTLength(body.get());
+        scratch.push_back({std::move(body), velmorin::OwnedVector(xdvallocul(vectorPlugin, length, 0)),
+                           velmorin::OwnedVector(xdvallocul(vectorPlugin, length, 0))});
+    }
+    if (scratch.empty()) {
         qvWarning("velmorin analysis: cannot initialize FFT.\n");
         return nullptr;
     }
-    if (count <= 0 || count > f0->length - start) count = f0->length - start;
 
-    const long length = tbGetBodyRecFFTLength(body.get());
-    velmorin::OwnedVector spectrum(xdvallocul(vectorPlugin, length, 0));
-    velmorin::OwnedVector smoothed(xdvallocul(vectorPlugin, length, 0));
+    const long length = tbGetBodyRecFFTLength(scratch.front().body.get());
     // Every row is written by its frame before the matrix is handed out.
     velmorin::OwnedMatrix specgram(xdmalloc(count, length / 2 + 1));
     if (vectorPlugin != nullptr && waveform->plugin != vectorPlugin) dvsetplugin(waveform, vectorPlugin);
     qv::pullForHost(waveform);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::spectrogram, userData);
-    long ii = 0;
-    for (; ii < count; ii++) {
-        sbSetCurrentFrame(ii);
-        if (!progress.frame(ii, count)) break;
-        const double time = static_cast<double>(start + ii) * shift / 1000.0;
-        const double frameF0 = f0->data[start + ii] > 0.0 ? f0->data[start + ii] : unvoicedF0;
-        qvDebug(100, "xvelmorinKolvexBodyRegionGen9", "ii = %ld / %ld, currentTime = %f, currentF0 = %f\n", ii, count,
-                time, frameF0);
-        if (!velmorin::spectrogram::spectrogramFrame(body.get(), body->spectrogramSettings, fs, waveform, time, frameF0,
-                                                     spectrum.get(), smoothed.get(), specgram->data[ii]))
-            return nullptr;
-    }
-    qvDebug(50, "xvelmorinKolvexBodyRegionGen9", "loop end: ii = %ld\n", ii);
-    body.reset();
+    std::atomic<bool> failed{false};
+    auto frames = [&](long begin, long end, long worker) {
+        FrameScratch &w = scratch[static_cast<size_t>(worker)];
+        for (long ii = begin; ii < end && !failed.load(std::memory_order_relaxed); ii++) {
+            sbSetCurrentFrame(ii);
+            const double time = static_cast<double>(start + ii) * shift / 1000.0;
+            const double frameF0 = f0->data[start + ii] > 0.0 ? f0->data[start + ii] : unvoicedF0;
+            qvDebug(100, "xvelmorinKolvexBodyRegionGen9", "ii = %ld / %ld, currentTime = %f, currentF0 = %f\n", ii,
+                    count, time, frameF0);
+            if (!velmorin::spectrogram::spectrogramFrame(w.body.get(), w.body->spectrogramSettings, fs, waveform, time,
+                                                         frameF0, w.spectrum.get(), w.smoothed.get(),
+                                                         specgram->data[ii]))
+                failed.store(true);
+        }
+    };
+    const bool finished =
+        velmorin::runFramesOnPool(count, static_cast<long>(scratch.size()), progress, frames) && !failed.load();
+    scratch.clear();
+    if (failed.load()) return nullptr;
     if (!progress.active()) return specgram.release();
-    const bool cancelled = ii < count || !progress.report(100);
+    const bool cancelled = !finished || !progress.report(100);
     qvDebug(50, "xvelmorinKolvexBodyRegionGen9", "cancelFlag = %d\n", cancelled ? 1 : 0);
     return cancelled ? nullptr : specgram.release();
 }

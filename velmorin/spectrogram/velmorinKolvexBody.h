@@ -38,7 +38,10 @@ long tbGetKolvexFFTLength(double lowerF0Limit, double correctionForBlackman, dou
 // only logged). A count of 0 or less, or one past the track's end,
 // runs to the end. Unvoiced frames (F0 <= 0) are analysed at 300 Hz.
 // Progress goes to the callback as type 16 with the percentage; a false
-// answer stops the analysis. Null on failure or cancellation.
+// answer stops the analysis. Null on failure or cancellation. The frames
+// are shared out in chunks on the worker pool (base/qvWorkers.h); the rows
+// are those of one thread running every frame, and the reports come from
+// the calling thread in frame order.
 qvDMatrix xvelmorinKolvexBodyRegionGen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector waveform, qvDVector f0,
                                         long start, long count, double lowerF0Limit, double compensationCoefficient,
                                         double kevraniCoefficient, double exponentControl, double correctionForBlackman,

@@ -1,0 +1,188 @@
+#ifndef QV_PLATFORM_GTK_BACKEND_H
+#define QV_PLATFORM_GTK_BACKEND_H
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "platform/window/messageQueue.h"
+#include "platform/window/qvWinBackend.h"
+
+// The GTK 3 back end of the window layer. A frame is a GtkWindow holding a
+// vertical box: a slot for the menu bar above the client area. The client
+// area, and every box, is a placement container of ours (gtkPlace.h) that
+// puts each child exactly at the rectangle the toolkit gave it: the toolkit
+// lays out, GTK never does. Signals become messages for the process's window
+// procedure, sent at once; posted messages wait in a FIFO of ours that one
+// GLib source drains on the GUI thread.
+namespace qv::gtk {
+
+struct Window {
+    qvWinHandle handle = 0;
+    int kind = 0;
+    qvWinHandle parent = 0;
+    intptr_t id = 0;
+    unsigned style = 0;
+    int x = 0, y = 0, width = 0, height = 0; // the toolkit's rectangle
+    std::string text;                        // in the process code page
+    GtkWidget *widget = nullptr;             // the window or the control itself
+    GtkWidget *client = nullptr;             // frames and boxes: the placement container
+    GtkWidget *menuSlot = nullptr;           // frames: where a menu bar goes
+    GtkIMContext *im = nullptr;              // frames: typed text outside text widgets
+    bool preedit = false;                    // the input method is composing
+    GObject *tray = nullptr;                 // frames: the tray icon
+    bool closable = true;
+    bool acceptDrops = false;
+    GtkWidget *radioPartner = nullptr;       // radio buttons: checked to clear the button
+    bool destroying = false;
+    bool checked = false;                    // radio buttons: the state the toolkit set
+    bool settingCheck = false;               // a state change of ours, not a click
+    int progressMinimum = 0, progressMaximum = 100, progressPosition = 0, progressStep = 10;
+    int clientWidth = -1, clientHeight = -1; // last size reported as QV_WM_SIZE
+    double wheelX = 0, wheelY = 0;           // smooth scrolling not yet a whole notch
+};
+
+// What a simulated user does with the next message box.
+enum {
+    QV_GTK_BOX_CLOSE = 0, // the close box; other values press the button of that QV_ANSWER_
+};
+
+// A message box as it was shown.
+struct MessageBoxRecord {
+    std::string text;
+    std::string title;
+    unsigned type;
+    bool deletable;
+    std::vector<int> answers; // the answers of its buttons, in order
+    int answer;
+};
+
+class GtkBackend : public qvWinBackendInterface {
+public:
+    GtkBackend();
+    ~GtkBackend() override;
+
+    // --- For tests and the toolkit's own tools -----------------------------
+    Window *record(qvWinHandle handle);
+    GtkWidget *widget(qvWinHandle handle);
+    // The handle of one of our widgets, or 0.
+    qvWinHandle handleOf(GtkWidget *widget);
+    // Delivers a text/uri-list as if dropped on a frame that accepts drops:
+    // file URIs become paths, other URIs are skipped. False when nothing was
+    // delivered.
+    bool dropUriList(qvWinHandle toplevel, const std::string &uriList);
+    // Actions for the next message boxes, one each: QV_GTK_BOX_CLOSE or the
+    // answer whose button is pressed. A box with no action waits for a user.
+    void simulateMessageBox(int action);
+    // The last message box shown.
+    const MessageBoxRecord &lastMessageBox() const { return lastBox_; }
+
+    // --- The interface ------------------------------------------------------
+    const char *name() const override { return "gtk"; }
+    bool start() override;
+    void dpi(int *x, int *y) override;
+    void workArea(qvWinRect *area) override;
+    void cursorPosition(qvWinPoint *point) override;
+    bool post(const qvWinMessage &message) override;
+    void wake() override;
+    bool getMessage(qvWinMessage *message) override;
+    bool peekMessage() override;
+    intptr_t dispatch(const qvWinMessage &message) override;
+    intptr_t defaultProcedure(qvWinHandle window, unsigned message, intptr_t p1, intptr_t p2) override;
+    qvWinHandle create(const qvWinCreate &spec) override;
+    void destroy(qvWinHandle window) override;
+    bool exists(qvWinHandle window) override;
+    int kind(qvWinHandle window) override;
+    unsigned style(qvWinHandle window) override;
+    qvWinHandle parent(qvWinHandle window) override;
+    bool move(qvWinHandle window, int x, int y, int width, int height, bool repaint) override;
+    bool windowRect(qvWinHandle window, qvWinRect *rect) override;
+    bool clientRect(qvWinHandle window, qvWinRect *rect) override;
+    bool show(qvWinHandle window, int command) override;
+    bool isVisible(qvWinHandle window) override;
+    bool enable(qvWinHandle window, bool enabled) override;
+    bool isEnabled(qvWinHandle window) override;
+    bool setText(qvWinHandle window, const char *text) override;
+    int getText(qvWinHandle window, char *buffer, int size) override;
+    bool setToolTip(qvWinHandle window, const char *text) override;
+    void invalidate(qvWinHandle window) override;
+    void setFocus(qvWinHandle window) override;
+    qvWinHandle focus() override;
+    void setCapture(qvWinHandle window) override;
+    void releaseCapture() override;
+    void setForeground(qvWinHandle window) override;
+    qvWinHandle activeWindow() override;
+    bool setTopMost(qvWinHandle window, bool topMost) override;
+    bool setClosable(qvWinHandle window, bool closable) override;
+    bool setAcceptDrops(qvWinHandle window, bool accept) override;
+    bool setIcon(qvWinHandle window, const char *iconName) override;
+    bool setTrayIcon(qvWinHandle window, bool shown, const char *iconName, const char *tip) override;
+    bool setCheck(qvWinHandle button, bool checked) override;
+    bool getCheck(qvWinHandle button) override;
+    bool setDefaultButton(qvWinHandle button, bool isDefault) override;
+    bool setProgressRange(qvWinHandle bar, int minimum, int maximum) override;
+    bool setProgressPosition(qvWinHandle bar, int position) override;
+    bool setProgressStep(qvWinHandle bar, int step) override;
+    int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
+    bool openHelp(const char *path, const char *topic) override;
+
+    // --- Inside the back end --------------------------------------------------
+    // Hands a message to the window procedure at once.
+    intptr_t send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
+    // A message with the time and pointer position (GUI thread only).
+    qvWinMessage stamp(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
+    // The GLib source's turn: posted messages that no getMessage waits for.
+    void drainPosted();
+    bool postedReady();
+    // A frame that took keys or the focus: the active window when GTK
+    // cannot tell (no window manager).
+    void noteActive(qvWinHandle toplevel) { lastActive_ = toplevel; }
+    // Shows a button's checked state as the toolkit set it.
+    void showCheck(Window &w);
+    // Placement moves arrive during an allocation pass (applied in it) or
+    // outside one (each queues a pass).
+    int allocating = 0;
+
+private:
+    GtkWidget *makeFrame(Window &w, const qvWinCreate &spec);
+    GtkWidget *makeControl(Window &w, const qvWinCreate &spec);
+    void connectFrame(Window &w);
+    void connectClient(Window &w, GtkWidget *client);
+    void connectControl(Window &w);
+    void applyProgress(Window &w);
+    void collect(qvWinHandle handle, std::vector<qvWinHandle> &out);
+    void forget(qvWinHandle handle);
+    bool takePosted(qvWinMessage *message);
+
+    std::map<qvWinHandle, std::unique_ptr<Window>> windows_;
+    std::set<qvWinHandle> toplevels_;
+    qvWinHandle nextHandle_ = 1;
+    qv::window::MessageQueue queue_;
+    GSource *source_ = nullptr;
+    std::vector<int> loopDepths_;   // main-loop depths of the running getMessage calls
+    bool quitPending_ = false;      // a quit taken up by a nested loop
+    qvWinMessage quit_{};
+    qvWinHandle capture_ = 0;
+    qvWinHandle lastActive_ = 0;
+    std::deque<int> boxActions_;
+    MessageBoxRecord lastBox_{};
+    bool started_ = false;
+    bool tried_ = false;
+};
+
+// The back end of the process, made on first use.
+GtkBackend *backend();
+
+// Text between the process code page and GTK's UTF-8.
+std::string toUtf8(const char *text);
+std::string fromUtf8(const char *text);
+
+} // namespace qv::gtk
+
+#endif

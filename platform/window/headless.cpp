@@ -1,0 +1,553 @@
+#include "platform/window/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qv::window {
+
+HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::setDpi(int x, int y)
+{
+    dpiX_ = x;
+    dpiY_ = y;
+}
+
+void HeadlessBackend::setWorkArea(int width, int height)
+{
+    workWidth_ = width;
+    workHeight_ = height;
+}
+
+void HeadlessBackend::setCursor(int x, int y)
+{
+    cursor_ = {x, y};
+}
+
+void HeadlessBackend::scriptAnswer(int answer)
+{
+    answers_.push_back(answer);
+}
+
+void HeadlessBackend::whenIdle(std::function<void()> action)
+{
+    idle_.push_back(std::move(action));
+}
+
+void HeadlessBackend::setWaitLimit(long milliseconds)
+{
+    waitLimit_ = milliseconds;
+}
+
+void HeadlessBackend::setFailureHandler(std::function<void(const std::string &)> handler)
+{
+    failure_ = std::move(handler);
+}
+
+void HeadlessBackend::reset()
+{
+    for (qvWinHandle handle : toplevels()) destroy(handle);
+    windows_.clear();
+    queue_.close();
+    queue_.reopen();
+    dpiX_ = dpiY_ = 96;
+    workWidth_ = 1024;
+    workHeight_ = 768;
+    cursor_ = {0, 0};
+    focus_ = capture_ = active_ = 0;
+    answers_.clear();
+    idle_.clear();
+    failed_ = false;
+    messageBoxes_.clear();
+    helpRequests_.clear();
+    drops_.clear();
+}
+
+void HeadlessBackend::fail(const std::string &what)
+{
+    failed_ = true;
+    if (failure_) {
+        failure_(what);
+    } else {
+        fprintf(stderr, "headless window layer: %s\n", what.c_str());
+        abort();
+    }
+    for (auto &entry : windows_) {
+        if (entry.second->parent == 0) entry.second->visible = false;
+    }
+}
+
+const HeadlessWindow *HeadlessBackend::window(qvWinHandle handle) const
+{
+    auto found = windows_.find(handle);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+HeadlessWindow *HeadlessBackend::window(qvWinHandle handle)
+{
+    return live(handle);
+}
+
+HeadlessWindow *HeadlessBackend::live(qvWinHandle handle)
+{
+    auto found = windows_.find(handle);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+qvWinHandle HeadlessBackend::findById(qvWinHandle parent, intptr_t id) const
+{
+    for (const auto &entry : windows_) {
+        if (entry.second->id == id && (parent == 0 || entry.second->parent == parent)) return entry.first;
+    }
+    return 0;
+}
+
+std::vector<qvWinHandle> HeadlessBackend::toplevels() const
+{
+    std::vector<qvWinHandle> result;
+    for (const auto &entry : windows_) {
+        if (entry.second->parent == 0) result.push_back(entry.first);
+    }
+    return result;
+}
+
+std::vector<qvWinHandle> HeadlessBackend::children(qvWinHandle parent) const
+{
+    std::vector<qvWinHandle> result;
+    for (const auto &entry : windows_) {
+        if (entry.second->parent == parent && parent != 0) result.push_back(entry.first);
+    }
+    return result;
+}
+
+bool HeadlessBackend::reachable(qvWinHandle handle) const
+{
+    for (const HeadlessWindow *w = window(handle); w != nullptr; w = window(w->parent)) {
+        if (!w->visible || !w->enabled) return false;
+        if (w->parent == 0) return true;
+    }
+    return false;
+}
+
+void HeadlessBackend::dpi(int *x, int *y)
+{
+    if (x != nullptr) *x = dpiX_;
+    if (y != nullptr) *y = dpiY_;
+}
+
+void HeadlessBackend::workArea(qvWinRect *area)
+{
+    *area = {0, 0, workWidth_, workHeight_};
+}
+
+void HeadlessBackend::cursorPosition(qvWinPoint *point)
+{
+    *point = cursor_;
+}
+
+qvWinMessage HeadlessBackend::message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const
+{
+    return {window, kind, p1, p2, qvWinTime(), cursor_};
+}
+
+bool HeadlessBackend::post(const qvWinMessage &message)
+{
+    return queue_.post(message);
+}
+
+void HeadlessBackend::wake()
+{
+    queue_.wake();
+}
+
+bool HeadlessBackend::getMessage(qvWinMessage *message)
+{
+    for (;;) {
+        if (failed_) {
+            *message = {0, QV_WM_QUIT, -1, 0, qvWinTime(), cursor_};
+            return false;
+        }
+        if (queue_.take(message, 0)) break;
+        if (!idle_.empty()) {
+            std::function<void()> action = std::move(idle_.front());
+            idle_.pop_front();
+            action();
+            continue;
+        }
+        if (queue_.take(message, waitLimit_)) break;
+        fail("the message loop waits, and nothing is scripted and no thread posts");
+    }
+    return message->message != QV_WM_QUIT;
+}
+
+bool HeadlessBackend::peekMessage()
+{
+    return !queue_.empty();
+}
+
+intptr_t HeadlessBackend::dispatch(const qvWinMessage &message)
+{
+    intptr_t result = 0;
+    if (message.window != 0 && live(message.window) != nullptr) result = send(message.window, message.message, message.p1, message.p2);
+    if (message.message == QV_WM_DROPFILES) {
+        auto *drop = reinterpret_cast<const qvWinDrop *>(message.p2);
+        auto found = std::find_if(drops_.begin(), drops_.end(), [drop](const auto &d) { return &d->drop == drop; });
+        if (found != drops_.end()) drops_.erase(found);
+    }
+    return result;
+}
+
+intptr_t HeadlessBackend::send(qvWinHandle handle, unsigned kind, intptr_t p1, intptr_t p2)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return 0;
+    w->messages.push_back(message(handle, kind, p1, p2));
+    qvWinProcedure procedure = qvWinGetProcedure();
+    if (procedure == nullptr) return defaultProcedure(handle, kind, p1, p2);
+    return procedure(handle, kind, p1, p2);
+}
+
+intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, intptr_t, intptr_t)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return 0;
+    switch (kind) {
+    case QV_WM_CLOSE:
+        if (w->closable) destroy(handle);
+        return 0;
+    case QV_BM_CLICK:
+        clickNow(handle);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void HeadlessBackend::clickNow(qvWinHandle button)
+{
+    HeadlessWindow *w = live(button);
+    if (w == nullptr || !w->enabled) return;
+    if (w->kind == QV_WIN_CHECK_BOX || w->kind == QV_WIN_TOGGLE_BUTTON) w->checked = !w->checked;
+    const bool clickable = w->kind == QV_WIN_PUSH_BUTTON || w->kind == QV_WIN_CHECK_BOX ||
+                           w->kind == QV_WIN_RADIO_BUTTON || w->kind == QV_WIN_TOGGLE_BUTTON;
+    if (!clickable || w->parent == 0) return;
+    focus_ = button;
+    send(w->parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(w->id), QV_BN_CLICKED),
+         static_cast<intptr_t>(button));
+}
+
+qvWinHandle HeadlessBackend::create(const qvWinCreate &spec)
+{
+    if (spec.parent != 0 && live(spec.parent) == nullptr) return 0;
+    auto w = std::make_unique<HeadlessWindow>();
+    w->handle = nextHandle_++;
+    w->kind = spec.kind;
+    w->parent = spec.parent;
+    w->id = spec.id;
+    w->x = spec.x;
+    w->y = spec.y;
+    w->width = spec.width;
+    w->height = spec.height;
+    w->text = spec.text != nullptr ? spec.text : "";
+    w->style = spec.style;
+    w->visible = (spec.style & QV_WS_VISIBLE) != 0;
+    w->enabled = (spec.style & QV_WS_DISABLED) == 0;
+    w->frameType = spec.frameType;
+    w->resizable = spec.resizable;
+    w->iconifiable = spec.iconifiable;
+    w->helpButton = spec.helpButton;
+    w->topMost = spec.topMost;
+    w->closable = spec.kind != QV_WIN_TOPLEVEL || spec.closable;
+    w->embedIn = spec.embedIn;
+    if (w->visible) w->showCount = 1;
+    const qvWinHandle handle = w->handle;
+    windows_[handle] = std::move(w);
+    return handle;
+}
+
+void HeadlessBackend::collect(qvWinHandle handle, std::vector<qvWinHandle> &out) const
+{
+    out.push_back(handle);
+    for (qvWinHandle child : children(handle)) collect(child, out);
+}
+
+void HeadlessBackend::destroy(qvWinHandle handle)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr || w->destroying) return;
+    std::vector<qvWinHandle> tree;
+    collect(handle, tree);
+    for (qvWinHandle each : tree) {
+        if (HeadlessWindow *x = live(each)) x->destroying = true;
+    }
+    // The window hears of its destruction before its children, as a window
+    // system tells them; the procedure may destroy toolkit state meanwhile.
+    for (qvWinHandle each : tree) send(each, QV_WM_DESTROY, 0, 0);
+    for (qvWinHandle each : tree) {
+        windows_.erase(each);
+        if (focus_ == each) focus_ = 0;
+        if (capture_ == each) capture_ = 0;
+        if (active_ == each) active_ = 0;
+    }
+}
+
+bool HeadlessBackend::exists(qvWinHandle handle)
+{
+    return live(handle) != nullptr;
+}
+
+int HeadlessBackend::kind(qvWinHandle handle)
+{
+    HeadlessWindow *w = live(handle);
+    return w == nullptr ? 0 : w->kind;
+}
+
+unsigned HeadlessBackend::style(qvWinHandle handle)
+{
+    HeadlessWindow *w = live(handle);
+    return w == nullptr ? 0 : w->style;
+}
+
+qvWinHandle HeadlessBackend::parent(qvWinHandle handle)
+{
+    HeadlessWindow *w = live(handle);
+    return w == nullptr ? 0 : w->parent;
+}
+
+bool HeadlessBackend::move(qvWinHandle handle, int x, int y, int width, int height, bool repaint)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    const bool resized = w->width != width || w->height != height;
+    w->x = x;
+    w->y = y;
+    w->width = width;
+    w->height = height;
+    w->moves.push_back({x, y, width, height});
+    if (repaint) w->invalidations++;
+    if (resized && w->kind == QV_WIN_TOPLEVEL) send(handle, QV_WM_SIZE, 0, qvWinPack(width, height));
+    return true;
+}
+
+bool HeadlessBackend::windowRect(qvWinHandle handle, qvWinRect *rect)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    *rect = {w->x, w->y, w->x + w->width, w->y + w->height};
+    return true;
+}
+
+bool HeadlessBackend::clientRect(qvWinHandle handle, qvWinRect *rect)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    *rect = {0, 0, w->width, w->height};
+    return true;
+}
+
+bool HeadlessBackend::show(qvWinHandle handle, int command)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    const bool was = w->visible;
+    w->visible = command != QV_SW_HIDE;
+    if (w->visible && !was) w->showCount++;
+    if (w->visible && w->parent == 0) {
+        active_ = handle;
+        // A toplevel shown from hidden hears its client size, as a window
+        // system allocates a window it maps.
+        if (!was) send(handle, QV_WM_SIZE, 0, qvWinPack(w->width, w->height));
+    }
+    return was;
+}
+
+bool HeadlessBackend::isVisible(qvWinHandle handle)
+{
+    HeadlessWindow *w = live(handle);
+    return w != nullptr && w->visible;
+}
+
+bool HeadlessBackend::enable(qvWinHandle handle, bool enabled)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    const bool wasDisabled = !w->enabled;
+    w->enabled = enabled;
+    return wasDisabled;
+}
+
+bool HeadlessBackend::isEnabled(qvWinHandle handle)
+{
+    HeadlessWindow *w = live(handle);
+    return w != nullptr && w->enabled;
+}
+
+bool HeadlessBackend::setText(qvWinHandle handle, const char *text)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->text = text != nullptr ? text : "";
+    return true;
+}
+
+int HeadlessBackend::getText(qvWinHandle handle, char *buffer, int size)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return 0;
+    const int length = static_cast<int>(w->text.size());
+    if (buffer != nullptr && size > 0) {
+        const int copied = std::min(length, size - 1);
+        memcpy(buffer, w->text.data(), static_cast<size_t>(copied));
+        buffer[copied] = '\0';
+    }
+    return length;
+}
+
+bool HeadlessBackend::setToolTip(qvWinHandle handle, const char *text)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->toolTip = text != nullptr ? text : "";
+    return true;
+}
+
+void HeadlessBackend::invalidate(qvWinHandle handle)
+{
+    if (HeadlessWindow *w = live(handle)) w->invalidations++;
+}
+
+void HeadlessBackend::setFocus(qvWinHandle handle)
+{
+    if (live(handle) != nullptr || handle == 0) focus_ = handle;
+}
+
+void HeadlessBackend::setForeground(qvWinHandle handle)
+{
+    if (live(handle) != nullptr) active_ = handle;
+}
+
+bool HeadlessBackend::setTopMost(qvWinHandle handle, bool topMost)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->topMost = topMost;
+    return true;
+}
+
+bool HeadlessBackend::setClosable(qvWinHandle handle, bool closable)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->closable = closable;
+    return true;
+}
+
+bool HeadlessBackend::setAcceptDrops(qvWinHandle handle, bool accept)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->acceptDrops = accept;
+    return true;
+}
+
+bool HeadlessBackend::setIcon(qvWinHandle handle, const char *iconName)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->icon = iconName != nullptr ? iconName : "";
+    return true;
+}
+
+bool HeadlessBackend::setTrayIcon(qvWinHandle handle, bool shown, const char *iconName, const char *tip)
+{
+    HeadlessWindow *w = live(handle);
+    if (w == nullptr) return false;
+    w->trayShown = shown;
+    w->trayIcon = shown && iconName != nullptr ? iconName : "";
+    w->trayTip = shown && tip != nullptr ? tip : "";
+    return true;
+}
+
+bool HeadlessBackend::setCheck(qvWinHandle button, bool checked)
+{
+    HeadlessWindow *w = live(button);
+    if (w == nullptr) return false;
+    w->checked = checked;
+    return true;
+}
+
+bool HeadlessBackend::getCheck(qvWinHandle button)
+{
+    HeadlessWindow *w = live(button);
+    return w != nullptr && w->checked;
+}
+
+bool HeadlessBackend::setDefaultButton(qvWinHandle button, bool isDefault)
+{
+    HeadlessWindow *w = live(button);
+    if (w == nullptr) return false;
+    w->style = isDefault ? (w->style | QV_WS_DEFAULT_BUTTON) : (w->style & ~static_cast<unsigned>(QV_WS_DEFAULT_BUTTON));
+    return true;
+}
+
+bool HeadlessBackend::setProgressRange(qvWinHandle bar, int minimum, int maximum)
+{
+    HeadlessWindow *w = live(bar);
+    if (w == nullptr) return false;
+    w->progressMinimum = minimum;
+    w->progressMaximum = maximum;
+    return true;
+}
+
+bool HeadlessBackend::setProgressPosition(qvWinHandle bar, int position)
+{
+    HeadlessWindow *w = live(bar);
+    if (w == nullptr) return false;
+    // A bar shows at most its range, as a native bar does.
+    w->progressPosition = std::clamp(position, std::min(w->progressMinimum, w->progressMaximum),
+                                     std::max(w->progressMinimum, w->progressMaximum));
+    return true;
+}
+
+bool HeadlessBackend::setProgressStep(qvWinHandle bar, int step)
+{
+    HeadlessWindow *w = live(bar);
+    if (w == nullptr) return false;
+    w->progressStep = step;
+    return true;
+}
+
+int HeadlessBackend::messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type)
+{
+    HeadlessMessageBox box{owner, text != nullptr ? text : "", title != nullptr ? title : "", type, 0};
+    if (answers_.empty()) {
+        messageBoxes_.push_back(box);
+        fail("a message box \"" + box.title + "\" was shown with no answer scripted");
+        return QV_ANSWER_CANCEL;
+    }
+    box.answer = answers_.front();
+    answers_.pop_front();
+    messageBoxes_.push_back(box);
+    return box.answer;
+}
+
+bool HeadlessBackend::openHelp(const char *path, const char *topic)
+{
+    helpRequests_.push_back({path != nullptr ? path : "", topic != nullptr ? topic : ""});
+    return true;
+}
+
+const qvWinDrop *HeadlessBackend::keepDrop(const std::vector<std::string> &paths)
+{
+    auto drop = std::make_unique<Drop>();
+    drop->paths = paths;
+    for (const std::string &path : drop->paths) drop->pointers.push_back(path.c_str());
+    drop->drop = {static_cast<int>(drop->pointers.size()), drop->pointers.data()};
+    drops_.push_back(std::move(drop));
+    return &drops_.back()->drop;
+}
+
+} // namespace qv::window

@@ -1,0 +1,115 @@
+#include "platform/window/headlessDriver.h"
+
+namespace qv::window {
+
+namespace {
+
+const unsigned downMessages[] = {QV_WM_LBUTTONDOWN, QV_WM_RBUTTONDOWN, QV_WM_MBUTTONDOWN};
+const unsigned upMessages[] = {QV_WM_LBUTTONUP, QV_WM_RBUTTONUP, QV_WM_MBUTTONUP};
+const unsigned buttonFlags[] = {QV_MK_LBUTTON, QV_MK_RBUTTON, QV_MK_MBUTTON};
+
+bool validButton(int button)
+{
+    return button >= 0 && button < 3;
+}
+
+} // namespace
+
+bool HeadlessDriver::postTo(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2)
+{
+    if (!backend_.reachable(window)) return false;
+    return backend_.post(backend_.message(window, kind, p1, p2));
+}
+
+bool HeadlessDriver::click(qvWinHandle control)
+{
+    if (!backend_.reachable(control)) return false;
+    backend_.setFocus(control);
+    return postTo(control, QV_BM_CLICK, 0, 0);
+}
+
+bool HeadlessDriver::press(qvWinHandle window, int button, int x, int y, unsigned keys)
+{
+    if (!validButton(button)) return false;
+    return postTo(window, downMessages[button], keys | buttonFlags[button], qvWinPack(x, y));
+}
+
+bool HeadlessDriver::release(qvWinHandle window, int button, int x, int y, unsigned keys)
+{
+    if (!validButton(button)) return false;
+    return postTo(window, upMessages[button], keys, qvWinPack(x, y));
+}
+
+bool HeadlessDriver::pointerMove(qvWinHandle window, int x, int y, unsigned keys)
+{
+    return postTo(window, QV_WM_MOUSEMOVE, keys, qvWinPack(x, y));
+}
+
+bool HeadlessDriver::wheel(qvWinHandle window, int notches, unsigned keys, bool horizontal)
+{
+    qvWinPoint cursor;
+    backend_.cursorPosition(&cursor);
+    return postTo(window, horizontal ? QV_WM_MOUSEHWHEEL : QV_WM_MOUSEWHEEL, qvWinPack(static_cast<int>(keys), notches * 120),
+                  qvWinPack(cursor.x, cursor.y));
+}
+
+qvWinHandle HeadlessDriver::keyTarget()
+{
+    return backend_.focus() != 0 ? backend_.focus() : backend_.activeWindow();
+}
+
+bool HeadlessDriver::keyDown(int virtualKey, int repeat)
+{
+    return postTo(keyTarget(), QV_WM_KEYDOWN, virtualKey, repeat);
+}
+
+bool HeadlessDriver::key(int virtualKey)
+{
+    const qvWinHandle target = keyTarget();
+    return postTo(target, QV_WM_KEYDOWN, virtualKey, 1) && postTo(target, QV_WM_KEYUP, virtualKey, 1);
+}
+
+bool HeadlessDriver::type(const std::string &text)
+{
+    const qvWinHandle target = keyTarget();
+    size_t i = 0;
+    while (i < text.size()) {
+        // One character: a lead byte and its continuation bytes.
+        size_t end = i + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && end - i < 4) end++;
+        intptr_t bytes = 0;
+        for (size_t k = i; k < end; k++) bytes |= static_cast<intptr_t>(static_cast<unsigned char>(text[k])) << (8 * (k - i));
+        if (!postTo(target, end - i > 1 ? QV_WM_IME_CHAR : QV_WM_CHAR, bytes, 1)) return false;
+        i = end;
+    }
+    return true;
+}
+
+bool HeadlessDriver::drop(qvWinHandle toplevel, const std::vector<std::string> &paths)
+{
+    const HeadlessWindow *w = backend_.window(toplevel);
+    if (w == nullptr || !w->acceptDrops || !backend_.reachable(toplevel)) return false;
+    return postTo(toplevel, QV_WM_DROPFILES, 0, reinterpret_cast<intptr_t>(backend_.keepDrop(paths)));
+}
+
+bool HeadlessDriver::close(qvWinHandle toplevel)
+{
+    return postTo(toplevel, QV_WM_CLOSE, 0, 0);
+}
+
+bool HeadlessDriver::activate(qvWinHandle toplevel)
+{
+    if (!backend_.reachable(toplevel)) return false;
+    backend_.setForeground(toplevel);
+    backend_.setFocus(toplevel);
+    return true;
+}
+
+bool HeadlessDriver::focus(qvWinHandle window)
+{
+    if (!backend_.reachable(window)) return false;
+    backend_.setFocus(window);
+    return true;
+}
+
+} // namespace qv::window

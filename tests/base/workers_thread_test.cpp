@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/qvWorkers.h"
+
+namespace {
+
+// What a job did: how often each item was worked on and by which worker,
+// and the progress the calling thread saw.
+struct Record {
+    std::vector<std::atomic<int>> hits;
+    std::vector<long> worker;
+    std::vector<long> progress;
+    std::thread::id caller = std::this_thread::get_id();
+    bool progressOffCaller = false;
+    long refuseAt = -1;
+    std::atomic<long> items{0};
+
+    explicit Record(long count) : hits(static_cast<size_t>(count)), worker(static_cast<size_t>(count), -1) {}
+};
+
+void work(long begin, long end, long worker, void *data)
+{
+    auto *r = static_cast<Record *>(data);
+    for (long i = begin; i < end; i++) {
+        r->hits[static_cast<size_t>(i)]++;
+        r->worker[static_cast<size_t>(i)] = worker;
+    }
+    r->items += end - begin;
+}
+
+qvBool progress(long done, void *data)
+{
+    auto *r = static_cast<Record *>(data);
+    if (std::this_thread::get_id() != r->caller) r->progressOffCaller = true;
+    r->progress.push_back(done);
+    return r->refuseAt >= 0 && done >= r->refuseAt ? QV_FALSE : QV_TRUE;
+}
+
+// Restores the default count when a test ends.
+struct WorkerCount {
+    explicit WorkerCount(long count) { qvSetWorkerCount(count); }
+    ~WorkerCount() { qvSetWorkerCount(0); }
+};
+
+} // namespace
+
+class WorkersCover : public testing::TestWithParam<std::tuple<long, long, long>> {};
+
+// Counts of 1, 2, 3 and 8 workers, chunks that do and do not divide the
+// count: every item once, worker numbers in range, progress on the calling
+// thread growing to the count.
+TEST_P(WorkersCover, EveryItemOnceAndProgressInOrder)
+{
+    const auto [workers, count, chunk] = GetParam();
+    const WorkerCount pool(workers);
+    Record r(count);
+    ASSERT_TRUE(qvRunWork(count, chunk, workers, work, progress, &r));
+    for (long i = 0; i < count; i++) {
+        EXPECT_EQ(r.hits[static_cast<size_t>(i)].load(), 1) << "item " << i;
+        EXPECT_GE(r.worker[static_cast<size_t>(i)], 0);
+        EXPECT_LT(r.worker[static_cast<size_t>(i)], workers);
+    }
+    EXPECT_FALSE(r.progressOffCaller);
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end()));
+    EXPECT_EQ(std::adjacent_find(r.progress.begin(), r.progress.end()), r.progress.end()) << "a value repeated";
+    EXPECT_EQ(r.progress.back(), count);
+    for (long done : r.progress) EXPECT_TRUE(done % chunk == 0 || done == count) << done;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WorkersCover,
+                         testing::Values(std::make_tuple(1L, 1000L, 64L), std::make_tuple(2L, 1000L, 100L),
+                                         std::make_tuple(3L, 1001L, 37L), std::make_tuple(8L, 997L, 10L),
+                                         std::make_tuple(8L, 5L, 100L), std::make_tuple(3L, 1L, 1L)));
+
+TEST(Workers, OneWorkerRunsOnTheCallingThread)
+{
+    const WorkerCount pool(1);
+    struct Seen {
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+    } seen;
+    ASSERT_TRUE(qvRunWork(
+        100, 7, 8,
+        [](long, long, long worker, void *data) {
+            auto *s = static_cast<Seen *>(data);
+            if (worker != 0 || std::this_thread::get_id() != s->caller) s->elsewhere = true;
+        },
+        nullptr, &seen));
+    EXPECT_FALSE(seen.elsewhere);
+}
+
+TEST(Workers, ARefusalStopsTheJob)
+{
+    const WorkerCount pool(4);
+    const long count = 2000;
+    Record r(count);
+    r.refuseAt = 1;
+    EXPECT_FALSE(qvRunWork(
+        count, 10, 4,
+        [](long begin, long end, long worker, void *data) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            work(begin, end, worker, data);
+        },
+        progress, &r));
+    // Only the chunks under way when the refusal came were finished.
+    EXPECT_LT(r.items.load(), count);
+    EXPECT_EQ(r.progress.size(), 1u); // nothing reported after the refusal
+    for (const auto &hit : r.hits) EXPECT_LE(hit.load(), 1);
+}
+
+TEST(Workers, JobsFromSeveralThreadsAndNestedJobsAllFinish)
+{
+    const WorkerCount pool(4);
+    constexpr long count = 3000;
+    std::deque<Record> records;
+    for (int i = 0; i < 4; i++) records.emplace_back(count);
+    std::vector<std::thread> callers;
+    for (auto &r : records) {
+        callers.emplace_back([&r] {
+            r.caller = std::this_thread::get_id();
+            // Each chunk runs a small job of its own from inside the job.
+            EXPECT_TRUE(qvRunWork(
+                count, 100, 4,
+                [](long begin, long end, long, void *data) {
+                    struct Inner {
+                        void *outer;
+                        long begin;
+                    } inner{data, begin};
+                    EXPECT_TRUE(qvRunWork(
+                        end - begin, 10, 4,
+                        [](long b, long e, long worker, void *d) {
+                            auto *in = static_cast<Inner *>(d);
+                            work(in->begin + b, in->begin + e, worker, in->outer);
+                        },
+                        nullptr, &inner));
+                },
+                progress, &r));
+        });
+    }
+    for (auto &t : callers) t.join();
+    for (const auto &r : records) {
+        EXPECT_EQ(r.items.load(), count);
+        for (const auto &hit : r.hits) EXPECT_EQ(hit.load(), 1);
+        EXPECT_FALSE(r.progressOffCaller);
+    }
+}
+
+TEST(Workers, CountFromSettingThenEnvironmentThenProcessors)
+{
+    ASSERT_EQ(unsetenv("QV_WORKERS"), 0);
+    const long processors = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    EXPECT_EQ(qvGetWorkerCount(), processors);
+    ASSERT_EQ(setenv("QV_WORKERS", "3", 1), 0);
+    EXPECT_EQ(qvGetWorkerCount(), 3);
+    for (const char *refused : {"0", "-2", "two", "3x", ""}) {
+        ASSERT_EQ(setenv("QV_WORKERS", refused, 1), 0);
+        EXPECT_EQ(qvGetWorkerCount(), processors) << refused;
+    }
+    ASSERT_EQ(setenv("QV_WORKERS", "3", 1), 0);
+    qvSetWorkerCount(5);
+    EXPECT_EQ(qvGetWorkerCount(), 5);
+    qvSetWorkerCount(0);
+    EXPECT_EQ(qvGetWorkerCount(), 3);
+    ASSERT_EQ(unsetenv("QV_WORKERS"), 0);
+}
+
+TEST(Workers, ChunkSizes)
+{
+    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 938); // eight per worker
+    EXPECT_EQ(qvWorkChunk(1000, 4, 100), 100);  // never below the minimum
+    EXPECT_EQ(qvWorkChunk(0, 0, 0), 1);         // never empty
+    EXPECT_EQ(qvWorkChunk(17, 1, 0), 3);
+}

@@ -1,0 +1,150 @@
+#ifndef QV_TESTS_GTK_FIXTURE_H
+#define QV_TESTS_GTK_FIXTURE_H
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gtk/gtkBackend.h"
+
+// The GTK back end on the test display: a window procedure that records
+// every message and leaves the rest to the default handling, a way to wait
+// for the display, and the windows of each test destroyed after it.
+struct Received {
+    qvWinHandle window;
+    unsigned message;
+    intptr_t p1;
+    intptr_t p2;
+    std::thread::id thread;
+};
+
+class GtkFixture : public ::testing::Test {
+protected:
+    static std::vector<Received> &received()
+    {
+        static std::vector<Received> messages;
+        return messages;
+    }
+    // Called before the default handling; a non-zero answer is returned
+    // instead of it.
+    static std::function<intptr_t(const Received &)> &reaction()
+    {
+        static std::function<intptr_t(const Received &)> handler;
+        return handler;
+    }
+
+    static intptr_t procedure(qvWinHandle window, unsigned message, intptr_t p1, intptr_t p2)
+    {
+        received().push_back({window, message, p1, p2, std::this_thread::get_id()});
+        if (reaction()) {
+            const intptr_t answer = reaction()(received().back());
+            if (answer != 0) return answer;
+        }
+        return backend().defaultProcedure(window, message, p1, p2);
+    }
+
+    static qv::gtk::GtkBackend &backend() { return *qv::gtk::backend(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(qvWinBackend(), static_cast<qvWinBackendInterface *>(&backend()));
+        ASSERT_TRUE(backend().start()) << "the GTK tests need a display (scripts/gtk-tests.sh)";
+        qvWinSetProcedure(procedure);
+        received().clear();
+        reaction() = nullptr;
+    }
+
+    void TearDown() override
+    {
+        reaction() = nullptr;
+        for (qvWinHandle frame : frames_) backend().destroy(frame);
+        pumpFor(20);
+    }
+
+    qvWinHandle frame(int width, int height, int frameType = QV_FRAME_NORMAL, bool closable = true, bool resizable = true)
+    {
+        qvWinCreate spec{};
+        spec.kind = QV_WIN_TOPLEVEL;
+        spec.x = 40;
+        spec.y = 40;
+        spec.width = width;
+        spec.height = height;
+        spec.text = "test frame";
+        spec.frameType = frameType;
+        spec.resizable = resizable;
+        spec.closable = closable;
+        const qvWinHandle handle = backend().create(spec);
+        frames_.push_back(handle);
+        return handle;
+    }
+
+    qvWinHandle control(qvWinHandle parent, int kind, intptr_t id, int x, int y, int width, int height,
+                        const char *text = "", unsigned style = QV_WS_VISIBLE)
+    {
+        qvWinCreate spec{};
+        spec.kind = kind;
+        spec.parent = parent;
+        spec.id = id;
+        spec.x = x;
+        spec.y = y;
+        spec.width = width;
+        spec.height = height;
+        spec.text = text;
+        spec.style = style;
+        return backend().create(spec);
+    }
+
+    // Runs the main context until the condition holds or 5 s have passed.
+    static bool pumpUntil(const std::function<bool()> &condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            if (condition()) return true;
+            g_usleep(2000);
+        }
+        return true;
+    }
+
+    static void pumpFor(int milliseconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            g_usleep(1000);
+        }
+    }
+
+    // Shows a frame and waits until it is on the screen and laid out.
+    static bool showAndWait(qvWinHandle frame)
+    {
+        backend().show(frame, QV_SW_SHOW);
+        GtkWidget *window = backend().widget(frame);
+        const bool shown = pumpUntil([window] {
+            return gtk_widget_get_mapped(window) && gdk_window_is_viewable(gtk_widget_get_window(window));
+        });
+        gdk_display_sync(gdk_display_get_default());
+        pumpFor(50);
+        return shown;
+    }
+
+    // The messages of one kind, in order.
+    static std::vector<Received> messagesOf(unsigned kind, qvWinHandle window = 0)
+    {
+        std::vector<Received> result;
+        for (const Received &r : received()) {
+            if (r.message == kind && (window == 0 || r.window == window)) result.push_back(r);
+        }
+        return result;
+    }
+
+    std::vector<qvWinHandle> frames_;
+};
+
+#endif

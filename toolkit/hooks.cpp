@@ -1,0 +1,7 @@
+#include "toolkit/qvHooks.h"
+
+qvToolkitHooks *qvGetToolkitHooks(void)
+{
+    static qvToolkitHooks hooks = {};
+    return &hooks;
+}

@@ -1,0 +1,32 @@
+#ifndef QV_TOOLKIT_HOOKS_H
+#define QV_TOOLKIT_HOOKS_H
+
+#include "toolkit/qvComponent.h"
+
+// Calls into the widget families that come with later parts of the toolkit
+// (menus, tool and status bars, tab boxes, canvases, images, graphics,
+// drawing plug-ins). Each family fills its slots when it is linked; an empty
+// slot means the family is not there, and the caller goes on without it.
+typedef struct {
+    qvBool (*menu_bar_create)(qvComponent menu_bar);
+    qvBool (*menu_separator_create)(qvComponent separator);
+    qvBool (*image_create)(qvComponent image);
+    void (*redraw_canvas)(qvComponent canvas);
+    qvBool (*canvas_border_on)(qvComponent canvas);
+    qvBool (*canvas_scrolls)(qvComponent canvas);
+    qvComponent (*frame_tool_bar)(qvComponent frame);
+    qvComponent (*frame_status_bar)(qvComponent frame);
+    void (*map_tab_item)(qvComponent tab_box, int index);
+    int (*selected_tab_index)(qvComponent tab_box);
+    qvComponent (*selected_tab_item)(qvComponent tab_box);
+    void (*update_standard_graphics)(void);
+    void (*register_drawing_plugins)(void);
+    void (*unregister_drawing_plugins)(void);
+    void (*free_graphics)(void);
+    void (*set_status_help_text)(qvComponent component, const char *text);
+    qvBool (*process_scroll)(qvComponent target, unsigned message, intptr_t p1);
+} qvToolkitHooks;
+
+qvToolkitHooks *qvGetToolkitHooks(void);
+
+#endif

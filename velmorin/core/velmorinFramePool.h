@@ -1,0 +1,72 @@
+#ifndef VELMORIN_FRAME_POOL_H
+#define VELMORIN_FRAME_POOL_H
+
+// Frame loops on the worker pool. An analysis frame depends only on the
+// signal and its own time, so the frames are cut into chunks of many frames
+// that the pool's workers pull one after another, each worker with scratch
+// of its own and each frame writing only its own outputs. The progress
+// reports are the serial loop's: one before each frame, in frame order,
+// from the calling thread.
+#include <algorithm>
+
+#include "base/qvWorkers.h"
+#include "velmorin/core/velmorinProgress.h"
+
+namespace velmorin {
+
+// A chunk carries at least this many frames: milliseconds of work against
+// a hand-over of a few microseconds.
+inline constexpr long minimumFrameChunk = 64;
+
+// The workers that share `frames` frames: the pool's count, no more than
+// there are chunks.
+inline long frameWorkers(long frames)
+{
+    if (frames < 1) return 1;
+    const long workers = qvGetWorkerCount();
+    const long chunk = qvWorkChunk(frames, workers, minimumFrameChunk);
+    return std::min(workers, (frames + chunk - 1) / chunk);
+}
+
+// Runs body(begin, end, worker) over [0, frames) on at most `workers`
+// workers (worker numbers below it). finished(done) is called on the
+// calling thread for done = 1, 2, ... frames in turn, as soon as the first
+// `done` frames are finished; false when it answered false (no chunk starts
+// after that, and it is not called again).
+template <class Body, class Finished>
+bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
+{
+    struct Job {
+        Body &body;
+        Finished &finished;
+        long reported = 0; // frames announced to `finished`
+    } job{body, finished};
+    const auto work = [](long begin, long end, long worker, void *data) {
+        static_cast<Job *>(data)->body(begin, end, worker);
+    };
+    const auto report = [](long done, void *data) -> qvBool {
+        auto *j = static_cast<Job *>(data);
+        while (j->reported < done) {
+            if (!j->finished(++j->reported)) return QV_FALSE;
+        }
+        return QV_TRUE;
+    };
+    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work, +report, &job) != QV_FALSE;
+}
+
+// The same with the serial loop's reports: one before each frame, as the
+// whole percentage of frames done.
+template <class Body>
+bool runFramesOnPool(long frames, long workers, const ProgressReporter &progress, Body &body)
+{
+    if (frames < 1) return true;
+    if (!progress.frame(0, frames)) return false;
+    // Once `done` frames are finished the serial loop would be about to
+    // start frame `done`.
+    auto before = [&](long done) { return done >= frames || progress.frame(done, frames); };
+    return runFramesOnPool(frames, workers, body, before);
+}
+
+} // namespace velmorin
+
+#endif
