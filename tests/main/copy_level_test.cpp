@@ -99,7 +99,9 @@ TEST(CopyLevel, EveryEngineKeepsTheInputLevelWithinHalfADecibel)
     // Engine 8 with its own analysis settings (-kdef): the tool's option
     // defaults are those of the later engines, and engine 8's window
     // formula makes of their Blackman correction a window twice as long,
-    // whose exponent-1/6 average lies well below the power.
+    // which resolves the harmonics; the Kevrani smoothing's log average (or
+    // the exponent-1/6 average) over the deep valleys between them then lies
+    // about 5 dB below the power.
     const std::vector<std::vector<std::string>> engines = {
         {"-kv", "8", "-kdef"}, {"-kv", "9"}, {"-kv", "1002"}, {"-kv", "1004"}};
     for (const Signal &signal : signals) {
@@ -116,8 +118,9 @@ TEST(CopyLevel, EveryEngineKeepsTheInputLevelWithinHalfADecibel)
             EXPECT_FALSE(contains(outcome.out + outcome.err, "power is too big"));
             const std::vector<double> out = readSamples(dir / output);
             ASSERT_FALSE(out.empty());
-            // Engine 8 comes out about 0.7 dB loud on the speech-like signal,
-            // a difference not yet accounted for; its bound there is 1 dB.
+            // Engine 8 comes out 0.7 to 0.9 dB loud on the speech-like signal:
+            // its compensation lifter (-0.2) sharpens the formant peaks of the
+            // log spectrum, which raises the mean power; its bound there is 1 dB.
             const bool engine8Speech = engine[1] == "8" && std::string(signal.name) == "speechlike";
             EXPECT_NEAR(levelDB(out), levelDB(signal.samples), engine8Speech ? 1.0 : 0.5);
         }
