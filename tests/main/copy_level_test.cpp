@@ -113,7 +113,9 @@ TEST(CopyLevel, EveryEngineKeepsTheInputLevelWithinHalfADecibel)
             std::vector<std::string> args = engine;
             const std::string output = std::string(signal.name) + "-" + engine[1] + ".out.wav";
             args.insert(args.end(), {input, output});
-            const Outcome outcome = runTool(dir, args);
+            // Seeded: the noise of the synthesis moves a 0.5 s level by some
+            // 0.15 dB from run to run.
+            const Outcome outcome = runSeeded(dir, {args});
             ASSERT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_FALSE(contains(outcome.out + outcome.err, "power is too big"));
             const std::vector<double> out = readSamples(dir / output);
