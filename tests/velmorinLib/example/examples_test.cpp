@@ -174,12 +174,12 @@ TEST_P(Examples, AnUnreadableInputIsNamed)
     const Outcome run = runDemo(dir, p.name, args, Env{{"QV_PLUGIN_PATH", ""}});
     ASSERT_FALSE(run.hung);
     EXPECT_EQ(run.status, 0);
-    std::vector<std::string> want = fftLines(p, false);
-    want.push_back("Error: Cannot open file: " + missing);
-    ASSERT_FALSE(run.lines.empty());
-    // The library's own warning may come first.
-    EXPECT_EQ(std::vector<std::string>(run.lines.end() - std::min(run.lines.size(), want.size()), run.lines.end()),
-              want) << run.err;
+    // democb's lines first; the library's own warnings may come before the
+    // program's error line.
+    const std::vector<std::string> fft = fftLines(p, false);
+    ASSERT_GT(run.lines.size(), fft.size()) << run.err;
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + long(fft.size())), fft);
+    EXPECT_EQ(run.lines.back(), "Error: Cannot open file: " + missing) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / outputOf(p)));
 }
 
