@@ -9,8 +9,8 @@
 //   the same F0 computation called synchronously.
 #include <chrono>
 #include <filesystem>
-#include <string>
 #include <functional>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -93,13 +93,13 @@ void directRoad(qvDVector x)
                                                    nullptr, nullptr, &channels, &candidates);
     qvDVector f0 = info->vector[0], level = info->vector[1], tuned = info->vector[2];
     qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(x, tuned, level, candidates, shiftMs, fs, velmorin::f0::trackingFor(shiftMs, version), f0,
-                               nullptr, &vuv);
+    velmorin::f0::autoTracking(x, tuned, level, candidates, shiftMs, fs, velmorin::f0::trackingFor(shiftMs, version),
+                               f0, nullptr, &vuv);
     if (vuv != nullptr && velmorin::f0::refineVoicing(x, tuned, vuv, level, shiftMs, fs, {})) {
         for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * vuv->data[i];
     }
-    qvDMatrix ap = xvelmorinKolvexAperiodicityRatioSigmoid(x, tuned, level, vuv, shiftMs, fs, 512, 2.0, 1, 1, 0, version,
-                                                           nullptr, nullptr, nullptr, nullptr, nullptr);
+    qvDMatrix ap = xvelmorinKolvexAperiodicityRatioSigmoid(x, tuned, level, vuv, shiftMs, fs, 512, 2.0, 1, 1, 0,
+                                                           version, nullptr, nullptr, nullptr, nullptr, nullptr);
     qvDMatrix sgram = xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, f0, 40.0, -0.315669, -0.09, 1.0 / 6.0, 2.5,
                                                 shiftMs, fs, 512, 1, 1, 1, 0, version, nullptr, nullptr);
     qvDVector out = xvelmorinKolvexSynthNx(nullptr, nullptr, tuned, vuv, ap, 0.0, sgram, 0.0, 1.0, 1.0, 1.0, 70.0, 0.5,
@@ -122,9 +122,9 @@ vzBool setEventAtDone(VelmorinAsync async, vzCallbackType, void *, void *)
 // F0, then the aperiodicity beside the spectrogram, then the synthesis.
 void asyncRoad(ApiRoad &road)
 {
-    VelmorinAsync async = velmorinAsyncInitialize(road.engine, VZ_CALLBACK_F0_DONE | VZ_CALLBACK_AP_DONE |
-                                                                   VZ_CALLBACK_SPECGRAM_DONE | VZ_CALLBACK_SYNTH_DONE,
-                                                  setEventAtDone, nullptr);
+    VelmorinAsync async = velmorinAsyncInitialize(
+        road.engine, VZ_CALLBACK_F0_DONE | VZ_CALLBACK_AP_DONE | VZ_CALLBACK_SPECGRAM_DONE | VZ_CALLBACK_SYNTH_DONE,
+        setEventAtDone, nullptr);
     auto waitFor = [&](const std::function<bool()> &ready) {
         while (!ready()) {
             velmorinAsyncWaitEvent(async);
@@ -145,7 +145,7 @@ void asyncRoad(ApiRoad &road)
     velmorinAsyncDestroy(async);
 }
 
-void BM_SyncApiOverDirect(benchmark::State &state)
+void SyncApiOverDirect(benchmark::State &state)
 {
     ApiRoad road(waveFile(speech().samples, "api_bench_speech.wav"));
     long length = 0;
@@ -162,7 +162,7 @@ void BM_SyncApiOverDirect(benchmark::State &state)
     state.counters["api/direct"] = api / direct;
 }
 
-void BM_AsyncOverSync(benchmark::State &state)
+void AsyncOverSync(benchmark::State &state)
 {
     ApiRoad road(waveFile(speech().samples, "api_bench_speech.wav"));
     double async = 0.0, sync = 0.0;
@@ -174,7 +174,7 @@ void BM_AsyncOverSync(benchmark::State &state)
 }
 
 // One spectrogram of a 0.1 s input: as a job, and as a call.
-void BM_JobOverCall(benchmark::State &state)
+void JobOverCall(benchmark::State &state)
 {
     const std::vector<double> shortInput(speech().samples.begin(),
                                          speech().samples.begin() + static_cast<long>(0.1 * fs));
@@ -194,8 +194,8 @@ void BM_JobOverCall(benchmark::State &state)
     state.counters["job/call"] = job / call;
 }
 
-BENCHMARK(BM_SyncApiOverDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AsyncOverSync)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_JobOverCall)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SyncApiOverDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(AsyncOverSync)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(JobOverCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -128,7 +128,7 @@ typedef union {
 typedef struct {
     unsigned long versionId;
     unsigned long engineVersionId;
-    double defaultF0;                   /* Hz, where the F0 contour has none */
+    double defaultF0; /* Hz, where the F0 contour has none */
     int zeroPhase;
     int noRandomPhase;
     double groupDelayStandardDeviation; /* ms */
@@ -188,8 +188,8 @@ VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *c
 vzState velmorinSynthGetState(VelmorinSynth synth);
 vzBool velmorinSynthDestroy(VelmorinSynth synth);
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit);
-vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename,
-                                   const char *pluginName, int bits);
+vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
+                                   int bits);
 
 /* ---- Asynchronous jobs --------------------------------------------------
    Create the job record after reading the audio. Each start runs one
@@ -221,12 +221,12 @@ extern "C" {
 vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, double *wave,
                                long waveLength);
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
-vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram,
-                            VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
+vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
+                            double pitchConversionRate, double frequencyAxisConversionRate,
                             double timeAxisConversionRate);
 vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram,
-                                 VelmorinSynth synth, double pitchConversionRate,
-                                 double frequencyAxisConversionRate, double timeAxisConversionRate);
+                                 VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
+                                 double timeAxisConversionRate);
 
 /* ---- Parameter files ----------------------------------------------------
    Writing: open with "w", set the chunk list, write the header, then the

@@ -51,8 +51,8 @@ void runJob(const Job &job)
         info = {VZ_CALLBACK_AP_DONE, job.source};
         break;
     case JobKind::specgram:
-        made = velmorin::api::computeSpecgram(job.view, job.source, job.specgram, qvVelmorinAsyncPrivateCallback,
-                                              async);
+        made =
+            velmorin::api::computeSpecgram(job.view, job.source, job.specgram, qvVelmorinAsyncPrivateCallback, async);
         info = {VZ_CALLBACK_SPECGRAM_DONE, job.specgram};
         break;
     case JobKind::synth:
@@ -112,7 +112,10 @@ std::unique_ptr<Job> newJob(VelmorinAsync async, JobKind kind)
     return job;
 }
 
-bool hasF0(VelmorinSource source) { return source != nullptr && source->f0() != nullptr; }
+bool hasF0(VelmorinSource source)
+{
+    return source != nullptr && source->f0() != nullptr;
+}
 
 } // namespace
 
@@ -120,7 +123,10 @@ bool hasF0(VelmorinSource source) { return source != nullptr && source->f0() != 
 
 velmorin::api::JobUsers::JobUsers() : idle_(qvCreateEvent(1, 1)) {}
 
-velmorin::api::JobUsers::~JobUsers() { qvDestroyEvent(idle_); }
+velmorin::api::JobUsers::~JobUsers()
+{
+    qvDestroyEvent(idle_);
+}
 
 void velmorin::api::JobUsers::enter()
 {
@@ -144,7 +150,10 @@ void velmorin::api::JobUsers::waitIdle()
     }
 }
 
-const Job *velmorin::api::runningJob() { return currentJob; }
+const Job *velmorin::api::runningJob()
+{
+    return currentJob;
+}
 
 bool velmorin::api::calledFromJobOf(const void *record)
 {
@@ -172,8 +181,7 @@ qvBool velmorin::api::qvVelmorinAsyncPrivateCallback(int type, void *arg, void *
 {
     auto *async = static_cast<VelmorinAsync>(userData);
     if (async == nullptr || async->callbackFunc == nullptr) return QV_TRUE;
-    qvDebug(50, apiName, "callType = %lx, callbackMask = %lx\n", static_cast<unsigned long>(type),
-            async->callbackMask);
+    qvDebug(50, apiName, "callType = %lx, callbackMask = %lx\n", static_cast<unsigned long>(type), async->callbackMask);
     if ((static_cast<vzCallbackType>(type) & async->callbackMask) != 0) {
         async->callbackFunc(async, static_cast<vzCallbackType>(type), arg, async->callbackUserData);
     }
@@ -216,7 +224,10 @@ vzBool velmorinAsyncDestroy(VelmorinAsync async)
     return 1;
 }
 
-Velmorin velmorinAsyncGetEngine(VelmorinAsync async) { return async != nullptr ? async->velmorin : nullptr; }
+Velmorin velmorinAsyncGetEngine(VelmorinAsync async)
+{
+    return async != nullptr ? async->velmorin : nullptr;
+}
 
 vzBool velmorinAsyncResetEvent(VelmorinAsync async)
 {
@@ -261,11 +272,10 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
 }
 
 vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram,
-                                 VelmorinSynth synth, double pitchConversionRate,
-                                 double frequencyAxisConversionRate, double timeAxisConversionRate)
+                                 VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
+                                 double timeAxisConversionRate)
 {
-    if (async == nullptr || !hasF0(source) || specgram == nullptr || specgram->n2sgram == nullptr ||
-        synth == nullptr) {
+    if (async == nullptr || !hasF0(source) || specgram == nullptr || specgram->n2sgram == nullptr || synth == nullptr) {
         return 0;
     }
     auto job = newJob(async, JobKind::synth);

@@ -40,7 +40,7 @@ constexpr EngineRow engineRows[] = {
 constexpr struct {
     unsigned long code;
     vzCallbackType type;
-} audioCodes[] = {{1, VZ_CALLBACK_READ_START},  {2, VZ_CALLBACK_READ_PROGRESS},  {4, VZ_CALLBACK_READ_DONE},
+} audioCodes[] = {{1, VZ_CALLBACK_READ_START},  {2, VZ_CALLBACK_READ_PROGRESS},   {4, VZ_CALLBACK_READ_DONE},
                   {8, VZ_CALLBACK_WRITE_START}, {16, VZ_CALLBACK_WRITE_PROGRESS}, {32, VZ_CALLBACK_WRITE_DONE}};
 
 void buildFFTEngineList(Velmorin v)
@@ -82,16 +82,28 @@ void bindToVectorEngine(Velmorin v, qvDVector wave)
 // ---- Shared pieces --------------------------------------------------------------
 
 velmorin::api::Mutex::Mutex() : mutex_(qvCreateMutex(nullptr)) {}
-velmorin::api::Mutex::~Mutex() { qvDestroyMutex(mutex_); }
-void velmorin::api::Mutex::lock() { qvLockMutex(mutex_); }
-void velmorin::api::Mutex::unlock() { qvUnlockMutex(mutex_); }
+velmorin::api::Mutex::~Mutex()
+{
+    qvDestroyMutex(mutex_);
+}
+void velmorin::api::Mutex::lock()
+{
+    qvLockMutex(mutex_);
+}
+void velmorin::api::Mutex::unlock()
+{
+    qvUnlockMutex(mutex_);
+}
 
 SharedWave velmorin::api::ownedWave(qvDVector samples)
 {
     return SharedWave(samples, [](qvDVector x) { xdvfree(x); });
 }
 
-SharedWave velmorin::api::emptyWave() { return ownedWave(xdvalloc(0)); }
+SharedWave velmorin::api::emptyWave()
+{
+    return ownedWave(xdvalloc(0));
+}
 
 SharedWave velmorin::api::borrowedWave(double *samples, long length)
 {
@@ -156,8 +168,7 @@ qvBool velmorin::api::qvVelmorinPrivateCallback(int type, void *arg, void *userD
     return v->callbackFunc(v, static_cast<vzCallbackType>(type), arg, v->callbackUserData) ? QV_TRUE : QV_FALSE;
 }
 
-qvBool velmorin::api::qvVelmorinVectorPrivateCallback(qvDVector, unsigned long callType, intptr_t value,
-                                                     void *userData)
+qvBool velmorin::api::qvVelmorinVectorPrivateCallback(qvDVector, unsigned long callType, intptr_t value, void *userData)
 {
     auto *v = static_cast<Velmorin>(userData);
     if (v == nullptr || v->callbackFunc == nullptr) return QV_TRUE;
@@ -165,8 +176,7 @@ qvBool velmorin::api::qvVelmorinVectorPrivateCallback(qvDVector, unsigned long c
     for (const auto &code : audioCodes) {
         if (code.code != callType) continue;
         if ((code.type & v->callbackMask) == 0) return QV_TRUE;
-        return v->callbackFunc(v, code.type, reinterpret_cast<void *>(value), v->callbackUserData) ? QV_TRUE
-                                                                                                   : QV_FALSE;
+        return v->callbackFunc(v, code.type, reinterpret_cast<void *>(value), v->callbackUserData) ? QV_TRUE : QV_FALSE;
     }
     return QV_TRUE;
 }
@@ -223,9 +233,15 @@ int velmorinFindString(char **list, int num, const char *string)
     return -1;
 }
 
-double velmorinGetStartTime(void) { return static_cast<double>(qv::platform::milliseconds()); }
+double velmorinGetStartTime(void)
+{
+    return static_cast<double>(qv::platform::milliseconds());
+}
 
-double velmorinGetElapsedTime(double start) { return (velmorinGetStartTime() - start) / 1000.0; }
+double velmorinGetElapsedTime(double start)
+{
+    return (velmorinGetStartTime() - start) / 1000.0;
+}
 
 // ---- Lifecycle ------------------------------------------------------------------------
 
@@ -284,8 +300,8 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
         fs = velmorin->config.samplingFrequency;
     }
     long bits = 16, channels = 1;
-    velmorin::OwnedVector x(
-        xdvreadaudiocb(filename, pluginName, &fs, &bits, &channels, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
+    velmorin::OwnedVector x(xdvreadaudiocb(filename, pluginName, &fs, &bits, &channels, 1.0,
+                                           velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
     if (x == nullptr) {
         qvWarning("Cannot read audio file: %s\n", filename);
         return 0;

@@ -36,9 +36,9 @@ qvDMatrix velmorin::api::firstGenerationAperiodicity(const EngineView &, unsigne
     return nullptr;
 }
 
-qvDVector velmorin::api::firstGenerationSynth(const EngineView &, unsigned long, const VelmorinSynthConfig &,
-                                              qvDMatrix, qvDVector, qvDMatrix, double, double, double,
-                                              qvVelmorinCallbackFunc, void *)
+qvDVector velmorin::api::firstGenerationSynth(const EngineView &, unsigned long, const VelmorinSynthConfig &, qvDMatrix,
+                                              qvDVector, qvDMatrix, double, double, double, qvVelmorinCallbackFunc,
+                                              void *)
 {
     unavailable("synthesis");
     return nullptr;

@@ -130,6 +130,17 @@ const Job *runningJob();
 // wait for itself.
 bool calledFromJobOf(const void *record);
 
+// Destroys a record once no job uses it; false for none and on the thread
+// of a job that uses it.
+template <class Record>
+vzBool destroyRecord(Record *record)
+{
+    if (record == nullptr || calledFromJobOf(record)) return 0;
+    record->users.waitIdle();
+    delete record;
+    return 1;
+}
+
 // Starts a job of the kind on its own thread; false when the thread did not
 // start (nothing then changes).
 bool startJob(std::unique_ptr<Job> job);
@@ -157,7 +168,10 @@ void computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgra
 
 // The first-generation engines (ids below 3000); firstGenerationLx1 tells
 // the oldest one (ids up to 1008).
-inline bool firstGenerationLx1(unsigned long engineVersionId) { return engineVersionId < 1009; }
+inline bool firstGenerationLx1(unsigned long engineVersionId)
+{
+    return engineVersionId < 1009;
+}
 qvDVectors firstGenerationF0(const EngineView &view, qvVelmorinCallbackFunc callback, void *userData);
 qvDMatrix firstGenerationSpecgram(const EngineView &view, const VelmorinSpecgramConfigLx2 &config, qvDVector f0,
                                   qvVelmorinCallbackFunc callback, void *userData);

@@ -19,9 +19,15 @@ namespace {
 
 const char *const apiName = "velmorinSource";
 
-long internalOf(unsigned long engineVersionId) { return velmorinConvertEngineVersionToInternal(engineVersionId); }
+long internalOf(unsigned long engineVersionId)
+{
+    return velmorinConvertEngineVersionToInternal(engineVersionId);
+}
 
-unsigned long engineOf(VelmorinSource source) { return source->config.generic.engineVersionId; }
+unsigned long engineOf(VelmorinSource source)
+{
+    return source->config.generic.engineVersionId;
+}
 
 // The user's cancel at the final F0 report is honoured after the driver has
 // handed over its candidates, so that they can be freed with their count.
@@ -49,8 +55,8 @@ void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, long 
     const VelmorinConfig &e = view.config;
     qvDVector vuv = nullptr;
     velmorin::f0::autoTracking(view.wave.get(), uvf0, source->level(), source->f0CandidatesSeq.get(), e.f0FrameShift,
-                               e.samplingFrequency, velmorin::f0::trackingFor(e.f0FrameShift, internalId),
-                               source->f0(), nullptr, &vuv);
+                               e.samplingFrequency, velmorin::f0::trackingFor(e.f0FrameShift, internalId), source->f0(),
+                               nullptr, &vuv);
     source->vuv.reset(vuv);
     if (vuv == nullptr || engineId <= 3001) return;
     if (velmorin::f0::refineVoicing(view.wave.get(), uvf0, vuv, source->level(), e.f0FrameShift, e.samplingFrequency,
@@ -86,8 +92,8 @@ qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source
     OwnedVectors info(xvelmorinKolvexF0BatchedGen9(
         view.fftplugin, view.vecplugin, view.wave.get(), e.f0Floor, e.f0Ceil, e.f0FrameShift, e.samplingFrequency,
         source->nominalSamplingFrequency, e.FFTLength, k.channelsPerOctave, k.numberOfHarmonicsForExtraction,
-        k.numberOfHarmonicsForRefinement, k.numberOfF0Candidates, k.vuvThreshold, 0.0, k.periodicityShaping, 0.0,
-        1.0, source->correctionForBlackman, source->biasCorrection, 1, windowNormalization, 0, source->calibration,
+        k.numberOfHarmonicsForRefinement, k.numberOfF0Candidates, k.vuvThreshold, 0.0, k.periodicityShaping, 0.0, 1.0,
+        source->correctionForBlackman, source->biasCorrection, 1, windowNormalization, 0, source->calibration,
         view.parallel, internalId, f0ProgressCallback, &progress, &source->totalChannelsInF0Compute,
         candidates ? &sets : nullptr));
     const long frames = velmorin::api::f0Member(info.get(), 0) != nullptr ? info->vector[0]->length : 0;
@@ -215,10 +221,7 @@ vzBool velmorinSourceClear(VelmorinSource source)
 
 vzBool velmorinSourceDestroy(VelmorinSource source)
 {
-    if (source == nullptr || velmorin::api::calledFromJobOf(source)) return 0;
-    source->users.waitIdle();
-    delete source;
-    return 1;
+    return velmorin::api::destroyRecord(source);
 }
 
 vzState velmorinSourceGetState(VelmorinSource source)
@@ -253,8 +256,8 @@ bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvV
     return true;
 }
 
-bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource source,
-                                        qvVelmorinCallbackFunc callback, void *userData)
+bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource source, qvVelmorinCallbackFunc callback,
+                                        void *userData)
 {
     source->apComputeTime = 0.0;
     source->state = VZ_STATE_AP_COMPUTING;
@@ -275,8 +278,8 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
         const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
         result.reset(xvelmorinKolvexAperiodicityRatioSigmoid(
             view.wave.get(), f0, source->level(), source->vuv.get(), e.f0FrameShift, e.samplingFrequency, e.FFTLength,
-            k.aperiodicityExponent, k.aperiodicitySideMargin, k.sigmoidAperiodicity, 0, internalOf(engineId),
-            callback, userData, nullptr, nullptr, nullptr));
+            k.aperiodicityExponent, k.aperiodicitySideMargin, k.sigmoidAperiodicity, 0, internalOf(engineId), callback,
+            userData, nullptr, nullptr, nullptr));
         // Computed on the F0 grid as it is now.
         resultShift = e.f0FrameShift;
         if (k.sigmoidAperiodicity == 1) source->ap = std::move(result);
@@ -332,7 +335,10 @@ double velmorinSourceGetFramePosition(Velmorin velmorin, VelmorinSource source, 
     return velmorin::api::configOf(velmorin).f0FrameShift / 1000.0 * static_cast<double>(frame);
 }
 
-vzBool velmorinSourceIsFixedFrameShift(VelmorinSource source) { return source != nullptr ? 1 : 0; }
+vzBool velmorinSourceIsFixedFrameShift(VelmorinSource source)
+{
+    return source != nullptr ? 1 : 0;
+}
 
 long velmorinSourceGetF0NumFrames(VelmorinSource source)
 {
@@ -353,7 +359,10 @@ long velmorinSourceGetAperiodicityFrequencyLength(VelmorinSource source)
 
 namespace {
 
-bool within(qvDVector v, long frame) { return v != nullptr && frame >= 0 && frame < v->length; }
+bool within(qvDVector v, long frame)
+{
+    return v != nullptr && frame >= 0 && frame < v->length;
+}
 
 // The F0 vector when the arguments are there and the frame is one of it.
 qvDVector f0At(Velmorin velmorin, VelmorinSource source, long frame)
@@ -422,8 +431,8 @@ vzBool velmorinSourceSetUnvoicedF0(Velmorin velmorin, VelmorinSource source, lon
     return 1;
 }
 
-vzBool velmorinSourceGetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame,
-                                     double *aperiodicityBuffer, long aperiodicityBufferLength)
+vzBool velmorinSourceGetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame, double *aperiodicityBuffer,
+                                     long aperiodicityBufferLength)
 {
     const double *row = apRow(velmorin, source, frame);
     if (row == nullptr || aperiodicityBuffer == nullptr) return 0;
@@ -431,8 +440,8 @@ vzBool velmorinSourceGetAperiodicity(Velmorin velmorin, VelmorinSource source, l
     return 1;
 }
 
-vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame,
-                                     double *aperiodicityBuffer, long aperiodicityBufferLength)
+vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame, double *aperiodicityBuffer,
+                                     long aperiodicityBufferLength)
 {
     double *row = apRow(velmorin, source, frame);
     if (row == nullptr || aperiodicityBuffer == nullptr) return 0;
@@ -445,8 +454,7 @@ double *velmorinSourceGetAperiodicityPointer(Velmorin velmorin, VelmorinSource s
     return apRow(velmorin, source, frame);
 }
 
-vzBool velmorinSourceGetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate,
-                                    double *value)
+vzBool velmorinSourceGetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate, double *value)
 {
     const double *at = candidateAt(velmorin, source, frame, candidate);
     if (at == nullptr || value == nullptr) return 0;
@@ -454,8 +462,7 @@ vzBool velmorinSourceGetF0Candidate(Velmorin velmorin, VelmorinSource source, lo
     return 1;
 }
 
-vzBool velmorinSourceSetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate,
-                                    double value)
+vzBool velmorinSourceSetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate, double value)
 {
     double *at = candidateAt(velmorin, source, frame, candidate);
     if (at == nullptr) return 0;
@@ -536,7 +543,10 @@ vzBool velmorinSourceIsF0CandidatesSupported(VelmorinSource source)
     return source != nullptr && engineOf(source) >= 3000 && source->config.kolvex.numberOfF0Candidates > 1 ? 1 : 0;
 }
 
-double velmorinSourceGetF0ComputeTime(VelmorinSource source) { return source != nullptr ? source->f0ComputeTime : 0.0; }
+double velmorinSourceGetF0ComputeTime(VelmorinSource source)
+{
+    return source != nullptr ? source->f0ComputeTime : 0.0;
+}
 
 double velmorinSourceGetAperiodicityComputeTime(VelmorinSource source)
 {

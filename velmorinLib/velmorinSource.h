@@ -85,15 +85,14 @@ vzBool velmorinSourceSetF0(Velmorin velmorin, VelmorinSource source, long frame,
 vzBool velmorinSourceSetUnvoiced(Velmorin velmorin, VelmorinSource source, long frame);
 vzBool velmorinSourceGetUnvoicedF0(Velmorin velmorin, VelmorinSource source, long frame, double *value);
 vzBool velmorinSourceSetUnvoicedF0(Velmorin velmorin, VelmorinSource source, long frame, double value);
-vzBool velmorinSourceGetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame,
-                                     double *aperiodicityBuffer, long aperiodicityBufferLength);
-vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame,
-                                     double *aperiodicityBuffer, long aperiodicityBufferLength);
+vzBool velmorinSourceGetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame, double *aperiodicityBuffer,
+                                     long aperiodicityBufferLength);
+vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, long frame, double *aperiodicityBuffer,
+                                     long aperiodicityBufferLength);
 double *velmorinSourceGetAperiodicityPointer(Velmorin velmorin, VelmorinSource source, long frame);
 vzBool velmorinSourceGetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate,
                                     double *value);
-vzBool velmorinSourceSetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate,
-                                    double value);
+vzBool velmorinSourceSetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate, double value);
 
 /* Empty parts of nframes frames (ncandidates candidates) to fill by hand. */
 vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nframes);

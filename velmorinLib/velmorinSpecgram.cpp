@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "base/qvBase.h"
-#include "velmorin/velmorinBody.h"
 #include "velmorin/spectrogram/velmorinSpectrogramSettings.h"
+#include "velmorin/velmorinBody.h"
 #include "velmorinLib/velmorinPrivate.h"
 
 namespace {
@@ -168,10 +168,7 @@ double velmorinSpecgramGetComputeTime(VelmorinSpecgram specgram)
 
 vzBool velmorinSpecgramDestroy(VelmorinSpecgram specgram)
 {
-    if (specgram == nullptr || velmorin::api::calledFromJobOf(specgram)) return 0;
-    specgram->users.waitIdle();
-    delete specgram;
-    return 1;
+    return velmorin::api::destroyRecord(specgram);
 }
 
 // ---- Frames -----------------------------------------------------------------------------
@@ -187,9 +184,9 @@ vzBool velmorinSpecgramCreate(Velmorin velmorin, VelmorinSpecgram specgram, long
         const long frame = static_cast<long>(qvRound(e.frameLength * e.samplingFrequency / 1000.0));
         fftLength = 1L << velmorinGetMinFFTOrder(frame, e.FFTLength);
     } else {
-        fftLength = tbGetKolvexFFTLength(specgram->lowerF0Limit, specgram->config.kolvex.correctionForBlackman,
-                                         e.samplingFrequency, e.FFTLength,
-                                         velmorinConvertEngineVersionToInternal(engineId));
+        fftLength =
+            tbGetKolvexFFTLength(specgram->lowerF0Limit, specgram->config.kolvex.correctionForBlackman,
+                                 e.samplingFrequency, e.FFTLength, velmorinConvertEngineVersionToInternal(engineId));
     }
     if (fftLength < 2) return 0;
     specgram->n2sgram.reset(velmorin::api::zeroMatrix(nframes, fftLength / 2 + 1));

@@ -56,14 +56,14 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
         synth->wave.reset(xvelmorinKolvexSynthNx(
             view.fftName.empty() ? nullptr : view.fftName.c_str(), view.vecplugin, f0, source->vuv.get(), ap, 0.0,
             specgram->n2sgram.get(), 0.0, pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate,
-            c.groupDelayBandwidth, c.groupDelayStandardDeviation, c.cornerFrequency, c.groupDelayFraction,
-            e.frameShift, e.samplingFrequency, c.defaultF0, sigmoid, 0, 0, 1, c.zeroPhase, c.noRandomPhase,
-            c.proportionalGroupDelay, callback, userData));
+            c.groupDelayBandwidth, c.groupDelayStandardDeviation, c.cornerFrequency, c.groupDelayFraction, e.frameShift,
+            e.samplingFrequency, c.defaultF0, sigmoid, 0, 0, 1, c.zeroPhase, c.noRandomPhase, c.proportionalGroupDelay,
+            callback, userData));
     } else {
         qvDebug(50, apiName, "call xvelmorinSynthTB07ca\n");
         synth->wave.reset(firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap,
-                                               pitchConversionRate, frequencyAxisConversionRate,
-                                               timeAxisConversionRate, callback, userData));
+                                               pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate,
+                                               callback, userData));
     }
     synth->computeTime = velmorinGetElapsedTime(start);
     // Done with or without a wave: the wave tells the success.
@@ -92,14 +92,14 @@ vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSp
     return 1;
 }
 
-vzState velmorinSynthGetState(VelmorinSynth synth) { return synth != nullptr ? synth->state.load() : VZ_STATE_UNKNOWN; }
+vzState velmorinSynthGetState(VelmorinSynth synth)
+{
+    return synth != nullptr ? synth->state.load() : VZ_STATE_UNKNOWN;
+}
 
 vzBool velmorinSynthDestroy(VelmorinSynth synth)
 {
-    if (synth == nullptr || velmorin::api::calledFromJobOf(synth)) return 0;
-    synth->users.waitIdle();
-    delete synth;
-    return 1;
+    return velmorin::api::destroyRecord(synth);
 }
 
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit)
@@ -109,13 +109,13 @@ vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double
     return 1;
 }
 
-vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename,
-                                   const char *pluginName, int bits)
+vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
+                                   int bits)
 {
     if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
-    const long written = dvwriteaudiocb(synth->wave.get(), filename, pluginName,
-                                        velmorin::api::configOf(velmorin).samplingFrequency, bits, 1, 1.0,
-                                        velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+    const long written =
+        dvwriteaudiocb(synth->wave.get(), filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency,
+                       bits, 1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
     if (written <= 0) {
         qvWarning("Cannot write audio file: %s\n", filename);
         return 0;

@@ -21,7 +21,10 @@ namespace {
 
 const char *const apiName = "velmorinVlf";
 
-double f0ShiftOf(VelmorinSource source) { return velmorin::api::configOf(source->velmorin).f0FrameShift; }
+double f0ShiftOf(VelmorinSource source)
+{
+    return velmorin::api::configOf(source->velmorin).f0FrameShift;
+}
 
 // ---- Reading helpers -----------------------------------------------------------------
 
@@ -66,7 +69,10 @@ void makeRoom(VelmorinSource source, long members)
     }
 }
 
-long defaultMembers(VelmorinSource source) { return source->config.generic.engineVersionId >= 3001 ? 3 : 2; }
+long defaultMembers(VelmorinSource source)
+{
+    return source->config.generic.engineVersionId >= 3001 ? 3 : 2;
+}
 
 void replaceMember(VelmorinSource source, long member, qvDVector v)
 {
@@ -85,8 +91,8 @@ using VectorLoader = qvDVector (*)(VelmorinFile *, double *, int *, double *);
 // Loads one F0-information chunk into member `member`: true also when the
 // chunk could not be read (the member is then none), false when it was
 // refused.
-bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long members, VectorLoader load,
-                const char *id, short *bits, double *weight)
+bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long members, VectorLoader load, const char *id,
+                short *bits, double *weight)
 {
     double shift = 0.0, chunkWeight = 1.0;
     int chunkBits = 64;
@@ -112,7 +118,10 @@ VelmorinFile *velmorinVlfOpen(const char *filename, const char *mode)
     return vlfOpen(filename, mode);
 }
 
-vzBool velmorinVlfClose(VelmorinFile *file) { return file != nullptr ? vlfClose(file) : 0; }
+vzBool velmorinVlfClose(VelmorinFile *file)
+{
+    return file != nullptr ? vlfClose(file) : 0;
+}
 
 vzBool velmorinVlfSetChunkList(VelmorinFile *file, const char *chunkList)
 {
@@ -134,8 +143,7 @@ vzBool velmorinVlfWriteF0Chunk(VelmorinFile *file, VelmorinSource source)
 vzBool velmorinVlfWriteUnvoicedF0Chunk(VelmorinFile *file, VelmorinSource source)
 {
     if (file == nullptr || source == nullptr || source->unvoicedF0() == nullptr) return 0;
-    return vlfWriteUnvoicedF0Chunk(file, source->unvoicedF0(), f0ShiftOf(source), source->uvf0Bits,
-                                   source->uvf0Weight);
+    return vlfWriteUnvoicedF0Chunk(file, source->unvoicedF0(), f0ShiftOf(source), source->uvf0Bits, source->uvf0Weight);
 }
 
 vzBool velmorinVlfWritePeriodicityLevelChunk(VelmorinFile *file, VelmorinSource source)
@@ -164,9 +172,8 @@ vzBool velmorinVlfWriteAperiodicityChunk(VelmorinFile *file, VelmorinSource sour
 vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgram)
 {
     if (file == nullptr || specgram == nullptr || specgram->n2sgram == nullptr) return 0;
-    return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(),
-                                 velmorin::api::configOf(specgram->velmorin).frameShift, specgram->bits,
-                                 specgram->weight);
+    return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(), velmorin::api::configOf(specgram->velmorin).frameShift,
+                                 specgram->bits, specgram->weight);
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
@@ -198,8 +205,7 @@ vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source)
         skipPending(file);
         return 0;
     }
-    if (!loadMember(file, source, 0, defaultMembers(source), xvlfLoadF0, "F0  ", &source->f0Bits,
-                    &source->f0Weight)) {
+    if (!loadMember(file, source, 0, defaultMembers(source), xvlfLoadF0, "F0  ", &source->f0Bits, &source->f0Weight)) {
         return 0;
     }
     if (source->unvoicedF0() != nullptr && source->f0() != nullptr) {

@@ -5,17 +5,17 @@
 // short vowel written to a WAV file, a recording callback, and the F0 of a
 // synthesised wave.
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "matrix/maudio.h"
 #include "tests/support/base_test_util.h"
 #include "tests/support/kolvex_test_util.h"
-#include "matrix/maudio.h"
 #include "vector/scalarmath.h"
 #include "velmorinLib/velmorin.h"
 #include "velmorinLib/velmorinPrivate.h"

@@ -96,8 +96,8 @@ TEST_F(AsyncJobs, TheWholeRoadOnThreads)
             apStarted = true;
         } else if (sourceState == VZ_STATE_AP_COMPUTED &&
                    velmorinSpecgramGetState(specgram.get()) == VZ_STATE_SPECGRAM_COMPUTED && !synthStarted) {
-            ASSERT_TRUE(velmorinSynthComputeAsync(async.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0,
-                                                  1.0));
+            ASSERT_TRUE(
+                velmorinSynthComputeAsync(async.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
             synthStarted = true;
         } else if (velmorinSynthGetState(synth.get()) == VZ_STATE_SYNTH_COMPUTED) {
             break;

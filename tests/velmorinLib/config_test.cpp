@@ -58,10 +58,8 @@ TEST(EngineConfig, IdsNamesAndListSearch)
     const struct {
         const char *name;
         unsigned long id;
-    } names[] = {{"exp4test", 3003},       {"Lx1_r", 1008},
-                 {"LX2_B", 2000},          {"3.1.0 (Kolvex-VELMORIN Gen9x)", 3001},
-                 {"gen8x", 3000},          {"", 0},
-                 {"Exp5Test", 0},          {nullptr, 0}};
+    } names[] = {{"exp4test", 3003}, {"Lx1_r", 1008}, {"LX2_B", 2000}, {"3.1.0 (Kolvex-VELMORIN Gen9x)", 3001},
+                 {"gen8x", 3000},    {"", 0},         {"Exp5Test", 0}, {nullptr, 0}};
     for (const auto &n : names) {
         EXPECT_EQ(velmorinGetEngineVersionIdFromString(n.name), n.id) << (n.name ? n.name : "(null)");
     }
@@ -302,7 +300,7 @@ TEST(SourceParts, AperiodicityWidthPerEngine)
         unsigned long id;
         bool sigmoid;
         long width;
-    } rows[] = {{3003, true, 2},     {3003, false, 257}, {3001, false, 257},
+    } rows[] = {{3003, true, 2},     {3003, false, 257},  {3001, false, 257},
                 {3000, false, 1025}, {2000, false, 4097}, {1008, false, 2049}};
     for (const auto &row : rows) {
         Engine engine = plainEngine(3003);

@@ -240,8 +240,8 @@ TEST_F(Vowel, ACallersWaveIsUsedForItsCallOnly)
     // The engine no longer holds samples of its own.
     EXPECT_EQ(velmorinGetAudioData(engine.get(), nullptr), nullptr);
     EXPECT_FALSE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
-    EXPECT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), x.data(),
-                                        static_cast<long>(x.size())));
+    EXPECT_TRUE(
+        velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), x.data(), static_cast<long>(x.size())));
     // The spectrogram raised the engine's FFT length to its own.
     EXPECT_EQ(engine->config.FFTLength, 2 * velmorinSpecgramGetFrequencyLength(specgram.get()) - 2);
     // A second F0 computation frees the aperiodicity of the first.
@@ -316,9 +316,9 @@ TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
     double *samples = velmorinGetAudioData(engine.get(), &length);
     qv::OwnedDVector x(xdvsetcopy(samples, length));
     qvSRand(5);
-    qv::OwnedDMatrix direct(xvelmorinKolvexAperiodicityRatioSigmoid(
-        x.get(), source->unvoicedF0(), source->level(), source->vuv.get(), 2.0, vowelRate, 512, 2.0, 1, 0, 0, 9,
-        nullptr, nullptr, nullptr, nullptr, nullptr));
+    qv::OwnedDMatrix direct(xvelmorinKolvexAperiodicityRatioSigmoid(x.get(), source->unvoicedF0(), source->level(),
+                                                                    source->vuv.get(), 2.0, vowelRate, 512, 2.0, 1, 0,
+                                                                    0, 9, nullptr, nullptr, nullptr, nullptr, nullptr));
     ASSERT_NE(direct, nullptr);
     ASSERT_EQ(direct->row, source->ap->row);
     for (long i = 0; i < direct->row; i++) {

@@ -23,7 +23,10 @@ int runTool(const std::string &args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string quoted(const std::string &path) { return "\"" + path + "\""; }
+std::string quoted(const std::string &path)
+{
+    return "\"" + path + "\"";
+}
 
 // Writes what the records hold, chunk list first, as the applications do.
 bool writeThroughWrappers(const std::string &path, Velmorin engine, VelmorinSource source, VelmorinSpecgram specgram)
@@ -44,8 +47,8 @@ bool writeThroughWrappers(const std::string &path, Velmorin engine, VelmorinSour
     if (velmorinSourceIsF0CandidatesSupported(source)) {
         written = written && velmorinVlfWriteF0CandidatesChunk(file, source);
     }
-    written = written && velmorinVlfWriteAperiodicityChunk(file, source) &&
-              velmorinVlfWriteSpecgramChunk(file, specgram);
+    written =
+        written && velmorinVlfWriteAperiodicityChunk(file, source) && velmorinVlfWriteSpecgramChunk(file, specgram);
     return velmorinVlfClose(file) && written;
 }
 
@@ -109,7 +112,8 @@ TEST_F(ParameterFiles, TheToolsFileReadsBackAndSynthesises)
     Engine engine = engineWith(3003, "");
     Source source = sourceFor(engine.get(), 3003);
     Specgram specgram = specgramFor(engine.get(), 3003);
-    const std::vector<std::string> met = readThroughWrappers(dir / "tool.vlf", engine.get(), source.get(), specgram.get());
+    const std::vector<std::string> met =
+        readThroughWrappers(dir / "tool.vlf", engine.get(), source.get(), specgram.get());
     EXPECT_EQ(met, (std::vector<std::string>{"F0  ", "UVF0", "PRLV", "F0CN", "APSG", "SPEC"}));
     EXPECT_EQ(velmorinGetSamplingFrequency(engine.get()), 16000.0);
     const long frames = velmorinSourceGetF0NumFrames(source.get());
@@ -199,10 +203,10 @@ struct Awkward {
     const char *name;
     std::vector<Piece> pieces;
     long truncateBy;
-    long f0Frames;      // -1: no F0
-    long apFrames;      // -1: no aperiodicity
-    long candidates;    // numF0Candidates
-    long levelFrames;   // -1: no periodicity level
+    long f0Frames;    // -1: no F0
+    long apFrames;    // -1: no aperiodicity
+    long candidates;  // numF0Candidates
+    long levelFrames; // -1: no periodicity level
 };
 
 TEST_F(ParameterFiles, AwkwardFilesEndTheReadingLoopAndKeepWhatWasReadable)
@@ -223,9 +227,8 @@ TEST_F(ParameterFiles, AwkwardFilesEndTheReadingLoopAndKeepWhatWasReadable)
         Engine engine = engineWith(3003, "");
         Source source = sourceFor(engine.get(), 3003);
         Specgram specgram = specgramFor(engine.get(), 3003);
-        auto done = std::async(std::launch::async, [&] {
-            return readThroughWrappers(path, engine.get(), source.get(), specgram.get());
-        });
+        auto done = std::async(std::launch::async,
+                               [&] { return readThroughWrappers(path, engine.get(), source.get(), specgram.get()); });
         ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the loop never ends";
         done.get();
         EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), c.f0Frames);
