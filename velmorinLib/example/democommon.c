@@ -81,8 +81,7 @@ vzBool demoWriteOutput(Velmorin velmorin, VelmorinSynth synth, const char *outpu
     return writeOutput(velmorin, synth, output, NULL);
 }
 
-void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram,
-                            const char *output)
+void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output)
 {
     VelmorinSynth synth = _velmorinSynthInitialize(velmorin, NULL);
     if (velmorinSynthCompute(velmorin, source, specgram, synth, 1.0, 1.0, 1.0)) {
@@ -135,9 +134,7 @@ vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *arg, void
         /* The last use of the records: the main thread may now end. */
         atomic_store(&jobs->written, 1);
         break;
-    default:
-        demoPrintProgress(type, arg);
-        return 1;
+    default: demoPrintProgress(type, arg); return 1;
     }
     velmorinAsyncSetEvent(async);
     return 1;

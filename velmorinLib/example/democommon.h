@@ -33,8 +33,7 @@ vzBool demoWriteOutput(Velmorin velmorin, VelmorinSynth synth, const char *outpu
 
 /* Synchronous synthesis from the records, written by demoWriteOutput when it
    succeeds. */
-void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram,
-                            const char *output);
+void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output);
 
 /* What the job callback shares with the main thread. */
 typedef struct {
@@ -56,8 +55,7 @@ vzBool demoStarted(vzBool ok, const char *what);
 /* One pass of the analysis: F0 on the first pass, then aperiodicity beside
    the spectrogram once F0 is there. *started tells whether those two were
    started. False (after an error line) when a job cannot start. */
-vzBool demoAnalysisPass(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram, long pass,
-                        int *started);
+vzBool demoAnalysisPass(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram, long pass, int *started);
 
 /* Both analyses of the source and the spectrogram are there. */
 vzBool demoAnalysisDone(VelmorinSource source, VelmorinSpecgram specgram);

@@ -8,8 +8,7 @@
 
 /* Loads the pending chunk by its id; unknown ones are skipped. A loader
    that cannot place its chunk moves past it too, so the loop ends. */
-static void loadChunk(VelmorinFile *file, const char *id, long size, VelmorinSource source,
-                      VelmorinSpecgram specgram)
+static void loadChunk(VelmorinFile *file, const char *id, long size, VelmorinSource source, VelmorinSpecgram specgram)
 {
     if (strcmp(id, "F0  ") == 0) {
         velmorinVlfLoadF0(file, source);

@@ -25,8 +25,8 @@ static vzBool writeChunks(VelmorinFile *file, Velmorin velmorin, VelmorinSource 
         return 0;
     }
 #if DEMO_SUPPORTED_CHUNKS
-    if (unvoiced && (!velmorinVlfWriteUnvoicedF0Chunk(file, source) ||
-                     !velmorinVlfWritePeriodicityLevelChunk(file, source))) {
+    if (unvoiced &&
+        (!velmorinVlfWriteUnvoicedF0Chunk(file, source) || !velmorinVlfWritePeriodicityLevelChunk(file, source))) {
         return 0;
     }
     if (candidates && !velmorinVlfWriteF0CandidatesChunk(file, source)) return 0;

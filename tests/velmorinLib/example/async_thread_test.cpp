@@ -20,7 +20,10 @@ struct AsyncProgram {
     bool synthesisJob;
 };
 
-std::ostream &operator<<(std::ostream &out, const AsyncProgram &p) { return out << p.name; }
+std::ostream &operator<<(std::ostream &out, const AsyncProgram &p)
+{
+    return out << p.name;
+}
 
 const AsyncProgram asyncPrograms[] = {
     {"demoasync2", 2000, true},

@@ -158,11 +158,11 @@ inline bool engineComputes(unsigned long engineId)
     return velmorinSourceCompute(engine.get(), source.get(), x.data(), static_cast<long>(x.size())) != 0;
 }
 
-#define SKIP_UNLESS_ENGINE_COMPUTES(engineId)                                                                          \
-    do {                                                                                                               \
-        if ((engineId) < 3000 && !exampletest::engineComputes(engineId)) {                                             \
-            GTEST_SKIP() << "engine " << (engineId) << " does not compute in this version yet";                        \
-        }                                                                                                              \
+#define SKIP_UNLESS_ENGINE_COMPUTES(engineId)                                                   \
+    do {                                                                                        \
+        if ((engineId) < 3000 && !exampletest::engineComputes(engineId)) {                      \
+            GTEST_SKIP() << "engine " << (engineId) << " does not compute in this version yet"; \
+        }                                                                                       \
     } while (0)
 
 // The median F0 of a WAV file as engine 3003 analyses it (0 when unreadable).

@@ -2,8 +2,8 @@
 // what each prints and what its output holds, then the usage lines, inputs
 // that cannot be read, outputs that cannot be written and long file names.
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,17 @@ struct Program {
     Kind kind;
 };
 
-std::ostream &operator<<(std::ostream &out, const Program &p) { return out << p.name; }
+std::ostream &operator<<(std::ostream &out, const Program &p)
+{
+    return out << p.name;
+}
 
 const Program programs[] = {
-    {"democb", 2000, Kind::Sync},         {"demokcb", 3003, Kind::Sync},      {"demokspeccb", 2000, Kind::Sync},
-    {"demok", 3003, Kind::Sync},          {"demoasync2", 2000, Kind::AsyncSynth},
-    {"demoasync2k", 3003, Kind::AsyncSynth}, {"demoasynck", 3003, Kind::Async}, {"demoasync", 2000, Kind::Async},
-    {"demomorph", 2000, Kind::Morph},     {"demomorphk", 3003, Kind::Morph},  {"demowritek", 3003, Kind::Write},
-    {"demowrite", 2000, Kind::Write},     {"demoreadk", 3003, Kind::Read},    {"demoread", 2000, Kind::Read},
+    {"democb", 2000, Kind::Sync},      {"demokcb", 3003, Kind::Sync},          {"demokspeccb", 2000, Kind::Sync},
+    {"demok", 3003, Kind::Sync},       {"demoasync2", 2000, Kind::AsyncSynth}, {"demoasync2k", 3003, Kind::AsyncSynth},
+    {"demoasynck", 3003, Kind::Async}, {"demoasync", 2000, Kind::Async},       {"demomorph", 2000, Kind::Morph},
+    {"demomorphk", 3003, Kind::Morph}, {"demowritek", 3003, Kind::Write},      {"demowrite", 2000, Kind::Write},
+    {"demoreadk", 3003, Kind::Read},   {"demoread", 2000, Kind::Read},
 };
 
 // The plug-in path that democb finds its FFT plug-in on, when the build has one.
@@ -70,7 +73,10 @@ std::vector<std::string> argsOf(const Program &p, const std::string &output)
     }
 }
 
-std::string outputOf(const Program &p) { return p.kind == Kind::Write ? "out.vlf" : "out.wav"; }
+std::string outputOf(const Program &p)
+{
+    return p.kind == Kind::Write ? "out.vlf" : "out.wav";
+}
 
 class Examples : public ::testing::TestWithParam<Program> {
 protected:
@@ -200,14 +206,15 @@ TEST_P(Examples, AnUnwritableOutputIsNamed)
 TEST(ExampleNames, PathsOfMoreThan300CharactersWork)
 {
     ScratchDir dir;
-    const std::string folder = dir / (std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c'));
+    const std::string folder =
+        dir / (std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c'));
     std::filesystem::create_directories(folder);
     const std::string in = folder + "/in.wav", vlf = folder + "/in.vlf", out = folder + "/out.wav";
     ASSERT_GT(out.size(), 300u);
     testsupport::writeVowel(in, 120.0, 1.0);
     const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
-        {"demowritek", {in, vlf}},  {"demoreadk", {vlf, out}},       {"demokcb", {in, out}},
-        {"demoasync2k", {in, out}}, {"demoasynck", {in, out}},       {"demomorphk", {in, in, out}},
+        {"demowritek", {in, vlf}},  {"demoreadk", {vlf, out}}, {"demokcb", {in, out}},
+        {"demoasync2k", {in, out}}, {"demoasynck", {in, out}}, {"demomorphk", {in, in, out}},
     };
     for (const auto &[program, args] : runs) {
         std::filesystem::remove(out);

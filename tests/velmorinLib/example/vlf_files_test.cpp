@@ -18,8 +18,8 @@ namespace {
 // Runs the velmorin tool on a parameter file; answers its status.
 int toolSynthesises(const ScratchDir &dir, const std::string &vlf, const std::string &wav)
 {
-    const std::string command = std::string("cd \"") + dir.path() + "\" && \"" + VELMORIN_PROGRAM + "\" -quiet " +
-                                vlf + " " + wav + " >/dev/null 2>&1";
+    const std::string command = std::string("cd \"") + dir.path() + "\" && \"" + VELMORIN_PROGRAM + "\" -quiet " + vlf +
+                                " " + wav + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -91,19 +91,25 @@ void writeChunks(const ScratchDir &dir, const std::string &path, const std::vect
 struct Awkward {
     const char *name;
     std::function<void(const ScratchDir &)> make; // writes awkward.vlf
-    std::vector<std::string> lines;                // empty: the program only has to end
+    std::vector<std::string> lines;               // empty: the program only has to end
 };
 
-std::ostream &operator<<(std::ostream &out, const Awkward &a) { return out << a.name; }
+std::ostream &operator<<(std::ostream &out, const Awkward &a)
+{
+    return out << a.name;
+}
 
 const Awkward awkwardFiles[] = {
     {"NotAVlfFile",
      [](const ScratchDir &dir) { writeBytes(dir / "awkward.vlf", Bytes(64, 'x')); },
      {"awkward.vlf is a wrong VELMORIN file", "Error: Cannot open file: awkward.vlf"}},
-    {"HeaderOnly", [](const ScratchDir &dir) { writeChunks(dir, dir / "awkward.vlf", {}); },
+    {"HeaderOnly",
+     [](const ScratchDir &dir) { writeChunks(dir, dir / "awkward.vlf", {}); },
      {"Input file: awkward.vlf", "Error: Cannot load VLF header: awkward.vlf"}},
     {"AnUnknownChunkIsSkipped",
-     [](const ScratchDir &dir) { writeChunks(dir, dir / "awkward.vlf", {"F0  ", "JUNK", "AP  ", "SPEC"}); },
+     [](const ScratchDir &dir) {
+         writeChunks(dir, dir / "awkward.vlf", {"F0  ", "JUNK", "AP  ", "SPEC"});
+     },
      {"Input file: awkward.vlf", "Output file: out.wav"}},
     {"ATruncatedChunk",
      [](const ScratchDir &dir) {
@@ -115,7 +121,10 @@ const Awkward awkwardFiles[] = {
      },
      {}},
     {"CandidatesBeforeF0",
-     [](const ScratchDir &dir) { writeChunks(dir, dir / "awkward.vlf", {"F0CN", "F0  ", "AP  ", "SPEC"}); }, {}},
+     [](const ScratchDir &dir) {
+         writeChunks(dir, dir / "awkward.vlf", {"F0CN", "F0  ", "AP  ", "SPEC"});
+     },
+     {}},
 };
 
 class AwkwardFiles : public ::testing::TestWithParam<Awkward> {
