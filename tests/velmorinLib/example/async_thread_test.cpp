@@ -14,37 +14,19 @@ using namespace exampletest;
 
 namespace {
 
-struct AsyncProgram {
-    const char *name;
-    unsigned long engine;
-    bool synthesisJob;
-};
-
-std::ostream &operator<<(std::ostream &out, const AsyncProgram &p)
-{
-    return out << p.name;
-}
-
-const AsyncProgram asyncPrograms[] = {
-    {"demoasync2", 2000, true},
-    {"demoasync2k", 3003, true},
-    {"demoasynck", 3003, false},
-    {"demoasync", 2000, false},
-};
-
 long occurrences(const std::vector<std::string> &lines, const std::string &line)
 {
     return std::count(lines.begin(), lines.end(), line);
 }
 
-class AsyncExamples : public ::testing::TestWithParam<AsyncProgram> {
+class AsyncExamples : public ::testing::TestWithParam<Program> {
 protected:
     ScratchDir dir;
 };
 
 TEST_P(AsyncExamples, RunCleanToTheirOutput)
 {
-    const AsyncProgram &p = GetParam();
+    const Program &p = GetParam();
     SKIP_UNLESS_ENGINE_COMPUTES(p.engine);
     testsupport::writeVowel(dir / "in.wav", 120.0, 1.0);
     const Outcome run = runDemo(dir, p.name, {"in.wav", "out.wav"});
@@ -52,7 +34,7 @@ TEST_P(AsyncExamples, RunCleanToTheirOutput)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(occurrences(run.lines, "VELMORIN source: AP computed"), 1) << run.err;
     EXPECT_EQ(occurrences(run.lines, "VELMORIN specgram: computed"), 1) << run.err;
-    EXPECT_EQ(occurrences(run.lines, "VELMORIN synth: computed"), p.synthesisJob ? 1 : 0) << run.err;
+    EXPECT_EQ(occurrences(run.lines, "VELMORIN synth: computed"), p.kind == Kind::AsyncSynth ? 1 : 0) << run.err;
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "Output file: out.wav");
     const double inputF0 = wavF0(dir / "in.wav");
@@ -61,12 +43,13 @@ TEST_P(AsyncExamples, RunCleanToTheirOutput)
 
 // The synthesis starts once and the loop ends only after its callback has
 // written the output, however the done types of the analysis fall.
-TEST_P(AsyncExamples, FiftyRunsSynthesiseAndWriteOnceEach)
+using SynthesisJobExamples = AsyncExamples;
+
+TEST_P(SynthesisJobExamples, FiftyRunsSynthesiseAndWriteOnceEach)
 {
-    const AsyncProgram &p = GetParam();
-    if (!p.synthesisJob) GTEST_SKIP() << p.name << " synthesises on the main thread";
+    const Program &p = GetParam();
     SKIP_UNLESS_ENGINE_COMPUTES(p.engine);
-    testsupport::writeVowel(dir / "in.wav", 120.0, 0.3);
+    testsupport::writeVowel(dir / "in.wav", 120.0, 0.1);
     for (int i = 0; i < 50; i++) {
         const Outcome run = runDemo(dir, p.name, {"in.wav", "out.wav"}, {}, 0, 120);
         ASSERT_FALSE(run.hung) << i;
@@ -80,7 +63,7 @@ TEST_P(AsyncExamples, FiftyRunsSynthesiseAndWriteOnceEach)
 // ceiling) an analysis job fails: its done type ends the loop.
 TEST_P(AsyncExamples, AFailingJobEndsTheProgramWithItsErrorLine)
 {
-    const AsyncProgram &p = GetParam();
+    const Program &p = GetParam();
     testsupport::writeVowel(dir / "low.wav", 120.0, 1.0, 4000.0);
     const Outcome run = runDemo(dir, p.name, {"low.wav", "out.wav"}, {}, 0, 120);
     ASSERT_FALSE(run.hung);
@@ -95,7 +78,8 @@ TEST_P(AsyncExamples, AFailingJobEndsTheProgramWithItsErrorLine)
     EXPECT_GE(errors, 1) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, AsyncExamples, ::testing::ValuesIn(asyncPrograms),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, AsyncExamples, ::testing::ValuesIn(programsOf({Kind::Async, Kind::AsyncSynth})),
+                         programName);
+INSTANTIATE_TEST_SUITE_P(All, SynthesisJobExamples, ::testing::ValuesIn(programsOf({Kind::AsyncSynth})), programName);
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,6 +83,44 @@ inline std::vector<std::string> messageLines(const std::string &err)
         if (!line.empty()) lines.push_back(line);
     }
     return lines;
+}
+
+// The fourteen programs: name, engine id and kind.
+enum class Kind { Sync, Async, AsyncSynth, Morph, Write, Read };
+
+struct Program {
+    const char *name;
+    unsigned long engine;
+    Kind kind;
+};
+
+inline std::ostream &operator<<(std::ostream &out, const Program &p)
+{
+    return out << p.name;
+}
+
+inline const Program programs[] = {
+    {"democb", 2000, Kind::Sync},      {"demokcb", 3003, Kind::Sync},          {"demokspeccb", 2000, Kind::Sync},
+    {"demok", 3003, Kind::Sync},       {"demoasync2", 2000, Kind::AsyncSynth}, {"demoasync2k", 3003, Kind::AsyncSynth},
+    {"demoasynck", 3003, Kind::Async}, {"demoasync", 2000, Kind::Async},       {"demomorph", 2000, Kind::Morph},
+    {"demomorphk", 3003, Kind::Morph}, {"demowritek", 3003, Kind::Write},      {"demowrite", 2000, Kind::Write},
+    {"demoreadk", 3003, Kind::Read},   {"demoread", 2000, Kind::Read},
+};
+
+// The programs of the kinds given, in the table's order.
+inline std::vector<Program> programsOf(std::initializer_list<Kind> kinds)
+{
+    std::vector<Program> chosen;
+    for (const Program &p : programs) {
+        if (std::find(kinds.begin(), kinds.end(), p.kind) != kinds.end()) chosen.push_back(p);
+    }
+    return chosen;
+}
+
+// A test's name: the program's.
+inline std::string programName(const ::testing::TestParamInfo<Program> &info)
+{
+    return info.param.name;
 }
 
 // Runs DEMO_DIR/program with the arguments in the scratch directory; the

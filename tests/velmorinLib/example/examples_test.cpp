@@ -15,27 +15,6 @@ using namespace exampletest;
 
 namespace {
 
-enum class Kind { Sync, Async, AsyncSynth, Morph, Write, Read };
-
-struct Program {
-    const char *name;
-    unsigned long engine;
-    Kind kind;
-};
-
-std::ostream &operator<<(std::ostream &out, const Program &p)
-{
-    return out << p.name;
-}
-
-const Program programs[] = {
-    {"democb", 2000, Kind::Sync},      {"demokcb", 3003, Kind::Sync},          {"demokspeccb", 2000, Kind::Sync},
-    {"demok", 3003, Kind::Sync},       {"demoasync2", 2000, Kind::AsyncSynth}, {"demoasync2k", 3003, Kind::AsyncSynth},
-    {"demoasynck", 3003, Kind::Async}, {"demoasync", 2000, Kind::Async},       {"demomorph", 2000, Kind::Morph},
-    {"demomorphk", 3003, Kind::Morph}, {"demowritek", 3003, Kind::Write},      {"demowrite", 2000, Kind::Write},
-    {"demoreadk", 3003, Kind::Read},   {"demoread", 2000, Kind::Read},
-};
-
 // The plug-in path that democb finds its FFT plug-in on, when the build has one.
 Env fftEnv()
 {
@@ -152,8 +131,7 @@ TEST_P(Examples, RunToTheirOutput)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Examples, ::testing::ValuesIn(programs),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, Examples, ::testing::ValuesIn(programs), programName);
 
 TEST_P(Examples, TooFewArgumentsGiveTheUsageLine)
 {
