@@ -37,7 +37,9 @@ vzBool demoReadInput(Velmorin velmorin, const char *input)
     return 1;
 }
 
-int demoPrintProgress(vzCallbackType type, void *arg)
+/* Prints one progress line for the progress types 1, 4, 16 and 64; answers
+   whether the type was one of them. */
+static int demoPrintProgress(vzCallbackType type, void *arg)
 {
     const char *what;
     int percent;
@@ -76,21 +78,16 @@ static vzBool writeOutput(Velmorin velmorin, VelmorinSynth synth, const char *ou
     return 1;
 }
 
-vzBool demoWriteOutput(Velmorin velmorin, VelmorinSynth synth, const char *output)
-{
-    return writeOutput(velmorin, synth, output, NULL);
-}
-
 void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output)
 {
     VelmorinSynth synth = _velmorinSynthInitialize(velmorin, NULL);
     if (velmorinSynthCompute(velmorin, source, specgram, synth, 1.0, 1.0, 1.0)) {
-        demoWriteOutput(velmorin, synth, output);
+        writeOutput(velmorin, synth, output, NULL);
     }
     velmorinSynthDestroy(synth);
 }
 
-void demoJobsInit(DemoJobs *jobs, const char *output)
+static void demoJobsInit(DemoJobs *jobs, const char *output)
 {
     jobs->output = output;
     atomic_init(&jobs->failed, 0);
@@ -109,7 +106,8 @@ static void analysisDone(DemoJobs *jobs, int failed, const char *doneLine, const
     }
 }
 
-vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *arg, void *userData)
+/* The job callback (mask 255); every done type sets the job's event last. */
+static vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *arg, void *userData)
 {
     DemoJobs *jobs = userData;
     switch (type) {

@@ -20,34 +20,21 @@ Velmorin demoCreateEngine(unsigned long engineVersionId);
    error line, the engine then destroyed. */
 vzBool demoReadInput(Velmorin velmorin, const char *input);
 
-/* Prints one progress line for the progress types 1, 4, 16 and 64; answers
-   whether the type was one of them. */
-int demoPrintProgress(vzCallbackType type, void *arg);
-
 /* The engine callback of the programs that show progress: always true. */
 vzBool demoProgressCallback(Velmorin velmorin, vzCallbackType type, void *arg, void *userData);
 
-/* Normalises the synthesised wave and writes it as 16-bit WAV with its
-   message; false (after an error line) when there is no wave to write. */
-vzBool demoWriteOutput(Velmorin velmorin, VelmorinSynth synth, const char *output);
-
-/* Synchronous synthesis from the records, written by demoWriteOutput when it
-   succeeds. */
+/* Synchronous synthesis from the records; when it succeeds the wave is
+   normalised and written as 16-bit WAV with its message. */
 void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output);
 
-/* What the job callback shares with the main thread. */
+/* What the job callback (progress lines, done lines, the output written at
+   the synthesis done type, the error line of a failed job; the event set
+   last) shares with the main thread. */
 typedef struct {
     const char *output; /* where the synthesis done type writes */
     atomic_int failed;  /* a job failed: its error line is printed */
     atomic_int written; /* the synthesis done type finished its work */
 } DemoJobs;
-
-void demoJobsInit(DemoJobs *jobs, const char *output);
-
-/* The job callback (mask 255): progress lines, the done lines, the output
-   written at the synthesis done type; a failed job prints its error line
-   and sets the failure flag. Every done type sets the job's event last. */
-vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *arg, void *userData);
 
 /* ok, or false after the line that says the job could not start. */
 vzBool demoStarted(vzBool ok, const char *what);
