@@ -54,5 +54,25 @@ expect_status 0 -q -lx1 "$out/in.wav" "$out/lx1.wav"
 expect_status 0 -q -legacy -ls "$out/in.wav" "$out/legacy-ls.wav"
 expect_status 0 -q -lx1 -ls -tc 1.5 "$out/in.wav" "$out/lx1-ls-tc1.5.wav"
 
+# The engine API's example programs on the same input; every message goes to
+# standard error and every end but a usage error has status 0, so each run
+# must also leave its output.
+demo=$build/velmorinLib/example
+run_demo() {
+  local output=${*: -1}
+  "$demo/$@"
+  if [ ! -s "$output" ]; then
+    echo "main-job: $* left no $output" >&2
+    exit 1
+  fi
+}
+
+echo "== the engine API's examples: demok, demoasync2k, demowritek then demoreadk, demomorphk (in.wav with gc2.wav)"
+run_demo demok "$out/in.wav" "$out/demok.wav"
+run_demo demoasync2k "$out/in.wav" "$out/demoasync2k.wav"
+run_demo demowritek "$out/in.wav" "$out/demowritek.vlf"
+run_demo demoreadk "$out/demowritek.vlf" "$out/demoreadk.wav"
+run_demo demomorphk "$out/in.wav" "$out/gc2.wav" "$out/demomorphk.wav"
+
 echo "== main-job: outputs in $out"
 ls -l "$out"

@@ -1,0 +1,40 @@
+/* The asynchronous road throughout: analysis and synthesis run as jobs on
+   threads while the main thread waits on the job's event; the synthesis
+   job's callback normalises and writes the output. Built as demoasync2
+   (engine 2000) and demoasync2k (3003) by DEMO_ENGINE_ID. */
+#include <stdio.h>
+
+#include "democommon.h"
+
+int main(int argc, char **argv)
+{
+    DemoAsyncRun run;
+    int analysisStarted = 0, synthStarted = 0;
+    long pass;
+
+    if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
+    if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 1)) return 0;
+
+    /* The flags are tested after the reset: a done type that comes between
+       the test and the wait has set the event again. */
+    for (pass = 0;; pass++) {
+        velmorinAsyncResetEvent(run.async);
+        /* The synthesis state reads computed before its callback has
+           written the output: wait for the callback itself. */
+        if (atomic_load(&run.jobs.written) || atomic_load(&run.jobs.failed)) break;
+        if (!demoAnalysisPass(run.async, run.source, run.specgram, pass, &analysisStarted)) break;
+        /* A late done type of the analysis wakes the loop again: one
+           synthesis only. */
+        if (analysisStarted && !synthStarted && demoAnalysisDone(run.source, run.specgram)) {
+            synthStarted = 1;
+            if (!demoStarted(velmorinSynthComputeAsync(run.async, run.source, run.specgram, run.synth, 1.0, 1.0, 1.0),
+                             "synthesis")) {
+                break;
+            }
+        }
+        velmorinAsyncWaitEvent(run.async);
+    }
+
+    demoAsyncEnd(&run);
+    return 0;
+}

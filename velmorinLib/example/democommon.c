@@ -1,0 +1,187 @@
+/* What the example programs share; see democommon.h. */
+#include "democommon.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+/* The peak of the written output, just below full scale. */
+#define DEMO_OUTPUT_PEAK 0.9765625
+
+vzBool demoArguments(int argc, int count, const char *usage)
+{
+    if (argc > count) return 1;
+    fputs(usage, stderr);
+    return 0;
+}
+
+Velmorin demoCreateEngine(unsigned long engineVersionId)
+{
+    VelmorinConfig config;
+    Velmorin velmorin = NULL;
+    if (_velmorinInitConfig(&config, 1001, engineVersionId)) {
+        config.samplingFrequency = 16000.0;
+        velmorin = _velmorinInitialize(&config);
+    }
+    if (velmorin == NULL) fputs("Error: Cannot initialize VELMORIN engine\n", stderr);
+    return velmorin;
+}
+
+vzBool demoReadInput(Velmorin velmorin, const char *input)
+{
+    if (!velmorinReadAudioFile(velmorin, input, NULL)) {
+        fprintf(stderr, "Error: Cannot open file: %s\n", input);
+        velmorinDestroy(velmorin);
+        return 0;
+    }
+    fprintf(stderr, "Input file: %s\n", input);
+    return 1;
+}
+
+/* Prints one progress line for the progress types 1, 4, 16 and 64; answers
+   whether the type was one of them. */
+static int demoPrintProgress(vzCallbackType type, void *arg)
+{
+    const char *what;
+    int percent;
+    switch (type) {
+    case VZ_CALLBACK_F0_PROGRESS: what = "F0"; break;
+    case VZ_CALLBACK_AP_PROGRESS: what = "AP"; break;
+    case VZ_CALLBACK_SPECGRAM_PROGRESS: what = "spectrogram"; break;
+    case VZ_CALLBACK_SYNTH_PROGRESS: what = "synthesis"; break;
+    default: return 0;
+    }
+    percent = (int)(intptr_t)arg;
+    /* One call a line: the lines of jobs running side by side do not mix. */
+    fprintf(stderr, "VELMORIN %s: %d %%\r%s", what, percent, percent >= 100 ? "\n" : "");
+    return 1;
+}
+
+vzBool demoProgressCallback(Velmorin velmorin, vzCallbackType type, void *arg, void *userData)
+{
+    (void)velmorin;
+    (void)userData;
+    demoPrintProgress(type, arg);
+    return 1;
+}
+
+/* Normalises and writes; prints doneLine (unless null) once there is a wave
+   to write. False, with nothing printed, when there is none. */
+static vzBool writeOutput(Velmorin velmorin, VelmorinSynth synth, const char *output, const char *doneLine)
+{
+    if (!velmorinNormalizeSynthWave(velmorin, synth, DEMO_OUTPUT_PEAK)) return 0;
+    if (doneLine != NULL) fputs(doneLine, stderr);
+    if (velmorinWriteSynthAudioFile(velmorin, synth, output, "output_wav", 16)) {
+        fprintf(stderr, "Output file: %s\n", output);
+    } else {
+        fprintf(stderr, "Error: Cannot open file: %s\n", output);
+    }
+    return 1;
+}
+
+void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output)
+{
+    VelmorinSynth synth = _velmorinSynthInitialize(velmorin, NULL);
+    if (velmorinSynthCompute(velmorin, source, specgram, synth, 1.0, 1.0, 1.0)) {
+        writeOutput(velmorin, synth, output, NULL);
+    }
+    velmorinSynthDestroy(synth);
+}
+
+static void demoJobsInit(DemoJobs *jobs, const char *output)
+{
+    jobs->output = output;
+    atomic_init(&jobs->failed, 0);
+    atomic_init(&jobs->written, 0);
+}
+
+/* A done type: its line, or the error line when the computation failed
+   (the record still at its computing state). */
+static void analysisDone(DemoJobs *jobs, int failed, const char *doneLine, const char *errorLine)
+{
+    if (failed) {
+        fputs(errorLine, stderr);
+        atomic_store(&jobs->failed, 1);
+    } else {
+        fputs(doneLine, stderr);
+    }
+}
+
+/* The job callback (mask 255); every done type sets the job's event last. */
+static vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *arg, void *userData)
+{
+    DemoJobs *jobs = userData;
+    switch (type) {
+    case VZ_CALLBACK_F0_DONE:
+        analysisDone(jobs, velmorinSourceGetState(arg) == VZ_STATE_F0_COMPUTING, "VELMORIN source: F0 computed\n",
+                     "Error: F0 computation failed\n");
+        break;
+    case VZ_CALLBACK_AP_DONE:
+        analysisDone(jobs, velmorinSourceGetState(arg) == VZ_STATE_AP_COMPUTING, "VELMORIN source: AP computed\n",
+                     "Error: AP computation failed\n");
+        break;
+    case VZ_CALLBACK_SPECGRAM_DONE:
+        analysisDone(jobs, velmorinSpecgramGetState(arg) == VZ_STATE_SPECGRAM_COMPUTING,
+                     "VELMORIN specgram: computed\n", "Error: Spectrogram computation failed\n");
+        break;
+    case VZ_CALLBACK_SYNTH_DONE:
+        /* A synthesis always ends computed; a failed one leaves no wave. */
+        if (!writeOutput(velmorinAsyncGetEngine(async), arg, jobs->output, "VELMORIN synth: computed\n")) {
+            fputs("Error: Synthesis failed\n", stderr);
+            atomic_store(&jobs->failed, 1);
+        }
+        /* The last use of the records: the main thread may now end. */
+        atomic_store(&jobs->written, 1);
+        break;
+    default: demoPrintProgress(type, arg); return 1;
+    }
+    velmorinAsyncSetEvent(async);
+    return 1;
+}
+
+vzBool demoStarted(vzBool ok, const char *what)
+{
+    if (!ok) fprintf(stderr, "Error: Cannot start %s computation\n", what);
+    return ok;
+}
+
+vzBool demoAnalysisPass(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram, long pass,
+                        int *analysisStarted)
+{
+    if (pass == 0) return demoStarted(velmorinSourceComputeF0Async(async, source), "F0");
+    if (*analysisStarted || velmorinSourceGetState(source) < VZ_STATE_F0_COMPUTED) return 1;
+    *analysisStarted = 1;
+    return demoStarted(velmorinSourceComputeAperiodicityAsync(async, source), "AP") &&
+           demoStarted(velmorinSpecgramComputeAsync(async, source, specgram), "spectrogram");
+}
+
+vzBool demoAnalysisDone(VelmorinSource source, VelmorinSpecgram specgram)
+{
+    return velmorinSourceGetState(source) >= VZ_STATE_AP_COMPUTED &&
+           velmorinSpecgramGetState(specgram) >= VZ_STATE_SPECGRAM_COMPUTED;
+}
+
+vzBool demoAsyncStart(DemoAsyncRun *run, unsigned long engineVersionId, const char *input, const char *output,
+                      vzBool synthesisJob)
+{
+    run->velmorin = demoCreateEngine(engineVersionId);
+    if (run->velmorin == NULL || !demoReadInput(run->velmorin, input)) return 0;
+    demoJobsInit(&run->jobs, output);
+    run->async = velmorinAsyncInitialize(run->velmorin, VZ_CALLBACK_MASK_PROGRESS_DONE, demoJobCallback, &run->jobs);
+    if (run->async == NULL) {
+        velmorinDestroy(run->velmorin);
+        return 0;
+    }
+    run->source = _velmorinSourceInitialize(run->velmorin, NULL);
+    run->specgram = _velmorinSpecgramInitialize(run->velmorin, NULL);
+    run->synth = synthesisJob ? _velmorinSynthInitialize(run->velmorin, NULL) : NULL;
+    return 1;
+}
+
+void demoAsyncEnd(DemoAsyncRun *run)
+{
+    velmorinAsyncDestroy(run->async);
+    velmorinSourceDestroy(run->source);
+    velmorinSpecgramDestroy(run->specgram);
+    velmorinSynthDestroy(run->synth);
+    velmorinDestroy(run->velmorin);
+}

@@ -1,0 +1,56 @@
+/* The synchronous road: analyse one audio file into source information and
+   a spectrogram, synthesise it back unchanged, normalise and write it.
+
+   Built as democb, demokcb, demokspeccb and demok by these definitions:
+   DEMO_ENGINE_ID           the engine id (2000 or 3003)
+   DEMO_PROGRESS            1: progress lines through the engine callback
+   DEMO_FFT_ENGINE          an FFT engine selected by name first (optional)
+   DEMO_SPECGRAM_ENGINE_ID  the spectrogram record's own engine id (optional) */
+#include <stdio.h>
+
+#include "democommon.h"
+
+int main(int argc, char **argv)
+{
+    Velmorin velmorin;
+    VelmorinSource source;
+    VelmorinSpecgram specgram;
+
+    if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
+    velmorin = demoCreateEngine(DEMO_ENGINE_ID);
+    if (velmorin == NULL) return 0;
+#ifdef DEMO_FFT_ENGINE
+    fprintf(stderr, "FFT engine: %s\n", DEMO_FFT_ENGINE);
+    /* Without the plug-in the internal FFT stays in use. */
+    if (!velmorinSetFFTEngine(velmorin, DEMO_FFT_ENGINE)) {
+        fprintf(stderr, "velmorinSetFFTEngine to %s failed\n", DEMO_FFT_ENGINE);
+    }
+#endif
+    if (!demoReadInput(velmorin, argv[1])) return 0;
+
+#if DEMO_PROGRESS
+    velmorinSetCallbackFunc(velmorin, VZ_CALLBACK_MASK_PROGRESS, demoProgressCallback, NULL);
+#endif
+
+    source = _velmorinSourceInitialize(velmorin, NULL);
+    velmorinSourceCompute(velmorin, source, NULL, 0);
+
+#ifdef DEMO_SPECGRAM_ENGINE_ID
+    {
+        VelmorinSpecgramConfig config;
+        _velmorinSpecgramInitConfig(&config, 1001, DEMO_SPECGRAM_ENGINE_ID);
+        specgram = _velmorinSpecgramInitialize(velmorin, &config);
+    }
+#else
+    specgram = _velmorinSpecgramInitialize(velmorin, NULL);
+#endif
+    velmorinSpecgramCompute(velmorin, source, specgram, NULL, 0);
+
+    /* A failed analysis shows as a failed synthesis: no output line. */
+    demoSynthesiseAndWrite(velmorin, source, specgram, argv[2]);
+
+    velmorinSourceDestroy(source);
+    velmorinSpecgramDestroy(specgram);
+    velmorinDestroy(velmorin);
+    return 0;
+}
