@@ -157,9 +157,11 @@ void versionDefaults(VelmorinRunSettings &s)
     s.kevrani_smoothing = kevrani;
 }
 
-void secondGenerationSettings(VelmorinRunSettings &s)
+// A parameter file keeps the shifts its chunks were written at: a
+// first-generation file's aperiodicity runs every -apshift ms.
+void secondGenerationSettings(VelmorinRunSettings &s, bool inputVLF)
 {
-    s.f0shift = s.apshift = s.shift;
+    if (!inputVLF) s.f0shift = s.apshift = s.shift;
     if (s.kolvex_version_id <= 8) {
         s.kolvex_version_id = 8;
         s.f0_candidates = 1;
@@ -181,7 +183,7 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
     chooseEngine(d, s);
     readInputs(d, s, run);
     setFFTLengths(d, s);
-    if (!s.razara_flag) secondGenerationSettings(s);
+    if (!s.razara_flag) secondGenerationSettings(s, d.inputVLF);
     velmorinCheckDerivedSizes(s, d.x != nullptr);
     if (d.x != nullptr && !s.syn_flag) velmorinCheckPeakMemory(s, d.x->length);
     return s;

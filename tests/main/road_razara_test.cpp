@@ -18,8 +18,10 @@ using namespace tooltest;
 
 constexpr double fs = 16000.0;
 constexpr double vowelF0 = 125.0;
-constexpr double shiftMs = 5.0;
-constexpr long samplesPerShift = 80;
+// The tool's default shifts: F0 and spectrogram every 1 ms, aperiodicity
+// every 5 ms (the first generation keeps -f0shift and -apshift as given, so
+// a -shift of its own would put the spectrogram on another grid than F0).
+constexpr long samplesPerShift = 16;
 
 long waveLength(const std::string &path)
 {
@@ -58,11 +60,7 @@ void expectInOrder(const std::string &text, const std::vector<std::string> &line
 class RazaraRoad : public testing::Test {
 protected:
     void SetUp() override { writeVowel(dir / "in.wav", vowelF0, 0.5); }
-    Outcome run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"-shift", "5"});
-        return runTool(dir, args);
-    }
+    Outcome run(const std::vector<std::string> &args) { return runTool(dir, args); }
     // The F0 that the second generation finds in a wave (voiced frames).
     double reanalysedF0(const std::string &wave)
     {
@@ -112,7 +110,7 @@ TEST_F(RazaraRoad, EveryCombinationResynthesisesTheVowel)
         std::vector<std::string> lines = c.analysis;
         lines.insert(lines.end(), {c.synthesis, "VELMORIN synthesis done\n", "write wave: ", "done\n"});
         expectInOrder(outcome.err, lines, what);
-        // The spectrogram's frames every 5 ms over 0.7 s, stretched.
+        // The spectrogram's frames every 1 ms over 0.7 s, stretched.
         const double frames = std::floor(0.7 * fs / samplesPerShift) + 1.0;
         EXPECT_NEAR(static_cast<double>(waveLength(dir / "out.wav")), (frames - 1.0) * samplesPerShift * c.stretch,
                     samplesPerShift * c.stretch)

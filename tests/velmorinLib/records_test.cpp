@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(SecondGeneration, EngineMatrix,
                          });
 
 INSTANTIATE_TEST_SUITE_P(FirstGeneration, EngineMatrix,
-                         ::testing::Values(EngineCase{1008, -1, false, 513}, EngineCase{2000, -1, false, 513}),
+                         ::testing::Values(EngineCase{1008, -1, false, 257}, EngineCase{2000, -1, false, 257}),
                          [](const auto &info) { return std::to_string(info.param.id); });
 
 // A ratio aperiodicity is made on the F0 grid: when the source's reset moved
