@@ -180,6 +180,11 @@ TEST_F(AsyncJobs, FiftyStartsKeepTheThreadsBounded)
     Source source = sourceFor(engine.get(), 3003);
     Jobs jobs;
     Async async(velmorinAsyncInitialize(engine.get(), VZ_CALLBACK_F0_DONE, jobCallback, &jobs));
+    // The first job starts the analysis's worker pool, whose threads stay for
+    // the process; the count is taken after it.
+    velmorinAsyncResetEvent(async.get());
+    ASSERT_TRUE(velmorinSourceComputeF0Async(async.get(), source.get()));
+    velmorinAsyncWaitEvent(async.get());
     const long before = threadCount();
     for (int i = 0; i < 50; i++) {
         velmorinAsyncResetEvent(async.get());
