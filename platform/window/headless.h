@@ -69,6 +69,9 @@ public:
     // --- Settings and scripts (the test's side) --------------------------
     void setDpi(int x, int y);
     void setWorkArea(int width, int height);
+    // The test's pointer position; the back end's own setCursor (a
+    // window's cursor shape) stays visible beside it.
+    using qvWinBackendInterface::setCursor;
     void setCursor(int x, int y);
     // Answers for the next modal message boxes, in order.
     void scriptAnswer(int answer);

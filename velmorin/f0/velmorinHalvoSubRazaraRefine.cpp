@@ -76,7 +76,7 @@ public:
     // Maps of nfr frames of which frames first .. last - 1 are analysed
     // (the others stay 0).
     Refinement(qvFFTRec *rec, qvDVector x, double fs, long fftl, double shiftm, long nfr, long first, long last)
-        : rec_(rec), fs_(fs), fftl_(fftl), shiftm_(shiftm), rows_(fftl / 2 + 1), nfr_(nfr),
+        : rec_(rec), fs_(fs), fftl_(fftl), shiftm_(shiftm), rows_(fftl / 2 + 1),
           xp_(x->length + 2 * fftl, 0.0), rot_(fftl), re_(3, std::vector<double>(fftl)),
           im_(3, std::vector<double>(fftl)), block_(3, std::vector<double>(blockFrames * rows_)),
           pif_(xdmalloc(rows_, nfr)), dpif_(xdmalloc(rows_, nfr)), pwm_(xdmalloc(rows_, nfr))
@@ -166,7 +166,7 @@ private:
     double fs_;
     long fftl_;
     double shiftm_;
-    long rows_, nfr_;
+    long rows_;
     double sdx_ = 0.0;
     std::vector<double> xp_;
     std::vector<Complex> rot_;
