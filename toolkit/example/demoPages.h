@@ -1,0 +1,42 @@
+#ifndef QV_TOOLKIT_EXAMPLE_DEMO_PAGES_H
+#define QV_TOOLKIT_EXAMPLE_DEMO_PAGES_H
+
+#include "toolkit/qvComponent.h"
+
+// The pages of the toolkit demo. Each builder fills the main frame (or a box
+// of it) with the controls of one family; toolkitdemo.cpp calls them in order.
+
+// The main frame: its title, size and quit question on closing.
+qvComponent demoCreateFrame(void);
+
+// The core page: boxes in rows and columns holding labels, push, check,
+// radio (two groups) and toggle buttons, a progress bar that a worker thread
+// fills through posted user events, the list of files dropped on the frame,
+// and the frame's default and cancel buttons.
+typedef struct {
+    qvComponent page;
+    qvComponent push;
+    qvComponent check;
+    qvComponent toggle;
+    qvComponent radio[4]; // two groups of two
+    qvComponent progress;
+    qvComponent start;    // starts the worker
+    qvComponent dropped;  // lists the files dropped on the frame
+    qvComponent status;   // tells what the last control did
+    qvComponent ok;       // the frame's default button
+    qvComponent cancel;   // the frame's cancel button
+    int step_ms;          // the worker's pause between steps
+    void *worker;         // the running worker thread, or null
+    void *stop;           // set to end the worker early
+} DemoCorePage;
+
+// The user event that carries the worker's percentage.
+#define DEMO_PROGRESS_EVENT 0x4001
+
+// Builds the core page into frame; page receives its components. The page
+// record must live as long as the frame.
+void demoBuildCorePage(qvComponent frame, DemoCorePage *page);
+// Starts the worker that fills the progress bar; false while one runs.
+qvBool demoStartProgress(DemoCorePage *page);
+
+#endif
