@@ -23,11 +23,14 @@ int getMessage(qvComponent application)
 {
     // A program that ended (through an exit hook that returned) has no loop.
     if (application == nullptr || application != qvGetApplication()) return 0;
-    qvTopLevelArchPart &a = qvTopLevelArchOf(application);
-    a.realized = 1;
+    qvTopLevelArchOf(application).realized = 1;
     qvWinBackendInterface &b = backend();
     qvWinMessage message;
-    if (!b.getMessage(&message)) {
+    const bool more = b.getMessage(&message);
+    // The wait runs GTK's handlers, and one of them may have ended the program.
+    if (application != qvGetApplication()) return 0;
+    qvTopLevelArchPart &a = qvTopLevelArchOf(application);
+    if (!more) {
         a.message = message;
         quitCode = static_cast<int>(message.p1);
         return 0;
