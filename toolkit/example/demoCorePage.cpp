@@ -43,8 +43,7 @@ void toggled(qvComponent c, void *data)
 
 void answered(qvComponent c, void *data)
 {
-    const int reason = qvGetCallbackReason(c);
-    setText(pageOf(data)->status, reason == QV_CR_CANCEL ? "Cancelled" : reason == QV_CR_OK ? "Accepted" : "Answered");
+    setText(pageOf(data)->status, qvGetCallbackReason(c) == QV_CR_OK ? "Accepted" : "Cancelled");
 }
 
 void dropped(qvComponent, void *data, int count, char **names)
@@ -156,16 +155,17 @@ void demoBuildCorePage(qvComponent frame, DemoCorePage *page)
     qvAddPostEventFunc(page->progress, progressed);
     qvAddPostEventFunc(page->progress, lastStep);
 
-    page->dropped = qvCreateLabel(page->page, "dropped", "STitle", "Drop files on this window", nullptr);
-    page->status = qvCreateLabel(page->page, "status", "STitle", "Ready", nullptr);
+    page->dropped = qvCreateLabel(page->page, "dropped", "STitle", "Drop files on this window", "eAlignment", 0,
+                                  nullptr);
+    page->status = qvCreateLabel(page->page, "status", "STitle", "Ready", "eAlignment", 0, nullptr);
 
     qvComponent answers = qvCreateBox(page->page, "answers", 0, "eOrientation", 0, "bSpacingOn", 1, nullptr);
-    page->ok = qvCreatePushButton(answers, "ok", "STitle", qvGetString(QV_OK_LABEL), "bDefaultButton", 1,
+    page->ok = qvCreatePushButton(answers, "_OkButton", "STitle", qvGetString(QV_OK_LABEL), "bDefaultButton", 1,
                                   "FCallbackFunc", answered, "PCallbackData", page, nullptr);
-    page->cancel = qvCreatePushButton(answers, "cancel", "STitle", qvGetString(QV_CANCEL_LABEL), "bCancelButton", 1,
+    page->cancel = qvCreatePushButton(answers, "_CancelButton", "STitle", qvGetString(QV_CANCEL_LABEL), "bCancelButton", 1,
                                       "FCallbackFunc", answered, "PCallbackData", page, nullptr);
 
-    qvAddCallback(page->progress, QV_DESTROY_CALLBACK, pageDestroyed, page);
+    qvAddCallback(frame, QV_DESTROY_CALLBACK, pageDestroyed, page);
     qvSetFileDropCallback(frame, dropped, page);
 }
 

@@ -6,6 +6,9 @@
 // The pages of the toolkit demo. Each builder fills the main frame (or a box
 // of it) with the controls of one family; toolkitdemo.cpp calls them in order.
 
+// The identifier that makes the demo single-instance.
+#define DEMO_APPLICATION_ID "velmorin toolkitdemo"
+
 // The main frame: its title, size and quit question on closing.
 qvComponent demoCreateFrame(void);
 

@@ -10,7 +10,7 @@
 
 int qvMain(int argc, char **argv)
 {
-    qvComponent application = qvInitializeArg(&argc, &argv, "SUniqueApplicationId", "velmorin toolkitdemo", nullptr);
+    qvComponent application = qvInitializeArg(&argc, &argv, "SUniqueApplicationId", DEMO_APPLICATION_ID, nullptr);
     if (application == nullptr) return 1;
     qvComponent frame = demoCreateFrame();
 

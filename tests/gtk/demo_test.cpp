@@ -1,0 +1,358 @@
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/qvDebug.h"
+#include "tests/gtk/gtkFixture.h"
+#include "tests/gtk/screenshot.h"
+#include "tests/support/demoTree.h"
+#include "toolkit/qvApplication.h"
+#include "toolkit/qvButton.h"
+#include "toolkit/qvFrame.h"
+
+extern char **environ;
+
+// The toolkit demo's tree on the GTK back end, driven through the X server:
+// its layout against the headless suite's, real clicks and keys, the worker
+// filling the progress bar, the quit question, the hand-over from a second
+// start of the program, and its screenshot against the committed reference.
+namespace {
+
+int exitCount = 0;
+
+int recordExit(int)
+{
+    exitCount++;
+    return 0;
+}
+
+struct Call {
+    qvComponent component;
+    int reason;
+    qvBool state;
+};
+std::vector<Call> calls;
+
+void record(qvComponent c, void *)
+{
+    qvBool state = -1;
+    qvGetToggleState(c, &state);
+    calls.push_back({c, qvGetCallbackReason(c), state});
+}
+
+class Demo : public GtkFixture {
+protected:
+    void SetUp() override
+    {
+        GtkFixture::SetUp();
+        calls.clear();
+        exitCount = 0;
+        qvSetExitFunc(recordExit);
+    }
+
+    void TearDown() override
+    {
+        tree_.reset();
+        if (qvGetApplication() != nullptr) qvQuit(0);
+        qvSetExitFunc(nullptr);
+        GtkFixture::TearDown();
+    }
+
+    // Starts the toolkit in a language and shows the demo's tree.
+    void open(const char *language = "C", int step_ms = 20, const char *appId = nullptr)
+    {
+        ASSERT_NE(qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "SLanguage", language,
+                                  "SUniqueApplicationId", appId, nullptr),
+                  nullptr);
+        tree_ = std::make_unique<qvtest::DemoTree>(step_ms);
+        qvPopupWindow(tree_->frame);
+        ASSERT_TRUE(showAndWait(qvGetWindowHandle(tree_->frame)));
+    }
+
+    DemoCorePage &page() { return tree_->page; }
+    static GtkWidget *widgetOf(qvComponent c) { return backend().widget(qvGetWindowHandle(c)); }
+    GtkWidget *top() { return widgetOf(tree_->frame); }
+
+    // A left click at the middle of a control, through the X server; waits
+    // for the callback it causes.
+    void click(qvComponent c)
+    {
+        GtkWidget *w = widgetOf(c);
+        GtkAllocation a;
+        gtk_widget_get_allocation(w, &a);
+        int x = 0, y = 0;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(w, top(), a.width / 2, a.height / 2, &x, &y));
+        GdkWindow *window = gtk_widget_get_window(top());
+        const size_t before = calls.size();
+        ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+        ASSERT_TRUE(run([&] { return calls.size() > before; }));
+    }
+
+    // A key pressed and released in the frame, through the X server.
+    void key(unsigned keyval)
+    {
+        GdkWindow *window = gtk_widget_get_window(top());
+        ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, keyval, static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, keyval, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE));
+    }
+
+    std::string textOf(qvComponent c)
+    {
+        char text[512] = "";
+        backend().getText(qvGetWindowHandle(c), text, sizeof text);
+        return text;
+    }
+
+    std::vector<qvtest::Placement> allocations()
+    {
+        return tree_->placements([](qvWinHandle h) {
+            GtkAllocation a;
+            gtk_widget_get_allocation(backend().widget(h), &a);
+            return qvWinRect{a.x, a.y, a.x + a.width, a.y + a.height};
+        });
+    }
+
+    // Runs the toolkit's own loop, which handles the keys of a frame before
+    // dispatching them, until the condition holds or 5 s have passed.
+    static bool run(const std::function<bool()> &condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            qvProcessPendingEvents(qvGetApplication());
+            g_usleep(1000);
+        }
+        return true;
+    }
+
+    static void runFor(int milliseconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        run([&] { return std::chrono::steady_clock::now() >= limit; });
+    }
+
+    std::unique_ptr<qvtest::DemoTree> tree_;
+};
+
+TEST_F(Demo, ControlsTakeTheHeadlessLayoutAt96Dpi)
+{
+    open();
+    EXPECT_EQ(allocations(), qvtest::demoPlacements(96));
+}
+
+TEST_F(Demo, ControlsTakeTheHeadlessLayoutAt120DpiSetThroughGtk)
+{
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
+    open();
+    EXPECT_EQ(allocations(), qvtest::demoPlacements(120));
+}
+
+TEST_F(Demo, RealClicksAndKeysReachPushCheckAndRadioCallbacks)
+{
+    open();
+    for (qvComponent c : {page().push, page().check, page().radio[1], page().radio[3]})
+        qvAddCallback(c, c == page().push ? QV_ACTIVATE_CALLBACK : QV_VALUE_CHANGED_CALLBACK, record, nullptr);
+    click(page().push);
+    click(page().check);
+    click(page().radio[1]);
+    // Space on the focused check box clears it again.
+    gtk_widget_grab_focus(widgetOf(page().check));
+    key(GDK_KEY_space);
+    ASSERT_TRUE(run([] { return calls.size() == 4; }));
+    ASSERT_EQ(calls.size(), 4u);
+    const Call expected[] = {
+        {page().push, QV_CR_ACTIVATE, -1},
+        {page().check, QV_CR_ACTIVATE, 1},
+        {page().radio[1], QV_CR_ACTIVATE, 1},
+        {page().check, QV_CR_ACTIVATE, 0},
+    };
+    for (size_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].component, expected[i].component);
+        EXPECT_EQ(calls[i].reason, expected[i].reason);
+        if (expected[i].state >= 0) {
+            EXPECT_EQ(calls[i].state, expected[i].state);
+        }
+    }
+    // The radio click moved group A's mark and left group B's alone, on the
+    // screen as in the toolkit.
+    const bool shown[] = {false, true, true, false};
+    for (int i = 0; i < 4; i++) {
+        qvBool state = -1;
+        qvGetToggleState(page().radio[i], &state);
+        EXPECT_EQ(state, shown[i]) << i;
+        EXPECT_EQ(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widgetOf(page().radio[i]))), shown[i]) << i;
+    }
+    EXPECT_EQ(textOf(page().status), "Check: off");
+}
+
+TEST_F(Demo, ReturnAndEscapeReachTheDefaultAndCancelButtons)
+{
+    open();
+    qvAddCallback(page().ok, QV_ACTIVATE_CALLBACK, record, nullptr);
+    qvAddCallback(page().cancel, QV_ACTIVATE_CALLBACK, record, nullptr);
+    gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
+    key(GDK_KEY_Escape);
+    ASSERT_TRUE(run([] { return calls.size() == 1; }));
+    key(GDK_KEY_Return);
+    ASSERT_TRUE(run([] { return calls.size() == 2; }));
+    runFor(50);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].component, page().cancel);
+    EXPECT_EQ(calls[0].reason, QV_CR_CANCEL);
+    EXPECT_EQ(calls[1].component, page().ok);
+    EXPECT_EQ(calls[1].reason, QV_CR_OK);
+    EXPECT_EQ(textOf(page().status), "Accepted");
+}
+
+// The worker's events reach the bar in order on the GUI thread, and the
+// window answers a click while they come.
+std::vector<double> fractions;
+std::vector<int> percents;
+bool offThread = false;
+std::thread::id guiThread;
+
+int watchProgress(qvComponent c, long, void *data)
+{
+    percents.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+    fractions.push_back(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(qv::gtk::backend()->widget(qvGetWindowHandle(c)))));
+    if (std::this_thread::get_id() != guiThread) offThread = true;
+    return 1;
+}
+
+TEST_F(Demo, AWorkersEventsMoveTheProgressBarInOrderWhileTheWindowAnswers)
+{
+    open("C", 10);
+    guiThread = std::this_thread::get_id();
+    qvAddPostEventFunc(page().progress, watchProgress);
+    qvAddCallback(page().push, QV_ACTIVATE_CALLBACK, record, nullptr);
+    ASSERT_TRUE(demoStartProgress(&page()));
+    EXPECT_FALSE(demoStartProgress(&page()));
+    EXPECT_FALSE(gtk_widget_get_sensitive(widgetOf(page().start)));
+    ASSERT_TRUE(run([] { return percents.size() >= 10; }));
+    click(page().push);
+    EXPECT_LT(percents.size(), 100u);
+    ASSERT_TRUE(run([] { return percents.size() == 100; }));
+    for (int i = 0; i < 100; i++) {
+        EXPECT_EQ(percents[i], i + 1);
+        EXPECT_DOUBLE_EQ(fractions[i], (i + 1) / 100.0);
+    }
+    EXPECT_FALSE(offThread);
+    EXPECT_TRUE(gtk_widget_get_sensitive(widgetOf(page().start)));
+    EXPECT_EQ(textOf(page().status), "Progress done");
+}
+
+// Closing the frame asks the quit question in the toolkit's language; No
+// keeps the program, Yes ends it.
+TEST_F(Demo, ClosingAsksTheQuitQuestion)
+{
+    const struct {
+        const char *language;
+        const char *title;
+    } cases[] = {{"C", "Quit"}, {"ja_JP.UTF-8", "終了"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        open(c.language);
+        backend().simulateMessageBox(QV_ANSWER_NO);
+        gtk_window_close(GTK_WINDOW(top()));
+        runFor(100);
+        EXPECT_EQ(backend().lastMessageBox().title, c.title);
+        EXPECT_EQ(exitCount, 0);
+        EXPECT_TRUE(gtk_widget_get_visible(top()));
+        backend().simulateMessageBox(QV_ANSWER_YES);
+        gtk_window_close(GTK_WINDOW(top()));
+        ASSERT_TRUE(run([] { return exitCount == 1; }));
+        tree_.reset();
+        exitCount = 0;
+    }
+}
+
+TEST_F(Demo, ASecondStartHandsItsArgumentsToTheRunningDemoAndEnds)
+{
+    open("C", 20, DEMO_APPLICATION_ID);
+    const char *argv[] = {QV_DEMO_PROGRAM, "a.wav", "dir with blank/b.wav", nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, QV_DEMO_PROGRAM, nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+    int status = -1;
+    ASSERT_TRUE(run([&] { return waitpid(child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(run([&] { return textOf(page().dropped) != "Drop files on this window"; }));
+    EXPECT_EQ(textOf(page().dropped), "Dropped: a.wav, dir with blank/b.wav");
+}
+
+TEST_F(Demo, TheScreenshotMatchesTheReference)
+{
+    open();
+    // Nothing hovered, no caret: the pointer rests outside the frame.
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
+    gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
+    runFor(200);
+    const qvtest::ScreenshotResult result =
+        qvtest::compareScreenshot(gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/demo.png",
+                                  QV_BUILD_DIR "/artefacts", "demo");
+    EXPECT_TRUE(result.matches) << result.report;
+}
+
+// A reference with a block of pixels changed: a small block stays within the
+// tolerance, a larger one fails and leaves a difference image whose red
+// pixels are exactly the block.
+TEST_F(Demo, AChangedBlockBeyondTheToleranceFailsAndLeavesTheDifference)
+{
+    open();
+    GdkWindow *window = gtk_widget_get_window(top());
+    const struct {
+        int side;
+        bool matches;
+    } cases[] = {{10, true}, {30, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.side);
+        qvtest::PixbufRef shot(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                          gdk_window_get_height(window)));
+        ASSERT_NE(shot.p, nullptr);
+        for (int y = 100; y < 100 + c.side; y++) {
+            guchar *row = gdk_pixbuf_get_pixels(shot.p) + y * gdk_pixbuf_get_rowstride(shot.p);
+            for (int x = 200; x < 200 + c.side; x++) {
+                guchar *px = row + x * gdk_pixbuf_get_n_channels(shot.p);
+                for (int k = 0; k < 3; k++) px[k] = static_cast<guchar>(px[k] >= 128 ? 0 : 255);
+            }
+        }
+        const std::string artefacts = QV_BUILD_DIR "/artefacts";
+        const std::string reference = artefacts + "/changed-reference.png";
+        mkdir(artefacts.c_str(), 0755);
+        ASSERT_TRUE(gdk_pixbuf_save(shot.p, reference.c_str(), "png", nullptr, nullptr));
+        const std::string difference = artefacts + "/changed-difference.png";
+        remove(difference.c_str());
+        const qvtest::ScreenshotResult result = qvtest::compareScreenshot(window, reference, artefacts, "changed");
+        EXPECT_EQ(result.matches, c.matches) << result.report;
+        qvtest::PixbufRef written(gdk_pixbuf_new_from_file(difference.c_str(), nullptr));
+        if (c.matches) {
+            EXPECT_EQ(written.p, nullptr);
+            continue;
+        }
+        ASSERT_NE(written.p, nullptr);
+        int red = 0, redInBlock = 0;
+        for (int y = 0; y < gdk_pixbuf_get_height(written.p); y++) {
+            for (int x = 0; x < gdk_pixbuf_get_width(written.p); x++) {
+                const guchar *px = qvtest::pixelAt(written.p, x, y);
+                if (px[0] == 255 && px[1] == 0 && px[2] == 0) {
+                    red++;
+                    redInBlock += x >= 200 && x < 200 + c.side && y >= 100 && y < 100 + c.side;
+                }
+            }
+        }
+        EXPECT_EQ(red, redInBlock);
+        EXPECT_EQ(red, c.side * c.side);
+    }
+}
+
+} // namespace
