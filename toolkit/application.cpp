@@ -78,8 +78,10 @@ qvBool singleInstance(qvComponent c)
 qvBool topLevelCreateArch(qvComponent c)
 {
     qvWinBackendInterface &b = qv::toolkit::backend();
+    // A back end that cannot run has said why on standard error already.
     if (!b.start()) {
-        qvError(1, "cannot open the display: no windows can be shown\n");
+        qvFreeStringTable();
+        qvExit(1);
         return 0;
     }
     qvTopLevelArchPart &a = qvTopLevelArchOf(c);

@@ -63,12 +63,10 @@ void GtkBackend::wake()
     g_main_context_wakeup(nullptr);
 }
 
-// Takes the next posted message without waiting. The queue's own take, even
-// with no time to wait, sleeps for the timer's slack when the queue is empty,
-// so it is asked only when a message is there (only this thread takes).
+// Takes the next posted message without waiting.
 bool GtkBackend::takePosted(qvWinMessage *message)
 {
-    return !queue_.empty() && queue_.take(message, 0);
+    return queue_.take(message, 0);
 }
 
 bool GtkBackend::postedReady()

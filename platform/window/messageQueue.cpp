@@ -28,9 +28,11 @@ bool MessageQueue::take(qvWinMessage *message, long timeoutMs)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     auto arrived = [this] { return !messages_.empty() || woken_; };
+    // No time to wait is a plain look: a timed wait of zero still sleeps for
+    // the timer's slack.
     if (timeoutMs < 0)
         ready_.wait(lock, arrived);
-    else if (!ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), arrived))
+    else if (timeoutMs == 0 ? !arrived() : !ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), arrived))
         return false;
     if (messages_.empty()) {
         woken_ = false;
