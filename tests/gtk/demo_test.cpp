@@ -250,17 +250,20 @@ TEST_F(Demo, AWorkersEventsMoveTheProgressBarInOrderWhileTheWindowAnswers)
     EXPECT_EQ(textOf(page().status), "Progress done");
 }
 
-// Closing the frame asks the quit question in the toolkit's language; No
-// keeps the program, Yes ends it.
-TEST_F(Demo, ClosingAsksTheQuitQuestion)
+// The toolkit's own texts follow its language: the Cancel button's label and
+// the quit question that closing the frame asks; No keeps the program, Yes
+// ends it.
+TEST_F(Demo, ClosingAsksTheQuitQuestionInTheToolkitsLanguage)
 {
     const struct {
         const char *language;
+        const char *cancel;
         const char *title;
-    } cases[] = {{"C", "Quit"}, {"ja_JP.UTF-8", "終了"}};
+    } cases[] = {{"C", "Cancel", "Quit"}, {"ja_JP.UTF-8", "キャンセル", "終了"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         open(c.language);
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widgetOf(page().cancel))), c.cancel);
         backend().simulateMessageBox(QV_ANSWER_NO);
         gtk_window_close(GTK_WINDOW(top()));
         runFor(100);
