@@ -223,7 +223,8 @@ std::thread::id guiThread;
 int watchProgress(qvComponent c, long, void *data)
 {
     percents.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
-    fractions.push_back(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(qv::gtk::backend()->widget(qvGetWindowHandle(c)))));
+    fractions.push_back(
+        gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(qv::gtk::backend()->widget(qvGetWindowHandle(c)))));
     if (std::this_thread::get_id() != guiThread) offThread = true;
     return 1;
 }
@@ -300,9 +301,8 @@ TEST_F(Demo, TheScreenshotMatchesTheReference)
     gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
     gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
     runFor(200);
-    const qvtest::ScreenshotResult result =
-        qvtest::compareScreenshot(gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/demo.png",
-                                  QV_BUILD_DIR "/artefacts", "demo");
+    const qvtest::ScreenshotResult result = qvtest::compareScreenshot(
+        gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/demo.png", QV_BUILD_DIR "/artefacts", "demo");
     EXPECT_TRUE(result.matches) << result.report;
 }
 
@@ -319,8 +319,8 @@ TEST_F(Demo, AChangedBlockBeyondTheToleranceFailsAndLeavesTheDifference)
     } cases[] = {{10, true}, {30, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.side);
-        qvtest::PixbufRef shot(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                          gdk_window_get_height(window)));
+        qvtest::PixbufRef shot(
+            gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)));
         ASSERT_NE(shot.p, nullptr);
         for (int y = 100; y < 100 + c.side; y++) {
             guchar *row = gdk_pixbuf_get_pixels(shot.p) + y * gdk_pixbuf_get_rowstride(shot.p);

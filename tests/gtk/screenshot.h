@@ -47,7 +47,8 @@ inline ScreenshotResult compareScreenshot(GdkWindow *window, const std::string &
 {
     ScreenshotResult result;
     mkdir(artefacts.c_str(), 0755);
-    PixbufRef shot(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)));
+    PixbufRef shot(
+        gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)));
     if (shot.p == nullptr) {
         result.report = "the window could not be read back";
         return result;

@@ -77,6 +77,8 @@ private:
 // The layout of the tree at 96 and at 120 dpi.
 inline const std::vector<Placement> &demoPlacements(int dpi)
 {
+    // One window a line, depth first as placements() lists them.
+    // clang-format off
     static const std::vector<Placement> at96 = {
         {"corePage", 7, 7, 393, 219},
         {"controls", 0, 0, 393, 110},
@@ -121,6 +123,7 @@ inline const std::vector<Placement> &demoPlacements(int dpi)
         {"_OkButton", 0, 0, 110, 24},
         {"_CancelButton", 119, 0, 110, 24},
     };
+    // clang-format on
     return dpi == 120 ? at120 : at96;
 }
 

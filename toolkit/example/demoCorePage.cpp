@@ -132,10 +132,10 @@ void demoBuildCorePage(qvComponent frame, DemoCorePage *page)
 
     qvComponent controls = qvCreateBox(page->page, "controls", 110, "eOrientation", 0, "bSpacingOn", 1, nullptr);
     qvComponent buttons = titledBox(controls, "buttons", 150, "Buttons");
-    page->push = qvCreatePushButton(buttons, "push", "STitle", "Push", "FCallbackFunc", pushed, "PCallbackData", page,
-                                    nullptr);
-    page->check = qvCreateCheckBox(buttons, "check", "STitle", "Check", "FCallbackFunc", toggled, "PCallbackData", page,
-                                   nullptr);
+    page->push =
+        qvCreatePushButton(buttons, "push", "STitle", "Push", "FCallbackFunc", pushed, "PCallbackData", page, nullptr);
+    page->check =
+        qvCreateCheckBox(buttons, "check", "STitle", "Check", "FCallbackFunc", toggled, "PCallbackData", page, nullptr);
     page->toggle = qvCreateComponent(buttonClass, "ToggleButton", "toggle", buttons, "STitle", "Toggle",
                                      "FCallbackFunc", toggled, "PCallbackData", page, nullptr);
     qvComponent groupA = titledBox(controls, "groupA", 120, "Group A");
@@ -150,20 +150,20 @@ void demoBuildCorePage(qvComponent frame, DemoCorePage *page)
     qvComponent progressRow = qvCreateBox(page->page, "progressRow", 19, "eOrientation", 0, "bSpacingOn", 1, nullptr);
     page->start = qvCreatePushButton(progressRow, "start", "STitle", "Start", "FCallbackFunc", startClicked,
                                      "PCallbackData", page, nullptr);
-    page->progress = qvCreateProgressBar(progressRow, "progress", "iMinimum", 0, "iMaximum", 100, "PUserData", page,
-                                         nullptr);
+    page->progress =
+        qvCreateProgressBar(progressRow, "progress", "iMinimum", 0, "iMaximum", 100, "PUserData", page, nullptr);
     qvAddPostEventFunc(page->progress, progressed);
     qvAddPostEventFunc(page->progress, lastStep);
 
-    page->dropped = qvCreateLabel(page->page, "dropped", "STitle", "Drop files on this window", "eAlignment", 0,
-                                  nullptr);
+    page->dropped =
+        qvCreateLabel(page->page, "dropped", "STitle", "Drop files on this window", "eAlignment", 0, nullptr);
     page->status = qvCreateLabel(page->page, "status", "STitle", "Ready", "eAlignment", 0, nullptr);
 
     qvComponent answers = qvCreateBox(page->page, "answers", 0, "eOrientation", 0, "bSpacingOn", 1, nullptr);
     page->ok = qvCreatePushButton(answers, "_OkButton", "STitle", qvGetString(QV_OK_LABEL), "bDefaultButton", 1,
                                   "FCallbackFunc", answered, "PCallbackData", page, nullptr);
-    page->cancel = qvCreatePushButton(answers, "_CancelButton", "STitle", qvGetString(QV_CANCEL_LABEL), "bCancelButton", 1,
-                                      "FCallbackFunc", answered, "PCallbackData", page, nullptr);
+    page->cancel = qvCreatePushButton(answers, "_CancelButton", "STitle", qvGetString(QV_CANCEL_LABEL), "bCancelButton",
+                                      1, "FCallbackFunc", answered, "PCallbackData", page, nullptr);
 
     qvAddCallback(frame, QV_DESTROY_CALLBACK, pageDestroyed, page);
     qvSetFileDropCallback(frame, dropped, page);

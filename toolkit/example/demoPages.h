@@ -23,14 +23,14 @@ typedef struct {
     qvComponent toggle;
     qvComponent radio[4]; // two groups of two
     qvComponent progress;
-    qvComponent start;    // starts the worker
-    qvComponent dropped;  // lists the files dropped on the frame
-    qvComponent status;   // tells what the last control did
-    qvComponent ok;       // the frame's default button
-    qvComponent cancel;   // the frame's cancel button
-    int step_ms;          // the worker's pause between steps
-    void *worker;         // the running worker thread, or null
-    void *stop;           // set to end the worker early
+    qvComponent start;   // starts the worker
+    qvComponent dropped; // lists the files dropped on the frame
+    qvComponent status;  // tells what the last control did
+    qvComponent ok;      // the frame's default button
+    qvComponent cancel;  // the frame's cancel button
+    int step_ms;         // the worker's pause between steps
+    void *worker;        // the running worker thread, or null
+    void *stop;          // set to end the worker early
 } DemoCorePage;
 
 // The user event that carries the worker's percentage.
