@@ -15,7 +15,7 @@ protected:
     {
         std::vector<std::thread> workers;
         for (int t = 0; t < 2; t++) {
-            workers.emplace_back([this, t, target] {
+            workers.emplace_back([t, target] {
                 for (int i = 0; i < perThread; i++) {
                     // GTK is not called from here: the message is made by hand.
                     const qvWinMessage message{target, QV_WM_USER + 5, t, i, qvWinTime(), {0, 0}};
@@ -57,7 +57,7 @@ TEST_F(Posting, WorkerMessagesArriveInOrderThroughTheMessageLoop)
 
 TEST_F(Posting, QuitCarriesTheExitCodeAndWakeEndsAWait)
 {
-    std::thread quitter([this] {
+    std::thread quitter([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         backend().post(qvWinMessage{0, QV_WM_QUIT, 3, 0, qvWinTime(), {0, 0}});
     });
@@ -68,7 +68,7 @@ TEST_F(Posting, QuitCarriesTheExitCodeAndWakeEndsAWait)
     EXPECT_EQ(message.p1, 3);
 
     // A blocking wait with nothing to do ends on a wake from another thread.
-    std::thread waker([this] {
+    std::thread waker([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         backend().wake();
     });
