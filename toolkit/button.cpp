@@ -105,12 +105,9 @@ qvBool buttonCreate(qvComponent c)
         if (qvButtonOf(c).bDefaultButton == 1) qvFrameOf(window).default_button = c;
         if (qvButtonOf(c).bCancelButton == 1) qvFrameOf(window).cancel_button = c;
     }
-    qvPrimitiveSetDefaultSize(c);
-    if (!P(c).bDisableInitialScaling) qvScaleComponentSize(c);
     const unsigned style = qvButtonOf(c).bDefaultButton == 1 ? static_cast<unsigned>(QV_WS_DEFAULT_BUTTON) : 0u;
-    if (qvCreateNativeArch(c, nativeKind(c), style, qv::toolkit::labelText(c)) == 0) return 0;
+    if (qv::toolkit::createControl(c, nativeKind(c), style, qv::toolkit::labelText(c)) == 0) return 0;
     if (qvIsComponentType(c, "RadioButton")) joinRadioGroup(c);
-    qvSetToolTip(c);
     if (qvIsToggleButton(c)) pushToggle(c);
     if (P(c).FCallbackFunc != nullptr) {
         qvDebug(40, "qvButtonCreate", "add callback\n");

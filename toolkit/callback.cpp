@@ -111,19 +111,27 @@ int addRow(qvComponent c, const CallTypeRow &row, qvCallbackFunc func, void *dat
     return 1;
 }
 
-} // namespace
-
-qvBool primitiveAddCallback(qvComponent c, int, long call_types, qvCallbackFunc func, void *data)
+// Runs apply on every row of the call-type table that call_types selects
+// for the type of c; the answer of the last row.
+template <typename Apply>
+qvBool forSelectedRows(qvComponent c, long call_types, Apply apply)
 {
-    if (func == nullptr || call_types == 0) return 0;
     int result = 0;
     for (int i = 0; i < callTypeRows; i++) {
         const CallTypeRow &row = callTypeTable[i];
         if (row.message == 0 || (row.bit & call_types) == 0) continue;
         if (row.type != nullptr && !qvIsComponentType(c, row.type)) continue;
-        result = addRow(c, row, func, data);
+        result = apply(row);
     }
     return result;
+}
+
+} // namespace
+
+qvBool primitiveAddCallback(qvComponent c, int, long call_types, qvCallbackFunc func, void *data)
+{
+    if (func == nullptr || call_types == 0) return 0;
+    return forSelectedRows(c, call_types, [&](const CallTypeRow &row) { return addRow(c, row, func, data); });
 }
 
 qvBool removeCallback(qvComponent c, unsigned message, long code, qvCallbackFunc func, void *data, bool all)
@@ -151,14 +159,8 @@ qvBool removeCallback(qvComponent c, unsigned message, long code, qvCallbackFunc
 qvBool primitiveRemoveCallback(qvComponent c, long call_types, qvCallbackFunc func, void *data)
 {
     if (func == nullptr || call_types == 0) return 0;
-    int result = 0;
-    for (int i = 0; i < callTypeRows; i++) {
-        const CallTypeRow &row = callTypeTable[i];
-        if (row.message == 0 || (row.bit & call_types) == 0) continue;
-        if (row.type != nullptr && !qvIsComponentType(c, row.type)) continue;
-        result = removeCallback(c, row.message, row.code, func, data, false);
-    }
-    return result;
+    return forSelectedRows(c, call_types,
+                           [&](const CallTypeRow &row) { return removeCallback(c, row.message, row.code, func, data, false); });
 }
 
 void freeCallbackTable(qvComponent c)

@@ -57,6 +57,11 @@ qvComponent resolveTarget(qvComponent c, IsKind isKind)
     return child != nullptr && isKind(child) ? child : nullptr;
 }
 
+// What the creation of every control starts with: its default size, scaled
+// to the screen unless bDisableInitialScaling, its native window and its tool
+// tip. 0 when the native window could not be made.
+qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text);
+
 // The back end; the toolkit ends the process with a message when none is
 // linked or installed.
 qvWinBackendInterface &backend();

@@ -26,12 +26,7 @@ unsigned alignmentStyle(long alignment)
 
 qvBool labelCreate(qvComponent c)
 {
-    qvPrimitiveSetDefaultSize(c);
-    if (!qvComponentOf(c).bDisableInitialScaling) qvScaleComponentSize(c);
-    if (qvCreateNativeArch(c, QV_WIN_LABEL, alignmentStyle(qvLabelOf(c).eAlignment), qv::toolkit::labelText(c)) == 0)
-        return 0;
-    qvSetToolTip(c);
-    return 1;
+    return qv::toolkit::createControl(c, QV_WIN_LABEL, alignmentStyle(qvLabelOf(c).eAlignment), qv::toolkit::labelText(c)) != 0;
 }
 
 qvBool labelSetParams(qvComponent c)

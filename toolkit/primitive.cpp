@@ -367,4 +367,13 @@ qvWinBackendInterface &backend()
     return *b;
 }
 
+qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text)
+{
+    qvPrimitiveSetDefaultSize(c);
+    if (!P(c).bDisableInitialScaling) qvScaleComponentSize(c);
+    const qvWinHandle hwnd = qvCreateNativeArch(c, kind, style, text);
+    if (hwnd != 0) qvSetToolTip(c);
+    return hwnd;
+}
+
 } // namespace qv::toolkit

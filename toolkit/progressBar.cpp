@@ -32,18 +32,16 @@ int clampToRange(const qvProgressBarPart &bar, int value)
 
 qvBool progressCreate(qvComponent c)
 {
-    qvPrimitiveSetDefaultSize(c);
-    if (!qvComponentOf(c).bDisableInitialScaling) qvScaleComponentSize(c);
     qvProgressBarPart &bar = qvProgressBarOf(c);
     const unsigned style = bar.bSegmentedProgressBar == 1 ? static_cast<unsigned>(QV_WS_SEGMENTED) : 0u;
-    const qvWinHandle hwnd = qvCreateNativeArch(c, QV_WIN_PROGRESS_BAR, style, c->object.name != nullptr ? c->object.name : "");
+    const qvWinHandle hwnd =
+        qv::toolkit::createControl(c, QV_WIN_PROGRESS_BAR, style, c->object.name != nullptr ? c->object.name : "");
     if (hwnd == 0) return 0;
     qvWinBackendInterface &b = qv::toolkit::backend();
     bar.iValue = clampToRange(bar, bar.iValue);
     b.setProgressRange(hwnd, bar.iMinimum, bar.iMaximum);
     b.setProgressPosition(hwnd, bar.iValue);
     b.setProgressStep(hwnd, bar.iIncrement);
-    qvSetToolTip(c);
     return 1;
 }
 
