@@ -73,26 +73,18 @@ void joinWorker(DemoCorePage *page)
     page->worker = nullptr;
 }
 
-// On the GUI thread: the worker's percentage reaches the bar.
+// On the GUI thread: the worker's percentage reaches the bar; the last one
+// ends the worker and lets Start run again.
 int progressed(qvComponent c, long event_id, void *data)
 {
     if (event_id != DEMO_PROGRESS_EVENT) return 0;
     const int percent = static_cast<int>(reinterpret_cast<intptr_t>(data));
     qvSetProgressBarValue(c, percent);
-    return 1;
-}
-
-void progressDone(DemoCorePage *page)
-{
-    joinWorker(page);
-    qvSetSensitive(page->start, 1);
-    setText(page->status, "Progress done");
-}
-
-int lastStep(qvComponent c, long event_id, void *data)
-{
-    if (event_id == DEMO_PROGRESS_EVENT && reinterpret_cast<intptr_t>(data) == 100) {
-        progressDone(static_cast<DemoCorePage *>(qvGetComponentUserData(c)));
+    if (percent == 100) {
+        DemoCorePage *page = pageOf(qvGetComponentUserData(c));
+        joinWorker(page);
+        qvSetSensitive(page->start, 1);
+        setText(page->status, "Progress done");
     }
     return 1;
 }
@@ -153,7 +145,6 @@ void demoBuildCorePage(qvComponent frame, DemoCorePage *page)
     page->progress =
         qvCreateProgressBar(progressRow, "progress", "iMinimum", 0, "iMaximum", 100, "PUserData", page, nullptr);
     qvAddPostEventFunc(page->progress, progressed);
-    qvAddPostEventFunc(page->progress, lastStep);
 
     page->dropped =
         qvCreateLabel(page->page, "dropped", "STitle", "Drop files on this window", "eAlignment", 0, nullptr);
