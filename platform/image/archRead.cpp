@@ -55,7 +55,10 @@ int archOpen(void *instance, const char *name, const char *mode)
 {
     auto *arch = static_cast<ArchInstance *>(instance);
     if (arch == nullptr || name == nullptr) return 0;
-    archClose(arch);
+    // The type chosen before opening stays; the previous file goes.
+    if (arch->pixbuf != nullptr) g_object_unref(arch->pixbuf);
+    arch->pixbuf = nullptr;
+    arch->writeType = -1;
     const std::string openMode = mode != nullptr ? std::string(mode).substr(0, 8) : std::string();
     if (openMode.starts_with("w")) {
         int type = arch->typeIndex >= 0 && arch->typeIndex < kTypeCount ? arch->typeIndex : typeOfSuffix(suffixOf(name));
