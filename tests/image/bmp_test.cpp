@@ -168,15 +168,7 @@ TEST(BmpFile, SixteenBitChannelsScaleToBytes)
     ScratchDir dir;
     const std::string path = dir / "sixteen.bmp";
     // One pixel: red 31, green 16, blue 1, in a plain 16-bit file (5-5-5).
-    std::vector<unsigned char> bytes(14 + 40 + 4, 0);
-    bytes[0] = 'B', bytes[1] = 'M';
-    putU32(bytes, 2, static_cast<uint32_t>(bytes.size()));
-    putU32(bytes, 10, 54);
-    putU32(bytes, 14, 40);
-    putU32(bytes, 18, 1);
-    putU32(bytes, 22, 1);
-    putU16(bytes, 26, 1);
-    putU16(bytes, 28, 16);
+    std::vector<unsigned char> bytes = plainBmp(1, 1, 16, 4, 0);
     putU16(bytes, 54, 31 << 10 | 16 << 5 | 1);
     writeBytes(path, bytes);
 
@@ -244,18 +236,7 @@ TEST(BmpFile, SameLayoutsMoveInOneBlock)
 // A valid 24-bit file of 2 x 2 pixels, bottom row first.
 std::vector<unsigned char> validFile()
 {
-    std::vector<unsigned char> bytes(14 + 40 + 2 * 8, 0x55);
-    bytes[0] = 'B', bytes[1] = 'M';
-    putU32(bytes, 2, static_cast<uint32_t>(bytes.size()));
-    putU32(bytes, 6, 0);
-    putU32(bytes, 10, 54);
-    putU32(bytes, 14, 40);
-    putU32(bytes, 18, 2);
-    putU32(bytes, 22, 2);
-    putU16(bytes, 26, 1);
-    putU16(bytes, 28, 24);
-    for (size_t offset = 30; offset < 54; offset += 4) putU32(bytes, offset, 0);
-    return bytes;
+    return plainBmp(2, 2, 24, 2 * 8, 0x55);
 }
 
 TEST(BmpFile, MalformedFilesAreRefused)

@@ -50,6 +50,23 @@ inline uint32_t u32At(const std::vector<unsigned char> &bytes, size_t offset)
     return value;
 }
 
+// A plain BMP file (40-byte header, no masks) whose pixel bytes are all fill.
+inline std::vector<unsigned char> plainBmp(int32_t width, int32_t height, uint16_t bits, size_t pixelBytes,
+                                           unsigned char fill)
+{
+    std::vector<unsigned char> bytes(14 + 40, 0);
+    bytes[0] = 'B', bytes[1] = 'M';
+    putU32(bytes, 2, static_cast<uint32_t>(bytes.size() + pixelBytes));
+    putU32(bytes, 10, 54);
+    putU32(bytes, 14, 40);
+    putU32(bytes, 18, static_cast<uint32_t>(width));
+    putU32(bytes, 22, static_cast<uint32_t>(height));
+    putU16(bytes, 26, 1);
+    putU16(bytes, 28, bits);
+    bytes.resize(bytes.size() + pixelBytes, fill);
+    return bytes;
+}
+
 // A buffer in a layout, with its pixel bytes.
 struct Image {
     qvDIBitmapBuffer buffer{};

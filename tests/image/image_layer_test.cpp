@@ -172,12 +172,7 @@ TEST(ImageLayer, FailuresAndRefusals)
     long strict = 0;
     EXPECT_EQ(arch()->get_info(bad.get(), &info, &strict), 0);
     // A BMP header announcing 20000 x 20000 pixels: refused before decoding.
-    std::vector<unsigned char> huge(54, 0);
-    huge[0] = 'B', huge[1] = 'M';
-    putU32(huge, 2, 54 + 12), putU32(huge, 10, 54), putU32(huge, 14, 40);
-    putU32(huge, 18, 20000), putU32(huge, 22, 20000), putU16(huge, 26, 1), putU16(huge, 28, 24);
-    huge.resize(54 + 12, 0x40);
-    writeBytes(dir / "huge.bmp", huge);
+    writeBytes(dir / "huge.bmp", plainBmp(20000, 20000, 24, 12, 0x40));
     EXPECT_EQ(arch()->is_supported((dir / "huge.bmp").c_str()), 0);
     EXPECT_EQ(arch()->open(bad.get(), (dir / "huge.bmp").c_str(), "r"), 0);
 
