@@ -105,17 +105,20 @@ TEST(Susie, LoadsInputPluginsAndListsTheirFilters)
     const auto &spis = qvSusieSPIList();
     EXPECT_EQ(fs::path(spis[0]->fileName).filename(), "a_alpha.spi");
     EXPECT_EQ(fs::path(spis[1]->fileName).filename(), "b_jpeg.spi");
+    // The second pair's 1500-character filter is cut inside the 1024-byte buffer.
+    const std::string cut = "*." + std::string(1021, 'a');
     EXPECT_EQ(spis[0]->typeOffset, 0);
-    EXPECT_EQ(spis[0]->typeCount, 1);
+    EXPECT_EQ(spis[0]->pairCount, 2);
+    EXPECT_EQ(spis[0]->typeCount, 2);
     // One pair whose filter list holds two filters.
     EXPECT_EQ(spis[1]->pairCount, 1);
-    EXPECT_EQ(spis[1]->typeOffset, 1);
+    EXPECT_EQ(spis[1]->typeOffset, 2);
     EXPECT_EQ(spis[1]->typeCount, 2);
     qvDIBitmapPluginRec *rec = qvGetSusiePluginRec();
-    EXPECT_EQ(texts(rec->file_filter_list), (std::vector<std::string>{"*.sa", "*.jpg", "*.jpeg"}));
-    EXPECT_EQ(texts(rec->file_type_list), (std::vector<std::string>{"sa", "jpg", "jpeg"}));
+    EXPECT_EQ(texts(rec->file_filter_list), (std::vector<std::string>{"*.sa", cut, "*.jpg", "*.jpeg"}));
+    EXPECT_EQ(texts(rec->file_type_list), (std::vector<std::string>{"sa", cut.substr(2), "jpg", "jpeg"}));
     EXPECT_EQ(texts(rec->file_description_list),
-              (std::vector<std::string>{"Alpha *.sa", "JPEG *.jpg", "JPEG *.jpeg"}));
+              (std::vector<std::string>{"Alpha *.sa", "Long " + cut, "JPEG *.jpg", "JPEG *.jpeg"}));
 
     RecInstance susie(rec);
     EXPECT_EQ(rec->get_default_suffix(susie.get()), nullptr);
@@ -155,7 +158,8 @@ TEST(Susie, FirstAcceptingPluginOfTheTypeReadsTheFile)
     const std::string b = pictureFile(folder, "b.pic", "SPIB", info, 40, bits, 4);
     EXPECT_EQ(qvFindSuitableSusieSPI(b.c_str(), -1), qvSusieSPIList()[1].get());
     EXPECT_EQ(qvFindSuitableSusieSPI(b.c_str(), 0), nullptr);
-    EXPECT_EQ(qvFindSuitableSusieSPI(b.c_str(), 1), qvSusieSPIList()[1].get());
+    EXPECT_EQ(qvFindSuitableSusieSPI(b.c_str(), 1), nullptr);
+    EXPECT_EQ(qvFindSuitableSusieSPI(b.c_str(), 2), qvSusieSPIList()[1].get());
     const std::string a = pictureFile(folder, "a.pic", "SPIA", info, 40, bits, 4);
     EXPECT_EQ(qvFindSuitableSusieSPI(a.c_str(), 0), qvSusieSPIList()[0].get());
     EXPECT_EQ(qvGetSusiePluginRec()->is_supported(b.c_str()), 1);

@@ -1,5 +1,6 @@
 // A Susie plug-in for the tests, built in three variations (SPI_VARIANT):
 //   1 "a_alpha":   input plug-in for "*.sa", accepting files tagged "SPIA";
+//                  a second pair whose filter is 1500 characters long;
 //   2 "b_jpeg":    input plug-in for "*.jpg;*.jpeg", accepting any "SPI" tag;
 //   3 "c_archive": an archive plug-in ("00AM"), to be refused.
 // It reads files of its own making: a tag,
@@ -82,6 +83,10 @@ int GetPluginInfo(int number, char *buffer, int size)
     case 0: return answer(SPI_VERSION, buffer, size);
     case 2: return answer(SPI_FILTERS, buffer, size);
     case 3: return answer(SPI_TYPE, buffer, size);
+#if SPI_VARIANT == 1
+    case 4: return answer(("*." + std::string(1498, 'a')).c_str(), buffer, size);
+    case 5: return answer("Long", buffer, size);
+#endif
     default: return 0;
     }
 }
