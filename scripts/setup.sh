@@ -18,9 +18,10 @@ have_cmd sox || need+=(sox)
 # locales: the Japanese locale that the toolkit's language tests run under.
 # libgtk-3-dev: the GTK back end of the window layer; xvfb and xauth: the
 # X server its tests run on; fonts-dejavu-core and fonts-ipafont-gothic: the
-# Latin and Japanese faces those tests render with.
+# Latin and Japanese faces those tests render with. libgif-dev: the image
+# layer's GIF writer.
 for pkg in locales libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev libsamplerate0-dev pkg-config \
-           libgtk-3-dev xvfb xauth fonts-dejavu-core fonts-ipafont-gothic; do
+           libgtk-3-dev xvfb xauth fonts-dejavu-core fonts-ipafont-gothic libgif-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 

@@ -1,0 +1,158 @@
+#include <cstring>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "platform/image/archInstance.h"
+
+namespace qv::image {
+namespace {
+
+// The type index of a format gdk-pixbuf recognised in a file's content.
+int typeOfFormat(GdkPixbufFormat *format)
+{
+    if (format == nullptr) return -1;
+    gchar *name = gdk_pixbuf_format_get_name(format);
+    int type = -1;
+    for (int i = 0; i < kTypeCount; i++) {
+        if (name != nullptr && strcmp(name, pixbufFormatName(i)) == 0) type = i;
+    }
+    g_free(name);
+    return type;
+}
+
+// The format of a readable file whose size is within the pixel limit, or null.
+GdkPixbufFormat *checkedFileFormat(const char *name)
+{
+    if (name == nullptr) return nullptr;
+    gint width = 0;
+    gint height = 0;
+    GdkPixbufFormat *format = gdk_pixbuf_get_file_info(name, &width, &height);
+    if (format == nullptr || width <= 0 || height <= 0 ||
+        static_cast<int64_t>(width) * height > QV_DIB_MAX_PIXELS) {
+        return nullptr;
+    }
+    return format;
+}
+
+bool isBareSuffix(const char *name) { return name[0] == '.' && strchr(name, '/') == nullptr; }
+
+const char *suffixOf(const char *name)
+{
+    const char *slash = strrchr(name, '/');
+    const char *dot = strrchr(name, '.');
+    return dot != nullptr && (slash == nullptr || dot > slash) ? dot : nullptr;
+}
+
+} // namespace
+
+int archIsSupported(const char *name)
+{
+    if (name == nullptr) return 0;
+    if (isBareSuffix(name)) return typeOfSuffix(name) >= 0;
+    return checkedFileFormat(name) != nullptr;
+}
+
+int archOpen(void *instance, const char *name, const char *mode)
+{
+    auto *arch = static_cast<ArchInstance *>(instance);
+    if (arch == nullptr || name == nullptr) return 0;
+    // The type chosen before opening stays; the previous file goes.
+    if (arch->pixbuf != nullptr) g_object_unref(arch->pixbuf);
+    arch->pixbuf = nullptr;
+    arch->writeType = -1;
+    const std::string openMode = mode != nullptr ? std::string(mode).substr(0, 8) : std::string();
+    if (openMode.starts_with("w")) {
+        int type = arch->typeIndex >= 0 && arch->typeIndex < kTypeCount ? arch->typeIndex : typeOfSuffix(suffixOf(name));
+        if (type < 0) return 0;
+        arch->writeType = type;
+    } else {
+        GdkPixbufFormat *format = checkedFileFormat(name);
+        if (format == nullptr) return 0;
+        GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(name, nullptr);
+        if (pixbuf == nullptr) return 0;
+        arch->pixbuf = pixbuf;
+        arch->typeIndex = typeOfFormat(format);
+    }
+    arch->name = name;
+    arch->mode = openMode;
+    return 1;
+}
+
+int archClose(void *instance)
+{
+    auto *arch = static_cast<ArchInstance *>(instance);
+    if (arch == nullptr) return 0;
+    if (arch->pixbuf != nullptr) g_object_unref(arch->pixbuf);
+    arch->pixbuf = nullptr;
+    arch->name.clear();
+    arch->mode.clear();
+    arch->typeIndex = -1;
+    arch->writeType = -1;
+    return 1;
+}
+
+int archGetInfo(void *instance, qvDIBInfo *info, long *strict)
+{
+    auto *arch = static_cast<ArchInstance *>(instance);
+    if (arch == nullptr || arch->pixbuf == nullptr || info == nullptr) return 0;
+    const long demand = strict != nullptr ? *strict : 0;
+    const long request = info->pixel_format;
+    const bool wantsAlpha = (request & QV_DIB_FORMAT_ALPHA) != 0;
+    if (qvDIBStrictFormatRefused(request, demand) ||
+        ((demand & QV_DIB_STRICT_BLUE_FIRST) && !(request & QV_DIB_FORMAT_BLUE_FIRST)) ||
+        ((demand & QV_DIB_STRICT_BIT_SIZE) && info->bit_size != 8) ||
+        // Rows always come top row first.
+        ((demand & QV_DIB_STRICT_UPSIDE_DOWN) && info->upside_down != 0)) {
+        return 0;
+    }
+    const bool alpha = gdk_pixbuf_get_has_alpha(arch->pixbuf);
+    const long stride = alpha ? 4 : 3;
+    if (((demand & QV_DIB_STRICT_PIXEL_STRIDE) && info->pixel_stride != stride) ||
+        ((demand & QV_DIB_STRICT_ALPHA) && wantsAlpha != alpha) ||
+        (alpha && (demand & QV_DIB_STRICT_PREMULTIPLIED) && (request & QV_DIB_FORMAT_PREMULTIPLIED))) {
+        return 0;
+    }
+    info->pixel_format = alpha ? QV_DIB_BGRA : QV_DIB_BGR;
+    info->pixel_stride = stride;
+    info->width = gdk_pixbuf_get_width(arch->pixbuf);
+    info->height = gdk_pixbuf_get_height(arch->pixbuf);
+    info->upside_down = 0;
+    info->bit_size = 8;
+    info->line_stride = static_cast<long>(qvDIBAlignedRowBytes(info->width, stride * 8));
+    if (strict != nullptr) *strict |= 0xFFFF0000L;
+    return 1;
+}
+
+long archRead(void *instance, qvDIBitmapBuffer *buffer, long size)
+{
+    auto *arch = static_cast<ArchInstance *>(instance);
+    if (arch == nullptr || arch->pixbuf == nullptr || !qvDIBBufferFits(buffer, size)) return 0;
+    GdkPixbuf *pixbuf = arch->pixbuf;
+    const long width = gdk_pixbuf_get_width(pixbuf);
+    const long height = gdk_pixbuf_get_height(pixbuf);
+    const qvDIBInfo &info = buffer->info;
+    const long rows = info.height < 0 ? -info.height : info.height;
+    if (info.width != width || rows != height || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return 0;
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar *source = gdk_pixbuf_read_pixels(pixbuf);
+    const long format = info.pixel_format;
+    const bool premultiply = (format & QV_DIB_FORMAT_PREMULTIPLIED) != 0;
+    for (long y = 0; y < height; y++) {
+        const guchar *in = source + static_cast<ptrdiff_t>(y) * rowstride;
+        const long row = info.upside_down ? height - 1 - y : y;
+        unsigned char *out = buffer->pixels + static_cast<ptrdiff_t>(row) * info.line_stride;
+        for (long x = 0; x < width; x++, in += channels) {
+            const unsigned a = alpha ? in[3] : 255;
+            unsigned r = in[0], g = in[1], b = in[2];
+            if (premultiply) {
+                r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
+            }
+            qvDIBPutPixel(out + x * info.pixel_stride, format, static_cast<unsigned char>(r),
+                          static_cast<unsigned char>(g), static_cast<unsigned char>(b), static_cast<unsigned char>(a));
+        }
+    }
+    return size;
+}
+
+} // namespace qv::image

@@ -1,0 +1,58 @@
+#ifndef QV_IMAGE_ARCH_H
+#define QV_IMAGE_ARCH_H
+
+/*
+ * The platform back end of the image layer: PNG, BMP, JPEG, GIF and TIFF
+ * files decoded and encoded by the system's imaging libraries. A program
+ * reaches it only through its table; the slots follow the image plug-in
+ * layer's table from that table's third slot on, with empty places where the
+ * plug-in record has slots this back end does not need.
+ *
+ * Reading: open(name, "r") decodes the file, get_info fills the memory layout
+ * the pixels come in (top row first, blue first, BGR or BGRA), read copies
+ * them into a caller's buffer of the given size. Writing: open(name, "w")
+ * chooses the format by the type index or else by the name's suffix, write
+ * encodes a caller's buffer. Every buffer is checked against its size first.
+ */
+
+#include "platform/image/qvDIBInfo.h"
+
+typedef struct {
+    void *(*init_instance)(void);
+    int (*free_instance)(void *instance);
+    int (*priority)(void);
+    const char *const *(*file_type_list)(void);
+    const char *const *(*file_description_list)(void);
+    const char *const *(*file_filter_list)(void);
+    int (*is_supported)(const char *name);
+    int (*set_file_type)(void *instance, int index);
+    int (*get_file_type)(void *instance);
+    void *unused10;
+    void *unused11;
+    void *unused12;
+    const char *(*get_default_suffix)(int index);
+    long (*get_capability)(int index);
+    int (*open)(void *instance, const char *name, const char *mode);
+    int (*close)(void *instance);
+    void *unused17;
+    void *unused18;
+    void *unused19;
+    int (*get_info)(void *instance, qvDIBInfo *info, long *strict);
+    long (*read)(void *instance, qvDIBitmapBuffer *buffer, long size);
+    int (*write)(void *instance, const qvDIBitmapBuffer *buffer, long size);
+    void *unused23;
+    void *unused24;
+    const char *const *type_names;
+    const char *const *descriptions;
+    const char *const *filters;
+} qvDIBitmapArchRec;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+const qvDIBitmapArchRec *qvGetDIBitmapArchRec(void);
+#ifdef __cplusplus
+}
+#endif
+
+#endif
