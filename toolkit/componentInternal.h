@@ -1,6 +1,7 @@
 #ifndef QV_TOOLKIT_COMPONENT_INTERNAL_H
 #define QV_TOOLKIT_COMPONENT_INTERNAL_H
 
+#include <string>
 #include <unordered_map>
 
 #include "toolkit/qvComponent.h"
@@ -56,6 +57,14 @@ qvComponent resolveTarget(qvComponent c, IsKind isKind)
     qvComponent child = qvComponentOf(c).child_parent;
     return child != nullptr && isKind(child) ? child : nullptr;
 }
+
+// A component with an iSize first among its parameters, under a created
+// container (else null): boxes and tab boxes.
+qvComponent createSizedArg(qvComponentClass component_class, const char *type_name, qvComponent parent,
+                           const char *name, int size, const qvArg *args, int count);
+
+// The folder of the running program, "." when it cannot be told.
+std::string programDirectory();
 
 // The back end; the toolkit ends the process with a message when none is
 // linked or installed.
