@@ -14,9 +14,10 @@ typedef struct {
     int iBitmapWidth;
     int iBitmapHeight;
     char *SBitmapPathEnv;
+    int iToolBarGroupIndex;
     void *LBitmapData;
     int next_index; // the next free image index
-} qvToolBarPart;    // iToolBarGroupIndex is kept in the Primitive index word
+} qvToolBarPart;
 
 typedef struct {
     int bUseLastItem;
@@ -27,9 +28,10 @@ typedef struct {
 } qvStatusBarPart;
 
 typedef struct {
+    int iBitmapIndex; // as given; the image taken is the Primitive index word
     int bSet;
     int bToolItemPrint;
-} qvToolItemPart; // iBitmapIndex is kept in the Primitive index word
+} qvToolItemPart;
 
 typedef struct {
     qvObjectPart object;

@@ -18,19 +18,18 @@ namespace {
 
 #define BAR_FIELD(f) (offsetof(qvToolBarRec, bar) + offsetof(qvToolBarPart, f))
 #define ITEM_FIELD(f) (offsetof(qvToolItemRec, item) + offsetof(qvToolItemPart, f))
-#define INDEX_FIELD(rec) (offsetof(rec, primitive) + offsetof(qvPrimitivePart, index))
 
 const qvParamRec toolBarParams[] = {
     {"iNumBitmap", 5, BAR_FIELD(iNumBitmap), "0"},
     {"iBitmapWidth", 5, BAR_FIELD(iBitmapWidth), "16"},
     {"iBitmapHeight", 5, BAR_FIELD(iBitmapHeight), "16"},
     {"SBitmapPathEnv", 5, BAR_FIELD(SBitmapPathEnv), nullptr},
-    {"iToolBarGroupIndex", 5, INDEX_FIELD(qvToolBarRec), "-1"},
+    {"iToolBarGroupIndex", 5, BAR_FIELD(iToolBarGroupIndex), "-1"},
     {"LBitmapData", 5, BAR_FIELD(LBitmapData), nullptr},
 };
 
 const qvParamRec toolItemParams[] = {
-    {"iBitmapIndex", 5, INDEX_FIELD(qvToolItemRec), "-1"},
+    {"iBitmapIndex", 5, ITEM_FIELD(iBitmapIndex), "-1"},
     {"bSet", 7, ITEM_FIELD(bSet), "0"},
     {"bToolItemPrint", 5, ITEM_FIELD(bToolItemPrint), "0"},
 };
@@ -118,6 +117,7 @@ qvBool toolItemCreate(qvComponent c)
     p.current_width = p.iWidth;
     p.current_height = p.iHeight;
     long &image = qvPrimitiveOf(c).index;
+    image = qvToolItemOf(c).iBitmapIndex;
     if (!separator) {
         int &next = qvToolBarOf(bar).next_index;
         if (image < 0) {
