@@ -246,6 +246,23 @@ TEST_F(Menus, APopupMenuOpensOnItsButtonOnly)
     EXPECT_EQ(backend.popups()[0].y, 200);
 }
 
+TEST_F(Menus, TheTrayMenuOpensOnlyFromTheTrayIcon)
+{
+    qvComponent tray = qvCreateComponent(reinterpret_cast<qvComponentClass>(&qvMenuClassRecord), "PopupMenu", "tray", frame,
+                                         "bTaskTrayMenu", 1, nullptr);
+    EXPECT_EQ(qvFrameOf(frame).tray_menu, tray);
+    qvPopupWindow(frame);
+    driver.press(frameHandle(), 1, 5, 5);
+    driver.release(frameHandle(), 1, 5, 5);
+    pump();
+    EXPECT_TRUE(backend.popups().empty());
+    backend.post(backend.message(frameHandle(), QV_WM_TASKTRAY, 0, QV_WM_RBUTTONDOWN));
+    pump();
+    ASSERT_EQ(backend.popups().size(), 1u);
+    EXPECT_EQ(backend.popups()[0].menu, qvPrimitiveOf(tray).menu);
+    EXPECT_EQ(backend.activeWindow(), frameHandle());
+}
+
 TEST_F(Menus, LaterTitlesRenameMenusAndItemsKeepingTheShortcutLabel)
 {
     qvComponent open = qvCreateMenuItem(file, "open", "STitle", "&Open", "SShortcut", "A-o", nullptr);
