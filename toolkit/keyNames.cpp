@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -63,7 +64,9 @@ bool convertKeySym(const char *name, int *key, std::string *label)
         }
     }
     for (int number = 1; number <= 12; number++) {
-        if (name == "F" + std::to_string(number)) {
+        char function[16];
+        snprintf(function, sizeof function, "F%d", number);
+        if (strcmp(name, function) == 0) {
             *key = QV_VK_F1 + number - 1;
             *label = name;
             return true;
