@@ -4,8 +4,11 @@
 //
 // Over the headless window layer: a relayout of trees of 100 and 1,000
 // components (the ratio shows whether the cost stays linear), one message
-// dispatched through windows holding 16 and 256 callback entries, and a
-// posted user event's round trip through the queue.
+// dispatched through windows holding 16 and 256 callback entries, a
+// posted user event's round trip through the queue, one key press matched
+// against accelerator tables of 16 and 256 entries (searched in order; the
+// key is the last one's), and a menu of 1,000 items built on the headless
+// back end (bench_toolkit_gtk builds the same menu on GTK).
 #include <iconv.h>
 
 #include <string>
@@ -19,6 +22,7 @@
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvKanji.h"
+#include "toolkit/qvMenu.h"
 
 namespace {
 
@@ -144,6 +148,35 @@ void PostedEventRoundTrip(benchmark::State &state)
 
 } // namespace
 
+void AcceleratorMatch(benchmark::State &state)
+{
+    application();
+    qvComponent frame = qvCreateFrame("bench", nullptr);
+    qvComponent bar = qvCreateMenuBar(frame, "bar", nullptr);
+    qvComponent menu = qvCreatePulldownMenu(bar, "menu", nullptr);
+    qvComponent item = qvCreateMenuItem(menu, "item", "FCallbackFunc", noop, nullptr);
+    const int entries = static_cast<int>(state.range(0));
+    for (int key = 1; key <= entries; key++) addAccelerator(frame, 0x01, key, qvComponentOf(item).component_id);
+    qvPopupWindow(frame);
+    qvWinBackend()->setForeground(qvGetWindowHandle(frame));
+    const qvWinMessage press = {qvGetWindowHandle(frame), QV_WM_KEYDOWN, entries, qvWinPack(1, 0), 0, {0, 0}};
+    for (auto _ : state) benchmark::DoNotOptimize(qvTranslateAllAcceleratorWin(&press));
+    qvDestroyComponent(frame, 0);
+}
+
+void HeadlessMenuOfThousand(benchmark::State &state)
+{
+    application();
+    qvWinBackendInterface *b = qvWinBackend();
+    for (auto _ : state) {
+        const qvWinMenu menu = b->createMenu(false);
+        for (int i = 0; i < 1000; i++) b->insertMenuItem(menu, -1, QV_MENU_ITEM, 100 + i, "Item\tCtrl+I", 0);
+        b->destroyMenu(menu);
+    }
+}
+
+BENCHMARK(AcceleratorMatch)->Arg(16)->Arg(256);
+BENCHMARK(HeadlessMenuOfThousand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Relayout)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DispatchThroughTable)->Arg(16)->Arg(256);
 BENCHMARK(PostedEventRoundTrip);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/qvDebug.h"
+#include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/labelText.h"
 #include "toolkit/qvButton.h"
@@ -67,35 +68,13 @@ int nativeKind(qvComponent c)
     return QV_WIN_PUSH_BUTTON;
 }
 
-void joinRadioGroup(qvComponent c)
-{
-    qvComponentPart &p = P(c);
-    qvComponent groupParent = p.radio_group_parent != nullptr ? p.radio_group_parent : p.parent;
-    if (groupParent == nullptr) return;
-    p.radio_group_parent = groupParent;
-    qvComponentPart &gp = P(groupParent);
-    qvPrimitiveOf(c).index = gp.radio_group_number;
-    if (gp.radio_head == nullptr) {
-        gp.radio_head = c;
-        qvButtonOf(c).radio_mark = 1;
-    } else {
-        qvComponent last = gp.radio_head;
-        while (P(last).next_radio != nullptr) last = P(last).next_radio;
-        P(last).next_radio = c;
-        p.prev_radio = last;
-        if (qvButtonOf(c).bRadioEnd == 1) {
-            qvButtonOf(c).radio_mark = 2;
-            gp.radio_group_number++;
-        } else {
-            qvButtonOf(c).radio_mark = qvIsButton(last) && qvButtonOf(last).radio_mark == 2 ? 1 : 0;
-        }
-    }
-    qvAddCallback(c, QV_VALUE_CHANGED_CALLBACK, [](qvComponent k, void *) { qvCheckRadioButton(k); }, nullptr);
-}
-
 void pushToggle(qvComponent c)
 {
-    if (qvPrimitiveOf(c).hwnd != 0) qv::toolkit::backend().setCheck(qvPrimitiveOf(c).hwnd, qvButtonOf(c).bSet == 1);
+    if (qvPrimitiveOf(c).hwnd != 0) {
+        qv::toolkit::backend().setCheck(qvPrimitiveOf(c).hwnd, qvButtonOf(c).bSet == 1);
+    } else if (qvIsComponentType(c, "MenuItem")) {
+        qv::toolkit::showMenuItemCheck(c);
+    }
 }
 
 qvBool buttonCreate(qvComponent c)
@@ -107,7 +86,7 @@ qvBool buttonCreate(qvComponent c)
     }
     const unsigned style = qvButtonOf(c).bDefaultButton == 1 ? static_cast<unsigned>(QV_WS_DEFAULT_BUTTON) : 0u;
     if (qv::toolkit::createControl(c, nativeKind(c), style, qv::toolkit::labelText(c)) == 0) return 0;
-    if (qvIsComponentType(c, "RadioButton")) joinRadioGroup(c);
+    if (qvIsComponentType(c, "RadioButton")) qv::toolkit::joinRadioGroup(c);
     if (qvIsToggleButton(c)) pushToggle(c);
     if (P(c).FCallbackFunc != nullptr) {
         qvDebug(40, "qvButtonCreate", "add callback\n");
@@ -191,4 +170,30 @@ void qvCheckRadioButton(qvComponent c)
     }
     qvSetToggleState(c, 1);
     qvDebug(80, "qvCheckRadioButton", "done\n");
+}
+
+void qv::toolkit::joinRadioGroup(qvComponent c)
+{
+    qvComponentPart &p = P(c);
+    qvComponent groupParent = p.radio_group_parent != nullptr ? p.radio_group_parent : p.parent;
+    if (groupParent == nullptr) return;
+    p.radio_group_parent = groupParent;
+    qvComponentPart &gp = P(groupParent);
+    qvPrimitiveOf(c).index = gp.radio_group_number;
+    if (gp.radio_head == nullptr) {
+        gp.radio_head = c;
+        qvButtonOf(c).radio_mark = 1;
+    } else {
+        qvComponent last = gp.radio_head;
+        while (P(last).next_radio != nullptr) last = P(last).next_radio;
+        P(last).next_radio = c;
+        p.prev_radio = last;
+        if (qvButtonOf(c).bRadioEnd == 1) {
+            qvButtonOf(c).radio_mark = 2;
+            gp.radio_group_number++;
+        } else {
+            qvButtonOf(c).radio_mark = qvIsButton(last) && qvButtonOf(last).radio_mark == 2 ? 1 : 0;
+        }
+    }
+    qvAddCallback(c, QV_VALUE_CHANGED_CALLBACK, [](qvComponent k, void *) { qvCheckRadioButton(k); }, nullptr);
 }

@@ -1,6 +1,7 @@
 #ifndef QV_TOOLKIT_COMPONENT_INTERNAL_H
 #define QV_TOOLKIT_COMPONENT_INTERNAL_H
 
+#include <string>
 #include <unordered_map>
 
 #include "toolkit/qvComponent.h"
@@ -61,6 +62,14 @@ qvComponent resolveTarget(qvComponent c, IsKind isKind)
 // to the screen unless bDisableInitialScaling, its native window and its tool
 // tip. 0 when the native window could not be made.
 qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text);
+
+// A component with an iSize first among its parameters, under a created
+// container (else null): boxes and tab boxes.
+qvComponent createSizedArg(qvComponentClass component_class, const char *type_name, qvComponent parent,
+                           const char *name, int size, const qvArg *args, int count);
+
+// The folder of the running program, "." when it cannot be told.
+std::string programDirectory();
 
 // The back end; the toolkit ends the process with a message when none is
 // linked or installed.

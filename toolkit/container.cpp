@@ -80,10 +80,17 @@ qvPrimitiveSubclassRec qvContainerClassRecord = {
 
 qvComponent qvCreateBoxArg(qvComponent parent, const char *name, int size, const qvArg *args, int count)
 {
-    if (parent == nullptr || !qvIsObjectCreated(parent) || !qv::toolkit::isContainerClass(parent)) return nullptr;
+    return qv::toolkit::createSizedArg(reinterpret_cast<qvComponentClass>(&qvContainerClassRecord), "Box", parent, name,
+                                       size, args, count);
+}
+
+qvComponent qv::toolkit::createSizedArg(qvComponentClass component_class, const char *type_name, qvComponent parent,
+                                        const char *name, int size, const qvArg *args, int count)
+{
+    if (parent == nullptr || !qvIsObjectCreated(parent) || !isContainerClass(parent)) return nullptr;
     qvArg all[QV_MAX_PARAM_ARGS + 1] = {};
     all[0] = {"iSize", size};
     int n = 1;
     for (int i = 0; i < count && args != nullptr && n < QV_MAX_PARAM_ARGS + 1; i++) all[n++] = args[i];
-    return qvCreateComponentArg(reinterpret_cast<qvComponentClass>(&qvContainerClassRecord), "Box", name, parent, all, n);
+    return qvCreateComponentArg(component_class, type_name, name, parent, all, n);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/qvDebug.h"
+#include "toolkit/buttonFamily.h"
 #include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvApplication.h"
@@ -240,16 +241,24 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
             qvDisplayHelpArch(target != nullptr ? target : c, nullptr);
             return 1;
         }
-        if (p1 == QV_HELPINFO_MENUITEM) return 1;
+        if (p1 == QV_HELPINFO_MENUITEM) {
+            qvComponent item = qvGetComponentOfId(static_cast<long>(p2));
+            if (item != nullptr && qvIsComponentType(item, "MenuItem")) qvDisplayHelpArch(item, nullptr);
+            return 1;
+        }
         break;
     case QV_WM_TASKTRAY:
         if (p2 != QV_WM_LBUTTONDOWN && p2 != QV_WM_RBUTTONDOWN && p2 != QV_WM_MBUTTONDOWN) return 1;
         break;
     case QV_WM_MENUSELECT: {
+        qvComponent item = qvGetComponentOfId(static_cast<long>(p1));
+        const char *help = item != nullptr && qvIsComponentType(item, "MenuItem") ? P(item).SDescription : nullptr;
         qvToolkitHooks *hooks = qvGetToolkitHooks();
-        if (hooks->set_status_help_text != nullptr) hooks->set_status_help_text(c, "");
+        if (hooks->set_status_help_text != nullptr) hooks->set_status_help_text(c, help != nullptr ? help : "");
         return 1;
     }
+    case QV_WM_NOTIFY:
+        return qv::toolkit::processNotifyMessage(c, reinterpret_cast<const qvWinNotify *>(p2), result);
     case QV_WM_SYSCOLORCHANGE:
         if (!qvIsComponentType(c, "Canvas") && qvGetToolkitHooks()->update_standard_graphics != nullptr)
             qvGetToolkitHooks()->update_standard_graphics();
@@ -260,7 +269,7 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     case QV_WM_KEYDOWN:
         if (qv::toolkit::keySymOfVirtualKey(static_cast<int>(p1)) == 0x20) return 0;
         if ((p1 == QV_VK_SHIFT || p1 == QV_VK_CONTROL || p1 == QV_VK_MENU || p1 == QV_VK_CAPITAL || p1 == QV_VK_ESCAPE) &&
-            p2 > 1)
+            qvWinLow(p2) > 1)
             return 1;
         if (p1 == QV_VK_APPS) {
             backend().setFocus(cp.hwnd);

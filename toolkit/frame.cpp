@@ -247,6 +247,7 @@ void qvPopupFrameArch(qvComponent frame)
         b.show(pp.hwnd, QV_SW_RESTORE);
         b.setForeground(pp.hwnd);
     } else {
+        if (f.menu_bar != nullptr) b.setMenuBar(pp.hwnd, qvPrimitiveOf(f.menu_bar).menu);
         b.show(pp.hwnd, QV_SW_SHOW);
         if (f.eWindowType == 2 || f.eWindowType == 3 || f.PSystemWindow != nullptr) qvAdjustComponentSize(frame);
         if (f.default_button != nullptr && qvIsObjectCreated(f.default_button))
@@ -304,6 +305,7 @@ qvBool qvShowTaskTrayArch(qvComponent frame, qvBool show)
         return 1;
     }
     if (!pp.shown) {
+        if (f.menu_bar != nullptr) backend().setMenuBar(pp.hwnd, qvPrimitiveOf(f.menu_bar).menu);
         backend().show(pp.hwnd, QV_SW_HIDE);
         if (f.eWindowType == 2 || f.eWindowType == 3) qvAdjustComponentSize(frame);
         pp.shown = 1;

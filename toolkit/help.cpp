@@ -24,14 +24,14 @@ bool isFile(const std::string &path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string programDirectory()
+} // namespace
+
+std::string qv::toolkit::programDirectory()
 {
     const std::string program = qvGetModuleFileName();
     const size_t slash = program.rfind('/');
     return slash == std::string::npos ? "." : program.substr(0, slash);
 }
-
-} // namespace
 
 const char *qvGetHelpFileWin(long *cookie)
 {
@@ -46,7 +46,7 @@ const char *qvGetHelpFileWin(long *cookie)
         if (name == nullptr || !qvGetLocaleLanguage(name, language, sizeof language) || language[0] == '\0' ||
             std::string(language) == "C")
             snprintf(language, sizeof language, "en");
-        const std::string base = path[0] == '/' ? std::string(path) : programDirectory() + "/" + path;
+        const std::string base = path[0] == '/' ? std::string(path) : qv::toolkit::programDirectory() + "/" + path;
         std::string candidate = base + "-" + language + ".html";
         if (!isFile(candidate)) {
             qvDebug(30, "qvGetHelpFileWin", "cannot find help_file: %s\n", candidate.c_str());

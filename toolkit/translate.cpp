@@ -1,10 +1,11 @@
+#include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvFrame.h"
 
 // Keyboard handling that the main loop applies to every message before it
 // is dispatched: Escape and Return reach a frame's cancel and default
-// buttons.
+// buttons, shortcuts their menu items.
 
 using qv::toolkit::backend;
 
@@ -78,5 +79,5 @@ qvBool qvTranslateAllAcceleratorWin(const qvWinMessage *message)
         }
         if (message->p1 == QV_VK_RETURN) return returnKey(c, *message, active) ? 1 : 0;
     }
-    return 0;
+    return qv::toolkit::translateAccelerator(window, *message) ? 1 : 0;
 }

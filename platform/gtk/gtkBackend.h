@@ -46,6 +46,31 @@ struct Window {
     int progressMinimum = 0, progressMaximum = 100, progressPosition = 0, progressStep = 10;
     int clientWidth = -1, clientHeight = -1; // last size reported as QV_WM_SIZE
     double wheelX = 0, wheelY = 0;           // smooth scrolling not yet a whole notch
+    // Tool bars, status bars and tab strips (gtkBars.cpp).
+    std::vector<GdkPixbuf *> images;         // tool bars: images cut from the strip, owned
+    std::map<intptr_t, GtkToolItem *> toolButtons;
+    std::vector<int> statusEdges;            // status bars: right edges, -1 to the end
+    std::vector<GtkWidget *> statusParts;
+    bool settingTab = false;                 // a tab change of ours, not a pick
+};
+
+// A native menu (gtkMenus.cpp): a menu bar or a pop-up menu with its entries.
+struct MenuEntry {
+    qvWinMenu menu = 0;
+    int type = 0;
+    intptr_t id = 0;
+    GtkWidget *item = nullptr;
+    GtkWidget *title = nullptr;
+    GtkWidget *shortcut = nullptr;
+    qvWinMenu submenu = 0;
+};
+
+struct Menu {
+    qvWinMenu handle = 0;
+    GtkWidget *shell = nullptr; // GtkMenuBar or GtkMenu, referenced
+    qvWinMenu parent = 0;       // the menu holding this one as a submenu
+    qvWinHandle owner = 0;      // the window that hears its commands
+    std::vector<std::unique_ptr<MenuEntry>> entries;
 };
 
 // What a simulated user does with the next message box.
@@ -131,6 +156,35 @@ public:
     bool setProgressStep(qvWinHandle bar, int step) override;
     int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
     bool openHelp(const char *path, const char *topic) override;
+    qvWinMenu createMenu(bool bar) override;
+    bool destroyMenu(qvWinMenu menu) override;
+    bool insertMenuItem(qvWinMenu menu, int position, int type, intptr_t id, const char *text, qvWinMenu submenu) override;
+    bool removeMenuItem(qvWinMenu menu, intptr_t id) override;
+    bool enableMenuItem(qvWinMenu menu, intptr_t id, bool enabled) override;
+    bool checkMenuItem(qvWinMenu menu, intptr_t id, bool checked) override;
+    bool menuItemChecked(qvWinMenu menu, intptr_t id) override;
+    bool setMenuBar(qvWinHandle window, qvWinMenu menu) override;
+    bool popupMenu(qvWinHandle owner, qvWinMenu menu, int x, int y) override;
+    bool setAccelerators(qvWinHandle window, const qvWinAccelerator *entries, int count) override;
+    bool setMenuItemText(qvWinMenu menu, intptr_t id, const char *text) override;
+    bool setToolBarImages(qvWinHandle bar, const char *path, int width, int height, int count) override;
+    bool addToolButton(qvWinHandle bar, intptr_t id, int image, int style) override;
+    bool enableToolButton(qvWinHandle bar, intptr_t id, bool enabled) override;
+    bool checkToolButton(qvWinHandle bar, intptr_t id, bool checked) override;
+    bool toolButtonChecked(qvWinHandle bar, intptr_t id) override;
+    bool setStatusParts(qvWinHandle bar, const int *edges, int count) override;
+    bool setStatusText(qvWinHandle bar, int part, const char *text) override;
+    bool insertTab(qvWinHandle strip, int index, const char *text) override;
+    bool selectTab(qvWinHandle strip, int index) override;
+    int selectedTab(qvWinHandle strip) override;
+
+    // --- Menus and bars, for tests and the back end ---------------------------
+    Menu *menu(qvWinMenu handle);
+    MenuEntry *menuEntry(qvWinMenu handle, intptr_t id);
+    // The window that hears a menu's commands: its own owner or its root's.
+    qvWinHandle menuOwner(qvWinMenu handle);
+    // Lays a status bar's parts out over its width.
+    void placeStatusParts(Window &w);
 
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
@@ -160,6 +214,9 @@ private:
     void forget(qvWinHandle handle);
     bool takePosted(qvWinMessage *message);
 
+    GtkWidget *makeBar(Window &w, const qvWinCreate &spec);
+    std::map<qvWinMenu, Menu> menus_;
+    qvWinMenu nextMenu_ = 1;
     std::map<qvWinHandle, std::unique_ptr<Window>> windows_;
     std::set<qvWinHandle> toplevels_;
     qvWinHandle nextHandle_ = 1;

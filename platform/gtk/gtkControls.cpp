@@ -45,6 +45,11 @@ GtkWidget *GtkBackend::makeControl(Window &w, const qvWinCreate &spec)
     case QV_WIN_PROGRESS_BAR:
         control = gtk_progress_bar_new();
         break;
+    case QV_WIN_TOOL_BAR:
+    case QV_WIN_STATUS_BAR:
+    case QV_WIN_TAB_STRIP:
+        control = makeBar(w, spec);
+        break;
     default:
         return nullptr; // families of later work
     }

@@ -101,7 +101,12 @@ gboolean onKey(GtkWidget *window, GdkEventKey *event, gpointer data)
     const qvWinHandle target = focused != 0 ? focused : toplevel;
     const bool press = event->type == GDK_KEY_PRESS;
     const int key = virtualKeyOf(event->keyval);
-    if (key != 0) postInput(target, press ? QV_WM_KEYDOWN : QV_WM_KEYUP, key, 1);
+    // The modifiers held go with the key, for the toolkit's shortcuts.
+    int held = 0;
+    if (event->state & GDK_SHIFT_MASK) held |= QV_MK_SHIFT;
+    if (event->state & GDK_CONTROL_MASK) held |= QV_MK_CONTROL;
+    if (event->state & GDK_MOD1_MASK) held |= QV_MK_ALT;
+    if (key != 0) postInput(target, press ? QV_WM_KEYDOWN : QV_WM_KEYUP, key, qvWinPack(1, held));
     if (press && key == QV_VK_F1) postInput(toplevel, QV_WM_HELP, QV_HELPINFO_WINDOW, static_cast<intptr_t>(target));
     // Return and Escape belong to the toolkit (default and cancel buttons),
     // F1 to help: GTK does nothing more with them.

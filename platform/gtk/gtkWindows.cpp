@@ -129,6 +129,7 @@ void GtkBackend::forget(qvWinHandle handle)
     if (capture_ == handle) releaseCapture();
     if (w->im != nullptr) g_object_unref(w->im);
     if (w->tray != nullptr) setTrayIcon(handle, false, nullptr, nullptr);
+    for (GdkPixbuf *image : w->images) g_object_unref(image);
     if (w->radioPartner != nullptr) {
         gtk_widget_destroy(w->radioPartner);
         g_object_unref(w->radioPartner);
@@ -148,6 +149,11 @@ void GtkBackend::destroy(qvWinHandle handle)
     // procedure may free toolkit state meanwhile.
     for (qvWinHandle each : tree) send(each, QV_WM_DESTROY, 0, 0);
     GtkWidget *widget = w->widget;
+    // An open menu of the frame closes first, while it still has its window.
+    if (w->menuSlot != nullptr)
+        gtk_container_foreach(GTK_CONTAINER(w->menuSlot), [](GtkWidget *bar, gpointer) {
+            if (GTK_IS_MENU_SHELL(bar)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
+        }, nullptr);
     for (qvWinHandle each : tree) forget(each);
     gtk_widget_destroy(widget);
 }
@@ -194,6 +200,7 @@ bool GtkBackend::move(qvWinHandle handle, int x, int y, int width, int height, b
     }
     Window *owner = record(w->parent);
     placeMove(owner->client, w->widget, GdkRectangle{x, y, width, height}, allocating == 0);
+    if (w->kind == QV_WIN_STATUS_BAR) placeStatusParts(*w);
     if (repaint) gtk_widget_queue_draw(w->widget);
     return true;
 }

@@ -64,6 +64,8 @@ void HeadlessBackend::reset()
     messageBoxes_.clear();
     helpRequests_.clear();
     drops_.clear();
+    menus_.clear();
+    popups_.clear();
 }
 
 void HeadlessBackend::fail(const std::string &what)

@@ -21,6 +21,36 @@ struct HeadlessMove {
     int x, y, width, height;
 };
 
+// A menu entry as the toolkit described it.
+struct HeadlessMenuEntry {
+    int type = 0; // QV_MENU_
+    intptr_t id = 0;
+    std::string text;
+    qvWinMenu submenu = 0;
+    bool enabled = true;
+    bool checked = false;
+};
+
+struct HeadlessMenu {
+    qvWinMenu handle = 0;
+    bool bar = false;
+    std::vector<HeadlessMenuEntry> entries;
+};
+
+struct HeadlessPopup {
+    qvWinHandle owner;
+    qvWinMenu menu;
+    int x, y;
+};
+
+struct HeadlessToolButton {
+    intptr_t id = 0;
+    int image = -1; // -1: none
+    int style = 0;  // QV_TOOL_
+    bool enabled = true;
+    bool checked = false;
+};
+
 struct HeadlessWindow {
     qvWinHandle handle = 0;
     int kind = 0;
@@ -41,6 +71,16 @@ struct HeadlessWindow {
     bool acceptDrops = false;
     bool trayShown = false;
     std::string trayIcon, trayTip;
+    // Menus, tool and status bars, tab strips.
+    qvWinMenu menuBar = 0;
+    std::vector<qvWinAccelerator> accelerators;
+    std::string imagePath;
+    int imageCount = 0; // images cut from the strip
+    std::vector<HeadlessToolButton> toolButtons;
+    std::vector<int> statusEdges;
+    std::vector<std::string> statusTexts;
+    std::vector<std::string> tabs;
+    int selectedTab = -1;
     int invalidations = 0;
     int showCount = 0;   // times shown from hidden
     bool destroying = false;
@@ -106,6 +146,17 @@ public:
     // or toggle button changes its state, and the parent hears
     // QV_WM_COMMAND at once.
     void clickNow(qvWinHandle button);
+    // Menus by handle; the menu holding an entry with this id (0: none).
+    const HeadlessMenu *menu(qvWinMenu handle) const;
+    qvWinMenu menuOf(intptr_t id) const;
+    const std::vector<HeadlessPopup> &popups() const { return popups_; }
+    // A tool button clicked: a check button changes its state, then the
+    // bar's parent hears QV_WM_COMMAND at once.
+    void clickToolButtonNow(qvWinHandle bar, intptr_t id);
+    // The tool tip the bar's parent gives a button ("" for none).
+    std::string toolTipOf(qvWinHandle bar, intptr_t id);
+    // A user's pick of a tab: the strip's parent hears QV_TCN_SELCHANGE.
+    void pickTabNow(qvWinHandle strip, int index);
 
     // --- The interface ----------------------------------------------------
     const char *name() const override { return "headless"; }
@@ -155,6 +206,27 @@ public:
     bool setProgressStep(qvWinHandle bar, int step) override;
     int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
     bool openHelp(const char *path, const char *topic) override;
+    qvWinMenu createMenu(bool bar) override;
+    bool destroyMenu(qvWinMenu menu) override;
+    bool insertMenuItem(qvWinMenu menu, int position, int type, intptr_t id, const char *text, qvWinMenu submenu) override;
+    bool removeMenuItem(qvWinMenu menu, intptr_t id) override;
+    bool enableMenuItem(qvWinMenu menu, intptr_t id, bool enabled) override;
+    bool checkMenuItem(qvWinMenu menu, intptr_t id, bool checked) override;
+    bool menuItemChecked(qvWinMenu menu, intptr_t id) override;
+    bool setMenuBar(qvWinHandle window, qvWinMenu menu) override;
+    bool popupMenu(qvWinHandle owner, qvWinMenu menu, int x, int y) override;
+    bool setAccelerators(qvWinHandle window, const qvWinAccelerator *entries, int count) override;
+    bool setMenuItemText(qvWinMenu menu, intptr_t id, const char *text) override;
+    bool setToolBarImages(qvWinHandle bar, const char *path, int width, int height, int count) override;
+    bool addToolButton(qvWinHandle bar, intptr_t id, int image, int style) override;
+    bool enableToolButton(qvWinHandle bar, intptr_t id, bool enabled) override;
+    bool checkToolButton(qvWinHandle bar, intptr_t id, bool checked) override;
+    bool toolButtonChecked(qvWinHandle bar, intptr_t id) override;
+    bool setStatusParts(qvWinHandle bar, const int *edges, int count) override;
+    bool setStatusText(qvWinHandle bar, int part, const char *text) override;
+    bool insertTab(qvWinHandle strip, int index, const char *text) override;
+    bool selectTab(qvWinHandle strip, int index) override;
+    int selectedTab(qvWinHandle strip) override;
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
@@ -171,6 +243,8 @@ private:
     intptr_t send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
     void fail(const std::string &what);
     void collect(qvWinHandle handle, std::vector<qvWinHandle> &out) const;
+    HeadlessMenuEntry *menuEntry(qvWinMenu menu, intptr_t id);
+    HeadlessToolButton *toolButton(qvWinHandle bar, intptr_t id);
 
     std::map<qvWinHandle, std::unique_ptr<HeadlessWindow>> windows_;
     qvWinHandle nextHandle_ = 1;
@@ -187,6 +261,9 @@ private:
     std::vector<HeadlessMessageBox> messageBoxes_;
     std::vector<HeadlessHelpRequest> helpRequests_;
     std::deque<std::unique_ptr<Drop>> drops_;
+    std::map<qvWinMenu, HeadlessMenu> menus_;
+    qvWinMenu nextMenu_ = 1;
+    std::vector<HeadlessPopup> popups_;
 };
 
 } // namespace qv::window

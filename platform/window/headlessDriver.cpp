@@ -69,6 +69,14 @@ bool HeadlessDriver::key(int virtualKey)
     return postTo(target, QV_WM_KEYDOWN, virtualKey, 1) && postTo(target, QV_WM_KEYUP, virtualKey, 1);
 }
 
+bool HeadlessDriver::chord(int virtualKey, unsigned modifiers)
+{
+    const qvWinHandle target = keyTarget();
+    const int held = static_cast<int>(modifiers);
+    return postTo(target, QV_WM_KEYDOWN, virtualKey, qvWinPack(1, held)) &&
+           postTo(target, QV_WM_KEYUP, virtualKey, qvWinPack(1, held));
+}
+
 bool HeadlessDriver::type(const std::string &text)
 {
     const qvWinHandle target = keyTarget();
@@ -109,6 +117,46 @@ bool HeadlessDriver::focus(qvWinHandle window)
 {
     if (!backend_.reachable(window)) return false;
     backend_.setFocus(window);
+    return true;
+}
+
+bool HeadlessDriver::chooseMenuItem(qvWinHandle owner, intptr_t id)
+{
+    const HeadlessMenu *menu = backend_.menu(backend_.menuOf(id));
+    if (menu == nullptr) return false;
+    for (const HeadlessMenuEntry &entry : menu->entries) {
+        if (entry.id != id) continue;
+        if (!entry.enabled || entry.type == QV_MENU_SEPARATOR || entry.type == QV_MENU_SUBMENU) return false;
+        return postTo(owner, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(id), 0), 0);
+    }
+    return false;
+}
+
+bool HeadlessDriver::highlightMenuItem(qvWinHandle owner, intptr_t id)
+{
+    const qvWinMenu menu = id != 0 ? backend_.menuOf(id) : 0;
+    if (id != 0 && menu == 0) return false;
+    return postTo(owner, QV_WM_MENUSELECT, id, static_cast<intptr_t>(menu));
+}
+
+bool HeadlessDriver::menuItemHelp(qvWinHandle owner, intptr_t id)
+{
+    if (backend_.menuOf(id) == 0) return false;
+    return postTo(owner, QV_WM_HELP, QV_HELPINFO_MENUITEM, id);
+}
+
+bool HeadlessDriver::clickToolButton(qvWinHandle bar, intptr_t id)
+{
+    if (!backend_.reachable(bar)) return false;
+    backend_.clickToolButtonNow(bar, id);
+    return true;
+}
+
+bool HeadlessDriver::pickTab(qvWinHandle strip, int index)
+{
+    const HeadlessWindow *w = backend_.window(strip);
+    if (w == nullptr || !backend_.reachable(strip) || index < 0 || index >= static_cast<int>(w->tabs.size())) return false;
+    backend_.pickTabNow(strip, index);
     return true;
 }
 

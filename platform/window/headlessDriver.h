@@ -27,6 +27,19 @@ public:
     // A key pressed and released in the focused window (or the active one).
     bool key(int virtualKey);
     bool keyDown(int virtualKey, int repeat = 1);
+    // A key pressed and released with QV_MK_SHIFT, QV_MK_CONTROL or
+    // QV_MK_ALT held.
+    bool chord(int virtualKey, unsigned modifiers);
+    // Menus: an entry chosen, highlighted (id 0: the pointer left the menu)
+    // or asked for help with F1, in a menu owned by a window. Choosing
+    // answers false for an entry that is missing, greyed, a separator or a
+    // submenu.
+    bool chooseMenuItem(qvWinHandle owner, intptr_t id);
+    bool highlightMenuItem(qvWinHandle owner, intptr_t id);
+    bool menuItemHelp(qvWinHandle owner, intptr_t id);
+    // A tool button's click; a tab picked on a tab strip.
+    bool clickToolButton(qvWinHandle bar, intptr_t id);
+    bool pickTab(qvWinHandle strip, int index);
     // Typed text: one character message per UTF-8 character.
     bool type(const std::string &text);
     // Files dropped on a toplevel window that accepts drops.

@@ -118,10 +118,17 @@ enum {
     QV_MENU_SUBMENU = 4,
 };
 typedef struct {
-    unsigned modifiers; // QV_MK_SHIFT, QV_MK_CONTROL, and 0x20 for the alt key
+    unsigned modifiers; // QV_MK_SHIFT, QV_MK_CONTROL, QV_MK_ALT
     int key;            // virtual key
     intptr_t id;        // command id sent as QV_WM_COMMAND
 } qvWinAccelerator;
+
+// Tool buttons.
+enum {
+    QV_TOOL_PUSH = 0,
+    QV_TOOL_CHECK = 1,
+    QV_TOOL_SEPARATOR = 2,
+};
 
 // A scroll bar's or track bar's state.
 typedef struct {
@@ -239,27 +246,55 @@ public:
     // beside it) with the desktop's handler.
     virtual bool openHelp(const char *path, const char *topic) = 0;
 
-    // --- Menus and accelerators (later families) -------------------------
+    // --- Menus and accelerators -------------------------------------------
+    // A menu bar (bar true) or a pop-up menu, empty.
     virtual qvWinMenu createMenu(bool) { return 0; }
     virtual bool destroyMenu(qvWinMenu) { return false; }
+    // Inserts an entry at a position (-1: at the end): a QV_MENU_ type, the
+    // command id, the text ("&" marks the mnemonic, "&&" is a literal "&";
+    // a tab separates the shortcut shown at the right) and, for
+    // QV_MENU_SUBMENU, the submenu, whose entry answers to the id too.
     virtual bool insertMenuItem(qvWinMenu, int, int, intptr_t, const char *, qvWinMenu) { return false; }
     virtual bool removeMenuItem(qvWinMenu, intptr_t) { return false; }
     virtual bool enableMenuItem(qvWinMenu, intptr_t, bool) { return false; }
     virtual bool checkMenuItem(qvWinMenu, intptr_t, bool) { return false; }
     virtual bool menuItemChecked(qvWinMenu, intptr_t) { return false; }
+    // The frame's menu bar; the client area lies below it.
     virtual bool setMenuBar(qvWinHandle, qvWinMenu) { return false; }
+    // Opens a pop-up menu owned by a window at a screen point; the chosen
+    // entry's id comes to the owner as QV_WM_COMMAND, a highlighted one as
+    // QV_WM_MENUSELECT (p1 the id, p2 the menu; p1 0 when none), F1 on a
+    // highlighted one as QV_WM_HELP (QV_HELPINFO_MENUITEM, the id).
     virtual bool popupMenu(qvWinHandle, qvWinMenu, int, int) { return false; }
+    // The accelerator table of a window, as the toolkit keeps it (the toolkit
+    // matches the keys itself).
     virtual bool setAccelerators(qvWinHandle, const qvWinAccelerator *, int) { return false; }
+    // Changes an entry's text (the same form as insertMenuItem's).
+    virtual bool setMenuItemText(qvWinMenu, intptr_t, const char *) { return false; }
 
     // --- Tool and status bars ---------------------------------------------
-    virtual bool addToolButton(qvWinHandle, intptr_t, const char *, const char *, bool) { return false; }
+    // The image strip of a tool bar: a BMP file whose images, each width ×
+    // height from the left, are cut only where they lie inside the file's
+    // picture (at most count of them); the top-left pixel's colour is
+    // transparent. False when the file cannot be read.
+    virtual bool setToolBarImages(qvWinHandle, const char *, int, int, int) { return false; }
+    // Appends a button: its command id, image index (none when outside the
+    // strip) and QV_TOOL_ style. A click sends QV_WM_COMMAND with the id to
+    // the bar's parent (a check button changes its state first); a tool tip
+    // is asked of the parent by QV_WM_NOTIFY QV_TTN_GETDISPINFO, whose
+    // answer is the text (a const char *) or 0.
+    virtual bool addToolButton(qvWinHandle, intptr_t, int, int) { return false; }
     virtual bool enableToolButton(qvWinHandle, intptr_t, bool) { return false; }
     virtual bool checkToolButton(qvWinHandle, intptr_t, bool) { return false; }
     virtual bool toolButtonChecked(qvWinHandle, intptr_t) { return false; }
+    // The right edges of the parts, in the bar's coordinates; -1 reaches to
+    // the right end.
     virtual bool setStatusParts(qvWinHandle, const int *, int) { return false; }
+    // A part's text, also its tool tip.
     virtual bool setStatusText(qvWinHandle, int, const char *) { return false; }
 
     // --- Tab strips ---------------------------------------------------------
+    // A user's pick tells the strip's parent by QV_WM_NOTIFY QV_TCN_SELCHANGE.
     virtual bool insertTab(qvWinHandle, int, const char *) { return false; }
     virtual bool removeTab(qvWinHandle, int) { return false; }
     virtual bool selectTab(qvWinHandle, int) { return false; }

@@ -49,8 +49,8 @@ enum {
     QV_WM_GETMINMAXINFO,
     QV_WM_SETFOCUS,
     QV_WM_KILLFOCUS,
-    QV_WM_KEYDOWN,           // p1 virtual key, p2 repeat count
-    QV_WM_KEYUP,             // p1 virtual key
+    QV_WM_KEYDOWN,           // p1 virtual key, p2 packs the repeat count (low) and the held QV_MK_ modifiers (high)
+    QV_WM_KEYUP,             // p1 virtual key, p2 as for QV_WM_KEYDOWN
     QV_WM_CHAR,              // p1 the bytes of one character (UTF-8, lowest byte first)
     QV_WM_IME_CHAR,          // as QV_WM_CHAR, from an input method
     QV_WM_SYSCOLORCHANGE,
@@ -116,6 +116,7 @@ enum {
     QV_MK_SHIFT = 0x04,
     QV_MK_CONTROL = 0x08,
     QV_MK_MBUTTON = 0x10,
+    QV_MK_ALT = 0x20,
 };
 
 // Scroll actions of QV_WM_HSCROLL and QV_WM_VSCROLL.

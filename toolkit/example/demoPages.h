@@ -42,4 +42,26 @@ void demoBuildCorePage(qvComponent frame, DemoCorePage *page);
 // Starts the worker that fills the progress bar; false while one runs.
 qvBool demoStartProgress(DemoCorePage *page);
 
+// The menus page: the frame's menu bar (File with Open "A-o", a separator
+// and Quit "A-q"; Options with check and radio items and a cascading
+// submenu; Help), a tool bar whose images come from toolkitdemo.bmp beside
+// the program, a status bar of parts 100, 200 and the rest whose help part
+// shows the highlighted menu item's description, and a tab box of two pages,
+// the first with a pop-up menu on its right button.
+typedef struct {
+    qvComponent open;
+    qvComponent quit;
+    qvComponent loop;     // a check item
+    qvComponent speed[3]; // radio items in the cascading submenu
+    qvComponent tool_bar;
+    qvComponent tool_loop; // a check tool item
+    qvComponent status_bar;
+    qvComponent tabs;
+    qvComponent pages[2];
+    qvComponent popup;
+    qvComponent report; // tells what the last menu item or tool did
+} DemoMenus;
+
+void demoBuildMenus(qvComponent frame, DemoMenus *menus);
+
 #endif

@@ -16,6 +16,8 @@ int qvMain(int argc, char **argv)
 
     static DemoCorePage core;
     demoBuildCorePage(frame, &core);
+    static DemoMenus menus;
+    demoBuildMenus(frame, &menus);
 
     qvPopupWindow(frame);
     return qvMainLoop(application);
