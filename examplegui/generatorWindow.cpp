@@ -21,7 +21,7 @@ namespace {
 
 // The FFT engines as a choice of the FFT plug-in option, the configured one
 // selected.
-void updateFFTPluginDefValue(VlfWindow w)
+void vlfWindowUpdateFFTPluginDefValue(VlfWindow w)
 {
     int num = 0;
     char **list = velmorinGetFFTEngineList(w->engine, &num);
@@ -93,7 +93,7 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     qvSetSensitive(w->analysisCheckBox, 0);
     w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
-    updateFFTPluginDefValue(w);
+    vlfWindowUpdateFFTPluginDefValue(w);
     createBenchTab(w, column);
 
     qvPopupWindow(w->mainFrame);
@@ -118,7 +118,7 @@ qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
         long start = c->source.kolvex.channelsPerOctave, end = start;
         const char *text = c->benchCpoRange;
         if (w->range.load() && text != nullptr && text[0] != '\0') {
-            const auto range = vlfParseRange(text);
+            const auto range = vlfGetCPORange(text);
             if (!range) {
                 w->rangeStart.store(start);
                 w->rangeEnd.store(end);

@@ -19,7 +19,7 @@ bool exists(const std::string &path, bool directory)
     return directory ? S_ISDIR(info.st_mode) : true;
 }
 
-bool listed(const VlfWindow w, const std::string &name)
+bool vlfWindowFindFile(const VlfWindow w, const std::string &name)
 {
     return std::any_of(w->files.begin(), w->files.end(),
                        [&](const std::string &entry) { return vlfStripFinishedMark(entry) == name; });
@@ -44,7 +44,7 @@ int vlfWindowAddFile(VlfWindow w, const char *filename)
     // The worker walks the list by index while a run goes on.
     if (w->analysis.load() || filename == nullptr || filename[0] == '\0') return 0;
     const std::string name = filename;
-    if (listed(w, name)) return 0;
+    if (vlfWindowFindFile(w, name)) return 0;
     if (!velmorinIsSupportedAudioFile(filename, nullptr)) {
         vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, VLF_TEXT_NOT_SUPPORTED, filename);
         return 0;

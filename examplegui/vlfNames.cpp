@@ -9,7 +9,7 @@
 #include "base/qvNumber.h"
 #include "velmorinLib/velmorin.h"
 
-bool vlfIsFinishedFileName(const std::string &entry)
+bool vlfWindowIsFinishedFileName(const std::string &entry)
 {
     return entry.compare(0, strlen(vlfFinishedMark), vlfFinishedMark) == 0;
 }
@@ -21,7 +21,7 @@ std::string vlfMarkFinished(const std::string &path)
 
 std::string vlfStripFinishedMark(const std::string &entry)
 {
-    return vlfIsFinishedFileName(entry) ? entry.substr(strlen(vlfFinishedMark)) : entry;
+    return vlfWindowIsFinishedFileName(entry) ? entry.substr(strlen(vlfFinishedMark)) : entry;
 }
 
 namespace {
@@ -79,7 +79,7 @@ std::optional<long> decimal(const std::string &text)
 
 } // namespace
 
-std::optional<VlfRange> vlfParseRange(const std::string &text)
+std::optional<VlfRange> vlfGetCPORange(const std::string &text)
 {
     const size_t dash = text.find('-');
     if (dash == std::string::npos) return std::nullopt;

@@ -10,7 +10,7 @@
 // The finished mark: an entry of the file list whose parameter file has been
 // written reads "O  " followed by the path.
 inline constexpr const char *vlfFinishedMark = "O  ";
-bool vlfIsFinishedFileName(const std::string &entry);
+bool vlfWindowIsFinishedFileName(const std::string &entry);
 std::string vlfMarkFinished(const std::string &path);
 // The path of an entry, with or without the mark.
 std::string vlfStripFinishedMark(const std::string &entry);
@@ -29,7 +29,7 @@ struct VlfRange {
     long start;
     long end;
 };
-std::optional<VlfRange> vlfParseRange(const std::string &text);
+std::optional<VlfRange> vlfGetCPORange(const std::string &text);
 
 // The share of one file done from an engine progress report: F0 0-60,
 // aperiodicity 60-80, spectrogram 80-100. Callback types 1, 4, 16.

@@ -85,7 +85,7 @@ long runPass(VlfWindow w, const VlfRecords &r, int *warmedUp, bool *allSkipped)
             // A file's repetitions run from the first again.
             w->benchIteration = 0;
         }
-        if (vlfIsFinishedFileName(entry) && (cpo == start || start == end)) {
+        if (vlfWindowIsFinishedFileName(entry) && (cpo == start || start == end)) {
             skipped++;
             qvDebug(10, "vlfThreadFunc", "vlfWindowIsFinishedFileName returns QV_TRUE, skip_count = %ld\n", skipped);
         } else {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "tests/examplegui/generatorFixture.h"
+#include "base/qvPlugin.h"
 #include "toolkit/qvDialog.h"
 
 // The generator driven as a user drives it, on the headless back end.
@@ -149,6 +150,17 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
     EXPECT_EQ(config->source.kolvex.channelsPerOctave, source.kolvex.channelsPerOctave);
     EXPECT_EQ(backend.messageBoxes()[1].text, "All VELMORIN settings will be initialized.\nContinue?");
 }
+
+#ifdef QV_FFTW_PLUGIN_DIR
+TEST_F(Generator, AnFFTPluginOnThePathIsPreselected)
+{
+    qvSetPluginSearchPath(QV_FFTW_PLUGIN_DIR);
+    start({"-fftplugin", "fftw"});
+    qvSetPluginSearchPath(nullptr);
+    EXPECT_EQ(window->fftChoice, "default|@fftw");
+    EXPECT_STREQ(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value, "default|@fftw");
+}
+#endif
 
 TEST_F(Generator, WithoutASetupFileTheDefaultsHold)
 {

@@ -27,7 +27,7 @@ TEST(GeneratorNames, RangesAreTwoIncreasingPositiveNumbers)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const auto range = vlfParseRange(c.text);
+        const auto range = vlfGetCPORange(c.text);
         ASSERT_EQ(range.has_value(), c.valid);
         if (range) {
             EXPECT_EQ(range->start, c.start);
@@ -90,9 +90,9 @@ TEST(GeneratorNames, ParameterFileNames)
 
 TEST(GeneratorNames, FinishedMarks)
 {
-    EXPECT_TRUE(vlfIsFinishedFileName("O  /a/b.wav"));
-    EXPECT_FALSE(vlfIsFinishedFileName("O /a/b.wav"));
-    EXPECT_FALSE(vlfIsFinishedFileName("/a/O  b.wav"));
+    EXPECT_TRUE(vlfWindowIsFinishedFileName("O  /a/b.wav"));
+    EXPECT_FALSE(vlfWindowIsFinishedFileName("O /a/b.wav"));
+    EXPECT_FALSE(vlfWindowIsFinishedFileName("/a/O  b.wav"));
     EXPECT_EQ(vlfMarkFinished("/a/b.wav"), "O  /a/b.wav");
     EXPECT_EQ(vlfMarkFinished("O  /a/b.wav"), "O  /a/b.wav");
     EXPECT_EQ(vlfStripFinishedMark("O  /a/b.wav"), "/a/b.wav");
