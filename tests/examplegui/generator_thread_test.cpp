@@ -77,4 +77,14 @@ TEST_F(Generator, QuittingDuringAComputationShowsNoError)
     EXPECT_TRUE(fs::exists(dir / ".GenerateVLF"));
 }
 
+TEST_F(Generator, TheCloseBoxEndsTheProgram)
+{
+    start();
+    driver.close(qvGetWindowHandle(window->mainFrame));
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(gentest::exitCount(), 1);
+    EXPECT_EQ(qvGetApplication(), nullptr);
+    window = nullptr;
+}
+
 } // namespace
