@@ -22,12 +22,21 @@
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/support/base_test_util.h"
 #include "tests/support/speechLike.h"
-#include "tests/toolkit/toolkitFixture.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvLanguage.h"
 
 namespace gentest {
+
+// The headless back end of the test program, installed on first use (test
+// folders do not share headers, so this stands beside the toolkit tests' own).
+inline qv::window::HeadlessBackend &headless()
+{
+    static qv::window::HeadlessBackend backend;
+    static const bool installed = qvWinInstallBackend(&backend);
+    EXPECT_TRUE(installed);
+    return backend;
+}
 
 inline int &exitCount()
 {
@@ -54,7 +63,7 @@ inline std::string fileText(const std::string &path)
 struct Generator : testing::Test {
     ScratchDir dir;
     ScopedEnv home{"HOME", dir.path()};
-    qv::window::HeadlessBackend &backend = qvtest::headless();
+    qv::window::HeadlessBackend &backend = headless();
     qv::window::HeadlessDriver driver{backend};
     qvComponent app = nullptr;
     VlfWindow window = nullptr;
