@@ -129,7 +129,7 @@ VlfConfig *vlfStartUp(int argc, const char *const *argv)
     vlfInitEngineConfigs(&config);
 
     const char *home = getenv("HOME");
-    const std::string setup = std::string(home != nullptr ? home : "") + "/" + (VLF_SETUP_FILE + 2);
+    const std::string setup = std::string(home != nullptr ? home : "") + "/" VLF_SETUP_FILE_NAME;
     qvSetSetup(setup.c_str());
     qvSetHelpMessage(&helpFlag, "GenerateVLF  Version %s (Library Version %s, Engine Version %s)", "0.1.0", "1.1.4",
                      "3.3.0 (Kolvex-VELMORIN Exp4Test)");

@@ -34,7 +34,8 @@ typedef struct {
 #define VLF_NUM_SPECGRAM_OPTIONS 6
 #define VLF_FFT_PLUGIN_OPTION 6
 
-#define VLF_SETUP_FILE "~/.GenerateVLF"
+// The setup file, in the home folder ($HOME).
+#define VLF_SETUP_FILE_NAME ".GenerateVLF"
 #define VLF_DEFAULT_VERSION "Exp4Test"
 
 VlfConfig *vlfAppConfig(void);
