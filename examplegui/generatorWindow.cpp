@@ -1,0 +1,217 @@
+// The main window: its widgets, the callbacks that change the list and the
+// settings, and the program's end.
+#include <cstring>
+#include <string>
+
+#include "base/qvDebug.h"
+#include "base/qvThread.h"
+#include "examplegui/generateVLF.h"
+#include "examplegui/vlfMessages.h"
+#include "examplegui/vlfNames.h"
+#include "examplegui/vlfTexts.h"
+#include "toolkit/qvApplication.h"
+#include "toolkit/qvButton.h"
+#include "toolkit/qvContainer.h"
+#include "toolkit/qvDialog.h"
+#include "toolkit/qvFrame.h"
+#include "toolkit/qvLanguage.h"
+#include "toolkit/qvTopLevel.h"
+
+namespace {
+
+// The FFT engines as a choice of the FFT plug-in option, the configured one
+// selected.
+void vlfWindowUpdateFFTPluginDefValue(VlfWindow w)
+{
+    int num = 0;
+    char **list = velmorinGetFFTEngineList(w->engine, &num);
+    std::vector<std::string> engines;
+    for (int i = 0; i < num && list != nullptr; i++) engines.emplace_back(list[i] != nullptr ? list[i] : "");
+    const char *configured = w->config->fftPlugin;
+    w->fftChoice = vlfFFTChoice(engines, configured != nullptr ? configured : "");
+    vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value = w->fftChoice.c_str();
+}
+
+// A benchmark bar: title, bar and the factor as its unit text.
+void createBenchBar(VlfWindow w, qvComponent parent, int bar, const char *name, const char *title, int maximum)
+{
+    qvComponent row = qvCreateBox(parent, name, 0, "eOrientation", 1, nullptr);
+    qvCreateLabel(row, "title", "STitle", qvGetString(title), "iWidth", qvScaleByDPIX(140), nullptr);
+    w->benchBars[bar] = qvCreateProgressBar(row, "bar", "iMinimum", 0, "iMaximum", maximum, "iValue", 0, nullptr);
+    w->benchUnits[bar] = qvCreateLabel(row, "unit", "STitle", "oo RTF", nullptr);
+}
+
+void createBenchTab(VlfWindow w, qvComponent parent)
+{
+    VlfConfig *c = w->config;
+    w->benchTab = qvCreateBox(parent, "benchTab", 0, "bBorderOn", 1, "bTitleOn", 1, "STitle",
+                              qvGetString(VLF_TEXT_BENCH_TAB), nullptr);
+    createBenchBar(w, w->benchTab, VLF_BAR_F0, "f0BenchBar", VLF_TEXT_F0, 400);
+    createBenchBar(w, w->benchTab, VLF_BAR_AP, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
+    createBenchBar(w, w->benchTab, VLF_BAR_SPECGRAM, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
+    createBenchBar(w, w->benchTab, VLF_BAR_TOTAL, "totalBenchBar", VLF_TEXT_TOTAL, 800);
+    w->writeBenchCheckBox = qvCreateCheckBox(w->benchTab, "writeBenchCheckBox", "STitle",
+                                             qvGetString(VLF_TEXT_WRITE_RESULT), "bSet", c->writeBenchResult,
+                                             "FCallbackFunc", vlfCheckBoxCB, "PCallbackData", w, nullptr);
+    w->totalChannelsCheckBox =
+        qvCreateCheckBox(w->benchTab, "benchForTotalChannelsCheckBox", "STitle", qvGetString(VLF_TEXT_TOTAL_CHANNELS),
+                         "bSet", c->benchForTotalChannels, "FCallbackFunc", vlfCheckBoxCB, "PCallbackData", w, nullptr);
+    w->benchTextArea = qvCreateLabel(w->benchTab, "benchTextArea", "STitle", "", "iWidth", qvScaleByDPIX(380),
+                                     "iHeight", qvScaleByDPIY(150), nullptr);
+}
+
+} // namespace
+
+VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
+{
+    VlfWindow w = new VlfWindowRec;
+    w->mutex = qvCreateMutex(nullptr);
+    w->guiEvent = qvCreateEvent(1, 0);
+    w->loopEvent = qvCreateEvent(1, 0);
+    w->config = config;
+    w->application = application;
+
+    w->mainFrame = qvCreateMainFrame("vlfMainWindow", "STitle", VLF_TEXT_WINDOW_TITLE, "eCloseStyle", 3,
+                                     "FCallbackFunc", vlfWindowQuitCB, "PCallbackData", w, nullptr);
+    w->engine = _velmorinInitialize(&config->engine);
+    if (w->engine == nullptr) {
+        vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, "%s", VLF_TEXT_INIT_FAILED);
+        vlfWindowQuit(w);
+        return nullptr;
+    }
+    if (!qvIsPostEventSupported(application)) {
+        vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, "%s", VLF_TEXT_NO_POST_EVENT);
+        vlfWindowQuit(w);
+        return nullptr;
+    }
+    qvSetFileDropCallback(w->mainFrame, vlfWindwoDrogCB, w);
+    qvAddPostEventFunc(w->mainFrame, vlfWindowEventCB);
+
+    qvComponent column = qvCreateBox(w->mainFrame, "mainBox", 0, nullptr);
+    w->analysisCheckBox = qvCreateCheckBox(column, "analysisCheckBox", "STitle", qvGetString(VLF_TEXT_ANALYSIS),
+                                           "FCallbackFunc", vlfWindowCheckBoxCB, "PCallbackData", w, nullptr);
+    qvSetSensitive(w->analysisCheckBox, 0);
+    w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
+    w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
+    vlfWindowUpdateFFTPluginDefValue(w);
+    createBenchTab(w, column);
+
+    qvPopupWindow(w->mainFrame);
+    w->thread = qvCreateThread(0, 0, vlfThreadFunc, w);
+    return w;
+}
+
+void vlfWindowGetFileParameters(VlfWindow w)
+{
+    VlfConfig *c = w->config;
+    qvBool state = 0;
+    if (qvGetToggleState(w->writeBenchCheckBox, &state)) c->writeBenchResult = state;
+    if (qvGetToggleState(w->totalChannelsCheckBox, &state)) c->benchForTotalChannels = state;
+    if (c->benchCount < 2) c->benchCount = 1;
+}
+
+qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
+{
+    VlfConfig *c = w->config;
+    if (on) {
+        vlfWindowGetFileParameters(w);
+        long start = c->source.kolvex.channelsPerOctave, end = start;
+        const char *text = c->benchCpoRange;
+        if (w->range.load() && text != nullptr && text[0] != '\0') {
+            const auto range = vlfGetCPORange(text);
+            if (!range) {
+                w->rangeStart.store(start);
+                w->rangeEnd.store(end);
+                vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_WARNING, VLF_BUTTONS_OK, VLF_TEXT_INVALID_PARAMETER,
+                               qvGetString(VLF_TEXT_CPO_RANGE));
+                qvSetToggleState(w->analysisCheckBox, 0);
+                return 0;
+            }
+            start = range->start;
+            end = range->end;
+        }
+        // The output directory may have changed since the files were added.
+        if (const auto same = vlfFindOutputCollision(w->files, vlfWindowOutputDir(w))) {
+            vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, VLF_TEXT_SAME_OUTPUT,
+                           vlfStripFinishedMark(w->files[same->first]).c_str(),
+                           vlfStripFinishedMark(w->files[same->second]).c_str());
+            qvSetToggleState(w->analysisCheckBox, 0);
+            return 0;
+        }
+        w->rangeStart.store(start);
+        w->rangeEnd.store(end);
+        qvSetSensitive(w->benchTab, 0);
+    }
+    w->analysis.store(on ? 1 : 0);
+    qvSetToggleState(w->analysisCheckBox, on);
+    if (on) qvSetEvent(w->loopEvent);
+    else qvResetEvent(w->loopEvent);
+    return 1;
+}
+
+void vlfWindowCheckBoxCB(qvComponent component, void *data)
+{
+    if (strcmp(qvGetComponentName(component), "analysisCheckBox") != 0) return;
+    qvBool state = 0;
+    qvGetToggleState(component, &state);
+    vlfWindowSetAnalysis(static_cast<VlfWindow>(data), state);
+}
+
+void vlfCheckBoxCB(qvComponent component, void *data)
+{
+    VlfWindow w = static_cast<VlfWindow>(data);
+    qvBool state = 0;
+    qvGetToggleState(component, &state);
+    if (component == w->writeBenchCheckBox) w->config->writeBenchResult = state;
+    else if (component == w->totalChannelsCheckBox) w->config->benchForTotalChannels = state;
+}
+
+qvBool vlfWindowResetVelmorinConfig(VlfWindow w)
+{
+    if (w->analysis.load()) return 0;
+    if (vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_QUESTION, VLF_BUTTONS_OK_CANCEL, "%s",
+                       qvGetString(VLF_TEXT_RESET_QUESTION)) != QV_RESPONSE_OK) {
+        return 0;
+    }
+    vlfInitEngineConfigs(w->config);
+    return 1;
+}
+
+int toplevelCB(qvComponent application, int reason, void *)
+{
+    const qvTopLevelPart &top = qvTopLevelOf(application);
+    if (reason == 18 && top.lAskedPermissions != 0) {
+        return vlfShowMessage(nullptr, nullptr, VLF_DIALOG_QUESTION, VLF_BUTTONS_YES_NO, "%s",
+                              VLF_TEXT_PERMISSION_QUESTION) == QV_RESPONSE_YES;
+    }
+    if (reason == 17 && (top.lAcceptedPermissions & 0x4) == 0) {
+        vlfShowMessage(nullptr, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, "%s", VLF_TEXT_PERMISSION_REFUSED);
+        return 0;
+    }
+    return 1;
+}
+
+void vlfWindowQuitCB(qvComponent, void *data)
+{
+    if (qvQuitPrompt()) vlfWindowQuit(static_cast<VlfWindow>(data));
+}
+
+qvBool vlfWindowQuit(VlfWindow w)
+{
+    w->quit.store(1);
+    qvSetEvent(w->loopEvent);
+    qvSetEvent(w->guiEvent);
+    int waited = 0;
+    if (w->thread != nullptr) waited = qvWaitThreadLoop(w->application, w->thread);
+    vlfWindowGetFileParameters(w);
+    // The worker destroys the engine; without a worker it is still here.
+    if (w->engine != nullptr) velmorinDestroy(w->engine);
+    qvDestroyThread(w->thread);
+    qvDestroyEvent(w->guiEvent);
+    qvDestroyEvent(w->loopEvent);
+    qvDestroyMutex(w->mutex);
+    vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value = "";
+    delete w;
+    qvQuit(0);
+    return waited >= 0;
+}

@@ -1,0 +1,344 @@
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "tests/examplegui/generatorFixture.h"
+#include "base/qvPlugin.h"
+#include "toolkit/qvDialog.h"
+
+// The generator driven as a user drives it, on the headless back end.
+namespace {
+
+using gentest::fileText;
+using gentest::Generator;
+namespace fs = std::filesystem;
+
+int synthesise(const std::string &vlf, const std::string &wav)
+{
+    const std::string command =
+        std::string("\"") + VELMORIN_PROGRAM + "\" -quiet \"" + vlf + "\" \"" + wav + "\" >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Generator, DroppedFilesBecomeParameterFilesTheToolSynthesises)
+{
+    start();
+    const std::string a = wav("a.wav"), b = wav("sub/b.wav");
+    driver.drop(qvGetWindowHandle(window->mainFrame), {a, b});
+    qvProcessPendingEvents(app);
+    ASSERT_EQ(window->files, (std::vector<std::string>{a, b}));
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+
+    EXPECT_EQ(window->files, (std::vector<std::string>{"O  " + a, "O  " + b}));
+    ASSERT_EQ(backend.messageBoxes().size(), 1u);
+    EXPECT_EQ(backend.messageBoxes()[0].text, "All analysis has finished.");
+    EXPECT_EQ(backend.messageBoxes()[0].title, "Finished");
+    for (const std::string &vlf : {dir / "a.vlf", dir / "sub/b.vlf"}) {
+        SCOPED_TRACE(vlf);
+        EXPECT_NE(fileText(vlf).find("F0  UVF0PRLVF0CNAP  SPEC"), std::string::npos);
+        EXPECT_EQ(synthesise(vlf, vlf + ".wav"), 0);
+        EXPECT_GT(fs::file_size(vlf + ".wav"), 1000u);
+    }
+    EXPECT_NE(fileText(dir / ".GenerateVLF").find("velmorin_version_string Exp4Test"), std::string::npos);
+    // The display is back at rest.
+    int value = -1;
+    qvGetProgressBarValue(window->totalProgressBar, &value);
+    EXPECT_EQ(value, 0);
+    qvBool on = 1;
+    qvGetToggleState(window->analysisCheckBox, &on);
+    EXPECT_EQ(on, 0);
+    EXPECT_TRUE(qvIsComponentSensitive(window->benchTab));
+}
+
+// Records the order of the worker's events.
+std::vector<long> events;
+int recordEvent(qvComponent, long event, void *)
+{
+    events.push_back(event);
+    return 1;
+}
+
+TEST_F(Generator, ABenchmarkRangeWritesItsResultAndTheParameterFilesOfItsLastPass)
+{
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    start({"-bc", "2", "-useod", "-odir", out.c_str(), "-cpo", "4"});
+    window->bench.store(1);
+    window->range.store(1);
+    xqvFree(config->benchCpoRange);
+    config->benchCpoRange = strdup("2-3");
+    qvSetToggleState(window->writeBenchCheckBox, 1);
+    events.clear();
+    qvAddPostEventFunc(window->mainFrame, recordEvent);
+    const std::string a = wav("a.wav"), b = wav("b.wav");
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    ASSERT_EQ(vlfWindowAddFile(window, b.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK); // the result file written
+    backend.scriptAnswer(QV_ANSWER_OK); // all finished
+    ASSERT_TRUE(runAnalysis());
+
+    std::vector<fs::path> results;
+    for (const auto &entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("RESULT", 0) == 0) results.push_back(entry.path());
+    }
+    ASSERT_EQ(results.size(), 1u);
+    const std::string name = results[0].filename().string();
+    EXPECT_EQ(name.size(), 6u + 14u + 4u);
+    EXPECT_EQ(name.find_first_not_of("0123456789", 6), 20u);
+    EXPECT_EQ(name.substr(20), ".txt");
+    const std::string text = fileText(results[0].string());
+    EXPECT_EQ(text.rfind("#CH/OCT F0-RTF AP-RTF SPC-RTF TOTAL-RTF\n2 ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n3 "), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+
+    ASSERT_EQ(backend.messageBoxes().size(), 2u);
+    EXPECT_EQ(backend.messageBoxes()[0].text, "Benchmark result has been written to file\"" + results[0].string() + "\".");
+    EXPECT_EQ(backend.messageBoxes()[1].text, "All analysis has finished.");
+    EXPECT_TRUE(fs::exists(out + "/a.vlf"));
+    EXPECT_TRUE(fs::exists(out + "/b.vlf"));
+    // Two passes, the files written in the second only; two bar updates
+    // and the result line a pass.
+    std::vector<long> passes;
+    int written = 0, updates = 0, results_ = 0;
+    for (long e : events) {
+        if (e == VLF_VELMORIN_ANALYSIS_STARTED) passes.push_back(written);
+        written += e == VLF_FILE_WRITTEN;
+        updates += e == VLF_BENCH_UPDATE;
+        results_ += e == VLF_BENCH_FINISHED;
+    }
+    EXPECT_EQ(passes, (std::vector<long>{0, 0}));
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(updates, 2 * 3);
+    EXPECT_EQ(results_, 2);
+    // The range leaves the configured value alone.
+    EXPECT_EQ(config->source.kolvex.channelsPerOctave, 4);
+}
+
+TEST_F(Generator, SetupFileCommandLineAndReset)
+{
+    {
+        std::ofstream setup(dir / ".GenerateVLF");
+        setup << "frame 33.5\nvuv_threshold 0.25\nvelmorin_version_string Gen9x\n";
+    }
+    start({"-cpo", "5", "-bc", "3", "-fftplugin", "no-such-fft"});
+    EXPECT_EQ(config->engine.frameLength, 33.5);
+    EXPECT_EQ(config->source.kolvex.vuvThreshold, 0.25);
+    EXPECT_STREQ(config->versionString, "Gen9x");
+    EXPECT_EQ(config->source.kolvex.channelsPerOctave, 5);
+    EXPECT_EQ(config->benchCount, 3);
+    EXPECT_EQ(window->fftChoice.rfind("@default", 0), 0u);
+    EXPECT_EQ(std::string(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value), window->fftChoice);
+
+    // Refused with Cancel, done with OK: the defaults of the version chosen.
+    backend.scriptAnswer(QV_ANSWER_CANCEL);
+    EXPECT_FALSE(vlfWindowResetVelmorinConfig(window));
+    EXPECT_EQ(config->engine.frameLength, 33.5);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    EXPECT_TRUE(vlfWindowResetVelmorinConfig(window));
+    VelmorinConfig engine;
+    VelmorinSourceConfigUnion source;
+    _velmorinInitConfig(&engine, 1001, 3001);
+    _velmorinSourceInitConfig(&source, 1001, 3001);
+    EXPECT_EQ(config->engine.frameLength, engine.frameLength);
+    EXPECT_EQ(config->engine.frameShift, 1.0);
+    EXPECT_EQ(config->source.kolvex.vuvThreshold, source.kolvex.vuvThreshold);
+    EXPECT_EQ(config->source.kolvex.channelsPerOctave, source.kolvex.channelsPerOctave);
+    EXPECT_EQ(backend.messageBoxes()[1].text, "All VELMORIN settings will be initialized.\nContinue?");
+}
+
+#ifdef QV_FFTW_PLUGIN_DIR
+TEST_F(Generator, AnFFTPluginOnThePathIsPreselected)
+{
+    qvSetPluginSearchPath(QV_FFTW_PLUGIN_DIR);
+    start({"-fftplugin", "fftw"});
+    qvSetPluginSearchPath(nullptr);
+    EXPECT_EQ(window->fftChoice, "default|@fftw");
+    EXPECT_STREQ(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value, "default|@fftw");
+}
+#endif
+
+TEST_F(Generator, WithoutASetupFileTheDefaultsHold)
+{
+    start();
+    EXPECT_STREQ(config->versionString, "Exp4Test");
+    EXPECT_EQ(config->benchCount, 5);
+    EXPECT_STREQ(config->benchCpoRange, "1-12");
+    VelmorinConfig engine;
+    _velmorinInitConfig(&engine, 1001, 3003);
+    EXPECT_EQ(config->engine.frameLength, engine.frameLength);
+    EXPECT_EQ(config->engine.f0FrameShift, 1.0);
+}
+
+TEST_F(Generator, AnInvalidRangeLeavesTheAnalysisOff)
+{
+    start();
+    ASSERT_EQ(vlfWindowAddFile(window, wav("a.wav").c_str()), 1);
+    window->range.store(1);
+    for (const char *text : {"3-1", "5", "x-2"}) {
+        SCOPED_TRACE(text);
+        xqvFree(config->benchCpoRange);
+        config->benchCpoRange = strdup(text);
+        backend.scriptAnswer(QV_ANSWER_OK);
+        driver.click(qvGetWindowHandle(window->analysisCheckBox));
+        qvProcessPendingEvents(app);
+        EXPECT_EQ(window->analysis.load(), 0);
+        qvBool on = 1;
+        qvGetToggleState(window->analysisCheckBox, &on);
+        EXPECT_EQ(on, 0);
+        ASSERT_FALSE(backend.messageBoxes().empty());
+        EXPECT_EQ(backend.messageBoxes().back().text, "The parameter value of \"Channels/Octave Range\" is invalid.");
+        EXPECT_EQ(window->rangeStart.load(), config->source.kolvex.channelsPerOctave);
+    }
+    EXPECT_FALSE(fs::exists(dir / "a.vlf"));
+}
+
+TEST_F(Generator, ListedFilesAreNotAddedTwiceAndUnsupportedOnesAreRefused)
+{
+    start();
+    const std::string a = wav("a.wav");
+    EXPECT_FALSE(qvIsComponentSensitive(window->analysisCheckBox));
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    EXPECT_TRUE(qvIsComponentSensitive(window->analysisCheckBox));
+    EXPECT_EQ(vlfWindowAddFile(window, a.c_str()), 0);
+    window->files[0] = "O  " + a;
+    EXPECT_EQ(vlfWindowAddFile(window, a.c_str()), 0);
+
+    {
+        std::ofstream text(dir / "notes.txt");
+        text << "not audio\n";
+    }
+    backend.scriptAnswer(QV_ANSWER_OK);
+    EXPECT_EQ(vlfWindowAddFile(window, (dir / "notes.txt").c_str()), 0);
+    EXPECT_EQ(messages().back(), "This file is not supported:\n" + (dir / "notes.txt"));
+
+    // An existing parameter file asks first.
+    const std::string b = wav("b.wav");
+    std::ofstream(dir / "b.vlf") << "old";
+    backend.scriptAnswer(QV_ANSWER_NO);
+    EXPECT_EQ(vlfWindowAddFile(window, b.c_str()), 0);
+    EXPECT_EQ(messages().back(), "VLF file already exists for this file:\n" + b + "\nOverwrite this file?");
+    EXPECT_EQ(backend.messageBoxes().back().title, "Overwrite");
+    backend.scriptAnswer(QV_ANSWER_YES);
+    EXPECT_EQ(vlfWindowAddFile(window, b.c_str()), 1);
+
+    EXPECT_TRUE(vlfWindowDeleteFile(window, 0));
+    EXPECT_FALSE(vlfWindowDeleteFile(window, 1));
+    EXPECT_TRUE(vlfWindowDeleteFile(window, 0));
+    EXPECT_FALSE(qvIsComponentSensitive(window->analysisCheckBox));
+}
+
+TEST_F(Generator, InputsWithOneParameterFileAreRefused)
+{
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    start({"-odir", out.c_str()});
+    const std::string first = wav("d1/b.wav"), second = wav("d2/b.wav");
+    config->useOutputDir = 1;
+    ASSERT_EQ(vlfWindowAddFile(window, first.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    EXPECT_EQ(vlfWindowAddFile(window, second.c_str()), 0);
+    EXPECT_EQ(messages().back(), "These files would be saved as the same VLF file:\n" + first + "\n" + second);
+
+    // Added beside their inputs, then the output directory is switched on.
+    config->useOutputDir = 0;
+    ASSERT_EQ(vlfWindowAddFile(window, second.c_str()), 1);
+    config->useOutputDir = 1;
+    backend.scriptAnswer(QV_ANSWER_OK);
+    driver.click(qvGetWindowHandle(window->analysisCheckBox));
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(window->analysis.load(), 0);
+    EXPECT_EQ(messages().back(), "These files would be saved as the same VLF file:\n" + first + "\n" + second);
+    EXPECT_FALSE(fs::exists(out + "/b.vlf"));
+}
+
+TEST_F(Generator, LaterPassesReadMarkedEntriesUnderTheirPaths)
+{
+    start();
+    const std::string a = wav("a.wav", 0.3), b = wav("b.wav", 0.3);
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    ASSERT_EQ(window->files[0], "O  " + a);
+    ASSERT_EQ(vlfWindowAddFile(window, b.c_str()), 1);
+
+    window->range.store(1);
+    xqvFree(config->benchCpoRange);
+    config->benchCpoRange = strdup("2-3");
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages().back(), "All analysis has finished.");
+    EXPECT_EQ(window->files, (std::vector<std::string>{"O  " + a, "O  " + b}));
+    EXPECT_TRUE(fs::exists(dir / "b.vlf"));
+}
+
+TEST_F(Generator, AFinishedListAsksBeforeRunningAgain)
+{
+    start();
+    const std::string a = wav("a.wav", 0.3);
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    const auto written = fs::last_write_time(dir / "a.vlf");
+
+    backend.scriptAnswer(QV_ANSWER_NO);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages().back(), "All files have been analyzed already. \nDo analysis again?");
+    EXPECT_EQ(window->files[0], "O  " + a);
+
+    backend.scriptAnswer(QV_ANSWER_YES);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages().back(), "All analysis has finished.");
+    EXPECT_EQ(window->files[0], "O  " + a);
+    EXPECT_GE(fs::last_write_time(dir / "a.vlf"), written);
+}
+
+TEST_F(Generator, AFailedWriteLeavesTheEntryUnmarked)
+{
+    start();
+    const std::string a = wav("a.wav", 0.3);
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ran = runAnalysis();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Saving as an VLF file failed."}));
+    EXPECT_EQ(window->files[0], a);
+}
+
+TEST_F(Generator, AnUnreadableFileEndsTheRun)
+{
+    start();
+    const std::string a = wav("a.wav", 0.3);
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    fs::remove(a);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a}));
+    EXPECT_EQ(window->files[0], a);
+}
+
+TEST_F(Generator, UnderAJapaneseLocaleTheTextsAreJapanese)
+{
+    start({}, "ja_JP.utf8");
+    EXPECT_STREQ(qvGetString(VLF_TEXT_ANALYSIS), "分析");
+    EXPECT_STREQ(qvGetComponentTitle(window->analysisCheckBox), "分析");
+    const std::string missing = dir / "missing.wav";
+    backend.scriptAnswer(QV_ANSWER_OK);
+    EXPECT_EQ(vlfWindowAddFile(window, missing.c_str()), 0);
+    EXPECT_EQ(messages().back(), "このファイルには対応していません:\n" + missing);
+}
+
+} // namespace
