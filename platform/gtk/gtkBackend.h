@@ -46,6 +46,11 @@ struct Window {
     int progressMinimum = 0, progressMaximum = 100, progressPosition = 0, progressStep = 10;
     int clientWidth = -1, clientHeight = -1; // last size reported as QV_WM_SIZE
     double wheelX = 0, wheelY = 0;           // smooth scrolling not yet a whole notch
+    // Edits, lists and combos.
+    GtkWidget *field = nullptr;              // the entry, text view or tree view inside the widget
+    std::vector<std::string> rowBytes;       // lists and combos: the exact bytes of each row
+    int quiet = 0;                           // changes of ours that report nothing
+    std::deque<GdkEvent *> heldKeys;         // keys waiting for the toolkit's pre-translation
 };
 
 // What a simulated user does with the next message box.
@@ -131,6 +136,17 @@ public:
     bool setProgressStep(qvWinHandle bar, int step) override;
     int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
     bool openHelp(const char *path, const char *topic) override;
+    bool setEditSelection(qvWinHandle edit, int start, int end) override;
+    bool setEditReadOnly(qvWinHandle edit, bool readOnly) override;
+    bool setControlFont(qvWinHandle control, const char *face, int height, int weight, bool italic) override;
+    int insertRow(qvWinHandle list, int index, const char *text) override;
+    bool removeRow(qvWinHandle list, int index) override;
+    bool clearRows(qvWinHandle list) override;
+    int rowCount(qvWinHandle list) override;
+    int rowText(qvWinHandle list, int index, char *buffer, int size) override;
+    bool selectRow(qvWinHandle list, int index, bool selected) override;
+    int selectedRow(qvWinHandle list) override;
+    bool rowSelected(qvWinHandle list, int index) override;
 
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
@@ -145,6 +161,13 @@ public:
     void noteActive(qvWinHandle toplevel) { lastActive_ = toplevel; }
     // Shows a button's checked state as the toolkit set it.
     void showCheck(Window &w);
+    // Marks a widget inside a control as that control's.
+    void tag(GtkWidget *widget, qvWinHandle handle);
+    // Keys of text controls reach GTK only after the toolkit's loop has
+    // seen them: held here, and replayed by the default handling.
+    bool holdKey(qvWinHandle control, GdkEventKey *event);
+    void replayKey(Window &w, unsigned kind, int key);
+    bool replaying = false;
     // Placement moves arrive during an allocation pass (applied in it) or
     // outside one (each queues a pass).
     int allocating = 0;
@@ -152,6 +175,10 @@ public:
 private:
     GtkWidget *makeFrame(Window &w, const qvWinCreate &spec);
     GtkWidget *makeControl(Window &w, const qvWinCreate &spec);
+    GtkWidget *makeField(Window &w, const qvWinCreate &spec);
+    void connectField(Window &w);
+    bool setFieldText(Window &w, const std::string &utf8);
+    bool fieldText(Window &w, std::string *text);
     void connectFrame(Window &w);
     void connectClient(Window &w, GtkWidget *client);
     void connectControl(Window &w);

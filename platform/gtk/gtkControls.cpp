@@ -45,6 +45,13 @@ GtkWidget *GtkBackend::makeControl(Window &w, const qvWinCreate &spec)
     case QV_WIN_PROGRESS_BAR:
         control = gtk_progress_bar_new();
         break;
+    case QV_WIN_EDIT:
+    case QV_WIN_MULTILINE_EDIT:
+    case QV_WIN_LIST:
+    case QV_WIN_COMBO:
+    case QV_WIN_COMBO_EDITABLE:
+        control = makeField(w, spec);
+        break;
     default:
         return nullptr; // families of later work
     }

@@ -101,11 +101,16 @@ gboolean onKey(GtkWidget *window, GdkEventKey *event, gpointer data)
     const qvWinHandle target = focused != 0 ? focused : toplevel;
     const bool press = event->type == GDK_KEY_PRESS;
     const int key = virtualKeyOf(event->keyval);
+    // A key replayed after the toolkit's loop has seen it goes to GTK.
+    if (b->replaying) return FALSE;
     if (key != 0) postInput(target, press ? QV_WM_KEYDOWN : QV_WM_KEYUP, key, 1);
     if (press && key == QV_VK_F1) postInput(toplevel, QV_WM_HELP, QV_HELPINFO_WINDOW, static_cast<intptr_t>(target));
     // Return and Escape belong to the toolkit (default and cancel buttons),
     // F1 to help: GTK does nothing more with them.
     if (key == QV_VK_RETURN || key == QV_VK_ESCAPE || key == QV_VK_F1) return TRUE;
+    // Text controls see their keys only after the toolkit's loop (a
+    // numeric field drops some).
+    if (b->holdKey(focused, event)) return TRUE;
     // Typed text outside GTK's own controls goes through the input method;
     // controls keep their keys (space presses a button, arrows move).
     if (focusWidget == nullptr || !(GTK_IS_BUTTON(focusWidget) || GTK_IS_EDITABLE(focusWidget) || GTK_IS_TEXT_VIEW(focusWidget))) {
@@ -291,6 +296,7 @@ void GtkBackend::connectControl(Window &w)
 {
     const gpointer data = asData(w.handle);
     if (GTK_IS_BUTTON(w.widget)) g_signal_connect(w.widget, "clicked", G_CALLBACK(onClicked), data);
+    connectField(w);
     if (gtk_widget_get_can_focus(w.widget)) {
         g_signal_connect(w.widget, "focus-in-event", G_CALLBACK(onControlFocus), data);
         g_signal_connect(w.widget, "focus-out-event", G_CALLBACK(onControlFocus), data);

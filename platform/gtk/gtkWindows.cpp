@@ -129,6 +129,7 @@ void GtkBackend::forget(qvWinHandle handle)
     if (capture_ == handle) releaseCapture();
     if (w->im != nullptr) g_object_unref(w->im);
     if (w->tray != nullptr) setTrayIcon(handle, false, nullptr, nullptr);
+    for (GdkEvent *event : w->heldKeys) gdk_event_free(event);
     if (w->radioPartner != nullptr) {
         gtk_widget_destroy(w->radioPartner);
         g_object_unref(w->radioPartner);
@@ -267,6 +268,7 @@ bool GtkBackend::setText(qvWinHandle handle, const char *text)
     if (w == nullptr) return false;
     w->text = text != nullptr ? text : "";
     const std::string utf8 = toUtf8(w->text.c_str());
+    if (setFieldText(*w, utf8)) return true;
     if (w->kind == QV_WIN_TOPLEVEL) {
         gtk_window_set_title(GTK_WINDOW(w->widget), utf8.c_str());
     } else if (GTK_IS_LABEL(w->widget)) {
@@ -283,6 +285,7 @@ int GtkBackend::getText(qvWinHandle handle, char *buffer, int size)
 {
     Window *w = record(handle);
     if (w == nullptr) return 0;
+    fieldText(*w, &w->text);
     const int length = static_cast<int>(w->text.size());
     if (buffer != nullptr && size > 0) {
         const int copied = std::min(length, size - 1);
@@ -313,7 +316,7 @@ void GtkBackend::setFocus(qvWinHandle handle)
     if (w->kind == QV_WIN_TOPLEVEL) {
         gtk_window_present(GTK_WINDOW(w->widget));
     } else {
-        gtk_widget_grab_focus(w->widget);
+        gtk_widget_grab_focus(w->field != nullptr ? w->field : w->widget);
     }
 }
 

@@ -44,6 +44,13 @@ struct HeadlessWindow {
     int invalidations = 0;
     int showCount = 0;   // times shown from hidden
     bool destroying = false;
+    // Edits, lists and combos.
+    std::vector<std::string> rows;
+    int selectedRow = -1;
+    int selectionStart = 0, selectionEnd = 0;
+    std::string fontFace;                   // empty: the GUI font
+    int fontHeight = 0, fontWeight = 0;
+    bool fontItalic = false;
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -106,6 +113,9 @@ public:
     // or toggle button changes its state, and the parent hears
     // QV_WM_COMMAND at once.
     void clickNow(qvWinHandle button);
+    // A user's pick of a list or combo row: selected, and the parent hears
+    // the selection change at once.
+    void selectRowNow(qvWinHandle control, int row);
 
     // --- The interface ----------------------------------------------------
     const char *name() const override { return "headless"; }
@@ -155,6 +165,18 @@ public:
     bool setProgressStep(qvWinHandle bar, int step) override;
     int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
     bool openHelp(const char *path, const char *topic) override;
+    bool setEditSelection(qvWinHandle edit, int start, int end) override;
+    bool editSelection(qvWinHandle edit, int *start, int *end) override;
+    bool setEditReadOnly(qvWinHandle edit, bool readOnly) override;
+    bool setControlFont(qvWinHandle control, const char *face, int height, int weight, bool italic) override;
+    int insertRow(qvWinHandle list, int index, const char *text) override;
+    bool removeRow(qvWinHandle list, int index) override;
+    bool clearRows(qvWinHandle list) override;
+    int rowCount(qvWinHandle list) override;
+    int rowText(qvWinHandle list, int index, char *buffer, int size) override;
+    bool selectRow(qvWinHandle list, int index, bool selected) override;
+    int selectedRow(qvWinHandle list) override;
+    bool rowSelected(qvWinHandle list, int index) override;
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
@@ -171,6 +193,10 @@ private:
     intptr_t send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
     void fail(const std::string &what);
     void collect(qvWinHandle handle, std::vector<qvWinHandle> &out) const;
+    // Typing into an edit (the default handling of its keys and
+    // characters); false when the message is not for an edit.
+    bool editInput(HeadlessWindow &w, unsigned kind, intptr_t p1);
+    void notifyParent(const HeadlessWindow &w, int code);
 
     std::map<qvWinHandle, std::unique_ptr<HeadlessWindow>> windows_;
     qvWinHandle nextHandle_ = 1;

@@ -271,6 +271,9 @@ public:
     virtual bool setEditReadOnly(qvWinHandle, bool) { return false; }
     virtual bool setEditLimit(qvWinHandle, int) { return false; }
     virtual bool replaceEditSelection(qvWinHandle, const char *) { return false; }
+    // The font of an edit, list or combo: a face with its height in pixels,
+    // weight (100..900) and slant; a null face gives the desktop's GUI font.
+    virtual bool setControlFont(qvWinHandle, const char *, int, int, bool) { return false; }
 
     // --- Lists and combos -----------------------------------------------------
     virtual int insertRow(qvWinHandle, int, const char *) { return -1; }
