@@ -63,6 +63,8 @@ void HeadlessBackend::reset()
     failed_ = false;
     messageBoxes_.clear();
     helpRequests_.clear();
+    dialogAnswers_.clear();
+    dialogs_.clear();
     drops_.clear();
 }
 

@@ -63,6 +63,26 @@ struct HeadlessMessageBox {
     int answer;
 };
 
+// A common dialog as it was asked for, and a scripted answer to one.
+struct HeadlessDialog {
+    int type;
+    std::string title;
+    std::string initial;
+    std::string initialName;
+    std::string filters;
+    int filterIndex;
+    unsigned color;
+    std::vector<unsigned> customColors;
+    qvWinFont font;
+};
+struct HeadlessDialogAnswer {
+    bool cancel = false;
+    std::string text;       // a path, a colour "#rrggbb" or a face
+    int filter = -1;        // file dialogs: the filter chosen; -1 keeps the first shown
+    unsigned customColor0 = 0xFFFFFFFF; // colour chooser: a new first custom colour, or all ones for none
+    int fontHeight = 0;     // font chooser: pixels; 0 keeps the height shown
+};
+
 struct HeadlessHelpRequest {
     std::string path;
     std::string topic;
@@ -82,6 +102,8 @@ public:
     void setCursor(int x, int y);
     // Answers for the next modal message boxes, in order.
     void scriptAnswer(int answer);
+    // Answers for the next common dialogs, in order.
+    void scriptDialog(const HeadlessDialogAnswer &answer);
     // Actions run, one each time, when the loop would wait with an empty
     // queue (a modal loop in a test). With neither an action nor a message
     // from another thread within the wait limit the failure handler runs.
@@ -105,6 +127,7 @@ public:
     std::vector<qvWinHandle> children(qvWinHandle parent) const;
     const std::vector<HeadlessMessageBox> &messageBoxes() const { return messageBoxes_; }
     const std::vector<HeadlessHelpRequest> &helpRequests() const { return helpRequests_; }
+    const std::vector<HeadlessDialog> &dialogs() const { return dialogs_; }
     size_t queued() { return queue_.size(); }
     // Whether input can reach a window: it and its ancestors are visible and
     // enabled.
@@ -177,6 +200,7 @@ public:
     bool selectRow(qvWinHandle list, int index, bool selected) override;
     int selectedRow(qvWinHandle list) override;
     bool rowSelected(qvWinHandle list, int index) override;
+    char *runDialog(const qvWinDialogRequest &request) override;
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
@@ -212,6 +236,8 @@ private:
     std::function<void(const std::string &)> failure_;
     std::vector<HeadlessMessageBox> messageBoxes_;
     std::vector<HeadlessHelpRequest> helpRequests_;
+    std::deque<HeadlessDialogAnswer> dialogAnswers_;
+    std::vector<HeadlessDialog> dialogs_;
     std::deque<std::unique_ptr<Drop>> drops_;
 };
 

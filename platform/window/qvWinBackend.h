@@ -148,6 +148,13 @@ enum {
     QV_DIALOG_PRINT,
     QV_DIALOG_PAGE_SETUP,
 };
+// A font as the font chooser shows it.
+typedef struct {
+    char face[64];
+    int height;   // pixels
+    int weight;   // 100 to 900
+    bool italic;
+} qvWinFont;
 typedef struct {
     int type;              // QV_DIALOG_
     qvWinHandle owner;
@@ -155,6 +162,18 @@ typedef struct {
     const char *initial;   // file, folder, colour or font text
     const char *filters;   // file dialogs: "name|pattern;pattern|name|pattern"
     bool multiple;
+    // File dialogs: the folder and file name to start with, the filter
+    // shown first (0-based) and, on return, the filter chosen.
+    const char *initialName;
+    int filterIndex;
+    int *chosenFilter;
+    // Colour chooser: the colour to start with as 0x00BBGGRR, and 16 custom
+    // colours that the chooser may change. The answer is "#rrggbb".
+    unsigned color;
+    unsigned *customColors;
+    // Font chooser: the font to start with, and on return the one chosen.
+    // The answer is the face.
+    qvWinFont *font;
 } qvWinDialogRequest;
 
 // The toolkit's window procedure: every message for a window goes through it.
