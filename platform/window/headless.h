@@ -51,6 +51,10 @@ struct HeadlessWindow {
     std::string fontFace;                   // empty: the GUI font
     int fontHeight = 0, fontWeight = 0;
     bool fontItalic = false;
+    // Scroll and track bars.
+    qvWinScrollInfo scroll{0, 100, 0, 0};
+    int ticks = 0;
+    std::string valueText;
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -201,6 +205,13 @@ public:
     int selectedRow(qvWinHandle list) override;
     bool rowSelected(qvWinHandle list, int index) override;
     char *runDialog(const qvWinDialogRequest &request) override;
+    bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
+    bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
+    bool setTrackTicks(qvWinHandle bar, int frequency) override;
+    bool setTrackValueText(qvWinHandle bar, const char *text) override;
+    // A user's scroll action on a scroll or track bar: for thumb actions the
+    // bar's position moves first; the parent hears the scroll message.
+    void scrollNow(qvWinHandle bar, int action, int position = 0);
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;

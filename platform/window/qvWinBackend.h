@@ -307,6 +307,10 @@ public:
     // --- Scroll and track bars ----------------------------------------------
     virtual bool setScrollInfo(qvWinHandle, const qvWinScrollInfo &) { return false; }
     virtual bool scrollInfo(qvWinHandle, qvWinScrollInfo *) { return false; }
+    // Track bars: tick marks every frequency positions (0: none), and the
+    // value text drawn over the bar after each paint (null: none).
+    virtual bool setTrackTicks(qvWinHandle, int) { return false; }
+    virtual bool setTrackValueText(qvWinHandle, const char *) { return false; }
 
     // --- Canvases -------------------------------------------------------------
     virtual bool beginPaint(qvWinHandle, qvWinPaint *) { return false; }
