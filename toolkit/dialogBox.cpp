@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "toolkit/componentInternal.h"
+#include "toolkit/forwarding.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvDialogBox.h"
@@ -141,21 +142,6 @@ void dialogBoxUnmap(qvComponent c)
     qvPopdownWindow(frameOf(c));
 }
 
-qvBool dialogBoxSetSize(qvComponent c, int width, int height)
-{
-    return qvSetComponentSize(frameOf(c), width, height);
-}
-
-qvBool dialogBoxGetSize(qvComponent c, int *width, int *height)
-{
-    return qvGetSize(frameOf(c), width, height);
-}
-
-qvBool dialogBoxClientSize(qvComponent c, int *width, int *height)
-{
-    return qvGetClientSize(frameOf(c), width, height);
-}
-
 qvBool dialogBoxSetSensitive(qvComponent c, qvBool flag)
 {
     return qvSetSensitive(frameOf(c), flag);
@@ -172,7 +158,8 @@ qvComponentSubclassRec qvDialogBoxClassRecord = {
     {"DialogBox", reinterpret_cast<qvComponentClass>(&qvComponentClassRecord), sizeof(qvDialogBoxRec),
      static_cast<int>(sizeof dialogBoxParams / sizeof dialogBoxParams[0]), dialogBoxParams, dialogBoxPartInit, nullptr, 0,
      nullptr, nullptr, dialogBoxCreate, dialogBoxDestroy, dialogBoxSetParams, nullptr},
-    {0, 1, 1, dialogBoxMap, dialogBoxUnmap, dialogBoxSetSize, dialogBoxGetSize, dialogBoxClientSize, dialogBoxSetSensitive,
+    {0, 1, 1, dialogBoxMap, dialogBoxUnmap, qv::toolkit::ForwardSize<frameOf>::setSize, qv::toolkit::ForwardSize<frameOf>::getSize,
+     qv::toolkit::ForwardSize<frameOf>::clientSize, dialogBoxSetSensitive,
      dialogBoxIsType, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {nullptr},
 };
