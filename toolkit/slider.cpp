@@ -93,10 +93,10 @@ void pushRange(qvComponent c)
     } else {
         info.page = 0;
         info.position = shown(s, s.iValue) / s.divisor;
-        backend().setTrackTicks(hwnd, s.bShowScale == 1 ? std::max(1, s.iPageIncrement / s.divisor) : 0);
     }
     qvDebug(80, "qvSetSliderRange", "nMin = %d, nMax = %d, nPos = %d\n", info.minimum, info.maximum, info.position);
     backend().setScrollInfo(hwnd, info);
+    if (!isScrollBar(c)) backend().setTrackTicks(hwnd, s.bShowScale == 1 ? std::max(1, s.iPageIncrement / s.divisor) : 0);
 }
 
 // Clamps, stores and shows a value.

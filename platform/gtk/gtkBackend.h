@@ -51,11 +51,21 @@ struct Window {
     std::vector<std::string> rowBytes;       // lists and combos: the exact bytes of each row
     int quiet = 0;                           // changes of ours that report nothing
     std::deque<GdkEvent *> heldKeys;         // keys waiting for the toolkit's pre-translation
+    // Scroll and track bars.
+    qvWinScrollInfo scroll{0, 100, 0, 0};
+    bool dragging = false;                   // a pointer button holds the thumb
+    std::string valueText;                   // drawn over a track bar
 };
 
 // What a simulated user does with the next message box.
 enum {
     QV_GTK_BOX_CLOSE = 0, // the close box; other values press the button of that QV_ANSWER_
+};
+
+// The response a simulated user gives a common dialog to accept what it
+// shows, taken without GTK's own checks of the chosen file.
+enum {
+    QV_GTK_DIALOG_ACCEPT = 1,
 };
 
 // A message box as it was shown.
@@ -85,6 +95,10 @@ public:
     // Actions for the next message boxes, one each: QV_GTK_BOX_CLOSE or the
     // answer whose button is pressed. A box with no action waits for a user.
     void simulateMessageBox(int action);
+    // Actions for the next common dialogs, one each, run once the dialog is
+    // on the screen: they set the chooser and answer it with
+    // gtk_dialog_response. A dialog with no action waits for a user.
+    void simulateDialog(std::function<void(GtkDialog *)> action);
     // The last message box shown.
     const MessageBoxRecord &lastMessageBox() const { return lastBox_; }
 
@@ -147,6 +161,11 @@ public:
     bool selectRow(qvWinHandle list, int index, bool selected) override;
     int selectedRow(qvWinHandle list) override;
     bool rowSelected(qvWinHandle list, int index) override;
+    bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
+    bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
+    bool setTrackTicks(qvWinHandle bar, int frequency) override;
+    bool setTrackValueText(qvWinHandle bar, const char *text) override;
+    char *runDialog(const qvWinDialogRequest &request) override;
 
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
@@ -176,6 +195,8 @@ private:
     GtkWidget *makeFrame(Window &w, const qvWinCreate &spec);
     GtkWidget *makeControl(Window &w, const qvWinCreate &spec);
     GtkWidget *makeField(Window &w, const qvWinCreate &spec);
+    GtkWidget *makeBar(Window &w, const qvWinCreate &spec);
+    void connectBar(Window &w);
     void connectField(Window &w);
     bool setFieldText(Window &w, const std::string &utf8);
     bool fieldText(Window &w, std::string *text);
@@ -198,6 +219,7 @@ private:
     qvWinHandle capture_ = 0;
     qvWinHandle lastActive_ = 0;
     std::deque<int> boxActions_;
+    std::deque<std::function<void(GtkDialog *)>> dialogActions_;
     MessageBoxRecord lastBox_{};
     bool started_ = false;
     bool tried_ = false;

@@ -52,6 +52,10 @@ GtkWidget *GtkBackend::makeControl(Window &w, const qvWinCreate &spec)
     case QV_WIN_COMBO_EDITABLE:
         control = makeField(w, spec);
         break;
+    case QV_WIN_SCROLL_BAR:
+    case QV_WIN_TRACK_BAR:
+        control = makeBar(w, spec);
+        break;
     default:
         return nullptr; // families of later work
     }

@@ -297,6 +297,7 @@ void GtkBackend::connectControl(Window &w)
     const gpointer data = asData(w.handle);
     if (GTK_IS_BUTTON(w.widget)) g_signal_connect(w.widget, "clicked", G_CALLBACK(onClicked), data);
     connectField(w);
+    connectBar(w);
     if (gtk_widget_get_can_focus(w.widget)) {
         g_signal_connect(w.widget, "focus-in-event", G_CALLBACK(onControlFocus), data);
         g_signal_connect(w.widget, "focus-out-event", G_CALLBACK(onControlFocus), data);
