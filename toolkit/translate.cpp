@@ -2,6 +2,7 @@
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvText.h"
 
 // Keyboard handling that the main loop applies to every message before it
 // is dispatched: Escape and Return reach a frame's cancel and default
@@ -63,6 +64,15 @@ qvBool qvTranslateAllAcceleratorWin(const qvWinMessage *message)
 {
     if (message == nullptr) return 0;
     qvWinBackendInterface &b = backend();
+    if (message->message == QV_WM_KEYDOWN) {
+        // Text controls first: a field that disables shortcuts takes every
+        // key as it is; a numeric field drops what is not part of a number.
+        qvComponent text = qvGetComponentOfWindow(message->window);
+        if (text != nullptr && qvIsText(text)) {
+            if (qvTextOf(text).bDisableShortcut == 1) return 0;
+            if (qvTextDropsKey(text, static_cast<int>(message->p1))) return 1;
+        }
+    }
     const qvWinHandle active = b.activeWindow();
     qvComponent c = qvGetComponentOfWindow(active);
     if (c == nullptr || !qv::toolkit::isPrimitive(c)) return 0;

@@ -52,6 +52,15 @@ struct Window {
     std::vector<int> statusEdges;            // status bars: right edges, -1 to the end
     std::vector<GtkWidget *> statusParts;
     bool settingTab = false;                 // a tab change of ours, not a pick
+    // Edits, lists and combos.
+    GtkWidget *field = nullptr;              // the entry, text view or tree view inside the widget
+    std::vector<std::string> rowBytes;       // lists and combos: the exact bytes of each row
+    int quiet = 0;                           // changes of ours that report nothing
+    std::deque<GdkEvent *> heldKeys;         // keys waiting for the toolkit's pre-translation
+    // Scroll and track bars.
+    qvWinScrollInfo scroll{0, 100, 0, 0};
+    bool dragging = false;                   // a pointer button holds the thumb
+    std::string valueText;                   // drawn over a track bar
 };
 
 // A native menu (gtkMenus.cpp): a menu bar or a pop-up menu with its entries.
@@ -76,6 +85,12 @@ struct Menu {
 // What a simulated user does with the next message box.
 enum {
     QV_GTK_BOX_CLOSE = 0, // the close box; other values press the button of that QV_ANSWER_
+};
+
+// The response a simulated user gives a common dialog to accept what it
+// shows, taken without GTK's own checks of the chosen file.
+enum {
+    QV_GTK_DIALOG_ACCEPT = 1,
 };
 
 // A message box as it was shown.
@@ -105,6 +120,10 @@ public:
     // Actions for the next message boxes, one each: QV_GTK_BOX_CLOSE or the
     // answer whose button is pressed. A box with no action waits for a user.
     void simulateMessageBox(int action);
+    // Actions for the next common dialogs, one each, run once the dialog is
+    // on the screen: they set the chooser and answer it with
+    // gtk_dialog_response. A dialog with no action waits for a user.
+    void simulateDialog(std::function<void(GtkDialog *)> action);
     // The last message box shown.
     const MessageBoxRecord &lastMessageBox() const { return lastBox_; }
 
@@ -185,6 +204,22 @@ public:
     qvWinHandle menuOwner(qvWinMenu handle);
     // Lays a status bar's parts out over its width.
     void placeStatusParts(Window &w);
+    bool setEditSelection(qvWinHandle edit, int start, int end) override;
+    bool setEditReadOnly(qvWinHandle edit, bool readOnly) override;
+    bool setControlFont(qvWinHandle control, const char *face, int height, int weight, bool italic) override;
+    int insertRow(qvWinHandle list, int index, const char *text) override;
+    bool removeRow(qvWinHandle list, int index) override;
+    bool clearRows(qvWinHandle list) override;
+    int rowCount(qvWinHandle list) override;
+    int rowText(qvWinHandle list, int index, char *buffer, int size) override;
+    bool selectRow(qvWinHandle list, int index, bool selected) override;
+    int selectedRow(qvWinHandle list) override;
+    bool rowSelected(qvWinHandle list, int index) override;
+    bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
+    bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
+    bool setTrackTicks(qvWinHandle bar, int frequency) override;
+    bool setTrackValueText(qvWinHandle bar, const char *text) override;
+    char *runDialog(const qvWinDialogRequest &request) override;
 
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
@@ -199,6 +234,13 @@ public:
     void noteActive(qvWinHandle toplevel) { lastActive_ = toplevel; }
     // Shows a button's checked state as the toolkit set it.
     void showCheck(Window &w);
+    // Marks a widget inside a control as that control's.
+    void tag(GtkWidget *widget, qvWinHandle handle);
+    // Keys of text controls reach GTK only after the toolkit's loop has
+    // seen them: held here, and replayed by the default handling.
+    bool holdKey(qvWinHandle control, GdkEventKey *event);
+    void replayKey(Window &w, unsigned kind, int key);
+    bool replaying = false;
     // Placement moves arrive during an allocation pass (applied in it) or
     // outside one (each queues a pass).
     int allocating = 0;
@@ -206,6 +248,12 @@ public:
 private:
     GtkWidget *makeFrame(Window &w, const qvWinCreate &spec);
     GtkWidget *makeControl(Window &w, const qvWinCreate &spec);
+    GtkWidget *makeField(Window &w, const qvWinCreate &spec);
+    GtkWidget *makeSlider(Window &w, const qvWinCreate &spec);
+    void connectSlider(Window &w);
+    void connectField(Window &w);
+    bool setFieldText(Window &w, const std::string &utf8);
+    bool fieldText(Window &w, std::string *text);
     void connectFrame(Window &w);
     void connectClient(Window &w, GtkWidget *client);
     void connectControl(Window &w);
@@ -228,6 +276,7 @@ private:
     qvWinHandle capture_ = 0;
     qvWinHandle lastActive_ = 0;
     std::deque<int> boxActions_;
+    std::deque<std::function<void(GtkDialog *)>> dialogActions_;
     MessageBoxRecord lastBox_{};
     bool started_ = false;
     bool tried_ = false;

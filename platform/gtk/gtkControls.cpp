@@ -50,6 +50,17 @@ GtkWidget *GtkBackend::makeControl(Window &w, const qvWinCreate &spec)
     case QV_WIN_TAB_STRIP:
         control = makeBar(w, spec);
         break;
+    case QV_WIN_EDIT:
+    case QV_WIN_MULTILINE_EDIT:
+    case QV_WIN_LIST:
+    case QV_WIN_COMBO:
+    case QV_WIN_COMBO_EDITABLE:
+        control = makeField(w, spec);
+        break;
+    case QV_WIN_SCROLL_BAR:
+    case QV_WIN_TRACK_BAR:
+        control = makeSlider(w, spec);
+        break;
     default:
         return nullptr; // families of later work
     }

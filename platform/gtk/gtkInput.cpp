@@ -101,6 +101,8 @@ gboolean onKey(GtkWidget *window, GdkEventKey *event, gpointer data)
     const qvWinHandle target = focused != 0 ? focused : toplevel;
     const bool press = event->type == GDK_KEY_PRESS;
     const int key = virtualKeyOf(event->keyval);
+    // A key replayed after the toolkit's loop has seen it goes to GTK.
+    if (b->replaying) return FALSE;
     // The modifiers held go with the key, for the toolkit's shortcuts.
     int held = 0;
     if (event->state & GDK_SHIFT_MASK) held |= QV_MK_SHIFT;
@@ -111,6 +113,9 @@ gboolean onKey(GtkWidget *window, GdkEventKey *event, gpointer data)
     // Return and Escape belong to the toolkit (default and cancel buttons),
     // F1 to help: GTK does nothing more with them.
     if (key == QV_VK_RETURN || key == QV_VK_ESCAPE || key == QV_VK_F1) return TRUE;
+    // Text controls see their keys only after the toolkit's loop (a
+    // numeric field drops some).
+    if (b->holdKey(focused, event)) return TRUE;
     // Typed text outside GTK's own controls goes through the input method;
     // controls keep their keys (space presses a button, arrows move).
     if (focusWidget == nullptr || !(GTK_IS_BUTTON(focusWidget) || GTK_IS_EDITABLE(focusWidget) || GTK_IS_TEXT_VIEW(focusWidget))) {
@@ -296,6 +301,8 @@ void GtkBackend::connectControl(Window &w)
 {
     const gpointer data = asData(w.handle);
     if (GTK_IS_BUTTON(w.widget)) g_signal_connect(w.widget, "clicked", G_CALLBACK(onClicked), data);
+    connectField(w);
+    connectSlider(w);
     if (gtk_widget_get_can_focus(w.widget)) {
         g_signal_connect(w.widget, "focus-in-event", G_CALLBACK(onControlFocus), data);
         g_signal_connect(w.widget, "focus-out-event", G_CALLBACK(onControlFocus), data);

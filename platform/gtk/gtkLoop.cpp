@@ -130,7 +130,7 @@ intptr_t GtkBackend::send(qvWinHandle window, unsigned kind, intptr_t p1, intptr
     return procedure(window, kind, p1, p2);
 }
 
-intptr_t GtkBackend::defaultProcedure(qvWinHandle window, unsigned kind, intptr_t, intptr_t)
+intptr_t GtkBackend::defaultProcedure(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t)
 {
     Window *w = record(window);
     if (w == nullptr) return 0;
@@ -140,6 +140,10 @@ intptr_t GtkBackend::defaultProcedure(qvWinHandle window, unsigned kind, intptr_
         return 0;
     case QV_BM_CLICK:
         if (GTK_IS_BUTTON(w->widget)) gtk_button_clicked(GTK_BUTTON(w->widget));
+        return 0;
+    case QV_WM_KEYDOWN:
+    case QV_WM_KEYUP:
+        replayKey(*w, kind, static_cast<int>(p1));
         return 0;
     default:
         return 0;

@@ -130,6 +130,7 @@ void GtkBackend::forget(qvWinHandle handle)
     if (w->im != nullptr) g_object_unref(w->im);
     if (w->tray != nullptr) setTrayIcon(handle, false, nullptr, nullptr);
     for (GdkPixbuf *image : w->images) g_object_unref(image);
+    for (GdkEvent *event : w->heldKeys) gdk_event_free(event);
     if (w->radioPartner != nullptr) {
         gtk_widget_destroy(w->radioPartner);
         g_object_unref(w->radioPartner);
@@ -274,6 +275,7 @@ bool GtkBackend::setText(qvWinHandle handle, const char *text)
     if (w == nullptr) return false;
     w->text = text != nullptr ? text : "";
     const std::string utf8 = toUtf8(w->text.c_str());
+    if (setFieldText(*w, utf8)) return true;
     if (w->kind == QV_WIN_TOPLEVEL) {
         gtk_window_set_title(GTK_WINDOW(w->widget), utf8.c_str());
     } else if (GTK_IS_LABEL(w->widget)) {
@@ -290,6 +292,7 @@ int GtkBackend::getText(qvWinHandle handle, char *buffer, int size)
 {
     Window *w = record(handle);
     if (w == nullptr) return 0;
+    fieldText(*w, &w->text);
     const int length = static_cast<int>(w->text.size());
     if (buffer != nullptr && size > 0) {
         const int copied = std::min(length, size - 1);
@@ -320,7 +323,7 @@ void GtkBackend::setFocus(qvWinHandle handle)
     if (w->kind == QV_WIN_TOPLEVEL) {
         gtk_window_present(GTK_WINDOW(w->widget));
     } else {
-        gtk_widget_grab_focus(w->widget);
+        gtk_widget_grab_focus(w->field != nullptr ? w->field : w->widget);
     }
 }
 

@@ -63,6 +63,8 @@ void HeadlessBackend::reset()
     failed_ = false;
     messageBoxes_.clear();
     helpRequests_.clear();
+    dialogAnswers_.clear();
+    dialogs_.clear();
     drops_.clear();
     menus_.clear();
     popups_.clear();
@@ -212,10 +214,11 @@ intptr_t HeadlessBackend::send(qvWinHandle handle, unsigned kind, intptr_t p1, i
     return procedure(handle, kind, p1, p2);
 }
 
-intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, intptr_t, intptr_t)
+intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, intptr_t p1, intptr_t)
 {
     HeadlessWindow *w = live(handle);
     if (w == nullptr) return 0;
+    if (editInput(*w, kind, p1)) return 0;
     switch (kind) {
     case QV_WM_CLOSE:
         if (w->closable) destroy(handle);
@@ -392,6 +395,8 @@ bool HeadlessBackend::setText(qvWinHandle handle, const char *text)
     HeadlessWindow *w = live(handle);
     if (w == nullptr) return false;
     w->text = text != nullptr ? text : "";
+    // An edit reports every change of its text, the program's too.
+    if (w->kind == QV_WIN_EDIT || w->kind == QV_WIN_MULTILINE_EDIT) notifyParent(*w, QV_EN_CHANGE);
     return true;
 }
 

@@ -84,6 +84,17 @@ struct HeadlessWindow {
     int invalidations = 0;
     int showCount = 0;   // times shown from hidden
     bool destroying = false;
+    // Edits, lists and combos.
+    std::vector<std::string> rows;
+    int selectedRow = -1;
+    int selectionStart = 0, selectionEnd = 0;
+    std::string fontFace;                   // empty: the GUI font
+    int fontHeight = 0, fontWeight = 0;
+    bool fontItalic = false;
+    // Scroll and track bars.
+    qvWinScrollInfo scroll{0, 100, 0, 0};
+    int ticks = 0;
+    std::string valueText;
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -94,6 +105,26 @@ struct HeadlessMessageBox {
     std::string title;
     unsigned type;
     int answer;
+};
+
+// A common dialog as it was asked for, and a scripted answer to one.
+struct HeadlessDialog {
+    int type;
+    std::string title;
+    std::string initial;
+    std::string initialName;
+    std::string filters;
+    int filterIndex;
+    unsigned color;
+    std::vector<unsigned> customColors;
+    qvWinFont font;
+};
+struct HeadlessDialogAnswer {
+    bool cancel = false;
+    std::string text;       // a path, a colour "#rrggbb" or a face
+    int filter = -1;        // file dialogs: the filter chosen; -1 keeps the first shown
+    unsigned customColor0 = 0xFFFFFFFF; // colour chooser: a new first custom colour, or all ones for none
+    int fontHeight = 0;     // font chooser: pixels; 0 keeps the height shown
 };
 
 struct HeadlessHelpRequest {
@@ -115,6 +146,8 @@ public:
     void setCursor(int x, int y);
     // Answers for the next modal message boxes, in order.
     void scriptAnswer(int answer);
+    // Answers for the next common dialogs, in order.
+    void scriptDialog(const HeadlessDialogAnswer &answer);
     // Actions run, one each time, when the loop would wait with an empty
     // queue (a modal loop in a test). With neither an action nor a message
     // from another thread within the wait limit the failure handler runs.
@@ -138,6 +171,7 @@ public:
     std::vector<qvWinHandle> children(qvWinHandle parent) const;
     const std::vector<HeadlessMessageBox> &messageBoxes() const { return messageBoxes_; }
     const std::vector<HeadlessHelpRequest> &helpRequests() const { return helpRequests_; }
+    const std::vector<HeadlessDialog> &dialogs() const { return dialogs_; }
     size_t queued() { return queue_.size(); }
     // Whether input can reach a window: it and its ancestors are visible and
     // enabled.
@@ -157,6 +191,9 @@ public:
     std::string toolTipOf(qvWinHandle bar, intptr_t id);
     // A user's pick of a tab: the strip's parent hears QV_TCN_SELCHANGE.
     void pickTabNow(qvWinHandle strip, int index);
+    // A user's pick of a list or combo row: selected, and the parent hears
+    // the selection change at once.
+    void selectRowNow(qvWinHandle control, int row);
 
     // --- The interface ----------------------------------------------------
     const char *name() const override { return "headless"; }
@@ -227,6 +264,26 @@ public:
     bool insertTab(qvWinHandle strip, int index, const char *text) override;
     bool selectTab(qvWinHandle strip, int index) override;
     int selectedTab(qvWinHandle strip) override;
+    bool setEditSelection(qvWinHandle edit, int start, int end) override;
+    bool editSelection(qvWinHandle edit, int *start, int *end) override;
+    bool setEditReadOnly(qvWinHandle edit, bool readOnly) override;
+    bool setControlFont(qvWinHandle control, const char *face, int height, int weight, bool italic) override;
+    int insertRow(qvWinHandle list, int index, const char *text) override;
+    bool removeRow(qvWinHandle list, int index) override;
+    bool clearRows(qvWinHandle list) override;
+    int rowCount(qvWinHandle list) override;
+    int rowText(qvWinHandle list, int index, char *buffer, int size) override;
+    bool selectRow(qvWinHandle list, int index, bool selected) override;
+    int selectedRow(qvWinHandle list) override;
+    bool rowSelected(qvWinHandle list, int index) override;
+    char *runDialog(const qvWinDialogRequest &request) override;
+    bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
+    bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
+    bool setTrackTicks(qvWinHandle bar, int frequency) override;
+    bool setTrackValueText(qvWinHandle bar, const char *text) override;
+    // A user's scroll action on a scroll or track bar: for thumb actions the
+    // bar's position moves first; the parent hears the scroll message.
+    void scrollNow(qvWinHandle bar, int action, int position = 0);
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
@@ -245,6 +302,10 @@ private:
     void collect(qvWinHandle handle, std::vector<qvWinHandle> &out) const;
     HeadlessMenuEntry *menuEntry(qvWinMenu menu, intptr_t id);
     HeadlessToolButton *toolButton(qvWinHandle bar, intptr_t id);
+    // Typing into an edit (the default handling of its keys and
+    // characters); false when the message is not for an edit.
+    bool editInput(HeadlessWindow &w, unsigned kind, intptr_t p1);
+    void notifyParent(const HeadlessWindow &w, int code);
 
     std::map<qvWinHandle, std::unique_ptr<HeadlessWindow>> windows_;
     qvWinHandle nextHandle_ = 1;
@@ -260,6 +321,8 @@ private:
     std::function<void(const std::string &)> failure_;
     std::vector<HeadlessMessageBox> messageBoxes_;
     std::vector<HeadlessHelpRequest> helpRequests_;
+    std::deque<HeadlessDialogAnswer> dialogAnswers_;
+    std::vector<HeadlessDialog> dialogs_;
     std::deque<std::unique_ptr<Drop>> drops_;
     std::map<qvWinMenu, HeadlessMenu> menus_;
     qvWinMenu nextMenu_ = 1;

@@ -155,6 +155,13 @@ enum {
     QV_DIALOG_PRINT,
     QV_DIALOG_PAGE_SETUP,
 };
+// A font as the font chooser shows it.
+typedef struct {
+    char face[64];
+    int height;   // pixels
+    int weight;   // 100 to 900
+    bool italic;
+} qvWinFont;
 typedef struct {
     int type;              // QV_DIALOG_
     qvWinHandle owner;
@@ -162,6 +169,18 @@ typedef struct {
     const char *initial;   // file, folder, colour or font text
     const char *filters;   // file dialogs: "name|pattern;pattern|name|pattern"
     bool multiple;
+    // File dialogs: the folder and file name to start with, the filter
+    // shown first (0-based) and, on return, the filter chosen.
+    const char *initialName;
+    int filterIndex;
+    int *chosenFilter;
+    // Colour chooser: the colour to start with as 0x00BBGGRR, and 16 custom
+    // colours that the chooser may change. The answer is "#rrggbb".
+    unsigned color;
+    unsigned *customColors;
+    // Font chooser: the font to start with, and on return the one chosen.
+    // The answer is the face.
+    qvWinFont *font;
 } qvWinDialogRequest;
 
 // The toolkit's window procedure: every message for a window goes through it.
@@ -306,6 +325,9 @@ public:
     virtual bool setEditReadOnly(qvWinHandle, bool) { return false; }
     virtual bool setEditLimit(qvWinHandle, int) { return false; }
     virtual bool replaceEditSelection(qvWinHandle, const char *) { return false; }
+    // The font of an edit, list or combo: a face with its height in pixels,
+    // weight (100..900) and slant; a null face gives the desktop's GUI font.
+    virtual bool setControlFont(qvWinHandle, const char *, int, int, bool) { return false; }
 
     // --- Lists and combos -----------------------------------------------------
     virtual int insertRow(qvWinHandle, int, const char *) { return -1; }
@@ -320,6 +342,10 @@ public:
     // --- Scroll and track bars ----------------------------------------------
     virtual bool setScrollInfo(qvWinHandle, const qvWinScrollInfo &) { return false; }
     virtual bool scrollInfo(qvWinHandle, qvWinScrollInfo *) { return false; }
+    // Track bars: tick marks every frequency positions (0: none), and the
+    // value text drawn over the bar after each paint (null: none).
+    virtual bool setTrackTicks(qvWinHandle, int) { return false; }
+    virtual bool setTrackValueText(qvWinHandle, const char *) { return false; }
 
     // --- Canvases -------------------------------------------------------------
     virtual bool beginPaint(qvWinHandle, qvWinPaint *) { return false; }

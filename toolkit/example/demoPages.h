@@ -63,5 +63,29 @@ typedef struct {
 } DemoMenus;
 
 void demoBuildMenus(qvComponent frame, DemoMenus *menus);
+// The fields page: a text field, a password field, a numeric field, a
+// read-only text area, a list of file names (one of them not UTF-8), an
+// editable and a select-only combo box, a track bar with ticks and its value
+// shown, a scroll bar, buttons that open the colour, font, open, save and
+// folder choosers and a dialog box with OK, Cancel and Apply; the answers
+// appear in the status line.
+typedef struct {
+    qvComponent page;
+    qvComponent text;
+    qvComponent password;
+    qvComponent number;
+    qvComponent area;
+    qvComponent list;
+    qvComponent combo;
+    qvComponent choice;
+    qvComponent track;
+    qvComponent scroll;
+    qvComponent choosers[5]; // colour, font, open, save, folder
+    qvComponent dialog_button;
+    qvComponent dialog;      // the dialog box
+    qvComponent status;
+} DemoFieldsPage;
+
+void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page);
 
 #endif

@@ -7,6 +7,7 @@
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvComponent.h"
+#include "toolkit/qvFrame.h"
 
 int qvMain(int argc, char **argv)
 {
@@ -18,6 +19,11 @@ int qvMain(int argc, char **argv)
     demoBuildCorePage(frame, &core);
     static DemoMenus menus;
     demoBuildMenus(frame, &menus);
+    // The fields page has a frame of its own.
+    static DemoFieldsPage fields;
+    qvComponent fieldsFrame = qvCreateFrame("Fields", nullptr);
+    demoBuildFieldsPage(fieldsFrame, &fields);
+    qvPopupWindow(fieldsFrame);
 
     qvPopupWindow(frame);
     return qvMainLoop(application);
