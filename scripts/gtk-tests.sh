@@ -3,7 +3,7 @@
 # of their own, one test at a time since they share the screen, in a fixed
 # environment: X11 back end at scale 1, the Adwaita theme, DejaVu Sans and
 # IPA Gothic only, no accessibility bridge, settings in memory, a temporary
-# home and runtime folder, GLib criticals fatal. GDK reads core X input
+# home and runtime folder, no animations, GLib criticals fatal. GDK reads core X input
 # events rather than XInput 2 ones: GDK's test functions inject core events
 # through the server, which XInput 2 clients are not sent.
 #
@@ -16,6 +16,10 @@ root=$(pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 0700 -p "$scratch/home" "$scratch/runtime"
+# No animations and no blinking cursor: a style change shows at once and the
+# screenshots do not depend on the moment they are taken.
+mkdir -p "$scratch/home/.config/gtk-3.0"
+printf '[Settings]\ngtk-enable-animations=0\ngtk-cursor-blink=0\n' >"$scratch/home/.config/gtk-3.0/settings.ini"
 
 env -i PATH="$PATH" LANG=C.UTF-8 \
   HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \

@@ -302,7 +302,9 @@ bool GtkBackend::setControlFont(qvWinHandle control, const char *face, int heigh
         g_object_unref(provider);
         return false;
     }
-    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // Above the back end's compact style, whose more specific selector
+    // would otherwise keep its own font size.
+    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     g_object_set_data_full(G_OBJECT(target), fontKey, provider, g_object_unref);
     return true;
 }

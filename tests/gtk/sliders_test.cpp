@@ -4,7 +4,7 @@
 // scroll actions, the range shows the toolkit's native positions.
 namespace {
 
-class Bars : public GtkFixture {
+class Sliders : public GtkFixture {
 protected:
     void SetUp() override
     {
@@ -27,7 +27,7 @@ protected:
     qvWinHandle top_ = 0, track_ = 0, scroll_ = 0;
 };
 
-TEST_F(Bars, KeysOnATrackBarBecomeScrollActions)
+TEST_F(Sliders, KeysOnATrackBarBecomeScrollActions)
 {
     backend().setScrollInfo(track_, {0, 100, 0, 50});
     backend().setFocus(track_);
@@ -50,7 +50,7 @@ TEST_F(Bars, KeysOnATrackBarBecomeScrollActions)
     EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(backend().widget(track_))), 50);
 }
 
-TEST_F(Bars, AScrollBarsPageEndsItsRange)
+TEST_F(Sliders, AScrollBarsPageEndsItsRange)
 {
     backend().setScrollInfo(scroll_, {0, 100, 11, 95});
     GtkAdjustment *adjustment = gtk_range_get_adjustment(GTK_RANGE(backend().widget(scroll_)));
