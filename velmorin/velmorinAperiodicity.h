@@ -58,6 +58,11 @@ double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil
 // receives the warped time (s) of every frame.
 qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
                              qvDVector carry, qvDVector *map);
+// As xtaNormalizeSignal, the warped signal (at four times the rate) made
+// and decimated blockLength samples at a time (1 or more; any length gives
+// the same result, the default keeps little beside the result).
+qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
+                                     qvDVector h, qvDVector carry, qvDVector *map, long blockLength);
 // With a 7-point Hanning filter and no carry.
 qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
                                    qvDVector *map);
