@@ -15,6 +15,7 @@
 // own, included here.
 #include "matrix/matrix.h"
 #include "signal/fft.h"
+#include "vector/vowned.h"
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
 #include "velmorin/aperiodicity/velmorinRazaraAperiodicity.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
@@ -201,6 +202,13 @@ namespace velmorin::aperiodicity {
 qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv, double f0ShiftMs, double fs,
                   long fftl, const AperiodicitySettings &s, long versionId, qvVelmorinCallbackFunc cb, void *ud,
                   qvDVector *residual, qvDVector *logitMean, qvDVector *logitSpread);
+// taCalcResidualMatrices taking xNormalised over: it is freed as soon as its
+// copy with the noise tail is made, so that the band split holds one
+// stretched signal fewer.
+int residualMatrices(qvDVector x, qvDVector f0, qv::OwnedDVector xNormalised, qvDVector map, double targetF0,
+                     double shiftm, double fs, double nominalCutOff, long margin, double windowMs,
+                     qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList, qvDMatrix *direct,
+                     qvDMatrix *stretched, double *pct, double endPercent, int *cancel);
 } // namespace velmorin::aperiodicity
 
 #endif

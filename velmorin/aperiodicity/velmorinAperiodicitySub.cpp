@@ -79,6 +79,15 @@ struct ResidualScratch {
     FrameSolver solver;
 };
 
+// Every other sample of v from the first (as xdvdownsample(v, 2, 0, 0)),
+// kept in v's own storage rather than a second vector; v is consumed.
+qvDVector everyOther(qvDVector v)
+{
+    const long length = v->length / 2;
+    for (long i = 0; i < length; i++) v->data[i] = v->data[2 * i];
+    return xdvrealloc(v, length);
+}
+
 qvDVector appended(qvDVector x, qvDVector tail)
 {
     qvDVector out = xdvalloc(x->length + tail->length);
@@ -246,28 +255,32 @@ qvDVector xtaCalcBandAperiodicity(qvFFTRec *rec, qvDVector x, qvDVector position
                                   double windowMs, qvVelmorinCallbackFunc cb, void *ud, qvDVector *lowBand,
                                   double *pct, double range, int *cancel)
 {
-    OwnedVector high;
-    {
-        OwnedVector filtered(xdvfftfiltmex(rec, highPass, x));
-        high.reset(xdvdownsample(filtered.get(), 2, 0, 0));
-    }
+    qvDVector filtered = xdvfftfiltmex(rec, highPass, x);
+    if (filtered == nullptr) return nullptr;
+    OwnedVector high(everyOther(filtered));
     const double offset = -static_cast<double>(highPass->length) * 0.5 / bandRate;
     OwnedVector residual(xtaF0PredictionResidualFixSegmentW(high.get(), positions, f0, f0Constant, shiftm, bandRate,
                                                             margin, offset, windowMs, cb, ud, nullptr, pct, range,
                                                             cancel));
+    high.reset();
     if (residual != nullptr && lowBand != nullptr) {
-        OwnedVector filtered(xdvfftfiltmex(rec, lowPass, x));
-        *lowBand = xdvdownsample(filtered.get(), 2, 0, 0);
+        filtered = xdvfftfiltmex(rec, lowPass, x);
+        *lowBand = filtered != nullptr ? everyOther(filtered) : nullptr;
     }
     return residual.release();
 }
 
-int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
-                           double shiftm, double fs, long, double nominalCutOff, long margin, double windowMs,
-                           qvBool, long, qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList,
-                           qvDMatrix *direct, qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
+namespace {
+
+// taCalcResidualMatrices; when `owned`, xNormalised is freed as soon as its
+// copy with the noise tail is made (or on an early failure).
+int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owned, qvDVector map, double targetF0,
+                     double shiftm, double fs, double nominalCutOff, long margin, double windowMs,
+                     qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList, qvDMatrix *direct,
+                     qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
 {
     const char *name = "taCalcResidualMatrices";
+    OwnedVector owner(owned ? xNormalised : nullptr);
     *cancel = 0;
     qvDVector hpRaw = nullptr, lpRaw = nullptr;
     taDesignBandSplitFilters(0, &hpRaw, &lpRaw);
@@ -289,6 +302,7 @@ int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvD
     OwnedVector tail(xdvrandn(2 * hp->length));
     for (long i = 0; i < tail->length; i++) tail->data[i] *= 1e-4;
     OwnedVector xa(appended(x, tail.get())), xb(appended(xNormalised, tail.get()));
+    owner.reset();
     const double stretchedWindowMs = qvRound(2000.0 / targetF0);
 
     auto setColumn = [frames](qvDMatrix m, long column, qvDVector v) {
@@ -332,6 +346,27 @@ int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvD
     if (direct != nullptr) *direct = directMatrix.release();
     if (stretched != nullptr) *stretched = stretchedMatrix.release();
     return 1;
+}
+
+} // namespace
+
+int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
+                           double shiftm, double fs, long, double nominalCutOff, long margin, double windowMs,
+                           qvBool, long, qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList,
+                           qvDMatrix *direct, qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
+{
+    return residualMatrices(x, f0, xNormalised, false, map, targetF0, shiftm, fs, nominalCutOff, margin, windowMs, cb,
+                            ud, cutOffList, direct, stretched, pct, endPercent, cancel);
+}
+
+int velmorin::aperiodicity::residualMatrices(qvDVector x, qvDVector f0, qv::OwnedDVector xNormalised, qvDVector map,
+                                             double targetF0, double shiftm, double fs, double nominalCutOff,
+                                             long margin, double windowMs, qvVelmorinCallbackFunc cb, void *ud,
+                                             qvDVector *cutOffList, qvDMatrix *direct, qvDMatrix *stretched,
+                                             double *pct, double endPercent, int *cancel)
+{
+    return ::residualMatrices(x, f0, xNormalised.release(), true, map, targetF0, shiftm, fs, nominalCutOff, margin,
+                              windowMs, cb, ud, cutOffList, direct, stretched, pct, endPercent, cancel);
 }
 
 qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMatrix stretched, qvDVector cutOffList,
