@@ -149,8 +149,9 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     const double spectrogram = frames * static_cast<double>(velmorinSpectrogramFFTLength(s) / 2 + 1) * bytes;
     const bool aperiodicity = !s.ana_flag || (s.apfile != nullptr && s.apfile[0] != '\0');
     // The F0 information kept for the later steps: the track, its
-    // periodicity and voicing, and the candidates of every frame (a vector
-    // each, some 40 doubles a frame with their records).
+    // periodicity and voicing, and, for a parameter file, the candidates of
+    // every frame (a vector each, some 40 doubles a frame with their
+    // records).
     const double f0Information = frames * 40.0 * bytes;
     // Beside the spectrogram, the aperiodicity holds the signal stretched to
     // the F0 target (some 2.25 times for speech) twice while it splits the
