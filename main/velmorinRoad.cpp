@@ -582,6 +582,9 @@ void velmorinRunRoad(const VelmorinToolRun &run)
         } else {
             extractF0(d, s, run);
         }
+        // Once the track is chosen, only a parameter file takes the F0
+        // candidates (a vector a frame).
+        if (!d.outputVLF) d.freeCandidates();
     }
     if (spectrogramStage(d, s, run)) aperiodicityStage(d, s, run);
     if (writeAnalysis(d, s, run)) return;

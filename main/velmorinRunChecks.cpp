@@ -148,11 +148,19 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     const double frames = n / (s.shift * s.samp_freq / 1000.0) + 1.0;
     const double spectrogram = frames * static_cast<double>(velmorinSpectrogramFFTLength(s) / 2 + 1) * bytes;
     const bool aperiodicity = !s.ana_flag || (s.apfile != nullptr && s.apfile[0] != '\0');
-    // The aperiodicity's time warp holds the signal upsampled four times and
-    // twice over its length stretched to the F0 target (some three times for
-    // speech), beside the spectrogram.
-    const double warped = aperiodicity ? (1.0 + 4.0 * 3.0 * 2.25) * n * bytes : 0.0;
-    return std::max(peak, 2.0 * n * bytes + spectrogram + warped);
+    // The F0 information kept for the later steps: the track, its
+    // periodicity and voicing, and, for a parameter file, the candidates of
+    // every frame (a vector each, some 40 doubles a frame with their
+    // records).
+    const double f0Information = frames * 40.0 * bytes;
+    // Beside the spectrogram, the aperiodicity holds the signal stretched to
+    // the F0 target (some 2.25 times for speech) twice while it splits the
+    // first band of it (its copy with a noise tail, and that copy filtered),
+    // and the input's own bands; its time warp keeps only blocks of a fixed
+    // size beside the stretched signal.
+    const double stretch = 2.25;
+    const double bands = aperiodicity ? (1.0 + 2.0 * stretch) * n * bytes : 0.0;
+    return std::max(peak, 2.0 * n * bytes + f0Information + spectrogram + bands);
 }
 
 void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples)

@@ -15,6 +15,7 @@
 // own, included here.
 #include "matrix/matrix.h"
 #include "signal/fft.h"
+#include "vector/vowned.h"
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
 #include "velmorin/aperiodicity/velmorinRazaraAperiodicity.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
@@ -58,6 +59,11 @@ double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil
 // receives the warped time (s) of every frame.
 qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
                              qvDVector carry, qvDVector *map);
+// As xtaNormalizeSignal, the warped signal (at four times the rate) made
+// and decimated blockLength samples at a time (1 or more; any length gives
+// the same result, the default keeps little beside the result).
+qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
+                                     qvDVector h, qvDVector carry, qvDVector *map, long blockLength);
 // With a 7-point Hanning filter and no carry.
 qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
                                    qvDVector *map);
@@ -196,6 +202,13 @@ namespace velmorin::aperiodicity {
 qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv, double f0ShiftMs, double fs,
                   long fftl, const AperiodicitySettings &s, long versionId, qvVelmorinCallbackFunc cb, void *ud,
                   qvDVector *residual, qvDVector *logitMean, qvDVector *logitSpread);
+// taCalcResidualMatrices taking xNormalised over: it is freed as soon as its
+// copy with the noise tail is made, so that the band split holds one
+// stretched signal fewer.
+int residualMatrices(qvDVector x, qvDVector f0, qv::OwnedDVector xNormalised, qvDVector map, double targetF0,
+                     double shiftm, double fs, double nominalCutOff, long margin, double windowMs,
+                     qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList, qvDMatrix *direct,
+                     qvDMatrix *stretched, double *pct, double endPercent, int *cancel);
 } // namespace velmorin::aperiodicity
 
 #endif

@@ -140,6 +140,8 @@ TEST_F(Road, ParameterFileRouteSynthesisesTheSameVowel)
     const Outcome analysis = run({"in.wav", "a.vlf"});
     ASSERT_EQ(analysis.status, 0) << analysis.err;
     EXPECT_FALSE(contains(analysis.err, "=== KolvexVELMORIN-Synthesis ===\n"));
+    // The file keeps the F0 candidates, which a run to a wave lets go of.
+    EXPECT_TRUE(contains(fileText(dir / "a.vlf"), "F0CN"));
     const Outcome synthesis = run({"a.vlf", "b.wav"});
     ASSERT_EQ(synthesis.status, 0) << synthesis.err;
     EXPECT_FALSE(contains(synthesis.err, "=== KolvexVELMORIN-F0 ===\n"));

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/kolvex_test_util.h"
+#include "signal/filter.h"
 #include "vector/vmath.h"
+#include "vector/window.h"
+#include "velmorin/core/velmorinSortedInterp.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 using namespace kolvextest;
@@ -66,6 +69,35 @@ double meanAperiodicityDB(qvDVector x, double f0Value, double periodicity, doubl
         for (long k = 1; k <= top; k++, count++) sum += ap->data[i][k];
     }
     return sum / static_cast<double>(count);
+}
+
+// The F0 normalisation done plainly on whole signals: x upsampled four
+// times through h (head added to its first samples), the warped time of
+// every upsampled sample, the signal resampled on the warped axis, and
+// xdvdecimate. `warpedLength` receives the length of the resampled signal.
+Vector normalisedWhole(qvDVector x, qvDVector f0, double targetF0, qvDVector h, const std::vector<double> &head,
+                       long *warpedLength)
+{
+    const double fs4 = 4.0 * fs;
+    const long taps = h->length, n = 4 * x->length + taps - 1, frames = f0->length;
+    std::vector<double> up(static_cast<size_t>(n), 0.0);
+    for (long m = 0; m < x->length; m++) {
+        for (long j = 0; j < taps; j++) up[4 * m + j] += x->data[m] * h->data[j];
+    }
+    for (size_t i = 0; i < head.size(); i++) up[i] += head[i];
+    std::vector<double> frameTimes(frames), clamped(frames), warped(n);
+    for (long k = 0; k < frames; k++) {
+        frameTimes[k] = static_cast<double>(k) * shiftm / 1000.0;
+        clamped[k] = std::clamp(f0->data[k], targetF0, 800.0);
+    }
+    velmorin::SortedInterpolator f0At(frameTimes.data(), clamped.data(), frames);
+    double sum = 0.0;
+    for (long i = 0; i < n; i++) warped[i] = sum += f0At(static_cast<double>(i) / fs4) / targetF0 / fs4;
+    *warpedLength = static_cast<long>(std::floor(warped[n - 1] * fs4)) + 1;
+    Vector uniform(xdvalloc(*warpedLength));
+    velmorin::SortedInterpolator at(warped.data(), up.data(), n);
+    for (long j = 0; j < uniform->length; j++) uniform->data[j] = at(static_cast<double>(j) / fs4);
+    return Vector(xdvdecimate(uniform.get(), 4));
 }
 
 } // namespace
@@ -184,6 +216,53 @@ TEST(AperiodicityResidual, NormalisationCarriesTheUpsampledConvolutionsTail)
     for (long k = 0; k < taps - 1; k++) {
         EXPECT_NEAR(carry->data[k], expected[total - (taps - 1) + k], 1e-12) << k;
     }
+}
+
+TEST(AperiodicityResidual, NormalisationInBlocksEqualsTheWholeSignalOne)
+{
+    // Noise under an F0 gliding from 120 to 300 Hz (unvoiced frames held at
+    // the target), warped to 100 Hz: the warped signal, at four times the
+    // rate, is some 8 times as long as x. Blocks of every size, some of them
+    // ending exactly where the reflected head, the signal and the reflected
+    // tail of the decimation's zero-phase filter (24 samples each side) meet,
+    // give the whole-signal result bit for bit.
+    struct Case {
+        const char *what;
+        long length;
+        std::vector<double> carry;
+    };
+    const Case cases[] = {{"a quarter of a second", 4000, {}},
+                          {"with a carry", 1200, {0.5, -0.25, 1.0, 0.125, -2.0, 0.75}},
+                          {"shorter than the reflections", 5, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector x = noise(c.length, 5);
+        const long frames = framesOf(c.length);
+        Vector f0(xdvalloc(frames));
+        for (long k = 0; k < frames; k++) {
+            f0->data[k] = k % 17 == 3 ? 0.0 : 120.0 + 180.0 * static_cast<double>(k) / static_cast<double>(frames);
+        }
+        Vector h(xdvhanning(7));
+        long warped = 0;
+        Vector whole = normalisedWhole(x.get(), f0.get(), 100.0, h.get(), c.carry, &warped);
+        ASSERT_NE(whole, nullptr);
+        const long total = warped + 48;
+        for (long block : {1L, 7L, 24L, 25L, 4096L, warped + 24, total - 1, total, total + 1, 0L}) {
+            SCOPED_TRACE(block);
+            Vector carry = vectorOf(c.carry);
+            qvDVector carryIn = c.carry.empty() ? nullptr : carry.get();
+            // Block 0 stands for the default length.
+            Vector y(block > 0 ? xtaNormalizeSignalInBlocks(x.get(), f0.get(), shiftm, fs, 100.0, h.get(), carryIn,
+                                                            nullptr, block)
+                               : xtaNormalizeSignal(x.get(), f0.get(), shiftm, fs, 100.0, h.get(), carryIn, nullptr));
+            ASSERT_NE(y, nullptr);
+            ASSERT_EQ(y->length, whole->length);
+            const auto mismatch = std::mismatch(y->data, y->data + y->length, whole->data);
+            EXPECT_EQ(mismatch.first - y->data, y->length) << "first difference";
+        }
+    }
+    Vector x = noise(100, 6), f0 = filled(framesOf(100), 150.0), h(xdvhanning(7));
+    EXPECT_EQ(xtaNormalizeSignalInBlocks(x.get(), f0.get(), shiftm, fs, 100.0, h.get(), nullptr, nullptr, 0), nullptr);
 }
 
 TEST(AperiodicityResidual, PredictionResidualOfPeriodicNoisyAndSilentFrames)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "base/qvBase.h"
 #include "velmorin/core/velmorinOwned.h"
@@ -148,9 +149,9 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
     if (s.sigmoidFlag) {
         qvDVector cutOffsRaw = nullptr;
         qvDMatrix directRaw = nullptr, stretchedRaw = nullptr;
-        if (!taCalcResidualMatrices(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl, s.nominalCutOff,
-                                    s.sideMargin, s.windowMs, s.linearFlag, versionId, cb, ud, &cutOffsRaw, &directRaw,
-                                    &stretchedRaw, &pct, 80.0, &cancel)) {
+        if (!residualMatrices(x, f0, std::move(normalised), map.get(), targetF0, f0ShiftMs, fs, s.nominalCutOff,
+                              s.sideMargin, s.windowMs, cb, ud, &cutOffsRaw, &directRaw, &stretchedRaw, &pct, 80.0,
+                              &cancel)) {
             return nullptr;
         }
         OwnedVector cutOffs(cutOffsRaw);

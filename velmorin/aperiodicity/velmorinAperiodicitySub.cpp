@@ -1,6 +1,7 @@
-// The band residual analysis behind the second-generation aperiodicity: F0
-// normalisation by time warping, half-band splitting, F0-adaptive linear
-// prediction residuals, and the spectra and sigmoid fits made from them.
+// The band residual analysis behind the second-generation aperiodicity:
+// half-band splitting, F0-adaptive linear prediction residuals, and the
+// spectra and sigmoid fits made from them (the F0 normalisation by time
+// warping has a file of its own).
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -78,122 +79,21 @@ struct ResidualScratch {
     FrameSolver solver;
 };
 
+// Every other sample of v from the first (as xdvdownsample(v, 2, 0, 0)),
+// kept in v's own storage rather than a second vector; v is consumed.
+qvDVector everyOther(qvDVector v)
+{
+    const long length = v->length / 2;
+    for (long i = 0; i < length; i++) v->data[i] = v->data[2 * i];
+    return xdvrealloc(v, length);
+}
+
 qvDVector appended(qvDVector x, qvDVector tail)
 {
     qvDVector out = xdvalloc(x->length + tail->length);
     std::copy_n(x->data, x->length, out->data);
     std::copy_n(tail->data, tail->length, out->data + x->length);
     return out;
-}
-
-} // namespace
-
-double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil)
-{
-    double target = f0ceil;
-    for (long i = 0; i < f0->length; i++) {
-        const bool voiced = vuv != nullptr ? i < vuv->length && vuv->data[i] > 0.0 : f0->data[i] > 0.0;
-        if (voiced) target = std::min(target, f0->data[i]);
-    }
-    target = std::max(f0floor, target);
-    qvDebug(80, "taCalcTargetF0", "f0floor = %f, f0ceil = %f, targetF0 = %f\n", f0floor, f0ceil, target);
-    return target;
-}
-
-namespace {
-
-// x at `factor` times its rate (factor - 1 zeros after every sample)
-// convolved with h: each output sums, from the earliest sample on, only the
-// taps that meet a sample, so the zeros are neither stored nor multiplied.
-// The time warp that brings the F0 to the target: sample i of the signal
-// upsampled to fs4 moves to the running sum of F0 / target / fs4 up to i.
-class WarpedTime {
-public:
-    // A function giving the warped time of samples 0, 1, 2, ... called in
-    // that order, each once.
-    auto walk() const
-    {
-        return [this, f0At = SortedInterpolator(frameTimes_, f0_, frames_), sum = 0.0](long i) mutable {
-            sum += f0At(static_cast<double>(i) / fs4_) / targetF0_ / fs4_;
-            return sum;
-        };
-    }
-    WarpedTime(const double *frameTimes, const double *f0, long frames, double targetF0, double fs4, long samples)
-        : frameTimes_(frameTimes), f0_(f0), frames_(frames), targetF0_(targetF0), fs4_(fs4)
-    {
-        auto next = walk();
-        for (long i = 0; i < samples; i++) end_ = next(i);
-    }
-    // The warped time of the last sample.
-    double end() const { return end_; }
-
-private:
-    const double *frameTimes_;
-    const double *f0_;
-    long frames_;
-    double targetF0_;
-    double fs4_;
-    double end_ = 0.0;
-};
-
-// Linear interpolation, as SortedInterpolator, of a curve of n points whose
-// abscissae and ordinates are produced one point at a time (abscissae
-// ascending, each asked for once and in order), at ascending queries.
-template <class Xs, class Ys>
-class StreamedCurve {
-public:
-    StreamedCurve(Xs xs, Ys ys, long n) : xs_(std::move(xs)), ys_(std::move(ys)), n_(n)
-    {
-        x0_ = firstX_ = xs_(0);
-        y0_ = firstY_ = ys_(0);
-        if (n_ > 1) {
-            x1_ = xs_(1);
-            y1_ = ys_(1);
-        } else {
-            x1_ = x0_;
-            y1_ = y0_;
-        }
-    }
-    double operator()(double q)
-    {
-        if (q <= firstX_) return firstY_;
-        while (k_ + 1 < n_ - 1 && x1_ <= q) advance();
-        // Only the last point can lie at or below a query after the walk.
-        if (q >= x1_) return y1_;
-        const double span = x1_ - x0_;
-        const double r = span > 0.0 ? (q - x0_) / span : 0.0;
-        return y0_ + r * (y1_ - y0_);
-    }
-
-private:
-    void advance()
-    {
-        k_++;
-        x0_ = x1_;
-        y0_ = y1_;
-        x1_ = xs_(k_ + 1);
-        y1_ = ys_(k_ + 1);
-    }
-    Xs xs_;
-    Ys ys_;
-    long n_;
-    long k_ = 0;
-    double firstX_, firstY_, x0_, y0_, x1_, y1_;
-};
-
-qvDVector upsampledConvolution(qvDVector x, long factor, qvDVector h)
-{
-    const long n = x->length, taps = h->length;
-    const long length = factor * n + taps - 1;
-    qvDVector y = xdvalloc(length);
-    for (long i = 0; i < length; i++) {
-        const long first = std::max(0L, (i - taps + factor) / factor);
-        const long last = std::min(i / factor, n - 1);
-        double sum = 0.0;
-        for (long m = first; m <= last; m++) sum += x->data[m] * h->data[i - factor * m];
-        y->data[i] = sum;
-    }
-    return y;
 }
 
 // Sum of a[n] b[n] over n < count in four interleaved partial sums, which
@@ -211,51 +111,16 @@ double dot(const double *a, const double *b, long count)
 
 } // namespace
 
-qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
-                             qvDVector carry, qvDVector *map)
+double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil)
 {
-    const long frames = f0->length;
-    std::vector<double> frameTimes(frames), clamped(frames);
-    for (long k = 0; k < frames; k++) {
-        frameTimes[k] = static_cast<double>(k) * shiftm / 1000.0;
-        clamped[k] = std::clamp(f0->data[k], targetF0, 800.0);
+    double target = f0ceil;
+    for (long i = 0; i < f0->length; i++) {
+        const bool voiced = vuv != nullptr ? i < vuv->length && vuv->data[i] > 0.0 : f0->data[i] > 0.0;
+        if (voiced) target = std::min(target, f0->data[i]);
     }
-    OwnedVector convolved(upsampledConvolution(x, 4, h));
-    const long carryLength = std::min(h->length - 1, convolved->length);
-    if (carry != nullptr && carryLength > 0) {
-        const long n = std::min(carry->length, carryLength);
-        for (long i = 0; i < n; i++) convolved->data[i] += carry->data[i];
-        std::fill_n(carry->data, carry->length, 0.0);
-        std::copy_n(convolved->data + convolved->length - n, n, carry->data);
-    }
-
-    // The warped time of every upsampled sample is made afresh by each walk
-    // rather than kept: it would be as long as the upsampled signal.
-    const double fs4 = 4.0 * fs;
-    const long n = convolved->length;
-    const WarpedTime warped(frameTimes.data(), clamped.data(), frames, targetF0, fs4, n);
-    const long uniformLength = static_cast<long>(std::floor(warped.end() * fs4)) + 1;
-    OwnedVector uniform(xdvalloc(uniformLength));
-    {
-        const double *signal = convolved->data;
-        StreamedCurve signalAt(warped.walk(), [signal](long i) { return signal[i]; }, n);
-        for (long j = 0; j < uniformLength; j++) uniform->data[j] = signalAt(static_cast<double>(j) / fs4);
-    }
-    convolved.reset();
-
-    if (map != nullptr) {
-        StreamedCurve warpedAt([fs4](long i) { return static_cast<double>(i) / fs4; }, warped.walk(), n);
-        *map = xdvalloc(frames);
-        for (long k = 0; k < frames; k++) (*map)->data[k] = warpedAt(frameTimes[k]);
-    }
-    return xdvdecimate(uniform.get(), 4);
-}
-
-qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
-                                   qvDVector *map)
-{
-    OwnedVector h(xdvhanning(7));
-    return xtaNormalizeSignal(x, f0, shiftm, fs, targetF0, h.get(), nullptr, map);
+    target = std::max(f0floor, target);
+    qvDebug(80, "taCalcTargetF0", "f0floor = %f, f0ceil = %f, targetF0 = %f\n", f0floor, f0ceil, target);
+    return target;
 }
 
 void taDesignBandSplitFilters(long, qvDVector *highPass, qvDVector *lowPass)
@@ -390,28 +255,32 @@ qvDVector xtaCalcBandAperiodicity(qvFFTRec *rec, qvDVector x, qvDVector position
                                   double windowMs, qvVelmorinCallbackFunc cb, void *ud, qvDVector *lowBand,
                                   double *pct, double range, int *cancel)
 {
-    OwnedVector high;
-    {
-        OwnedVector filtered(xdvfftfiltmex(rec, highPass, x));
-        high.reset(xdvdownsample(filtered.get(), 2, 0, 0));
-    }
+    qvDVector filtered = xdvfftfiltmex(rec, highPass, x);
+    if (filtered == nullptr) return nullptr;
+    OwnedVector high(everyOther(filtered));
     const double offset = -static_cast<double>(highPass->length) * 0.5 / bandRate;
     OwnedVector residual(xtaF0PredictionResidualFixSegmentW(high.get(), positions, f0, f0Constant, shiftm, bandRate,
                                                             margin, offset, windowMs, cb, ud, nullptr, pct, range,
                                                             cancel));
+    high.reset();
     if (residual != nullptr && lowBand != nullptr) {
-        OwnedVector filtered(xdvfftfiltmex(rec, lowPass, x));
-        *lowBand = xdvdownsample(filtered.get(), 2, 0, 0);
+        filtered = xdvfftfiltmex(rec, lowPass, x);
+        *lowBand = filtered != nullptr ? everyOther(filtered) : nullptr;
     }
     return residual.release();
 }
 
-int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
-                           double shiftm, double fs, long, double nominalCutOff, long margin, double windowMs,
-                           qvBool, long, qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList,
-                           qvDMatrix *direct, qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
+namespace {
+
+// taCalcResidualMatrices; when `owned`, xNormalised is freed as soon as its
+// copy with the noise tail is made (or on an early failure).
+int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owned, qvDVector map, double targetF0,
+                     double shiftm, double fs, double nominalCutOff, long margin, double windowMs,
+                     qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList, qvDMatrix *direct,
+                     qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
 {
     const char *name = "taCalcResidualMatrices";
+    OwnedVector owner(owned ? xNormalised : nullptr);
     *cancel = 0;
     qvDVector hpRaw = nullptr, lpRaw = nullptr;
     taDesignBandSplitFilters(0, &hpRaw, &lpRaw);
@@ -433,6 +302,7 @@ int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvD
     OwnedVector tail(xdvrandn(2 * hp->length));
     for (long i = 0; i < tail->length; i++) tail->data[i] *= 1e-4;
     OwnedVector xa(appended(x, tail.get())), xb(appended(xNormalised, tail.get()));
+    owner.reset();
     const double stretchedWindowMs = qvRound(2000.0 / targetF0);
 
     auto setColumn = [frames](qvDMatrix m, long column, qvDVector v) {
@@ -476,6 +346,27 @@ int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvD
     if (direct != nullptr) *direct = directMatrix.release();
     if (stretched != nullptr) *stretched = stretchedMatrix.release();
     return 1;
+}
+
+} // namespace
+
+int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvDVector map, double targetF0,
+                           double shiftm, double fs, long, double nominalCutOff, long margin, double windowMs,
+                           qvBool, long, qvVelmorinCallbackFunc cb, void *ud, qvDVector *cutOffList,
+                           qvDMatrix *direct, qvDMatrix *stretched, double *pct, double endPercent, int *cancel)
+{
+    return residualMatrices(x, f0, xNormalised, false, map, targetF0, shiftm, fs, nominalCutOff, margin, windowMs, cb,
+                            ud, cutOffList, direct, stretched, pct, endPercent, cancel);
+}
+
+int velmorin::aperiodicity::residualMatrices(qvDVector x, qvDVector f0, qv::OwnedDVector xNormalised, qvDVector map,
+                                             double targetF0, double shiftm, double fs, double nominalCutOff,
+                                             long margin, double windowMs, qvVelmorinCallbackFunc cb, void *ud,
+                                             qvDVector *cutOffList, qvDMatrix *direct, qvDMatrix *stretched,
+                                             double *pct, double endPercent, int *cancel)
+{
+    return ::residualMatrices(x, f0, xNormalised.release(), true, map, targetF0, shiftm, fs, nominalCutOff, margin,
+                              windowMs, cb, ud, cutOffList, direct, stretched, pct, endPercent, cancel);
 }
 
 qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMatrix stretched, qvDVector cutOffList,
