@@ -630,15 +630,17 @@ QV_FFT_INLINE void joinBin(const U &p1, const U &p2, const U &p3, const U &p4, c
 }
 
 // The split step of the real forward transform: from the half-length
-// spectrum Z (split arrays) to the packed spectrum x of 2m points, four bins
-// at a time (Z[M-k] read backwards) and the last few one by one.
-template <class T>
-QV_FFT_INLINE void splitSpectra(const T *__restrict zr, const T *__restrict zi, T *__restrict x, size_t m,
-                                const T *__restrict wr, const T *__restrict wi)
+// spectrum Z (split arrays) to the spectrum X of 2m points, four bins at a
+// time (Z[M-k] read backwards) and the last few one by one. The sink takes
+// X[0] and X[M] (both real), then the other bins:
+// sink.edges(X0, XM), sink.quad(k, re, im) for bins k .. k+3 and
+// sink.bin(k, re, im).
+template <class T, class Sink>
+QV_FFT_INLINE void splitSpectra(const T *__restrict zr, const T *__restrict zi, size_t m, const T *__restrict wr,
+                                const T *__restrict wi, Sink sink)
 {
     using V = typename Quad<T>::type;
-    x[0] = zr[0] + zi[0];
-    x[1] = zr[0] - zi[0];
+    sink.edges(zr[0] + zi[0], zr[0] - zi[0]);
     size_t k = 1;
     for (; k + 4 <= m && shufflesPay<T>(); k += 4) {
         V p1, p2, p3, p4, w1, w2, xr, xi;
@@ -649,10 +651,55 @@ QV_FFT_INLINE void splitSpectra(const T *__restrict zr, const T *__restrict zi, 
         loadQuad(wr + k, w1);
         loadQuad(wi + k, w2);
         splitBin<V, T>(p1, p2, p3, p4, w1, w2, xr, xi);
-        storePairs(x + 2 * k, xr, xi);
+        sink.quad(k, xr, xi);
     }
-    for (; k < m; k++) splitBin<T, T>(zr[k], zi[k], zr[m - k], zi[m - k], wr[k], wi[k], x[2 * k], x[2 * k + 1]);
+    for (; k < m; k++) {
+        T xr, xi;
+        splitBin<T, T>(zr[k], zi[k], zr[m - k], zi[m - k], wr[k], wi[k], xr, xi);
+        sink.bin(k, xr, xi);
+    }
 }
+
+// Sinks of the split step: the packed layout [X0, XM, Re X1, Im X1, ...];
+// and the power spectrum |X[k]|^2 of all 2m bins, the upper half mirrored.
+template <class T>
+struct PackedSink {
+    T *x;
+    QV_FFT_INLINE void edges(T first, T middle) const
+    {
+        x[0] = first;
+        x[1] = middle;
+    }
+    template <class V>
+    QV_FFT_INLINE void quad(size_t k, const V &re, const V &im) const
+    {
+        storePairs(x + 2 * k, re, im);
+    }
+    QV_FFT_INLINE void bin(size_t k, T re, T im) const
+    {
+        x[2 * k] = re;
+        x[2 * k + 1] = im;
+    }
+};
+
+template <class T>
+struct PowerSink {
+    T *x;
+    size_t n;
+    QV_FFT_INLINE void edges(T first, T middle) const
+    {
+        x[0] = first * first;
+        x[n / 2] = middle * middle;
+    }
+    template <class V>
+    QV_FFT_INLINE void quad(size_t k, const V &re, const V &im) const
+    {
+        const V power = re * re + im * im;
+        storeQuad(x + k, power);
+        storeQuad(x + n - k - 3, V(__builtin_shufflevector(power, power, 3, 2, 1, 0)));
+    }
+    QV_FFT_INLINE void bin(size_t k, T re, T im) const { x[k] = x[n - k] = re * re + im * im; }
+};
 
 // Its inverse: from the packed spectrum x to the half-length spectrum Z.
 template <class T>
@@ -869,7 +916,7 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
 
     if (!inverse) {
         pairsForward(x, zr, zi, m, rev, tw);
-        splitSpectra(zr, zi, x, m, wr, wi);
+        splitSpectra(zr, zi, m, wr, wi, PackedSink<T>{x});
         return true;
     }
 
@@ -878,9 +925,27 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
     return true;
 }
 
+// The forward real transform with the power spectrum taken in its split
+// step: one pass less than the transform followed by the power of its
+// packed output.
+template <class T>
+QV_FFT_CLONES bool realPowerFFT(const Tables &tables, T *x)
+{
+    const size_t n = tables.length;
+    const size_t m = n / 2;
+    T *zr = scratch<T>(n);
+    if (zr == nullptr) return false;
+    const Twiddles<T> tw = twiddles<T>(tables);
+    pairsForward(x, zr, zr + m, m, tables.bitReverse, tw);
+    splitSpectra(zr, zr + m, m, tw.re + m - 1, tw.im + m - 1, PowerSink<T>{x, n});
+    return true;
+}
+
 template void complexFFT<double>(const Tables &, double *, double *, bool);
 template void complexFFT<float>(const Tables &, float *, float *, bool);
 template bool realFFT<double>(const Tables &, double *, bool);
 template bool realFFT<float>(const Tables &, float *, bool);
+template bool realPowerFFT<double>(const Tables &, double *);
+template bool realPowerFFT<float>(const Tables &, float *);
 
 } // namespace qvfft

@@ -63,6 +63,13 @@ void complexFFT(const Tables &tables, T *re, T *im, bool inverse);
 template <class T>
 bool realFFT(const Tables &tables, T *x, bool inverse);
 
+// The power spectrum |X[k]|^2 of 2^tables.order real points (order at least
+// 1), in place: all N bins, X[N-k] = conj X[k]. What the forward realFFT
+// followed by squaring its packed bins gives, in one pass less. False only
+// as realFFT.
+template <class T>
+bool realPowerFFT(const Tables &tables, T *x);
+
 } // namespace qvfft
 
 #endif
