@@ -27,6 +27,9 @@
 #define QV_FFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 #define QV_FFT_INLINE inline __attribute__((always_inline))
+// The same for a lambda: one left out of line would be built for the
+// baseline processor alone, whichever build calls it.
+#define QV_FFT_LAMBDA __attribute__((always_inline))
 
 namespace qvfft {
 
@@ -283,10 +286,10 @@ template <class T>
 QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
 {
     for (size_t h = edge; h < n; h *= 4) {
-        forGroups(n, 4 * h, h, [&](size_t g, auto q) {
+        forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
             radix4Groups(re + g, im + g, tw.re + 2 * h - 1, tw.im + 2 * h - 1, tw.re + h - 1, tw.im + h - 1,
                          tw.cubeRe + h - 1, tw.cubeIm + h - 1, size_t{q},
-                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) { ditRadix4(a, b, c, d, w); });
+                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { ditRadix4(a, b, c, d, w); });
         });
     }
 }
@@ -298,10 +301,10 @@ QV_FFT_INLINE void difPairedStages(T *re, T *im, size_t n, size_t edge, const Tw
 {
     for (size_t h = n / 2; h / 2 >= edge; h /= 4) {
         const size_t q = h / 2;
-        forGroups(n, 2 * h, q, [&](size_t g, auto qc) {
+        forGroups(n, 2 * h, q, [&](size_t g, auto qc) QV_FFT_LAMBDA {
             radix4Groups(re + g, im + g, tw.re + h - 1, tw.im + h - 1, tw.re + q - 1, tw.im + q - 1,
                          tw.cubeRe + q - 1, tw.cubeIm + q - 1, size_t{qc},
-                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) { difRadix4(a, b, c, d, w); });
+                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { difRadix4(a, b, c, d, w); });
         });
     }
 }
@@ -551,7 +554,7 @@ QV_FFT_INLINE void pairsForward(const T *x, T *zr, T *zi, size_t m, const uint32
     const size_t edge = edgeWidth(m);
     if (m >= 4 * edge && shufflesPay<T>()) {
         using V = typename Quad<T>::type;
-        ditFirstByLanes(m, rev, 2, zr, zi, [x](size_t p, V &re, V &im) { loadPairs(x + 2 * p, re, im); });
+        ditFirstByLanes(m, rev, 2, zr, zi, [x](size_t p, V &re, V &im) QV_FFT_LAMBDA { loadPairs(x + 2 * p, re, im); });
     } else {
         for (size_t g = 0; g < m; g += edge) {
             T r[8], i[8];
@@ -588,7 +591,7 @@ QV_FFT_INLINE void pairsInverse(T *zr, T *zi, T *x, size_t m, const uint32_t *re
     if (m >= 4 * edge && shufflesPay<T>()) {
         using V = typename Quad<T>::type;
         // The arrays stay exchanged: the imaginary parts come out first.
-        difLastByLanes(m, rev, 2, zi, zr, [x, scale](size_t p, const V &im, const V &re) {
+        difLastByLanes(m, rev, 2, zi, zr, [x, scale](size_t p, const V &im, const V &re) QV_FFT_LAMBDA {
             storePairs(x + 2 * p, V(re * scale), V(im * scale));
         });
         return;
@@ -867,7 +870,7 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
     const size_t edge = edgeWidth(n);
     if (n >= 4 * edge && shufflesPay<T>()) {
         using V = typename Quad<T>::type;
-        ditFirstByLanes(n, rev, 1, zr, zi, [re, im](size_t p, V &r, V &i) {
+        ditFirstByLanes(n, rev, 1, zr, zi, [re, im](size_t p, V &r, V &i) QV_FFT_LAMBDA {
             loadQuad(re + p, r);
             loadQuad(im + p, i);
         });
