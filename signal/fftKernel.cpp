@@ -23,8 +23,10 @@
 // so do clang builds (the fuzzers), as clang does not clone templates.
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define QV_FFT_CLONES
+#define QV_FFT_HAS_CLONES 0
 #else
 #define QV_FFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define QV_FFT_HAS_CLONES 1
 #endif
 #define QV_FFT_INLINE inline __attribute__((always_inline))
 // The same for a lambda: one left out of line would be built for the
@@ -108,17 +110,24 @@ QV_FFT_INLINE void storeQuad(T *p, const V &v)
 }
 
 // Whether the paths that shuffle values across lanes pay: always for float;
-// for double only with AVX, as without it the compiler builds the shuffles
-// of four doubles through memory, and the scalar paths are faster. The
-// x86-64-v3 build runs only where AVX is, the baseline build mostly where it
-// is not.
+// for double only in code built with AVX, as without it the compiler builds
+// the shuffles of four doubles through memory, and the scalar paths are
+// faster. Of the two builds of a kernel, the x86-64-v3 one runs exactly
+// where the processor has that level; a build without the two keeps the
+// scalar paths unless it is built for AVX as a whole.
 template <class T>
 QV_FFT_INLINE bool shufflesPay()
 {
     if constexpr (std::is_same_v<T, float>) {
         return true;
     } else {
-        return __builtin_cpu_supports("avx") != 0;
+#if defined(__AVX__)
+        return true;
+#elif QV_FFT_HAS_CLONES
+        return __builtin_cpu_supports("x86-64-v3") != 0;
+#else
+        return false;
+#endif
     }
 }
 
