@@ -3,6 +3,7 @@
 #include "base/qvDebug.h"
 #include "base/qvThread.h"
 #include "signal/fftBlockDefs.h"
+#include "signal/fftKernel.h"
 #include "signal/fftPlugin.h"
 #include "signal/spectrum.h"
 
@@ -44,6 +45,7 @@ template <class T>
 int powerBlock(qvFFTRec *rec, T *x, T p)
 {
     if (hasPluginPower(rec, x)) return pluginPower(rec, x, p);
+    if (rec->plugin == nullptr && p == T(1)) return realPowerFFT(*rec->tables, x) ? 1 : 0;
     if (forwardReal(rec, x) != 1) return 0;
     const int blocks = rec->support_batch ? rec->batch : 1;
     for (int j = 0; j < blocks; j++) toPower(x + blockOffset(rec, j), p, rec->fftl);

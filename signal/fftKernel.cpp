@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <numbers>
@@ -22,10 +23,15 @@
 // so do clang builds (the fuzzers), as clang does not clone templates.
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define QV_FFT_CLONES
+#define QV_FFT_HAS_CLONES 0
 #else
 #define QV_FFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define QV_FFT_HAS_CLONES 1
 #endif
 #define QV_FFT_INLINE inline __attribute__((always_inline))
+// The same for a lambda: one left out of line would be built for the
+// baseline processor alone, whichever build calls it.
+#define QV_FFT_LAMBDA __attribute__((always_inline))
 
 namespace qvfft {
 
@@ -39,14 +45,21 @@ T *allocArray(size_t count)
     return static_cast<T *>(xqvMallocArray(count, sizeof(T)));
 }
 
-// The twiddle table of a precision.
+// The twiddle tables of a precision: the factors of each span and, after
+// them, their cubes.
 template <class T>
-std::pair<const T *, const T *> twiddles(const Tables &tables)
+struct Twiddles {
+    const T *re, *im, *cubeRe, *cubeIm;
+};
+
+template <class T>
+Twiddles<T> twiddles(const Tables &tables)
 {
+    const size_t cubes = tables.length - 1;
     if constexpr (std::is_same_v<T, double>) {
-        return {tables.twiddleRe, tables.twiddleIm};
+        return {tables.twiddleRe, tables.twiddleIm, tables.twiddleRe + cubes, tables.twiddleIm + cubes};
     } else {
-        return {tables.twiddleReF, tables.twiddleImF};
+        return {tables.twiddleReF, tables.twiddleImF, tables.twiddleReF + cubes, tables.twiddleImF + cubes};
     }
 }
 
@@ -56,100 +69,201 @@ struct Cplx {
     T re, im;
 };
 
+// Four values of a precision in one vector (one AVX2 register for double in
+// the x86-64-v3 build, two SSE registers in the baseline one), and the
+// element type of a value that may be such a vector.
 template <class T>
-QV_FFT_INLINE Cplx<T> mul(T ar, T ai, T wr, T wi)
+struct Quad;
+template <>
+struct Quad<double> {
+    typedef double type __attribute__((vector_size(32)));
+};
+template <>
+struct Quad<float> {
+    typedef float type __attribute__((vector_size(16)));
+};
+
+template <class T>
+struct ElementOf {
+    using type = T;
+};
+template <>
+struct ElementOf<Quad<double>::type> {
+    using type = double;
+};
+template <>
+struct ElementOf<Quad<float>::type> {
+    using type = float;
+};
+
+// Unaligned moves of one vector.
+template <class V, class T>
+QV_FFT_INLINE void loadQuad(const T *p, V &v)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <class V, class T>
+QV_FFT_INLINE void storeQuad(T *p, const V &v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether the paths that shuffle values across lanes pay: always for float;
+// for double only in code built with AVX, as without it the compiler builds
+// the shuffles of four doubles through memory, and the scalar paths are
+// faster. Of the two builds of a kernel, the x86-64-v3 one runs exactly
+// where the processor has that level; a build without the two keeps the
+// scalar paths unless it is built for AVX as a whole.
+template <class T>
+QV_FFT_INLINE bool shufflesPay()
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return true;
+    } else {
+#if defined(__AVX__)
+        return true;
+#elif QV_FFT_HAS_CLONES
+        return __builtin_cpu_supports("x86-64-v3") != 0;
+#else
+        return false;
+#endif
+    }
+}
+
+// Interleaved pairs p[0], p[1], ..., p[6], p[7] to and from four real
+// and four imaginary parts; and four values read in reverse order.
+template <class V, class T>
+QV_FFT_INLINE void loadPairs(const T *p, V &re, V &im)
+{
+    V lo, hi;
+    loadQuad(p, lo);
+    loadQuad(p + 4, hi);
+    re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+    im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+}
+
+template <class V, class T>
+QV_FFT_INLINE void storePairs(T *p, const V &re, const V &im)
+{
+    storeQuad(p, V(__builtin_shufflevector(re, im, 0, 4, 1, 5)));
+    storeQuad(p + 4, V(__builtin_shufflevector(re, im, 2, 6, 3, 7)));
+}
+
+template <class V, class T>
+QV_FFT_INLINE void loadReversed(const T *p, V &v)
+{
+    loadQuad(p, v);
+    v = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+
+template <class T>
+QV_FFT_INLINE Cplx<T> mul(const T &ar, const T &ai, const T &wr, const T &wi)
 {
     return {wr * ar - wi * ai, wr * ai + wi * ar};
 }
 
-// One decimation-in-time stage over the halves a and b = a + h of a group:
-// t = w*b, b = a - t, a = a + t.
-template <class T>
-QV_FFT_INLINE void ditSpan(T *__restrict ar, T *__restrict ai, T *__restrict br, T *__restrict bi,
-                           const T *__restrict wr, const T *__restrict wi, size_t h)
+// Four complex values at k of split arrays, in and out.
+template <class V, class T>
+QV_FFT_INLINE void loadComplex(const T *re, const T *im, size_t k, Cplx<V> &z)
 {
-    for (size_t j = 0; j < h; j++) {
-        const Cplx<T> t = mul(br[j], bi[j], wr[j], wi[j]);
-        br[j] = ar[j] - t.re;
-        bi[j] = ai[j] - t.im;
-        ar[j] = ar[j] + t.re;
-        ai[j] = ai[j] + t.im;
+    loadQuad(re + k, z.re);
+    loadQuad(im + k, z.im);
+}
+
+template <class V, class T>
+QV_FFT_INLINE void storeComplex(T *re, T *im, size_t k, const Cplx<V> &z)
+{
+    storeQuad(re + k, z.re);
+    storeQuad(im + k, z.im);
+}
+
+// The points j, q+j, 2q+j, 3q+j of a group of 4q, four of each at a time.
+template <class V, class T>
+QV_FFT_INLINE void loadRadix4(const T *re, const T *im, size_t q, size_t j, Cplx<V> &a, Cplx<V> &b, Cplx<V> &c,
+                              Cplx<V> &d)
+{
+    loadComplex(re, im, j, a);
+    loadComplex(re, im, q + j, b);
+    loadComplex(re, im, 2 * q + j, c);
+    loadComplex(re, im, 3 * q + j, d);
+}
+
+template <class V, class T>
+QV_FFT_INLINE void storeRadix4(T *re, T *im, size_t q, size_t j, const Cplx<V> &a, const Cplx<V> &b,
+                               const Cplx<V> &c, const Cplx<V> &d)
+{
+    storeComplex(re, im, j, a);
+    storeComplex(re, im, q + j, b);
+    storeComplex(re, im, 2 * q + j, c);
+    storeComplex(re, im, 3 * q + j, d);
+}
+
+// Four factors at j of a table.
+template <class V, class T>
+QV_FFT_INLINE Cplx<V> loadFactor(const T *wr, const T *wi, size_t j)
+{
+    Cplx<V> w;
+    loadComplex(wr, wi, j, w);
+    return w;
+}
+
+// s = x + y, d = x - y.
+template <class V>
+QV_FFT_INLINE void sumDifference(const Cplx<V> &x, const Cplx<V> &y, Cplx<V> &s, Cplx<V> &d)
+{
+    s = {x.re + y.re, x.im + y.im};
+    d = {x.re - y.re, x.im - y.im};
+}
+
+// Runs butterfly(a, b, c, d, w) over the points j, q+j, 2q+j, 3q+j of a
+// group of 4q (q a multiple of 4), four of each at a time on vectors, in
+// place; w[0], w[1], w[2] are the factors w, w^2, w^3 at j, with
+// w = e^(-i*pi*j/(2q)): the span 2q's factors (w1r, w1i), the span q's
+// (w2r, w2i) and their cubes (w3r, w3i).
+template <class T, class Butterfly>
+QV_FFT_INLINE void radix4Groups(T *__restrict re, T *__restrict im, const T *__restrict w1r, const T *__restrict w1i,
+                                const T *__restrict w2r, const T *__restrict w2i, const T *__restrict w3r,
+                                const T *__restrict w3i, size_t q, Butterfly butterfly)
+{
+    using V = typename Quad<T>::type;
+    for (size_t j = 0; j < q; j += 4) {
+        Cplx<V> a, b, c, d;
+        loadRadix4(re, im, q, j, a, b, c, d);
+        const Cplx<V> w[3] = {loadFactor<V>(w1r, w1i, j), loadFactor<V>(w2r, w2i, j), loadFactor<V>(w3r, w3i, j)};
+        butterfly(a, b, c, d, w);
+        storeRadix4(re, im, q, j, a, b, c, d);
     }
 }
 
-// Two decimation-in-time stages, half spans q and 2q, over one group of 4q
-// points in one pass: the same radix-2 butterflies, with the intermediate
-// values kept in registers. w1 are the factors of span q, w2 those of 2q.
-template <class T>
-QV_FFT_INLINE void ditSpanPair(T *__restrict re, T *__restrict im, const T *__restrict w1r, const T *__restrict w1i,
-                               const T *__restrict w2r, const T *__restrict w2i, size_t q)
+// Two decimation-in-time stages, half spans q and 2q, as one radix-4
+// butterfly: a' = (a + w^2 b) + (w c + w^3 d), c' = (a + w^2 b) - (w c + w^3 d),
+// b' = (a - w^2 b) - i(w c - w^3 d), d' = (a - w^2 b) + i(w c - w^3 d):
+// three complex products where two radix-2 stages take four.
+template <class V>
+QV_FFT_INLINE void ditRadix4(Cplx<V> &a, Cplx<V> &b, Cplx<V> &c, Cplx<V> &d, const Cplx<V> *w)
 {
-    T *__restrict ar = re, *__restrict ai = im;
-    T *__restrict br = re + q, *__restrict bi = im + q;
-    T *__restrict cr = re + 2 * q, *__restrict ci = im + 2 * q;
-    T *__restrict dr = re + 3 * q, *__restrict di = im + 3 * q;
-    for (size_t j = 0; j < q; j++) {
-        const Cplx<T> tb = mul(br[j], bi[j], w1r[j], w1i[j]);
-        const Cplx<T> td = mul(dr[j], di[j], w1r[j], w1i[j]);
-        const T a1r = ar[j] + tb.re, a1i = ai[j] + tb.im;
-        const T b1r = ar[j] - tb.re, b1i = ai[j] - tb.im;
-        const T c1r = cr[j] + td.re, c1i = ci[j] + td.im;
-        const T d1r = cr[j] - td.re, d1i = ci[j] - td.im;
-        const Cplx<T> tc = mul(c1r, c1i, w2r[j], w2i[j]);
-        const Cplx<T> te = mul(d1r, d1i, w2r[j + q], w2i[j + q]);
-        ar[j] = a1r + tc.re;
-        ai[j] = a1i + tc.im;
-        cr[j] = a1r - tc.re;
-        ci[j] = a1i - tc.im;
-        br[j] = b1r + te.re;
-        bi[j] = b1i + te.im;
-        dr[j] = b1r - te.re;
-        di[j] = b1i - te.im;
-    }
+    Cplx<V> t0, t1, t2, t3;
+    sumDifference(a, mul(b.re, b.im, w[1].re, w[1].im), t0, t1);
+    sumDifference(mul(c.re, c.im, w[0].re, w[0].im), mul(d.re, d.im, w[2].re, w[2].im), t2, t3);
+    sumDifference(t0, t2, a, c);
+    b = {t1.re + t3.im, t1.im - t3.re};
+    d = {t1.re - t3.im, t1.im + t3.re};
 }
 
-// One decimation-in-frequency stage: a = a + b, b = (a - b)*w.
-template <class T>
-QV_FFT_INLINE void difSpan(T *__restrict ar, T *__restrict ai, T *__restrict br, T *__restrict bi,
-                           const T *__restrict wr, const T *__restrict wi, size_t h)
+// Two decimation-in-frequency stages, half spans 2q and q, as one radix-4
+// butterfly, the transpose of the one above: a' = (a + c) + (b + d),
+// b' = w^2((a + c) - (b + d)), c' = w((a - c) - i(b - d)), d' = w^3((a - c) + i(b - d)).
+template <class V>
+QV_FFT_INLINE void difRadix4(Cplx<V> &a, Cplx<V> &b, Cplx<V> &c, Cplx<V> &d, const Cplx<V> *w)
 {
-    for (size_t j = 0; j < h; j++) {
-        const T dr = ar[j] - br[j];
-        const T di = ai[j] - bi[j];
-        ar[j] = ar[j] + br[j];
-        ai[j] = ai[j] + bi[j];
-        const Cplx<T> t = mul(dr, di, wr[j], wi[j]);
-        br[j] = t.re;
-        bi[j] = t.im;
-    }
-}
-
-// Two decimation-in-frequency stages, half spans 2q and q, over one group of
-// 4q points in one pass. w2 are the factors of span 2q, w1 those of q.
-template <class T>
-QV_FFT_INLINE void difSpanPair(T *__restrict re, T *__restrict im, const T *__restrict w2r, const T *__restrict w2i,
-                               const T *__restrict w1r, const T *__restrict w1i, size_t q)
-{
-    T *__restrict ar = re, *__restrict ai = im;
-    T *__restrict br = re + q, *__restrict bi = im + q;
-    T *__restrict cr = re + 2 * q, *__restrict ci = im + 2 * q;
-    T *__restrict dr = re + 3 * q, *__restrict di = im + 3 * q;
-    for (size_t j = 0; j < q; j++) {
-        const T a1r = ar[j] + cr[j], a1i = ai[j] + ci[j];
-        const T b1r = br[j] + dr[j], b1i = bi[j] + di[j];
-        const Cplx<T> c1 = mul(ar[j] - cr[j], ai[j] - ci[j], w2r[j], w2i[j]);
-        const Cplx<T> d1 = mul(br[j] - dr[j], bi[j] - di[j], w2r[j + q], w2i[j + q]);
-        ar[j] = a1r + b1r;
-        ai[j] = a1i + b1i;
-        const Cplx<T> b2 = mul(a1r - b1r, a1i - b1i, w1r[j], w1i[j]);
-        br[j] = b2.re;
-        bi[j] = b2.im;
-        cr[j] = c1.re + d1.re;
-        ci[j] = c1.im + d1.im;
-        const Cplx<T> d2 = mul(c1.re - d1.re, c1.im - d1.im, w1r[j], w1i[j]);
-        dr[j] = d2.re;
-        di[j] = d2.im;
-    }
+    Cplx<V> t0, t1, t2, t3;
+    sumDifference(a, c, t0, t1);
+    sumDifference(b, d, t2, t3);
+    a = {t0.re + t2.re, t0.im + t2.im};
+    b = mul(V(t0.re - t2.re), V(t0.im - t2.im), w[1].re, w[1].im);
+    c = mul(V(t1.re + t3.im), V(t1.im - t3.re), w[0].re, w[0].im);
+    d = mul(V(t1.re - t3.im), V(t1.im + t3.re), w[2].re, w[2].im);
 }
 
 // Runs fn(g, q) for every group start g of a pass whose groups span 'span'
@@ -178,11 +292,13 @@ inline size_t edgeWidth(size_t n)
 
 // The decimation-in-time stages from half span 'edge' up to n/2, two at a time.
 template <class T>
-QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const T *twr, const T *twi)
+QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
 {
     for (size_t h = edge; h < n; h *= 4) {
-        forGroups(n, 4 * h, h, [&](size_t g, auto q) {
-            ditSpanPair(re + g, im + g, twr + h - 1, twi + h - 1, twr + 2 * h - 1, twi + 2 * h - 1, size_t{q});
+        forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
+            radix4Groups(re + g, im + g, tw.re + 2 * h - 1, tw.im + 2 * h - 1, tw.re + h - 1, tw.im + h - 1,
+                         tw.cubeRe + h - 1, tw.cubeIm + h - 1, size_t{q},
+                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { ditRadix4(a, b, c, d, w); });
         });
     }
 }
@@ -190,21 +306,24 @@ QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const T 
 // The decimation-in-frequency stages from half span n/2 down to 'edge', two at
 // a time.
 template <class T>
-QV_FFT_INLINE void difPairedStages(T *re, T *im, size_t n, size_t edge, const T *twr, const T *twi)
+QV_FFT_INLINE void difPairedStages(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
 {
     for (size_t h = n / 2; h / 2 >= edge; h /= 4) {
         const size_t q = h / 2;
-        forGroups(n, 2 * h, q, [&](size_t g, auto qc) {
-            difSpanPair(re + g, im + g, twr + h - 1, twi + h - 1, twr + q - 1, twi + q - 1, size_t{qc});
+        forGroups(n, 2 * h, q, [&](size_t g, auto qc) QV_FFT_LAMBDA {
+            radix4Groups(re + g, im + g, tw.re + h - 1, tw.im + h - 1, tw.re + q - 1, tw.im + q - 1,
+                         tw.cubeRe + q - 1, tw.cubeIm + q - 1, size_t{qc},
+                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { difRadix4(a, b, c, d, w); });
         });
     }
 }
 
 // z*e^(-i*pi*j/4) for j = 0 .. 3, the factors of the half span 4.
 template <class T>
-QV_FFT_INLINE Cplx<T> eighthTwiddle(size_t j, T re, T im)
+QV_FFT_INLINE Cplx<T> eighthTwiddle(size_t j, const T &re, const T &im)
 {
-    const T c = T(0.70710678118654752440);
+    using E = typename ElementOf<T>::type;
+    const E c = E(0.70710678118654752440);
     switch (j) {
     case 0:
         return {re, im};
@@ -296,11 +415,116 @@ QV_FFT_INLINE void difLast(size_t edge, const T *re, const T *im, T *r, T *i)
     difLastFour(br, bi, r + 4, i + 4);
 }
 
+// The first pass (and the inverse's last pass) four groups at a time. With
+// Q = n/edge groups, the group starting at point G*edge reads the points
+// b + rev(q), q < edge, of the input, where b = rev(G*edge) < Q and rev
+// reverses log2 n bits; for four consecutive b the reads of each q are four
+// consecutive points, so the butterflies run on vectors whose lanes are
+// groups, and a 4x4 transpose turns lanes back into each group's run of
+// points. Lane l of b (b a multiple of 4) is the group starting at
+// rev(b) + {0, n/2, n/4, 3n/4}[l]. Needs n >= 4*edge.
+template <class V>
+QV_FFT_INLINE void transpose4(const V *in, V *out)
+{
+    const V t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
+    const V t1 = __builtin_shufflevector(in[0], in[1], 1, 5, 3, 7);
+    const V t2 = __builtin_shufflevector(in[2], in[3], 0, 4, 2, 6);
+    const V t3 = __builtin_shufflevector(in[2], in[3], 1, 5, 3, 7);
+    out[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    out[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    out[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// The group starts of the four lanes of b; rev(j) is revAt[j * revStride].
+inline void laneGroups(size_t b, size_t n, const uint32_t *revAt, size_t revStride, size_t *groups)
+{
+    const size_t g0 = revAt[b * revStride];
+    groups[0] = g0;
+    groups[1] = g0 + n / 2;
+    groups[2] = g0 + n / 4;
+    groups[3] = g0 + 3 * n / 4;
+}
+
+// The first decimation-in-time pass into zr, zi (natural group order) with
+// groups of 'edge' points; load(p, re, im) reads the four input points
+// p .. p+3. The group width is a constant so that the butterflies' values
+// stay in registers.
+template <size_t edge, class T, class Load>
+QV_FFT_INLINE void ditFirstByLanesOf(size_t n, const uint32_t *revAt, size_t revStride, T *zr, T *zi, Load load)
+{
+    using V = typename Quad<T>::type;
+    const size_t rows = n / edge;
+    for (size_t b = 0; b < rows; b += 4) {
+        V r[edge], i[edge], outR[edge], outI[edge];
+        for (size_t q = 0; q < edge; q++) load(b + revAt[q * revStride], r[q], i[q]);
+        ditFirst(edge, r, i, outR, outI);
+        size_t groups[4];
+        laneGroups(b, n, revAt, revStride, groups);
+        for (size_t h = 0; h < edge; h += 4) {
+            V tr[4], ti[4];
+            transpose4(outR + h, tr);
+            transpose4(outI + h, ti);
+            for (size_t l = 0; l < 4; l++) {
+                storeQuad(zr + groups[l] + h, tr[l]);
+                storeQuad(zi + groups[l] + h, ti[l]);
+            }
+        }
+    }
+}
+
+template <class T, class Load>
+QV_FFT_INLINE void ditFirstByLanes(size_t n, const uint32_t *revAt, size_t revStride, T *zr, T *zi, Load load)
+{
+    if (edgeWidth(n) == 8) {
+        ditFirstByLanesOf<8>(n, revAt, revStride, zr, zi, load);
+    } else {
+        ditFirstByLanesOf<4>(n, revAt, revStride, zr, zi, load);
+    }
+}
+
+// The last decimation-in-frequency pass out of re, im (natural group order);
+// store(p, re, im) writes the four output points p .. p+3.
+template <size_t edge, class T, class Store>
+QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revStride, const T *re, const T *im,
+                                    Store store)
+{
+    using V = typename Quad<T>::type;
+    const size_t rows = n / edge;
+    for (size_t b = 0; b < rows; b += 4) {
+        size_t groups[4];
+        laneGroups(b, n, revAt, revStride, groups);
+        V r[edge], i[edge], outR[edge], outI[edge];
+        for (size_t h = 0; h < edge; h += 4) {
+            V tr[4], ti[4];
+            for (size_t l = 0; l < 4; l++) {
+                loadQuad(re + groups[l] + h, tr[l]);
+                loadQuad(im + groups[l] + h, ti[l]);
+            }
+            transpose4(tr, r + h);
+            transpose4(ti, i + h);
+        }
+        difLast(edge, r, i, outR, outI);
+        for (size_t q = 0; q < edge; q++) store(b + revAt[q * revStride], outR[q], outI[q]);
+    }
+}
+
+template <class T, class Store>
+QV_FFT_INLINE void difLastByLanes(size_t n, const uint32_t *revAt, size_t revStride, const T *re, const T *im,
+                                  Store store)
+{
+    if (edgeWidth(n) == 8) {
+        difLastByLanesOf<8>(n, revAt, revStride, re, im, store);
+    } else {
+        difLastByLanesOf<4>(n, revAt, revStride, re, im, store);
+    }
+}
+
 // Forward transform of n points, in place, input in bit-reversed order and
 // output in natural order. With the real and imaginary arrays exchanged it
 // computes the unscaled inverse transform.
 template <class T>
-QV_FFT_INLINE void ditTransform(T *re, T *im, size_t n, const T *twr, const T *twi)
+QV_FFT_INLINE void ditTransform(T *re, T *im, size_t n, const Twiddles<T> &tw)
 {
     if (n < 2) return;
     if (n == 2) {
@@ -318,15 +542,14 @@ QV_FFT_INLINE void ditTransform(T *re, T *im, size_t n, const T *twr, const T *t
         std::copy_n(im + g, edge, i);
         ditFirst(edge, r, i, re + g, im + g);
     }
-    ditPairedStages(re, im, n, edge, twr, twi);
+    ditPairedStages(re, im, n, edge, tw);
 }
 
 // The real forward transform's half-length transform: gathers the pairs
 // z[j] = x[2j] + i*x[2j+1] in bit-reversed order into split arrays, fused with
 // the first stages, then runs the others.
 template <class T>
-QV_FFT_INLINE void pairsForward(const T *x, T *zr, T *zi, size_t m, const uint32_t *rev, const T *twr,
-                                const T *twi)
+QV_FFT_INLINE void pairsForward(const T *x, T *zr, T *zi, size_t m, const uint32_t *rev, const Twiddles<T> &tw)
 {
     if (m < 4) {
         for (size_t j = 0; j < m; j++) {
@@ -334,20 +557,25 @@ QV_FFT_INLINE void pairsForward(const T *x, T *zr, T *zi, size_t m, const uint32
             zr[j] = x[2 * k];
             zi[j] = x[2 * k + 1];
         }
-        ditTransform(zr, zi, m, twr, twi);
+        ditTransform(zr, zi, m, tw);
         return;
     }
     const size_t edge = edgeWidth(m);
-    for (size_t g = 0; g < m; g += edge) {
-        T r[8], i[8];
-        for (size_t q = 0; q < edge; q++) {
-            const size_t k = rev[2 * (g + q)];
-            r[q] = x[2 * k];
-            i[q] = x[2 * k + 1];
+    if (m >= 4 * edge && shufflesPay<T>()) {
+        using V = typename Quad<T>::type;
+        ditFirstByLanes(m, rev, 2, zr, zi, [x](size_t p, V &re, V &im) QV_FFT_LAMBDA { loadPairs(x + 2 * p, re, im); });
+    } else {
+        for (size_t g = 0; g < m; g += edge) {
+            T r[8], i[8];
+            for (size_t q = 0; q < edge; q++) {
+                const size_t k = rev[2 * (g + q)];
+                r[q] = x[2 * k];
+                i[q] = x[2 * k + 1];
+            }
+            ditFirst(edge, r, i, zr + g, zi + g);
         }
-        ditFirst(edge, r, i, zr + g, zi + g);
     }
-    ditPairedStages(zr, zi, m, edge, twr, twi);
+    ditPairedStages(zr, zi, m, edge, tw);
 }
 
 // The real inverse transform's half-length transform: an unscaled inverse of
@@ -355,12 +583,12 @@ QV_FFT_INLINE void pairsForward(const T *x, T *zr, T *zi, size_t m, const uint32
 // arrays), whose bit-reversed results are scattered, scaled, back into the
 // pairs x[2j], x[2j+1]; the last stages are fused with the scatter.
 template <class T>
-QV_FFT_INLINE void pairsInverse(T *zr, T *zi, T *x, size_t m, const uint32_t *rev, const T *twr, const T *twi)
+QV_FFT_INLINE void pairsInverse(T *zr, T *zi, T *x, size_t m, const uint32_t *rev, const Twiddles<T> &tw)
 {
     const T scale = T(1) / static_cast<T>(m);
     if (m < 4) {
         // At most two points: the transform is its own bit-reversal.
-        ditTransform(zi, zr, m, twr, twi);
+        ditTransform(zi, zr, m, tw);
         for (size_t j = 0; j < m; j++) {
             x[2 * j] = zr[j] * scale;
             x[2 * j + 1] = zi[j] * scale;
@@ -368,7 +596,15 @@ QV_FFT_INLINE void pairsInverse(T *zr, T *zi, T *x, size_t m, const uint32_t *re
         return;
     }
     const size_t edge = edgeWidth(m);
-    difPairedStages(zi, zr, m, edge, twr, twi);
+    difPairedStages(zi, zr, m, edge, tw);
+    if (m >= 4 * edge && shufflesPay<T>()) {
+        using V = typename Quad<T>::type;
+        // The arrays stay exchanged: the imaginary parts come out first.
+        difLastByLanes(m, rev, 2, zi, zr, [x, scale](size_t p, const V &im, const V &re) QV_FFT_LAMBDA {
+            storePairs(x + 2 * p, V(re * scale), V(im * scale));
+        });
+        return;
+    }
     for (size_t g = 0; g < m; g += edge) {
         T r[8], i[8];
         difLast(edge, zi + g, zr + g, i, r);
@@ -380,44 +616,127 @@ QV_FFT_INLINE void pairsInverse(T *zr, T *zi, T *x, size_t m, const uint32_t *re
     }
 }
 
-// The split step of the real forward transform: from the half-length
-// spectrum Z (split arrays) to the packed spectrum x of 2m points.
-template <class T>
-QV_FFT_INLINE void splitSpectra(const T *__restrict zr, const T *__restrict zi, T *__restrict x, size_t m,
-                                const T *__restrict wr, const T *__restrict wi)
+// Bin k of the split step (below), on scalars or on four bins at once: from
+// Z[k] = p1 + i*p2 and Z[M-k] = p3 + i*p4 to X[k] = xr + i*xi.
+template <class U, class T>
+QV_FFT_INLINE void splitBin(const U &p1, const U &p2, const U &p3, const U &p4, const U &wr, const U &wi, U &xr,
+                            U &xi)
 {
     const T half = T(0.5);
-    x[0] = zr[0] + zi[0];
-    x[1] = zr[0] - zi[0];
-    for (size_t k = 1; k < m; k++) {
-        const T p1 = zr[k], p2 = zi[k], p3 = zr[m - k], p4 = zi[m - k];
-        const T h1r = half * (p1 + p3), h1i = half * (p2 - p4);
-        const T h2r = half * (p2 + p4), h2i = half * (p3 - p1);
-        x[2 * k] = h1r + wr[k] * h2r - wi[k] * h2i;
-        x[2 * k + 1] = h1i + wr[k] * h2i + wi[k] * h2r;
+    const U h1r = half * (p1 + p3), h1i = half * (p2 - p4);
+    const U h2r = half * (p2 + p4), h2i = half * (p3 - p1);
+    xr = h1r + wr * h2r - wi * h2i;
+    xi = h1i + wr * h2i + wi * h2r;
+}
+
+// Its inverse: from X[k] = p1 + i*p2 and X[M-k] = p3 + i*p4 to Z[k].
+template <class U, class T>
+QV_FFT_INLINE void joinBin(const U &p1, const U &p2, const U &p3, const U &p4, const U &wr, const U &wi, U &zr,
+                           U &zi)
+{
+    const T half = T(0.5);
+    const U h1r = half * (p1 + p3), h1i = half * (p2 - p4);
+    const U h2r = -half * (p2 + p4), h2i = half * (p1 - p3);
+    zr = h1r + wr * h2r + wi * h2i;
+    zi = h1i + wr * h2i - wi * h2r;
+}
+
+// The split step of the real forward transform: from the half-length
+// spectrum Z (split arrays) to the spectrum X of 2m points, four bins at a
+// time (Z[M-k] read backwards) and the last few one by one. The sink takes
+// X[0] and X[M] (both real), then the other bins:
+// sink.edges(X0, XM), sink.quad(k, re, im) for bins k .. k+3 and
+// sink.bin(k, re, im).
+template <class T, class Sink>
+QV_FFT_INLINE void splitSpectra(const T *__restrict zr, const T *__restrict zi, size_t m, const T *__restrict wr,
+                                const T *__restrict wi, Sink sink)
+{
+    using V = typename Quad<T>::type;
+    sink.edges(zr[0] + zi[0], zr[0] - zi[0]);
+    size_t k = 1;
+    for (; k + 4 <= m && shufflesPay<T>(); k += 4) {
+        V p1, p2, p3, p4, w1, w2, xr, xi;
+        loadQuad(zr + k, p1);
+        loadQuad(zi + k, p2);
+        loadReversed(zr + m - k - 3, p3);
+        loadReversed(zi + m - k - 3, p4);
+        loadQuad(wr + k, w1);
+        loadQuad(wi + k, w2);
+        splitBin<V, T>(p1, p2, p3, p4, w1, w2, xr, xi);
+        sink.quad(k, xr, xi);
+    }
+    for (; k < m; k++) {
+        T xr, xi;
+        splitBin<T, T>(zr[k], zi[k], zr[m - k], zi[m - k], wr[k], wi[k], xr, xi);
+        sink.bin(k, xr, xi);
     }
 }
 
-// Its inverse: from the packed spectrum x to the half-length spectrum Z. The
-// packed pairs are first split into xr, xi so that the loop reads contiguous
-// arrays (one of them backwards) and vectorises.
+// Sinks of the split step: the packed layout [X0, XM, Re X1, Im X1, ...];
+// and the power spectrum |X[k]|^2 of all 2m bins, the upper half mirrored.
 template <class T>
-QV_FFT_INLINE void joinSpectra(const T *__restrict x, T *__restrict xr, T *__restrict xi, T *__restrict zr,
-                               T *__restrict zi, size_t m, const T *__restrict wr, const T *__restrict wi)
-{
-    const T half = T(0.5);
-    for (size_t k = 0; k < m; k++) {
-        xr[k] = x[2 * k];
-        xi[k] = x[2 * k + 1];
+struct PackedSink {
+    T *x;
+    QV_FFT_INLINE void edges(T first, T middle) const
+    {
+        x[0] = first;
+        x[1] = middle;
     }
-    zr[0] = half * (xr[0] + xi[0]);
-    zi[0] = half * (xr[0] - xi[0]);
-    for (size_t k = 1; k < m; k++) {
-        const T p1 = xr[k], p2 = xi[k], p3 = xr[m - k], p4 = xi[m - k];
-        const T h1r = half * (p1 + p3), h1i = half * (p2 - p4);
-        const T h2r = -half * (p2 + p4), h2i = half * (p1 - p3);
-        zr[k] = h1r + wr[k] * h2r + wi[k] * h2i;
-        zi[k] = h1i + wr[k] * h2i - wi[k] * h2r;
+    template <class V>
+    QV_FFT_INLINE void quad(size_t k, const V &re, const V &im) const
+    {
+        storePairs(x + 2 * k, re, im);
+    }
+    QV_FFT_INLINE void bin(size_t k, T re, T im) const
+    {
+        x[2 * k] = re;
+        x[2 * k + 1] = im;
+    }
+};
+
+template <class T>
+struct PowerSink {
+    T *x;
+    size_t n;
+    QV_FFT_INLINE void edges(T first, T middle) const
+    {
+        x[0] = first * first;
+        x[n / 2] = middle * middle;
+    }
+    template <class V>
+    QV_FFT_INLINE void quad(size_t k, const V &re, const V &im) const
+    {
+        const V power = re * re + im * im;
+        storeQuad(x + k, power);
+        storeQuad(x + n - k - 3, V(__builtin_shufflevector(power, power, 3, 2, 1, 0)));
+    }
+    QV_FFT_INLINE void bin(size_t k, T re, T im) const { x[k] = x[n - k] = re * re + im * im; }
+};
+
+// Its inverse: from the packed spectrum x to the half-length spectrum Z.
+template <class T>
+QV_FFT_INLINE void joinSpectra(const T *__restrict x, T *__restrict zr, T *__restrict zi, size_t m,
+                               const T *__restrict wr, const T *__restrict wi)
+{
+    using V = typename Quad<T>::type;
+    const T half = T(0.5);
+    zr[0] = half * (x[0] + x[1]);
+    zi[0] = half * (x[0] - x[1]);
+    size_t k = 1;
+    for (; k + 4 <= m && shufflesPay<T>(); k += 4) {
+        V p1, p2, p3, p4, w1, w2, outR, outI;
+        loadPairs(x + 2 * k, p1, p2);
+        loadPairs(x + 2 * (m - k - 3), p3, p4);
+        p3 = __builtin_shufflevector(p3, p3, 3, 2, 1, 0);
+        p4 = __builtin_shufflevector(p4, p4, 3, 2, 1, 0);
+        loadQuad(wr + k, w1);
+        loadQuad(wi + k, w2);
+        joinBin<V, T>(p1, p2, p3, p4, w1, w2, outR, outI);
+        storeQuad(zr + k, outR);
+        storeQuad(zi + k, outI);
+    }
+    for (; k < m; k++) {
+        joinBin<T, T>(x[2 * k], x[2 * k + 1], x[2 * (m - k)], x[2 * (m - k) + 1], wr[k], wi[k], zr[k], zi[k]);
     }
 }
 
@@ -466,7 +785,7 @@ Tables *newTables(int order)
     auto *tables = new (std::nothrow) Tables;
     if (tables == nullptr) return nullptr;
     const size_t n = size_t{1} << order;
-    const size_t entries = n > 1 ? n - 1 : 1;
+    const size_t entries = n > 1 ? 2 * (n - 1) : 1;
     tables->order = order;
     tables->length = n;
     tables->twiddleRe = allocArray<double>(entries);
@@ -486,6 +805,9 @@ Tables *newTables(int order)
             const double angle = std::numbers::pi * static_cast<double>(j) / static_cast<double>(h);
             tables->twiddleRe[h - 1 + j] = std::cos(angle);
             tables->twiddleIm[h - 1 + j] = -std::sin(angle);
+            const double cube = 1.5 * angle;
+            tables->twiddleRe[n - 1 + h - 1 + j] = std::cos(cube);
+            tables->twiddleIm[n - 1 + h - 1 + j] = -std::sin(cube);
         }
     }
     for (size_t i = 0; i < entries; i++) {
@@ -532,7 +854,7 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
 {
     const size_t n = tables.length;
     const uint32_t *rev = tables.bitReverse;
-    const auto [twr, twi] = twiddles<T>(tables);
+    const Twiddles<T> tw = twiddles<T>(tables);
     const T scale = T(1) / static_cast<T>(n);
     if (inverse) std::swap(re, im);
     // Four points or fewer (or no scratch to be had): reordered in place.
@@ -545,7 +867,7 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
                 std::swap(im[i], im[j]);
             }
         }
-        ditTransform(re, im, n, twr, twi);
+        ditTransform(re, im, n, tw);
         if (!inverse) return;
         for (size_t i = 0; i < n; i++) {
             re[i] *= scale;
@@ -555,16 +877,24 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
     }
     T *zi = zr + n;
     const size_t edge = edgeWidth(n);
-    for (size_t g = 0; g < n; g += edge) {
-        T r[8], i[8];
-        for (size_t q = 0; q < edge; q++) {
-            const size_t k = rev[g + q];
-            r[q] = re[k];
-            i[q] = im[k];
+    if (n >= 4 * edge && shufflesPay<T>()) {
+        using V = typename Quad<T>::type;
+        ditFirstByLanes(n, rev, 1, zr, zi, [re, im](size_t p, V &r, V &i) QV_FFT_LAMBDA {
+            loadQuad(re + p, r);
+            loadQuad(im + p, i);
+        });
+    } else {
+        for (size_t g = 0; g < n; g += edge) {
+            T r[8], i[8];
+            for (size_t q = 0; q < edge; q++) {
+                const size_t k = rev[g + q];
+                r[q] = re[k];
+                i[q] = im[k];
+            }
+            ditFirst(edge, r, i, zr + g, zi + g);
         }
-        ditFirst(edge, r, i, zr + g, zi + g);
     }
-    ditPairedStages(zr, zi, n, edge, twr, twi);
+    ditPairedStages(zr, zi, n, edge, tw);
     if (!inverse) {
         std::copy_n(zr, n, re);
         std::copy_n(zi, n, im);
@@ -588,24 +918,38 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
-    T *zr = scratch<T>(2 * n);
+    T *zr = scratch<T>(n);
     if (zr == nullptr) return false;
     T *zi = zr + m;
-    T *xr = zi + m;
-    T *xi = xr + m;
     const uint32_t *rev = tables.bitReverse; // rev[2j] reverses the m-1 bits of j
-    const auto [twr, twi] = twiddles<T>(tables);
-    const T *wr = twr + m - 1; // e^(-2*pi*i*k/N), k < M
-    const T *wi = twi + m - 1;
+    const Twiddles<T> tw = twiddles<T>(tables);
+    const T *wr = tw.re + m - 1; // e^(-2*pi*i*k/N), k < M
+    const T *wi = tw.im + m - 1;
 
     if (!inverse) {
-        pairsForward(x, zr, zi, m, rev, twr, twi);
-        splitSpectra(zr, zi, x, m, wr, wi);
+        pairsForward(x, zr, zi, m, rev, tw);
+        splitSpectra(zr, zi, m, wr, wi, PackedSink<T>{x});
         return true;
     }
 
-    joinSpectra(x, xr, xi, zr, zi, m, wr, wi);
-    pairsInverse(zr, zi, x, m, rev, twr, twi);
+    joinSpectra(x, zr, zi, m, wr, wi);
+    pairsInverse(zr, zi, x, m, rev, tw);
+    return true;
+}
+
+// The forward real transform with the power spectrum taken in its split
+// step: one pass less than the transform followed by the power of its
+// packed output.
+template <class T>
+QV_FFT_CLONES bool realPowerFFT(const Tables &tables, T *x)
+{
+    const size_t n = tables.length;
+    const size_t m = n / 2;
+    T *zr = scratch<T>(n);
+    if (zr == nullptr) return false;
+    const Twiddles<T> tw = twiddles<T>(tables);
+    pairsForward(x, zr, zr + m, m, tables.bitReverse, tw);
+    splitSpectra(zr, zr + m, m, tw.re + m - 1, tw.im + m - 1, PowerSink<T>{x, n});
     return true;
 }
 
@@ -613,5 +957,7 @@ template void complexFFT<double>(const Tables &, double *, double *, bool);
 template void complexFFT<float>(const Tables &, float *, float *, bool);
 template bool realFFT<double>(const Tables &, double *, bool);
 template bool realFFT<float>(const Tables &, float *, bool);
+template bool realPowerFFT<double>(const Tables &, double *);
+template bool realPowerFFT<float>(const Tables &, float *);
 
 } // namespace qvfft

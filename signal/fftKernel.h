@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The radix-2 kernels behind every internal transform, and the tables they
+// The kernels behind every internal transform, and the tables they
 // read. Internal to the signal library.
 //
 // A table set serves one order m (N = 2^m) for both precisions and both the
@@ -13,7 +13,9 @@
 //   half span is h keeps e^(-i*pi*j/h), j = 0 .. h-1, at offset h-1, so each
 //   stage reads its factors contiguously; N-1 entries in all. The last stage
 //   (h = N/2) is also the e^(-2*pi*i*k/N) that the real transform's split
-//   step needs;
+//   step needs. After those N-1 entries follow N-1 more, the cubes read by
+//   the radix-4 butterflies: at offset N-1 + q-1, e^(-3i*pi*j/(2q)),
+//   j = 0 .. q-1;
 // - the bit-reversal permutation of m bits; reversing the m bits of 2j gives
 //   the reversal of the m-1 bits of j, so the real transform's half-length
 //   permutation is read from the even entries.
@@ -60,6 +62,13 @@ void complexFFT(const Tables &tables, T *re, T *im, bool inverse);
 // buffer cannot be allocated under the non-fatal allocation rule.
 template <class T>
 bool realFFT(const Tables &tables, T *x, bool inverse);
+
+// The power spectrum |X[k]|^2 of 2^tables.order real points (order at least
+// 1), in place: all N bins, X[N-k] = conj X[k]. What the forward realFFT
+// followed by squaring its packed bins gives, in one pass less. False only
+// as realFFT.
+template <class T>
+bool realPowerFFT(const Tables &tables, T *x);
 
 } // namespace qvfft
 

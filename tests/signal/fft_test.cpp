@@ -1,6 +1,8 @@
 // Transforms of arrays and records: known answers, a long-double reference
 // DFT, round trips and Parseval over every power of two up to 2^16.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -329,6 +331,39 @@ TEST(FFTRecord, ExecutorsMatchArrayTransformsAndFollowReset)
     EXPECT_EQ(qvGetFFTOrder(rec), 2);
     EXPECT_EQ(qvGetFFTLength(rec), 4);
     qvFreeFFT(rec);
+}
+
+// The power executor squares the bins inside the transform: the same
+// spectrum as the transform followed by the power conversion, to rounding
+// (a fused multiply-add may round once where the two steps round twice),
+// mirrored exactly, on lengths that take the vector paths and the short
+// ones that do not.
+template <class T>
+void checkPowerExecutor(int order)
+{
+    SCOPED_TRACE("order " + std::to_string(order));
+    const int n = 1 << order;
+    qvFFTRec *rec = qvInitFFT(order, 64);
+    ASSERT_NE(rec, nullptr);
+    for (T p : {T(1), T(0.5)}) {
+        auto x = noise<T>(n, 7 + order), expected = x;
+        ASSERT_EQ(realArray(expected.data(), n, 0), 1);
+        power(expected.data(), p, n);
+        ASSERT_EQ(batchPower(rec, x.data(), p), 1);
+        const T peak = *std::max_element(expected.begin(), expected.end());
+        const T tol = 4 * std::numeric_limits<T>::epsilon() * peak;
+        for (int k = 0; k < n; k++) ASSERT_NEAR(x[k], expected[k], tol) << "bin " << k << ", p " << p;
+        for (int k = 1; k < n / 2; k++) ASSERT_EQ(x[k], x[n - k]) << "bin " << k;
+    }
+    qvFreeFFT(rec);
+}
+
+TEST(FFTRecord, PowerExecutorMatchesTransformThenPower)
+{
+    for (int order = 1; order <= 13; order++) {
+        checkPowerExecutor<double>(order);
+        checkPowerExecutor<float>(order);
+    }
 }
 
 } // namespace

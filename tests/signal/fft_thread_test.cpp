@@ -38,10 +38,9 @@ void checkBatch(qvFFTRec *rec)
         }
         for (T p : {T(1), T(0.5)}) {
             auto x = noise<T>(total, 40 + round), expected = x;
-            for (int j = 0; j < batch; j++) {
-                realArray(expected.data() + j * n, n, 0);
-                power(expected.data() + j * n, p, n);
-            }
+            qvFFTRec *single = qvInitFFT(qvGetFFTOrder(rec), 64);
+            for (int j = 0; j < batch; j++) ASSERT_EQ(batchPower(single, expected.data() + j * n, p), 1);
+            qvFreeFFT(single);
             ASSERT_EQ(batchPower(rec, x.data(), p), 1);
             EXPECT_EQ(x, expected);
             for (int j = 0; j < batch; j++) {

@@ -33,8 +33,11 @@ void transformBlock(qvFFTRec *rec, double *block, long fftl, bool inverse)
 
 void powerSpectra(qvFFTRec *rec, double *data, long blocks, long fftl)
 {
-    if (blocks > 1 && qvGetFFTBatch(rec) == blocks) {
-        qvExecFFTPower(rec, data, 1.0);
+    // One call per batch of the record: its power executor squares the bins
+    // inside the transform.
+    const long batch = qvGetFFTBatch(rec);
+    if (batch == blocks || batch == 1) {
+        for (long b = 0; b < blocks; b += batch) qvExecFFTPower(rec, data + b * fftl, 1.0);
         return;
     }
     for (long b = 0; b < blocks; b++) {
