@@ -29,4 +29,8 @@ typedef struct {
 
 qvToolkitHooks *qvGetToolkitHooks(void);
 
+// Fills the slots of the drawing family (graphics, canvases, drawing
+// plug-ins); the application object's creation calls it.
+void qvInstallDrawingHooks(void);
+
 #endif

@@ -164,8 +164,8 @@ qvDrawContext *qvCreateDrawContext(qvDrawSurface *surface)
     dc->default_font = qvCreateFontDescription(nullptr, 400, 0, 0);
     dc->font = {dc->default_font, 0, 400, 0};
     dc->pango = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    dc->layout = pango_layout_new(dc->pango);
     qvSetDrawAntialias(dc, false, false);
+    dc->layout = pango_layout_new(dc->pango);
     return dc;
 }
 
@@ -223,6 +223,7 @@ unsigned long qvSetTextColor(qvDrawContext *dc, unsigned long pixel)
 void qvSetDrawAntialias(qvDrawContext *dc, bool shapes, bool text)
 {
     dc->antialias_shapes = shapes;
+    if (dc->layout != nullptr && dc->antialias_text == text) return;
     dc->antialias_text = text;
     // The same options on every surface, so that canvases draw the same
     // pixels whichever window system shows them.
@@ -232,7 +233,7 @@ void qvSetDrawAntialias(qvDrawContext *dc, bool shapes, bool text)
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(dc->pango, options);
     cairo_font_options_destroy(options);
-    pango_layout_context_changed(dc->layout);
+    if (dc->layout != nullptr) pango_layout_context_changed(dc->layout);
 }
 
 void qvCopyArea(qvDrawContext *dc, cairo_surface_t *source, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh)

@@ -64,6 +64,7 @@ void HeadlessBackend::reset()
     messageBoxes_.clear();
     helpRequests_.clear();
     drops_.clear();
+    systemColors_.clear();
 }
 
 void HeadlessBackend::fail(const std::string &what)

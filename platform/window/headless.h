@@ -156,6 +156,12 @@ public:
     int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
     bool openHelp(const char *path, const char *topic) override;
 
+    // --- Canvases and system colours ----------------------------------------
+    // Windows-like system colours until a test changes one; a change posts
+    // QV_WM_SYSCOLORCHANGE to every toplevel.
+    void setSystemColor(int which, unsigned long pixel);
+    bool systemColor(int which, unsigned long *pixel) override;
+
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
     // Keeps dropped names alive until their message has been dispatched.
@@ -187,6 +193,7 @@ private:
     std::vector<HeadlessMessageBox> messageBoxes_;
     std::vector<HeadlessHelpRequest> helpRequests_;
     std::deque<std::unique_ptr<Drop>> drops_;
+    std::map<int, unsigned long> systemColors_;
 };
 
 } // namespace qv::window
