@@ -44,6 +44,9 @@ struct HeadlessWindow {
     int invalidations = 0;
     int showCount = 0;   // times shown from hidden
     bool destroying = false;
+    qvWinScrollInfo canvasScroll[2] = {};  // a canvas's horizontal and vertical bar
+    int presents = 0;                      // off-screen images shown
+    void *presented = nullptr;             // the last one
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -161,6 +164,9 @@ public:
     // QV_WM_SYSCOLORCHANGE to every toplevel.
     void setSystemColor(int which, unsigned long pixel);
     bool systemColor(int which, unsigned long *pixel) override;
+    bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
+    bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
+    bool presentSurface(qvWinHandle canvas, void *surface) override;
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;

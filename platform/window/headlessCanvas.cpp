@@ -41,3 +41,32 @@ void HeadlessBackend::setSystemColor(int which, unsigned long pixel)
 }
 
 } // namespace qv::window
+
+namespace qv::window {
+
+bool HeadlessBackend::setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info)
+{
+    HeadlessWindow *w = live(canvas);
+    if (w == nullptr) return false;
+    w->canvasScroll[vertical ? 1 : 0] = info;
+    return true;
+}
+
+bool HeadlessBackend::setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position)
+{
+    HeadlessWindow *w = live(canvas);
+    if (w == nullptr) return false;
+    w->canvasScroll[vertical ? 1 : 0].position = position;
+    return true;
+}
+
+bool HeadlessBackend::presentSurface(qvWinHandle canvas, void *surface)
+{
+    HeadlessWindow *w = live(canvas);
+    if (w == nullptr) return false;
+    w->presents++;
+    w->presented = surface;
+    return true;
+}
+
+} // namespace qv::window

@@ -301,6 +301,13 @@ public:
     virtual bool beginPaint(qvWinHandle, qvWinPaint *) { return false; }
     virtual void endPaint(qvWinHandle, qvWinPaint *) {}
     virtual bool setCursor(qvWinHandle, int) { return false; }
+    // A canvas's own scroll bar (vertical or horizontal): range, page and
+    // position in native units; the position alone.
+    virtual bool setCanvasScroll(qvWinHandle, bool, const qvWinScrollInfo &) { return false; }
+    virtual bool setCanvasScrollPosition(qvWinHandle, bool, int) { return false; }
+    // Shows a canvas's finished off-screen image (a cairo image surface that
+    // lives until the next call or the window's end).
+    virtual bool presentSurface(qvWinHandle, void *) { return false; }
     // A system colour (QV_COLOR_) as 0x00BBGGRR; false when the back end has
     // none, and the toolkit then uses its own.
     virtual bool systemColor(int, unsigned long *) { return false; }
