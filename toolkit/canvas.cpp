@@ -6,6 +6,7 @@
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvPluginCanvas.h"
 
 // The Canvas class: creation, exposure and resize handling, redraw and
 // refresh.
@@ -193,6 +194,17 @@ qvCanvasProc canvasSlot(qvComponent c, qvCanvasProc qvCanvasClassPart::*slot)
     return nullptr;
 }
 
+// The first name up the parent chain that does not begin with an
+// underscore.
+const char *displayName(qvComponent c)
+{
+    for (qvComponent k = c; k != nullptr; k = P(k).parent) {
+        const char *name = k->object.name;
+        if (name != nullptr && name[0] != '_') return name;
+    }
+    return "";
+}
+
 bool clientDrawable(qvComponent c, int *width, int *height)
 {
     *width = *height = 0;
@@ -230,7 +242,7 @@ qvBool qvRedrawCanvas(qvComponent c)
 {
     if (c != nullptr && qvIsComponentType(c, "PluginCanvas")) {
         // One drawing cycle through the plug-in, then its refresh.
-        if (!qvStartDrawing(c, qvGetComponentTitle(c))) {
+        if (!qvStartDrawing(c, displayName(c))) {
             qvDebug(30, "qvRedrawCanvas", "qvStartDrawing failed\n");
             return 0;
         }
@@ -253,6 +265,12 @@ qvBool qvRedrawCanvas(qvComponent c)
 
 qvBool qvRefreshCanvas(qvComponent c)
 {
+    if (qvIsPluginCanvas(c)) {
+        qvDrawingPluginRec *rec = qvGetPluginCanvasRec(c);
+        if (rec == nullptr || rec->refresh == nullptr) return 1;
+        if (!qvIsPluginCanvasDrawable(c)) return 0;
+        return rec->refresh(qvPluginCanvasOf(c).plugin->instance) ? 1 : 0;
+    }
     int width, height;
     if (!clientDrawable(c, &width, &height)) {
         qvDebug(50, "qvRefreshCanvas", "not drawable: %s: width = %d, height = %d\n", qvGetComponentName(c), width, height);

@@ -128,7 +128,7 @@ void qvDrawPointWin(qvDrawContext *dc, qvComponent graphics, long x, long y)
 }
 
 qvBool qvDrawPolygonWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, const qvDrawPen *null_pen,
-                        const qvDrawBrush *null_brush, const qvDrawPoint *points, int count)
+                        const qvDrawBrush *null_brush, const qvDCPoint *points, int count)
 {
     if (!valid(dc, graphics)) return 0;
     Selection keep(dc, graphics);

@@ -1,6 +1,7 @@
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvGraphics.h"
 #include "toolkit/qvHooks.h"
+#include "toolkit/qvPluginCanvas.h"
 
 // The drawing family's entries into the core.
 
@@ -16,6 +17,17 @@ qvBool canvasBorderOn(qvComponent canvas)
     return qvIsCanvas(canvas) && qvCanvasOf(canvas).bBorderOn == 1;
 }
 
+void registerDrawingPlugins()
+{
+    qvRegisterBuiltinDrawingPlugins();
+}
+
+void unregisterDrawingPlugins()
+{
+    qvUnregisterBuiltinDrawingPlugins();
+    qvGetDrawingPluginName(-1, 0);
+}
+
 } // namespace
 
 void qvInstallDrawingHooks(void)
@@ -29,4 +41,6 @@ void qvInstallDrawingHooks(void)
     hooks->canvas_exposed = qvCanvasExposed;
     hooks->canvas_scroll = qvCanvasScrollMessage;
     hooks->canvas_wheel = qvCanvasWheelMessage;
+    hooks->register_drawing_plugins = registerDrawingPlugins;
+    hooks->unregister_drawing_plugins = unregisterDrawingPlugins;
 }

@@ -24,7 +24,7 @@ void qvDrawArcWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, const qv
 void qvDrawLineWin(qvDrawContext *dc, qvComponent graphics, long x1, long y1, long x2, long y2);
 void qvDrawPointWin(qvDrawContext *dc, qvComponent graphics, long x, long y);
 qvBool qvDrawPolygonWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, const qvDrawPen *null_pen,
-                        const qvDrawBrush *null_brush, const qvDrawPoint *points, int count);
+                        const qvDrawBrush *null_brush, const qvDCPoint *points, int count);
 // y is the baseline; the alignment moves the text left of x (centre, right)
 // and the rotation turns it about (x, y).
 void qvDrawStringWin(qvDrawContext *dc, qvComponent graphics, long x, long y, const char *text);

@@ -58,7 +58,7 @@ typedef struct {
 
 typedef struct {
     int x, y;
-} qvDrawPoint;
+} qvDCPoint;
 
 typedef struct {
     long ascent;
@@ -117,7 +117,7 @@ void qvLineTo(qvDrawContext *dc, int64_t x, int64_t y);
 void qvSetPixelColor(qvDrawContext *dc, int64_t x, int64_t y, unsigned long pixel);
 // Filled with the brush (non-zero winding) and outlined with the pen; false
 // for fewer than two points.
-bool qvDrawPolygonPoints(qvDrawContext *dc, const qvDrawPoint *points, int count);
+bool qvDrawPolygonPoints(qvDrawContext *dc, const qvDCPoint *points, int count);
 // Text with its top-left corner (before rotation) at (x, y), in the text
 // colour, on a transparent background. The text is UTF-8; invalid bytes show
 // as replacement marks.

@@ -329,7 +329,7 @@ void qvSetPixelColor(qvDrawContext *dc, int64_t x, int64_t y, unsigned long pixe
     qvSetRop(dc, rop);
 }
 
-bool qvDrawPolygonPoints(qvDrawContext *dc, const qvDrawPoint *points, int count)
+bool qvDrawPolygonPoints(qvDrawContext *dc, const qvDCPoint *points, int count)
 {
     if (dc == nullptr || points == nullptr || count < 2) return false;
     std::vector<int64_t> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));

@@ -122,7 +122,7 @@ TEST_F(DrawContext, PentagramFillsItsCentreByWinding)
 {
     pen(QV_PEN_NULL, 1, black);
     brush(false, red);
-    const qvDrawPoint star[] = {{32, 2}, {44, 40}, {12, 16}, {52, 16}, {20, 40}};
+    const qvDCPoint star[] = {{32, 2}, {44, 40}, {12, 16}, {52, 16}, {20, 40}};
     EXPECT_TRUE(qvDrawPolygonPoints(dc, star, 5));
     EXPECT_EQ(at(32, 22), red);  // the pentagon inside, covered twice
     EXPECT_EQ(at(32, 8), red);   // a point
@@ -178,7 +178,7 @@ TEST_F(DrawContext, ExclusiveOrDrawnTwiceRestoresTheSurface)
         qvLineTo(dc, 60, 44);
         brush(false, 0xFF0000);
         pen(QV_PEN_NULL, 1, 0);
-        const qvDrawPoint tri[] = {{30, 5}, {60, 40}, {5, 40}};
+        const qvDCPoint tri[] = {{30, 5}, {60, 40}, {5, 40}};
         qvDrawPolygonPoints(dc, tri, 3);
         qvSetTextColor(dc, 0xFFFFFF);
         qvTextOut(dc, 8, 8, "XOR");

@@ -91,7 +91,7 @@ TEST_F(DrawRoutines, LinesSetBothEndsAndPointsOnePixel)
 
 TEST_F(DrawRoutines, FilledPentagramByWinding)
 {
-    const qvDrawPoint star[] = {{40, 2}, {52, 40}, {20, 16}, {60, 16}, {28, 40}};
+    const qvDCPoint star[] = {{40, 2}, {52, 40}, {20, 16}, {60, 16}, {28, 40}};
     EXPECT_TRUE(qvDrawPolygonWin(dc, black, 1, nullptr, nullptr, star, 5));
     EXPECT_EQ(at(40, 22), 0UL);
     EXPECT_FALSE(qvDrawPolygonWin(dc, black, 1, nullptr, nullptr, star, 0));
