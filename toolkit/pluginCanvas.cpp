@@ -128,10 +128,9 @@ void releasePolygons(qvPluginCanvasPart &pc)
     rec->polygon_list = nullptr;
 }
 
-int pluginCanvasDestroy(qvComponent c)
+void releasePlugin(qvComponent c)
 {
     qvPluginCanvasPart &pc = qvPluginCanvasOf(c);
-    if (pc.plugin == nullptr) return 1;
     qvDrawingPluginRec *rec = recOf(pc);
     if (rec->destroy_component != nullptr) rec->destroy_component(instanceOf(pc));
     releasePolygons(pc);
@@ -140,9 +139,22 @@ int pluginCanvasDestroy(qvComponent c)
     for (qvDrawingPolygon *p = pc.polygons; p != nullptr; p = p->next_in_owner) p->owner = nullptr;
     pc.polygons = nullptr;
     freePlugin(pc);
+}
+
+int pluginCanvasDestroy(qvComponent c)
+{
+    qvPluginCanvasPart &pc = qvPluginCanvasOf(c);
+    if (pc.plugin == nullptr) return 1;
+    releasePlugin(c);
     return 1;
 }
 
+// A plug-in canvas freed with its parent, without its destroy method, lets
+// its plug-in go all the same.
+void pluginCanvasPartFree(qvComponent c)
+{
+    if (qvPluginCanvasOf(c).plugin != nullptr) releasePlugin(c);
+}
 qvBool pluginCanvasSensitive(qvComponent, qvBool)
 {
     return 0;
@@ -176,7 +188,7 @@ void callDraw(qvComponent c)
 qvComponentClassRec qvPluginCanvasClassRecord = {
     {"PluginCanvas", reinterpret_cast<qvComponentClass>(&qvComponentClassRecord), sizeof(qvPluginCanvasRec),
      static_cast<int>(sizeof pluginCanvasParams / sizeof pluginCanvasParams[0]), pluginCanvasParams,
-     pluginCanvasPartInit, nullptr, 0, nullptr, nullptr, pluginCanvasCreate, pluginCanvasDestroy, nullptr, nullptr},
+     pluginCanvasPartInit, pluginCanvasPartFree, 0, nullptr, nullptr, pluginCanvasCreate, pluginCanvasDestroy, nullptr, nullptr},
     {0, 0, 0, nullptr, nullptr, pluginCanvasSetSize, qvPluginCanvasGetClientSize, qvPluginCanvasGetClientSize,
      pluginCanvasSensitive, pluginCanvasIsType, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
