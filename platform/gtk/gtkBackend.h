@@ -46,6 +46,12 @@ struct Window {
     int progressMinimum = 0, progressMaximum = 100, progressPosition = 0, progressStep = 10;
     int clientWidth = -1, clientHeight = -1; // last size reported as QV_WM_SIZE
     double wheelX = 0, wheelY = 0;           // smooth scrolling not yet a whole notch
+    // Canvases: the scroll bars' adjustments (horizontal, vertical), the
+    // image shown (a reference of ours) and whether a draw is under way.
+    GtkAdjustment *canvasScroll[2] = {nullptr, nullptr};
+    cairo_surface_t *canvasSurface = nullptr;
+    bool canvasDrawing = false;
+    bool settingScroll = false;
 };
 
 // What a simulated user does with the next message box.
@@ -131,6 +137,10 @@ public:
     bool setProgressStep(qvWinHandle bar, int step) override;
     int messageBox(qvWinHandle owner, const char *text, const char *title, unsigned type) override;
     bool openHelp(const char *path, const char *topic) override;
+    bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
+    bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
+    bool presentSurface(qvWinHandle canvas, void *surface) override;
+    bool systemColor(int which, unsigned long *pixel) override;
 
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
@@ -152,6 +162,8 @@ public:
 private:
     GtkWidget *makeFrame(Window &w, const qvWinCreate &spec);
     GtkWidget *makeControl(Window &w, const qvWinCreate &spec);
+    GtkWidget *makeCanvas(Window &w, const qvWinCreate &spec);
+    void forgetCanvas(Window &w);
     void connectFrame(Window &w);
     void connectClient(Window &w, GtkWidget *client);
     void connectControl(Window &w);
@@ -178,6 +190,9 @@ private:
 
 // The back end of the process, made on first use.
 GtkBackend *backend();
+
+// A frame hears theme changes that change the system colours.
+void connectStyleUpdated(GtkWidget *window, qvWinHandle handle);
 
 // Text between the process code page and GTK's UTF-8.
 std::string toUtf8(const char *text);

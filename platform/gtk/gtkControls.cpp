@@ -45,6 +45,9 @@ GtkWidget *GtkBackend::makeControl(Window &w, const qvWinCreate &spec)
     case QV_WIN_PROGRESS_BAR:
         control = gtk_progress_bar_new();
         break;
+    case QV_WIN_CANVAS:
+        control = makeCanvas(w, spec);
+        break;
     default:
         return nullptr; // families of later work
     }
