@@ -16,6 +16,8 @@ int qvMain(int argc, char **argv)
 
     static DemoCorePage core;
     demoBuildCorePage(frame, &core);
+    static DemoCanvasPage canvas;
+    demoBuildCanvasPage(frame, &canvas);
 
     qvPopupWindow(frame);
     return qvMainLoop(application);
