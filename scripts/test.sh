@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer (the GTK back end's tests on an X server of
 # their own, scripts/gtk-tests.sh), the threaded tests again under
 # ThreadSanitizer, the WAV, parameter-file, setup-file and -syn input readers
-# and the kanji converter under their fuzzers for a bounded time, an optimised
+# the kanji converter and the drawing routines under their fuzzers for a bounded time, an optimised
 # build of the programs and benchmarks, and an optimised build of the tests
 # (compiled and linked, not run): warnings are errors in every build type, and
 # the optimiser warns about code that the debug builds never look at.
@@ -34,11 +34,11 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
 
-echo "== fuzzing the WAV, parameter-file, setup-file and -syn input readers, the kanji converter and the hand-over decoder for a bounded time each (clang)"
+echo "== fuzzing the WAV, parameter-file, setup-file and -syn input readers, the kanji converter, the hand-over decoder and the drawing routines for a bounded time each (clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
 # Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
-fuzz_targets=(wav_reader vlf_reader setup_reader syn_reader kanji hand_over)
+fuzz_targets=(wav_reader vlf_reader setup_reader syn_reader kanji hand_over draw_shapes)
 cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 for name in "${fuzz_targets[@]}"; do
   corpus=${name%_reader}_corpus
