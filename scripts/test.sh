@@ -2,11 +2,12 @@
 # Builds everything and runs every test: the whole suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer (the GTK back end's tests on an X server of
 # their own, scripts/gtk-tests.sh), the threaded tests again under
-# ThreadSanitizer, the WAV, parameter-file, setup-file and -syn input readers
-# the kanji converter and the drawing routines under their fuzzers for a bounded time, an optimised
-# build of the programs and benchmarks, and an optimised build of the tests
-# (compiled and linked, not run): warnings are errors in every build type, and
-# the optimiser warns about code that the debug builds never look at.
+# ThreadSanitizer, the WAV, parameter-file, setup-file and -syn input readers,
+# the kanji converter and the drawing routines under their fuzzers for a
+# bounded time, an optimised build of the programs and benchmarks, and an
+# optimised build of the tests (compiled and linked, not run): warnings are
+# errors in every build type, and the optimiser warns about code that the
+# debug builds never look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
