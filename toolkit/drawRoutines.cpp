@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/qvDebug.h"
 #include "toolkit/qvDrawRoutines.h"
@@ -69,6 +71,14 @@ void rayPoint(int64_t x, int64_t y, int64_t width, int64_t height, double angle,
     *py = static_cast<int64_t>(std::llround(static_cast<double>(y) + hh - hh * s / m));
 }
 
+// Coordinates held far outside any surface, so that sums like x + width + 1
+// stay within 64 bits (long is as wide).
+int64_t far(long v)
+{
+    constexpr int64_t limit = int64_t(1) << 40;
+    return std::clamp<int64_t>(v, -limit, limit);
+}
+
 bool valid(qvDrawContext *dc, qvComponent graphics)
 {
     return dc != nullptr && qvIsGraphics(graphics);
@@ -82,8 +92,9 @@ void qvDrawRectangleWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, co
     if (!valid(dc, graphics)) return;
     Selection keep(dc, graphics);
     selectFillOrOutline(dc, graphics, fill, null_pen, null_brush);
-    const int64_t left = x < 1 ? -1 : x, top = y < 1 ? -1 : y;
-    qvDrawRect(dc, left, top, int64_t(x) + width + 1, int64_t(y) + height + 1);
+    const int64_t fx = far(x), fy = far(y);
+    const int64_t left = fx < 1 ? -1 : fx, top = fy < 1 ? -1 : fy;
+    qvDrawRect(dc, left, top, fx + far(width) + 1, fy + far(height) + 1);
 }
 
 void qvDrawArcWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, const qvDrawPen *null_pen,
@@ -92,15 +103,16 @@ void qvDrawArcWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, const qv
     if (!valid(dc, graphics) || !std::isfinite(start) || !std::isfinite(extent)) return;
     Selection keep(dc, graphics);
     selectFillOrOutline(dc, graphics, fill, null_pen, null_brush);
-    const int64_t right = int64_t(x) + width + 1, bottom = int64_t(y) + height + 1;
+    const int64_t fx = far(x), fy = far(y), fw = far(width), fh = far(height);
+    const int64_t right = fx + fw + 1, bottom = fy + fh + 1;
     int64_t sx, sy, ex, ey;
     if (extent >= 360.0 || extent <= -360.0) {
-        sx = ex = x;
-        sy = ey = int64_t(y) + std::llround(static_cast<double>(int64_t(height) + 1) / 2.0);
+        sx = ex = fx;
+        sy = ey = fy + std::llround(static_cast<double>(fh + 1) / 2.0);
     } else {
         // Angles far beyond a turn lose nothing by being brought into one.
-        rayPoint(x, y, width, height, std::fmod(start, 360.0), &sx, &sy);
-        rayPoint(x, y, width, height, std::fmod(std::fmod(start, 360.0) + extent, 360.0), &ex, &ey);
+        rayPoint(fx, fy, fw, fh, std::fmod(start, 360.0), &sx, &sy);
+        rayPoint(fx, fy, fw, fh, std::fmod(std::fmod(start, 360.0) + extent, 360.0), &ex, &ey);
         qvDebug(60, "qvDrawArcWin", "sx = %ld, sy = %ld, ex = %ld, ey = %ld\n", static_cast<long>(sx),
                 static_cast<long>(sy), static_cast<long>(ex), static_cast<long>(ey));
         if (extent < 0) {
@@ -108,8 +120,8 @@ void qvDrawArcWin(qvDrawContext *dc, qvComponent graphics, qvBool fill, const qv
             std::swap(sy, ey);
         }
     }
-    if (fill) qvDrawPie(dc, x, y, right, bottom, sx, sy, ex, ey);
-    else qvDrawArcTo(dc, x, y, right, bottom, sx, sy, ex, ey);
+    if (fill) qvDrawPie(dc, fx, fy, right, bottom, sx, sy, ex, ey);
+    else qvDrawArcTo(dc, fx, fy, right, bottom, sx, sy, ex, ey);
 }
 
 void qvDrawLineWin(qvDrawContext *dc, qvComponent graphics, long x1, long y1, long x2, long y2)
@@ -167,7 +179,7 @@ void qvDrawStringWin(qvDrawContext *dc, qvComponent graphics, long x, long y, co
     if (p.eStringAlignment == 1 || p.eStringAlignment == 2) qvTextExtent(dc, text, &width, nullptr);
     long sx, sy;
     qvStringShiftWin(p.eStringAlignment, p.iStringRotation, m.ascent, width, &sx, &sy);
-    qvTextOut(dc, int64_t(x) + sx, int64_t(y) + sy, text);
+    qvTextOut(dc, far(x) + sx, far(y) + sy, text);
 }
 
 void qvGetStringExtentWin(qvDrawContext *dc, qvComponent graphics, const char *text, int *left, int *top, int *width,

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include "tests/toolkit/drawFixture.h"
@@ -201,7 +202,11 @@ TEST_F(DrawRoutines, CoordinatesNearTheIntLimitsStayBounded)
     qvDrawArcWin(dc, black, 1, nullptr, nullptr, -big, -big, big, big, 1e300, -1e300);
     qvDrawArcWin(dc, black, 0, nullptr, nullptr, big, -big, big, big, NAN, 90);
     qvDrawLineWin(dc, black, -big, big, big, -big);
-    SUCCEED();
+    // long is 64 bits wide: x + width + 1 must not wrap there either.
+    qvDrawRectangleWin(dc, black, 0, nullptr, nullptr, LONG_MAX, LONG_MIN, LONG_MAX, LONG_MAX);
+    qvDrawArcWin(dc, black, 0, nullptr, nullptr, LONG_MAX, LONG_MAX, LONG_MAX, LONG_MIN, 10, 20);
+    qvDrawStringWin(dc, black, LONG_MAX, LONG_MIN, "x");
+    EXPECT_EQ(at(40, 30), 0UL);
 }
 
 } // namespace
