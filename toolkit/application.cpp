@@ -8,6 +8,7 @@
 #include "toolkit/componentInternal.h"
 #include "toolkit/handOverChannel.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvGraphics.h"
 #include "toolkit/qvHooks.h"
 #include "toolkit/qvLanguage.h"
 #include "toolkit/qvTopLevel.h"
@@ -105,6 +106,8 @@ qvBool topLevelCreate(qvComponent c)
     qvSetMessageFlag(0);
     qvSetLanguange(qvTopLevelOf(c).SLanguage);
     if (!topLevelCreateArch(c)) return 0;
+    qvInstallDrawingHooks();
+    qvCreateGraphics("qvTopLevelGraphics", "lForegroundPixel", 0L, nullptr);
     qvToolkitHooks *hooks = qvGetToolkitHooks();
     if (hooks->register_drawing_plugins != nullptr) hooks->register_drawing_plugins();
     return 1;

@@ -209,12 +209,18 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     int flag = 0;
     qvComponent scrollTarget = nullptr;
     switch (m) {
-    case QV_WM_SIZE:
+    case QV_WM_SIZE: {
         if (P(c).window == c) {
             qvAdjustComponentSize(c);
             return 0;
         }
+        qvToolkitHooks *hooks = qvGetToolkitHooks();
+        if (qvIsComponentType(c, "Canvas") && hooks->canvas_exposed != nullptr && !hooks->canvas_exposed(c)) {
+            qvDebug(50, "processCallback", "WM_SIZE before canvas exposure: %s\n", qvGetComponentName(c));
+            return 1;
+        }
         break;
+    }
     case QV_WM_GETMINMAXINFO:
         return 1;
     case QV_WM_DESTROY:
@@ -259,10 +265,23 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     }
     case QV_WM_NOTIFY:
         return qv::toolkit::processNotifyMessage(c, reinterpret_cast<const qvWinNotify *>(p2), result);
-    case QV_WM_SYSCOLORCHANGE:
-        if (!qvIsComponentType(c, "Canvas") && qvGetToolkitHooks()->update_standard_graphics != nullptr)
-            qvGetToolkitHooks()->update_standard_graphics();
+    case QV_WM_SYSCOLORCHANGE: {
+        qvToolkitHooks *hooks = qvGetToolkitHooks();
+        if (!qvIsComponentType(c, "Canvas") && hooks->update_standard_graphics != nullptr) {
+            hooks->update_standard_graphics();
+            // The canvases of the tree draw again in the new colours.
+            std::vector<long> canvases;
+            qv::toolkit::forEachInTree(c, [&](qvComponent k) {
+                if (qvIsComponentType(k, "Canvas") && qv::toolkit::isPrimitive(k) && qvPrimitiveOf(k).hwnd != 0)
+                    canvases.push_back(P(k).component_id);
+            });
+            for (long id : canvases) {
+                qvComponent k = qvGetComponentOfId(id);
+                if (k != nullptr && hooks->redraw_canvas != nullptr) hooks->redraw_canvas(k);
+            }
+        }
         return 0;
+    }
     case QV_WM_CHAR:
         if (p1 == '\r' || p1 == '\b' || p1 == '\n' || p1 == '\t' || p1 == 0x1B) return 1;
         break;
@@ -329,14 +348,25 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
         if (scrollTarget == nullptr) scrollTarget = c;
         qvPrimitiveOf(scrollTarget).message = m;
         qvToolkitHooks *hooks = qvGetToolkitHooks();
-        if (hooks->process_scroll != nullptr && hooks->process_scroll(scrollTarget, m, p1)) return 1;
+        if (qvIsComponentType(scrollTarget, "Canvas")) {
+            if (hooks->canvas_scroll != nullptr && hooks->canvas_scroll(scrollTarget, m, p1)) return 1;
+        } else if (hooks->process_scroll != nullptr && hooks->process_scroll(scrollTarget, m, p1)) {
+            return 1;
+        }
         flag = 1;
         break;
     }
     case QV_WM_MOUSEWHEEL:
     case QV_WM_MOUSEHWHEEL:
+    {
         if (!qvIsComponentType(c, "Canvas")) return 0;
+        qvToolkitHooks *hooks = qvGetToolkitHooks();
+        const int wheel = hooks->canvas_wheel != nullptr ? hooks->canvas_wheel(c, m, p1) : QV_HOOK_PASS;
+        if (wheel == QV_HOOK_CONSUME) return 1;
+        if (wheel == QV_HOOK_PASS) return 0;
+        flag = wheel;
         break;
+    }
     default:
         if (m >= QV_WM_USER && m <= QV_WM_USER_LAST) {
             // A user event names its component by id; one destroyed since

@@ -3,6 +3,7 @@
 
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
+#include "platform/draw/qvDrawContext.h"
 #include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvApplication.h"
@@ -60,6 +61,8 @@ int primitiveDestroy(qvComponent c)
     qv::toolkit::forEachInTree(c, [](qvComponent k) {
         if (!qv::toolkit::isPrimitive(k)) return;
         qvPrimitivePart &kp = qvPrimitiveOf(k);
+        qvFreeDrawContext(static_cast<qvDrawContext *>(kp.memory_dc));
+        qvFreeDrawSurface(static_cast<qvDrawSurface *>(kp.bitmap));
         kp.memory_dc = kp.bitmap = kp.background_brush = nullptr;
         xqvFree(kp.accelerators);
         kp.accelerators = nullptr;

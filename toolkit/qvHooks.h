@@ -25,8 +25,21 @@ typedef struct {
     void (*free_graphics)(void);
     void (*set_status_help_text)(qvComponent component, const char *text);
     qvBool (*process_scroll)(qvComponent target, unsigned message, intptr_t p1);
+    // Canvases: whether one has had its first exposure; its scroll messages
+    // (true: consumed); its wheel messages (QV_HOOK_CONSUME, QV_HOOK_PASS, or
+    // the flag to dispatch with).
+    qvBool (*canvas_exposed)(qvComponent canvas);
+    qvBool (*canvas_scroll)(qvComponent canvas, unsigned message, intptr_t p1);
+    int (*canvas_wheel)(qvComponent canvas, unsigned message, intptr_t p1);
 } qvToolkitHooks;
 
+#define QV_HOOK_CONSUME (-1)
+#define QV_HOOK_PASS (-2)
+
 qvToolkitHooks *qvGetToolkitHooks(void);
+
+// Fills the slots of the drawing family (graphics, canvases, drawing
+// plug-ins); the application object's creation calls it.
+void qvInstallDrawingHooks(void);
 
 #endif

@@ -61,6 +61,12 @@ struct Window {
     qvWinScrollInfo scroll{0, 100, 0, 0};
     bool dragging = false;                   // a pointer button holds the thumb
     std::string valueText;                   // drawn over a track bar
+    // Canvases: the scroll bars' adjustments (horizontal, vertical), the
+    // image shown (a reference of ours) and whether a draw is under way.
+    GtkAdjustment *canvasScroll[2] = {nullptr, nullptr};
+    cairo_surface_t *canvasSurface = nullptr;
+    bool canvasDrawing = false;
+    bool settingScroll = false;
 };
 
 // A native menu (gtkMenus.cpp): a menu bar or a pop-up menu with its entries.
@@ -220,6 +226,10 @@ public:
     bool setTrackTicks(qvWinHandle bar, int frequency) override;
     bool setTrackValueText(qvWinHandle bar, const char *text) override;
     char *runDialog(const qvWinDialogRequest &request) override;
+    bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
+    bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
+    bool presentSurface(qvWinHandle canvas, void *surface) override;
+    bool systemColor(int which, unsigned long *pixel) override;
 
     // --- Inside the back end --------------------------------------------------
     // Hands a message to the window procedure at once.
@@ -254,6 +264,8 @@ private:
     void connectField(Window &w);
     bool setFieldText(Window &w, const std::string &utf8);
     bool fieldText(Window &w, std::string *text);
+    GtkWidget *makeCanvas(Window &w, const qvWinCreate &spec);
+    void forgetCanvas(Window &w);
     void connectFrame(Window &w);
     void connectClient(Window &w, GtkWidget *client);
     void connectControl(Window &w);
@@ -284,6 +296,9 @@ private:
 
 // The back end of the process, made on first use.
 GtkBackend *backend();
+
+// A frame hears theme changes that change the system colours.
+void connectStyleUpdated(GtkWidget *window, qvWinHandle handle);
 
 // Text between the process code page and GTK's UTF-8.
 std::string toUtf8(const char *text);

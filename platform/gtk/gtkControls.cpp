@@ -61,6 +61,9 @@ GtkWidget *GtkBackend::makeControl(Window &w, const qvWinCreate &spec)
     case QV_WIN_TRACK_BAR:
         control = makeSlider(w, spec);
         break;
+    case QV_WIN_CANVAS:
+        control = makeCanvas(w, spec);
+        break;
     default:
         return nullptr; // families of later work
     }

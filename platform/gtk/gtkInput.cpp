@@ -269,6 +269,7 @@ void GtkBackend::connectFrame(Window &w)
     const gpointer data = asData(w.handle);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), data);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), data);
+    connectStyleUpdated(window, w.handle);
     g_signal_connect(window, "key-press-event", G_CALLBACK(onKey), data);
     g_signal_connect(window, "key-release-event", G_CALLBACK(onKey), data);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(onFrameFocus), data);

@@ -128,6 +128,7 @@ void GtkBackend::forget(qvWinHandle handle)
     if (w == nullptr) return;
     if (capture_ == handle) releaseCapture();
     if (w->im != nullptr) g_object_unref(w->im);
+    if (w->kind == QV_WIN_CANVAS) forgetCanvas(*w);
     if (w->tray != nullptr) setTrayIcon(handle, false, nullptr, nullptr);
     for (GdkPixbuf *image : w->images) g_object_unref(image);
     for (GdkEvent *event : w->heldKeys) gdk_event_free(event);

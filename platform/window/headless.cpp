@@ -68,6 +68,7 @@ void HeadlessBackend::reset()
     drops_.clear();
     menus_.clear();
     popups_.clear();
+    systemColors_.clear();
 }
 
 void HeadlessBackend::fail(const std::string &what)
@@ -333,7 +334,9 @@ bool HeadlessBackend::move(qvWinHandle handle, int x, int y, int width, int heig
     w->height = height;
     w->moves.push_back({x, y, width, height});
     if (repaint) w->invalidations++;
-    if (resized && w->kind == QV_WIN_TOPLEVEL) send(handle, QV_WM_SIZE, 0, qvWinPack(width, height));
+    // Toplevels and canvases hear their new client size.
+    if (resized && (w->kind == QV_WIN_TOPLEVEL || w->kind == QV_WIN_CANVAS))
+        send(handle, QV_WM_SIZE, 0, qvWinPack(width, height));
     return true;
 }
 

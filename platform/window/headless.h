@@ -95,6 +95,9 @@ struct HeadlessWindow {
     qvWinScrollInfo scroll{0, 100, 0, 0};
     int ticks = 0;
     std::string valueText;
+    qvWinScrollInfo canvasScroll[2] = {};  // a canvas's horizontal and vertical bar
+    int presents = 0;                      // off-screen images shown
+    void *presented = nullptr;             // the last one
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -285,6 +288,15 @@ public:
     // bar's position moves first; the parent hears the scroll message.
     void scrollNow(qvWinHandle bar, int action, int position = 0);
 
+    // --- Canvases and system colours ----------------------------------------
+    // Windows-like system colours until a test changes one; a change posts
+    // QV_WM_SYSCOLORCHANGE to every toplevel.
+    void setSystemColor(int which, unsigned long pixel);
+    bool systemColor(int which, unsigned long *pixel) override;
+    bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
+    bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
+    bool presentSurface(qvWinHandle canvas, void *surface) override;
+
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
     // Keeps dropped names alive until their message has been dispatched.
@@ -327,6 +339,7 @@ private:
     std::map<qvWinMenu, HeadlessMenu> menus_;
     qvWinMenu nextMenu_ = 1;
     std::vector<HeadlessPopup> popups_;
+    std::map<int, unsigned long> systemColors_;
 };
 
 } // namespace qv::window

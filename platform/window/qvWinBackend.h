@@ -138,6 +138,17 @@ typedef struct {
     int position;
 } qvWinScrollInfo;
 
+// The system colours the toolkit's standard graphics follow (the Win32
+// indices); a change of any of them reaches every toplevel as
+// QV_WM_SYSCOLORCHANGE.
+enum {
+    QV_COLOR_BTNFACE = 15,
+    QV_COLOR_BTNSHADOW = 16,
+    QV_COLOR_BTNHIGHLIGHT = 20,
+    QV_COLOR_3DDKSHADOW = 21,
+    QV_COLOR_3DLIGHT = 22,
+};
+
 // A canvas's paint surface, between beginPaint and endPaint.
 typedef struct {
     qvWinHandle window;
@@ -351,6 +362,16 @@ public:
     virtual bool beginPaint(qvWinHandle, qvWinPaint *) { return false; }
     virtual void endPaint(qvWinHandle, qvWinPaint *) {}
     virtual bool setCursor(qvWinHandle, int) { return false; }
+    // A canvas's own scroll bar (vertical or horizontal): range, page and
+    // position in native units; the position alone.
+    virtual bool setCanvasScroll(qvWinHandle, bool, const qvWinScrollInfo &) { return false; }
+    virtual bool setCanvasScrollPosition(qvWinHandle, bool, int) { return false; }
+    // Shows a canvas's finished off-screen image (a cairo image surface that
+    // lives until the next call or the window's end).
+    virtual bool presentSurface(qvWinHandle, void *) { return false; }
+    // A system colour (QV_COLOR_) as 0x00BBGGRR; false when the back end has
+    // none, and the toolkit then uses its own.
+    virtual bool systemColor(int, unsigned long *) { return false; }
 
     // --- Common and print dialogs ---------------------------------------------
     // The answer as a text allocated with malloc, or null when cancelled.

@@ -88,4 +88,21 @@ typedef struct {
 
 void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page);
 
+// The canvas page: a scrolling canvas drawing every primitive with several
+// Graphics objects, strings at 0, 45 and 90 degrees in English and Japanese
+// with each alignment, an exclusive-or rubber band that follows the pointer
+// with a button held, wheel scrolling and control-wheel zoom.
+typedef struct {
+    qvComponent canvas;
+    int band_shown;       // the rubber band is on the image
+    int band_x, band_y;   // its corner at the press
+    int band_w, band_h;   // and its size
+    int last_reason;      // the reason of the last drawing
+    int draws;            // drawings so far
+} DemoCanvasPage;
+
+void demoBuildCanvasPage(qvComponent frame, DemoCanvasPage *page);
+// The drawing of the page's canvas, as its draw function does it.
+void demoDrawCanvas(qvComponent canvas, void *page);
+
 #endif

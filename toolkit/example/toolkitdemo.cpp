@@ -19,11 +19,15 @@ int qvMain(int argc, char **argv)
     demoBuildCorePage(frame, &core);
     static DemoMenus menus;
     demoBuildMenus(frame, &menus);
-    // The fields page has a frame of its own.
+    // The fields and canvas pages have frames of their own.
     static DemoFieldsPage fields;
     qvComponent fieldsFrame = qvCreateFrame("Fields", nullptr);
     demoBuildFieldsPage(fieldsFrame, &fields);
     qvPopupWindow(fieldsFrame);
+    static DemoCanvasPage canvas;
+    qvComponent canvasFrame = qvCreateFrame("Canvas", nullptr);
+    demoBuildCanvasPage(canvasFrame, &canvas);
+    qvPopupWindow(canvasFrame);
 
     qvPopupWindow(frame);
     return qvMainLoop(application);
