@@ -23,6 +23,17 @@
 // GLib source drains on the GUI thread.
 namespace qv::gtk {
 
+// A window handle carried as the user data of a GTK signal, and back.
+inline gpointer asData(qvWinHandle handle)
+{
+    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
+}
+
+inline qvWinHandle fromData(gpointer data)
+{
+    return static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
+}
+
 struct Window {
     qvWinHandle handle = 0;
     int kind = 0;

@@ -11,16 +11,6 @@ namespace qv::gtk {
 
 namespace {
 
-gpointer asData(qvWinHandle handle)
-{
-    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
-}
-
-qvWinHandle fromData(gpointer data)
-{
-    return static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
-}
-
 // The tab headers fit the toolkit's 25 pixels above a page.
 const char compactTabs[] = "notebook tab { min-height: 0; padding: 2px 8px; }"
                            "notebook header.top { padding: 0; margin: 0; }"

@@ -11,16 +11,6 @@ namespace qv::gtk {
 
 namespace {
 
-gpointer asData(qvWinHandle handle)
-{
-    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
-}
-
-qvWinHandle fromData(gpointer data)
-{
-    return static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
-}
-
 // GTK asks for the area: the toolkit hears a paint message (it shows its
 // image again, or redraws it when the size changed), then the image is
 // painted.

@@ -16,11 +16,6 @@ namespace {
 
 const char fontKey[] = "qv-control-font";
 
-gpointer asData(qvWinHandle handle)
-{
-    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
-}
-
 Window *recordOf(gpointer data)
 {
     return backend()->record(static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data)));

@@ -18,16 +18,6 @@ void postInput(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2)
     backend()->post(backend()->stamp(window, kind, p1, p2));
 }
 
-gpointer asData(qvWinHandle handle)
-{
-    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
-}
-
-qvWinHandle fromData(gpointer data)
-{
-    return static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
-}
-
 // --- Frames ------------------------------------------------------------------
 
 gboolean onDelete(GtkWidget *, GdkEvent *, gpointer data)

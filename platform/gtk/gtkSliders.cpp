@@ -12,11 +12,6 @@ namespace qv::gtk {
 
 namespace {
 
-gpointer asData(qvWinHandle handle)
-{
-    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(handle));
-}
-
 Window *recordOf(gpointer data)
 {
     return backend()->record(static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data)));
