@@ -4,6 +4,7 @@
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvContainer.h"
+#include "toolkit/qvLanguage.h"
 #include "toolkit/qvMenu.h"
 #include "toolkit/qvTabBox.h"
 #include "toolkit/qvToolBar.h"
@@ -15,6 +16,12 @@ namespace {
 
 const qvComponentClass menuItemClass = reinterpret_cast<qvComponentClass>(&qvMenuItemClassRecord);
 const qvComponentClass toolItemClass = reinterpret_cast<qvComponentClass>(&qvToolItemClassRecord);
+
+// The text in the program's language.
+const char *T(const char *english)
+{
+    return qvGetString(english);
+}
 
 DemoMenus *menusOf(void *data)
 {
@@ -47,36 +54,36 @@ void quit(qvComponent, void *)
 qvComponent item(qvComponent menu, const char *type, const char *title, const char *shortcut, const char *help,
                  qvCallbackFunc func, DemoMenus *menus)
 {
-    return qvCreateComponent(menuItemClass, type, title, menu, "STitle", title, "SShortcut", shortcut, "SDescription",
-                             help, "FCallbackFunc", func, "PCallbackData", menus, nullptr);
+    return qvCreateComponent(menuItemClass, type, title, menu, "STitle", T(title), "SShortcut", shortcut, "SDescription",
+                             T(help), "FCallbackFunc", func, "PCallbackData", menus, nullptr);
 }
 
 qvComponent tool(qvComponent bar, const char *type, const char *name, const char *help, qvCallbackFunc func,
                  DemoMenus *menus)
 {
-    return qvCreateComponent(toolItemClass, type, name, bar, "SDescription", help, "FCallbackFunc", func,
+    return qvCreateComponent(toolItemClass, type, name, bar, "SDescription", T(help), "FCallbackFunc", func,
                              "PCallbackData", menus, nullptr);
 }
 
 void buildMenuBar(qvComponent frame, DemoMenus *menus)
 {
     qvComponent bar = qvCreateMenuBar(frame, "menuBar", nullptr);
-    qvComponent file = qvCreatePulldownMenu(bar, "file", "STitle", "&File", nullptr);
+    qvComponent file = qvCreatePulldownMenu(bar, "file", "STitle", T("&File"), nullptr);
     menus->open = item(file, "MenuItem", "&Open", "A-o", "Opens a file", chosen, menus);
     qvCreateMenuSeparator(file, "line", nullptr);
     menus->quit = item(file, "MenuItem", "&Quit", "A-q", "Ends the demo", quit, menus);
 
-    qvComponent options = qvCreatePulldownMenu(bar, "options", "STitle", "&Options", nullptr);
+    qvComponent options = qvCreatePulldownMenu(bar, "options", "STitle", T("&Options"), nullptr);
     menus->loop = item(options, "CheckBoxMenuItem", "&Loop", "", "Plays in a loop", toggled, menus);
-    qvComponent speed = qvCreatePulldownMenu(options, "speed", "STitle", "&Speed", nullptr);
+    qvComponent speed = qvCreatePulldownMenu(options, "speed", "STitle", T("&Speed"), nullptr);
     const char *speeds[] = {"&Slow", "&Normal", "&Fast"};
     for (int i = 0; i < 3; i++) {
-        menus->speed[i] = qvCreateComponent(menuItemClass, "RadioButtonMenuItem", speeds[i], speed, "STitle", speeds[i],
-                                            "SDescription", "Playback speed", "bSet", i == 1 ? 1 : 0, "FCallbackFunc",
+        menus->speed[i] = qvCreateComponent(menuItemClass, "RadioButtonMenuItem", speeds[i], speed, "STitle", T(speeds[i]),
+                                            "SDescription", T("Playback speed"), "bSet", i == 1 ? 1 : 0, "FCallbackFunc",
                                             toggled, "PCallbackData", menus, nullptr);
     }
 
-    qvComponent help = qvCreatePulldownMenu(bar, "help", "STitle", "&Help", nullptr);
+    qvComponent help = qvCreatePulldownMenu(bar, "help", "STitle", T("&Help"), nullptr);
     item(help, "MenuItem", "&About", "", "About the demo", chosen, menus);
 }
 
@@ -99,12 +106,12 @@ void buildBars(qvComponent frame, DemoMenus *menus)
 void buildTabs(qvComponent frame, DemoMenus *menus)
 {
     menus->tabs = qvCreateTabBox(frame, "tabs", 90, nullptr);
-    menus->pages[0] = qvAddTabItem(menus->tabs, "menusPage", -1, "STitle", "Menus", "eOrientation", 0, nullptr);
-    menus->pages[1] = qvAddTabItem(menus->tabs, "aboutPage", -1, "STitle", "About", nullptr);
-    menus->report = qvCreateLabel(menus->pages[0], "report", "STitle", "Right-click here for a menu", nullptr);
-    qvCreatePushButton(menus->pages[0], "save", "STitle", "Save", "FCallbackFunc", chosen, "PCallbackData", menus,
+    menus->pages[0] = qvAddTabItem(menus->tabs, "menusPage", -1, "STitle", T("Menus"), "eOrientation", 0, nullptr);
+    menus->pages[1] = qvAddTabItem(menus->tabs, "aboutPage", -1, "STitle", T("About"), nullptr);
+    menus->report = qvCreateLabel(menus->pages[0], "report", "STitle", T("Right-click here for a menu"), nullptr);
+    qvCreatePushButton(menus->pages[0], "save", "STitle", T("Save"), "FCallbackFunc", chosen, "PCallbackData", menus,
                        nullptr);
-    qvCreateLabel(menus->pages[1], "about", "STitle", "Menus, tool bar, status bar and tabs", nullptr);
+    qvCreateLabel(menus->pages[1], "about", "STitle", T("Menus, tool bar, status bar and tabs"), nullptr);
 
     menus->popup = qvCreateComponent(reinterpret_cast<qvComponentClass>(&qvMenuClassRecord), "PopupMenu", "popup",
                                      menus->pages[0], nullptr);

@@ -9,6 +9,10 @@
 // The identifier that makes the demo single-instance.
 #define DEMO_APPLICATION_ID "velmorin toolkitdemo"
 
+// Registers the demo's own texts (English and Japanese); called before the
+// application object is made.
+void demoRegisterTexts(void);
+
 // The main frame: its title, size and quit question on closing.
 qvComponent demoCreateFrame(void);
 

@@ -11,6 +11,7 @@
 
 int qvMain(int argc, char **argv)
 {
+    demoRegisterTexts();
     qvComponent application = qvInitializeArg(&argc, &argv, "SUniqueApplicationId", DEMO_APPLICATION_ID, nullptr);
     if (application == nullptr) return 1;
     qvComponent frame = demoCreateFrame();
