@@ -1,6 +1,7 @@
 #ifndef QV_TOOLKIT_EXAMPLE_DEMO_PAGES_H
 #define QV_TOOLKIT_EXAMPLE_DEMO_PAGES_H
 
+#include "base/qvOption.h"
 #include "toolkit/qvComponent.h"
 
 // The pages of the toolkit demo. Each builder fills the main frame (or a box
@@ -108,5 +109,41 @@ typedef struct {
 void demoBuildCanvasPage(qvComponent frame, DemoCanvasPage *page);
 // The drawing of the page's canvas, as its draw function does it.
 void demoDrawCanvas(qvComponent canvas, void *page);
+
+// The options page: an option panel built from the demo's own option table
+// (boolean, choice, double and long rows), then rows of its own for a file,
+// a folder and a track bar, and a Reset button that shows the variables'
+// current values again. Values are read from the setup file when the page is
+// built and written back to it when its frame is destroyed (at exit).
+#define DEMO_SETUP_FILE "toolkitdemo.setup"
+#define DEMO_OPTION_COUNT 7
+
+typedef struct {
+    qvComponent page;  // the column of rows
+    qvComponent speed; // the track-bar row
+    qvComponent reset;
+    // The variables the option table points at.
+    int loop;
+    char *voice;
+    double gain;
+    long frames;
+    char *input;
+    char *output;
+    long speed_value; // hundredths
+    qvOptionRec table[DEMO_OPTION_COUNT];
+    qvOptions options;
+    char *setup; // the setup file's name
+} DemoOptionsPage;
+
+// Builds the page into frame, its values read from setup (a bare name lives
+// in the application folder). The page record must live as long as the frame.
+void demoBuildOptionsPage(qvComponent frame, DemoOptionsPage *page, const char *setup);
+// Reads the rows into the variables and writes them to the setup file; true
+// when written.
+qvBool demoSaveOptions(DemoOptionsPage *page);
+// Shows the variables' current values in the rows again.
+void demoResetOptions(DemoOptionsPage *page);
+// Frees the options object and the string values.
+void demoFreeOptionsPage(DemoOptionsPage *page);
 
 #endif

@@ -20,11 +20,15 @@ int qvMain(int argc, char **argv)
     demoBuildCorePage(frame, &core);
     static DemoMenus menus;
     demoBuildMenus(frame, &menus);
-    // The fields and canvas pages have frames of their own.
+    // The fields, options and canvas pages have frames of their own.
     static DemoFieldsPage fields;
     qvComponent fieldsFrame = qvCreateFrame("Fields", nullptr);
     demoBuildFieldsPage(fieldsFrame, &fields);
     qvPopupWindow(fieldsFrame);
+    static DemoOptionsPage options;
+    qvComponent optionsFrame = qvCreateFrame("Options", nullptr);
+    demoBuildOptionsPage(optionsFrame, &options, DEMO_SETUP_FILE);
+    qvPopupWindow(optionsFrame);
     static DemoCanvasPage canvas;
     qvComponent canvasFrame = qvCreateFrame("Canvas", nullptr);
     demoBuildCanvasPage(canvasFrame, &canvas);
