@@ -72,9 +72,15 @@ typedef struct VlfWindowRec {
     std::string fftChoice;
     qvComponent application = nullptr;
     qvComponent mainFrame = nullptr;
+    qvComponent menuBar = nullptr;
+    qvComponent fileMenu = nullptr;
+    qvComponent addFileItem = nullptr;
+    qvComponent deleteFileItem = nullptr;
+    qvComponent resetItem = nullptr;
     qvComponent fileProgressBar = nullptr;
     qvComponent totalProgressBar = nullptr;
     qvComponent analysisCheckBox = nullptr;
+    qvComponent fileList = nullptr;
     qvComponent benchTab = nullptr;
     qvComponent benchBars[VLF_NUM_BARS] = {};
     qvComponent benchUnits[VLF_NUM_BARS] = {};
@@ -86,6 +92,9 @@ typedef struct VlfWindowRec {
 // ---- Window (GUI thread) -------------------------------------------------
 VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application);
 void vlfWindowQuitCB(qvComponent component, void *data);
+void vlfWindowAddFileCB(qvComponent component, void *data);
+void vlfWindowDeleteFileCB(qvComponent component, void *data);
+void vlfWindowResetVelmorinConfigCB(qvComponent component, void *data);
 void vlfWindowCheckBoxCB(qvComponent component, void *data);
 void vlfCheckBoxCB(qvComponent component, void *data);
 void vlfWindwoDrogCB(qvComponent frame, void *data, int count, char **names);
@@ -95,6 +104,8 @@ void vlfWindowGetFileParameters(VlfWindow window);
 // vlfWindowCheckBoxCB's work: switches the analysis on or off; false when
 // the switch was refused (a range or names that do not fit).
 qvBool vlfWindowSetAnalysis(VlfWindow window, qvBool on);
+// The settings and the file list editable (no run) or not (a run goes on).
+void vlfWindowSetEditable(VlfWindow window, qvBool editable);
 // The engine defaults of the configured version, after the question.
 qvBool vlfWindowResetVelmorinConfig(VlfWindow window);
 // Ends the worker and the program.
@@ -105,6 +116,8 @@ qvBool vlfWindowQuit(VlfWindow window);
 int vlfWindowAddFile(VlfWindow window, const char *filename);
 qvBool vlfWindowDeleteFile(VlfWindow window, long index);
 void vlfWindowRevertFileList(VlfWindow window);
+// The list component shows the entries as they are now.
+void vlfWindowShowFileList(VlfWindow window);
 // The output directory in use (set, and existing), or empty.
 std::string vlfWindowOutputDir(VlfWindow window);
 // The parameter file of an input under the current settings.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/qvDebug.h"
+#include "base/qvMemory.h"
 #include "base/qvThread.h"
 #include "examplegui/generateVLF.h"
 #include "examplegui/vlfMessages.h"
@@ -11,10 +12,13 @@
 #include "examplegui/vlfTexts.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
+#include "toolkit/qvChooser.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvDialog.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvMenu.h"
+#include "toolkit/qvText.h"
 #include "toolkit/qvTopLevel.h"
 
 namespace {
@@ -39,6 +43,22 @@ void createBenchBar(VlfWindow w, qvComponent parent, int bar, const char *name, 
     qvCreateLabel(row, "title", "STitle", qvGetString(title), "iWidth", qvScaleByDPIX(140), nullptr);
     w->benchBars[bar] = qvCreateProgressBar(row, "bar", "iMinimum", 0, "iMaximum", maximum, "iValue", 0, nullptr);
     w->benchUnits[bar] = qvCreateLabel(row, "unit", "STitle", "oo RTF", nullptr);
+}
+
+void createFileMenu(VlfWindow w)
+{
+    w->menuBar = qvCreateMenuBar(w->mainFrame, "menuBar", nullptr);
+    w->fileMenu = qvCreatePulldownMenu(w->menuBar, "fileMenu", "STitle", qvGetString(VLF_TEXT_FILE_MENU), nullptr);
+    w->addFileItem = qvCreateMenuItem(w->fileMenu, "addFile", "STitle", qvGetString(VLF_TEXT_ADD_FILE), "SShortcut",
+                                      "A-o", "FCallbackFunc", vlfWindowAddFileCB, "PCallbackData", w, nullptr);
+    w->deleteFileItem =
+        qvCreateMenuItem(w->fileMenu, "deleteFile", "STitle", qvGetString(VLF_TEXT_DELETE_FILE), "SShortcut", "Delete",
+                         "FCallbackFunc", vlfWindowDeleteFileCB, "PCallbackData", w, nullptr);
+    w->resetItem = qvCreateMenuItem(w->fileMenu, "resetVelmorinConfig", "STitle", qvGetString(VLF_TEXT_RESET_SETTINGS),
+                                    "FCallbackFunc", vlfWindowResetVelmorinConfigCB, "PCallbackData", w, nullptr);
+    qvCreateMenuSeparator(w->fileMenu, "QuitSeparator", nullptr);
+    qvCreateMenuItem(w->fileMenu, "Quit", "STitle", qvGetString(VLF_TEXT_EXIT), "SShortcut", "A-q", "FCallbackFunc",
+                     vlfWindowQuitCB, "PCallbackData", w, nullptr);
 }
 
 void createBenchTab(VlfWindow w, qvComponent parent)
@@ -87,12 +107,15 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     qvSetFileDropCallback(w->mainFrame, vlfWindwoDrogCB, w);
     qvAddPostEventFunc(w->mainFrame, vlfWindowEventCB);
 
+    createFileMenu(w);
     qvComponent column = qvCreateBox(w->mainFrame, "mainBox", 0, nullptr);
     w->analysisCheckBox = qvCreateCheckBox(column, "analysisCheckBox", "STitle", qvGetString(VLF_TEXT_ANALYSIS),
                                            "FCallbackFunc", vlfWindowCheckBoxCB, "PCallbackData", w, nullptr);
     qvSetSensitive(w->analysisCheckBox, 0);
     w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
+    w->fileList =
+        qvCreateList(column, "fileList", "iWidth", qvScaleByDPIX(380), "iHeight", qvScaleByDPIY(300), nullptr);
     vlfWindowUpdateFFTPluginDefValue(w);
     createBenchTab(w, column);
 
@@ -140,13 +163,21 @@ qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
         }
         w->rangeStart.store(start);
         w->rangeEnd.store(end);
-        qvSetSensitive(w->benchTab, 0);
+        vlfWindowSetEditable(w, 0);
     }
     w->analysis.store(on ? 1 : 0);
     qvSetToggleState(w->analysisCheckBox, on);
     if (on) qvSetEvent(w->loopEvent);
     else qvResetEvent(w->loopEvent);
     return 1;
+}
+
+void vlfWindowSetEditable(VlfWindow w, qvBool editable)
+{
+    // The worker walks the list by index: it must not change under a run.
+    qvSetSensitive(w->addFileItem, editable);
+    qvSetSensitive(w->deleteFileItem, editable);
+    qvSetSensitive(w->benchTab, editable);
 }
 
 void vlfWindowCheckBoxCB(qvComponent component, void *data)
@@ -175,6 +206,28 @@ qvBool vlfWindowResetVelmorinConfig(VlfWindow w)
     }
     vlfInitEngineConfigs(w->config);
     return 1;
+}
+
+void vlfWindowAddFileCB(qvComponent, void *data)
+{
+    VlfWindow w = static_cast<VlfWindow>(data);
+    if (w->analysis.load()) return;
+    vlfWindowGetFileParameters(w);
+    char *name = xqvGetOpenFileName(w->mainFrame, "addFileDialog", "bPathMustExist", 1, "bFileMustExist", 1, nullptr);
+    if (name == nullptr) return;
+    vlfWindowAddFile(w, name);
+    xqvFree(name);
+}
+
+void vlfWindowDeleteFileCB(qvComponent, void *data)
+{
+    VlfWindow w = static_cast<VlfWindow>(data);
+    vlfWindowDeleteFile(w, qvGetSelectedListIndex(w->fileList));
+}
+
+void vlfWindowResetVelmorinConfigCB(qvComponent, void *data)
+{
+    vlfWindowResetVelmorinConfig(static_cast<VlfWindow>(data));
 }
 
 int toplevelCB(qvComponent application, int reason, void *)

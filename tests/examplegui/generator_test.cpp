@@ -13,6 +13,7 @@ namespace {
 
 using gentest::fileText;
 using gentest::Generator;
+using gentest::listItems;
 namespace fs = std::filesystem;
 
 int synthesise(const std::string &vlf, const std::string &wav)
@@ -230,6 +231,48 @@ TEST_F(Generator, ListedFilesAreNotAddedTwiceAndUnsupportedOnesAreRefused)
     EXPECT_FALSE(vlfWindowDeleteFile(window, 1));
     EXPECT_TRUE(vlfWindowDeleteFile(window, 0));
     EXPECT_FALSE(qvIsComponentSensitive(window->analysisCheckBox));
+}
+
+TEST_F(Generator, TheFileMenuAddsFromTheChooserAndDeletesTheSelectedEntry)
+{
+    start();
+    const std::string a = wav("a.wav"), b = wav("b.wav");
+    const qvWinHandle frame = qvGetWindowHandle(window->mainFrame);
+    driver.activate(frame);
+
+    // Control+O opens the chooser (an empty answer: cancelled), which adds nothing when cancelled.
+    const auto addByShortcut = [&](const std::string &path) {
+        qv::window::HeadlessDialogAnswer answer;
+        answer.cancel = path.empty();
+        answer.text = path;
+        backend.scriptDialog(answer);
+        driver.chord('O', QV_MK_CONTROL);
+        qvProcessPendingEvents(app);
+    };
+    addByShortcut("");
+    ASSERT_EQ(backend.dialogs().size(), 1u);
+    EXPECT_TRUE(window->files.empty());
+    addByShortcut(a);
+    addByShortcut(b);
+    EXPECT_EQ(backend.dialogs().size(), 3u);
+    EXPECT_EQ(listItems(window->fileList), (std::vector<std::string>{a, b}));
+
+    // Delete removes the selected entry, and nothing without a selection.
+    qvSetSelectedListIndex(window->fileList, 1);
+    driver.key(QV_VK_DELETE);
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(window->files, std::vector<std::string>{a});
+    EXPECT_EQ(listItems(window->fileList), std::vector<std::string>{a});
+    qvSetSelectedListIndex(window->fileList, -1);
+    driver.key(QV_VK_DELETE);
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(window->files, std::vector<std::string>{a});
+
+    // The reset item asks first.
+    backend.scriptAnswer(QV_ANSWER_CANCEL);
+    EXPECT_TRUE(driver.chooseMenuItem(frame, qvComponentOf(window->resetItem).component_id));
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(messages(), std::vector<std::string>{"All VELMORIN settings will be initialized.\nContinue?"});
 }
 
 TEST_F(Generator, InputsWithOneParameterFileAreRefused)
