@@ -80,7 +80,12 @@ typedef struct VlfWindowRec {
     qvComponent fileProgressBar = nullptr;
     qvComponent totalProgressBar = nullptr;
     qvComponent analysisCheckBox = nullptr;
+    qvComponent tabBox = nullptr;
+    qvComponent fileTab = nullptr;
     qvComponent fileList = nullptr;
+    qvComponent basicTab = nullptr;
+    qvComponent sourceTab = nullptr;
+    qvComponent specgramTab = nullptr;
     qvComponent benchTab = nullptr;
     qvComponent benchBars[VLF_NUM_BARS] = {};
     qvComponent benchUnits[VLF_NUM_BARS] = {};

@@ -18,6 +18,7 @@
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvLanguage.h"
 #include "toolkit/qvMenu.h"
+#include "toolkit/qvTabBox.h"
 #include "toolkit/qvText.h"
 #include "toolkit/qvTopLevel.h"
 
@@ -61,11 +62,15 @@ void createFileMenu(VlfWindow w)
                      vlfWindowQuitCB, "PCallbackData", w, nullptr);
 }
 
-void createBenchTab(VlfWindow w, qvComponent parent)
+qvComponent addTab(VlfWindow w, const char *name, const char *title)
+{
+    return qvAddTabItem(w->tabBox, name, -1, "STitle", qvGetString(title), nullptr);
+}
+
+void createBenchTab(VlfWindow w)
 {
     VlfConfig *c = w->config;
-    w->benchTab = qvCreateBox(parent, "benchTab", 0, "bBorderOn", 1, "bTitleOn", 1, "STitle",
-                              qvGetString(VLF_TEXT_BENCH_TAB), nullptr);
+    w->benchTab = addTab(w, "benchTab", VLF_TEXT_BENCH_TAB);
     createBenchBar(w, w->benchTab, VLF_BAR_F0, "f0BenchBar", VLF_TEXT_F0, 400);
     createBenchBar(w, w->benchTab, VLF_BAR_AP, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
     createBenchBar(w, w->benchTab, VLF_BAR_SPECGRAM, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
@@ -114,10 +119,15 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     qvSetSensitive(w->analysisCheckBox, 0);
     w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
-    w->fileList =
-        qvCreateList(column, "fileList", "iWidth", qvScaleByDPIX(380), "iHeight", qvScaleByDPIY(300), nullptr);
+    w->tabBox = qvCreateTabBox(column, "tabBox", 0, "bSpacingOn", 1, nullptr);
+    w->fileTab = addTab(w, "fileTab", VLF_TEXT_FILE_TAB);
+    w->fileList = qvCreateList(w->fileTab, "fileList", "iWidth", qvScaleByDPIX(380), "iHeight", qvScaleByDPIY(300),
+                               nullptr);
     vlfWindowUpdateFFTPluginDefValue(w);
-    createBenchTab(w, column);
+    w->basicTab = addTab(w, "basicTab", VLF_TEXT_BASIC_TAB);
+    w->sourceTab = addTab(w, "sourceTab", VLF_TEXT_SOURCE_TAB);
+    w->specgramTab = addTab(w, "specgramTab", VLF_TEXT_SPECGRAM_TAB);
+    createBenchTab(w);
 
     qvPopupWindow(w->mainFrame);
     w->thread = qvCreateThread(0, 0, vlfThreadFunc, w);
@@ -177,7 +187,7 @@ void vlfWindowSetEditable(VlfWindow w, qvBool editable)
     // The worker walks the list by index: it must not change under a run.
     qvSetSensitive(w->addFileItem, editable);
     qvSetSensitive(w->deleteFileItem, editable);
-    qvSetSensitive(w->benchTab, editable);
+    qvSetSensitive(w->tabBox, editable);
 }
 
 void vlfWindowCheckBoxCB(qvComponent component, void *data)

@@ -52,7 +52,7 @@ TEST_F(Generator, DroppedFilesBecomeParameterFilesTheToolSynthesises)
     qvBool on = 1;
     qvGetToggleState(window->analysisCheckBox, &on);
     EXPECT_EQ(on, 0);
-    EXPECT_TRUE(qvIsComponentSensitive(window->benchTab));
+    EXPECT_TRUE(qvIsComponentSensitive(window->tabBox));
 }
 
 // Records the order of the worker's events.

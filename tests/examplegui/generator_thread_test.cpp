@@ -42,7 +42,7 @@ TEST_F(Generator, DuringARunTheListStaysAsItIsAndSwitchingOffCancels)
     ASSERT_EQ(vlfWindowAddFile(window, b.c_str()), 1);
     driver.click(qvGetWindowHandle(window->analysisCheckBox));
     ASSERT_TRUE(untilComputing(*this));
-    EXPECT_FALSE(qvIsComponentSensitive(window->benchTab));
+    EXPECT_FALSE(qvIsComponentSensitive(window->tabBox));
 
     EXPECT_EQ(vlfWindowAddFile(window, c.c_str()), 0);
     EXPECT_FALSE(vlfWindowDeleteFile(window, 0));
@@ -62,7 +62,7 @@ TEST_F(Generator, DuringARunTheListStaysAsItIsAndSwitchingOffCancels)
     EXPECT_EQ(messages(), (std::vector<std::string>{"Analysis was canceled."}));
     EXPECT_EQ(backend.messageBoxes()[0].title, "Canceled");
     EXPECT_EQ(window->files, (std::vector<std::string>{a, b}));
-    EXPECT_TRUE(qvIsComponentSensitive(window->benchTab));
+    EXPECT_TRUE(qvIsComponentSensitive(window->tabBox));
     EXPECT_TRUE(qvIsComponentSensitive(window->addFileItem));
     EXPECT_TRUE(qvIsComponentSensitive(window->deleteFileItem));
     EXPECT_FALSE(fs::exists(dir / "a.vlf"));
