@@ -82,6 +82,7 @@ typedef struct VlfWindowRec {
     qvComponent analysisCheckBox = nullptr;
     qvComponent tabBox = nullptr;
     qvComponent fileTab = nullptr;
+    qvComponent outputDirField = nullptr;
     qvComponent fileList = nullptr;
     qvComponent basicTab = nullptr;
     qvComponent sourceTab = nullptr;

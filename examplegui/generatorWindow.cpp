@@ -18,6 +18,7 @@
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvLanguage.h"
 #include "toolkit/qvMenu.h"
+#include "toolkit/qvParamField.h"
 #include "toolkit/qvTabBox.h"
 #include "toolkit/qvText.h"
 #include "toolkit/qvTopLevel.h"
@@ -121,6 +122,12 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->tabBox = qvCreateTabBox(column, "tabBox", 0, "bSpacingOn", 1, nullptr);
     w->fileTab = addTab(w, "fileTab", VLF_TEXT_FILE_TAB);
+    const char *outputDir = config->outputDir != nullptr ? config->outputDir : "";
+    w->outputDirField = qvCreateParamField(w->fileTab, "outputDirField", 0, "STitle",
+                                           qvGetString(VLF_TEXT_OUTPUT_DIRECTORY), "eFieldType", 3, "iFieldOffset", 140,
+                                           "iFieldSize", 240, "bEditable", 1, "bUseCheckBox", 1, "bSet",
+                                           config->useOutputDir, "STextString", outputDir, "SInitialDir", outputDir,
+                                           nullptr);
     w->fileList = qvCreateList(w->fileTab, "fileList", "iWidth", qvScaleByDPIX(380), "iHeight", qvScaleByDPIY(300),
                                nullptr);
     vlfWindowUpdateFFTPluginDefValue(w);
@@ -137,6 +144,12 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
 void vlfWindowGetFileParameters(VlfWindow w)
 {
     VlfConfig *c = w->config;
+    if (w->outputDirField != nullptr) {
+        c->useOutputDir = qvParamFieldOf(w->outputDirField).bSet;
+        const char *outputDir = qvGetTextString(w->outputDirField);
+        xqvFree(c->outputDir);
+        c->outputDir = xqvStrClone(outputDir != nullptr ? outputDir : "");
+    }
     qvBool state = 0;
     if (qvGetToggleState(w->writeBenchCheckBox, &state)) c->writeBenchResult = state;
     if (qvGetToggleState(w->totalChannelsCheckBox, &state)) c->benchForTotalChannels = state;

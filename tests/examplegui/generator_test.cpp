@@ -7,6 +7,7 @@
 #include "tests/examplegui/generatorFixture.h"
 #include "base/qvPlugin.h"
 #include "toolkit/qvDialog.h"
+#include "toolkit/qvParamField.h"
 
 // The generator driven as a user drives it, on the headless back end.
 namespace {
@@ -280,17 +281,31 @@ TEST_F(Generator, InputsWithOneParameterFileAreRefused)
     const std::string out = dir / "out";
     fs::create_directories(out);
     start({"-odir", out.c_str()});
+    EXPECT_STREQ(qvGetTextString(window->outputDirField), out.c_str());
     const std::string first = wav("d1/b.wav"), second = wav("d2/b.wav");
-    config->useOutputDir = 1;
-    ASSERT_EQ(vlfWindowAddFile(window, first.c_str()), 1);
+    // The File tab's check box switches the output directory; drops read it.
+    const auto useOutputDir = [&] {
+        driver.click(qvGetWindowHandle(qvParamFieldOf(window->outputDirField).title));
+        qvProcessPendingEvents(app);
+    };
+    const auto drop = [&](const std::string &path) {
+        driver.drop(qvGetWindowHandle(window->mainFrame), {path});
+        qvProcessPendingEvents(app);
+    };
+    useOutputDir();
+    drop(first);
+    EXPECT_EQ(config->useOutputDir, 1);
+    EXPECT_STREQ(config->outputDir, out.c_str());
     backend.scriptAnswer(QV_ANSWER_OK);
-    EXPECT_EQ(vlfWindowAddFile(window, second.c_str()), 0);
+    drop(second);
+    EXPECT_EQ(window->files, std::vector<std::string>{first});
     EXPECT_EQ(messages().back(), "These files would be saved as the same VLF file:\n" + first + "\n" + second);
 
     // Added beside their inputs, then the output directory is switched on.
-    config->useOutputDir = 0;
-    ASSERT_EQ(vlfWindowAddFile(window, second.c_str()), 1);
-    config->useOutputDir = 1;
+    useOutputDir();
+    drop(second);
+    ASSERT_EQ(window->files.size(), 2u);
+    useOutputDir();
     backend.scriptAnswer(QV_ANSWER_OK);
     driver.click(qvGetWindowHandle(window->analysisCheckBox));
     qvProcessPendingEvents(app);
