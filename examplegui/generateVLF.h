@@ -69,6 +69,10 @@ typedef struct VlfWindowRec {
     int totalPercent = 0;
     int headerKind = -1; // the benchmark text's header: 0 channels per octave, 1 total channels; -1 none
     std::string benchText;
+    // The option subsets of the Basic, Source and Spectrogram tabs.
+    qvOptions basicOptions = nullptr;
+    qvOptions sourceOptions = nullptr;
+    qvOptions specgramOptions = nullptr;
     std::string fftChoice;
     qvComponent application = nullptr;
     qvComponent mainFrame = nullptr;
@@ -112,6 +116,10 @@ void vlfWindowGetFileParameters(VlfWindow window);
 qvBool vlfWindowSetAnalysis(VlfWindow window, qvBool on);
 // The settings and the file list editable (no run) or not (a run goes on).
 void vlfWindowSetEditable(VlfWindow window, qvBool editable);
+// The Basic, Source and Spectrogram tabs into their variables, or the
+// variables' values shown in them.
+void vlfWindowReadOptionTabs(VlfWindow window);
+void vlfWindowShowOptionTabs(VlfWindow window);
 // The engine defaults of the configured version, after the question.
 qvBool vlfWindowResetVelmorinConfig(VlfWindow window);
 // Ends the worker and the program.

@@ -68,6 +68,29 @@ qvComponent addTab(VlfWindow w, const char *name, const char *title)
     return qvAddTabItem(w->tabBox, name, -1, "STitle", qvGetString(title), nullptr);
 }
 
+// An FFT plug-in that is not found leaves the choice on its marked entry,
+// the engine the program falls back to.
+void keepFFTChoice(qvComponent tab)
+{
+    const qvOptionRec *fft = vlfOptionTable() + VLF_FFT_PLUGIN_OPTION;
+    for (qvComponent row = qvGetComponentChild(tab); row != nullptr; row = qvGetComponentNext(row)) {
+        if (qvGetComponentUserData(row) != fft || qvGetSelectedListIndex(row) >= 0) continue;
+        char *marked = xqvCutOptionValue(fft->def_value, -1);
+        if (marked != nullptr) qvSelectListItemByString(row, marked);
+        xqvFree(marked);
+    }
+}
+
+// A tab whose panel shows count records of the option table from first.
+qvComponent createOptionTab(VlfWindow w, const char *name, const char *title, int first, int count,
+                            qvOptions *options)
+{
+    qvComponent tab = addTab(w, name, title);
+    *options = xqvAllocOptions(count, vlfOptionTable() + first);
+    qvCreateOptionParamFields(tab, *options);
+    return tab;
+}
+
 void createBenchTab(VlfWindow w)
 {
     VlfConfig *c = w->config;
@@ -131,9 +154,15 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     w->fileList = qvCreateList(w->fileTab, "fileList", "iWidth", qvScaleByDPIX(380), "iHeight", qvScaleByDPIY(300),
                                nullptr);
     vlfWindowUpdateFFTPluginDefValue(w);
-    w->basicTab = addTab(w, "basicTab", VLF_TEXT_BASIC_TAB);
-    w->sourceTab = addTab(w, "sourceTab", VLF_TEXT_SOURCE_TAB);
-    w->specgramTab = addTab(w, "specgramTab", VLF_TEXT_SPECGRAM_TAB);
+    w->basicTab = createOptionTab(w, "basicTab", VLF_TEXT_BASIC_TAB, VLF_BASIC_OPTION, VLF_NUM_BASIC_OPTIONS,
+                                  &w->basicOptions);
+    w->sourceTab = createOptionTab(w, "sourceTab", VLF_TEXT_SOURCE_TAB, VLF_SOURCE_OPTION, VLF_NUM_SOURCE_OPTIONS,
+                                   &w->sourceOptions);
+    w->specgramTab = createOptionTab(w, "specgramTab", VLF_TEXT_SPECGRAM_TAB, VLF_SPECGRAM_OPTION,
+                                     VLF_NUM_SPECGRAM_OPTIONS, &w->specgramOptions);
+    // A new panel preselects a choice's marked default; the setup file and
+    // the command line may have chosen another.
+    vlfWindowShowOptionTabs(w);
     createBenchTab(w);
 
     qvPopupWindow(w->mainFrame);
@@ -227,8 +256,25 @@ qvBool vlfWindowResetVelmorinConfig(VlfWindow w)
                        qvGetString(VLF_TEXT_RESET_QUESTION)) != QV_RESPONSE_OK) {
         return 0;
     }
+    qvGetOptionParamFieldsData(w->basicTab);
     vlfInitEngineConfigs(w->config);
+    vlfWindowShowOptionTabs(w);
     return 1;
+}
+
+void vlfWindowReadOptionTabs(VlfWindow w)
+{
+    for (qvComponent tab : {w->basicTab, w->sourceTab, w->specgramTab}) {
+        if (tab != nullptr) qvGetOptionParamFieldsData(tab);
+    }
+}
+
+void vlfWindowShowOptionTabs(VlfWindow w)
+{
+    for (qvComponent tab : {w->basicTab, w->sourceTab, w->specgramTab}) {
+        if (tab != nullptr) qvResetOptionParamFieldsData(tab);
+    }
+    if (w->basicTab != nullptr) keepFFTChoice(w->basicTab);
 }
 
 void vlfWindowAddFileCB(qvComponent, void *data)
@@ -286,6 +332,9 @@ qvBool vlfWindowQuit(VlfWindow w)
     qvDestroyEvent(w->guiEvent);
     qvDestroyEvent(w->loopEvent);
     qvDestroyMutex(w->mutex);
+    for (qvOptions options : {w->basicOptions, w->sourceOptions, w->specgramOptions}) {
+        if (options != nullptr) qvFreeOptions(options);
+    }
     vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value = "";
     delete w;
     qvQuit(0);

@@ -121,6 +121,18 @@ TEST_F(Generator, ABenchmarkRangeWritesItsResultAndTheParameterFilesOfItsLastPas
     EXPECT_EQ(config->source.kolvex.channelsPerOctave, 4);
 }
 
+// The text of the row that shows the option with this setup-file key.
+std::string shown(qvComponent tab, const std::string &key)
+{
+    for (qvComponent row = qvGetComponentChild(tab); row != nullptr; row = qvGetComponentNext(row)) {
+        const auto *option = static_cast<const qvOptionRec *>(qvGetComponentUserData(row));
+        if (option == nullptr || std::string(option->label).rfind(key + "|", 0) != 0) continue;
+        const char *text = qvGetTextString(row);
+        return text != nullptr ? text : "";
+    }
+    return "(no row)";
+}
+
 TEST_F(Generator, SetupFileCommandLineAndReset)
 {
     {
@@ -135,6 +147,11 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
     EXPECT_EQ(config->benchCount, 3);
     EXPECT_EQ(window->fftChoice.rfind("@default", 0), 0u);
     EXPECT_EQ(std::string(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value), window->fftChoice);
+    EXPECT_EQ(shown(window->basicTab, "frame"), "33.5");
+    EXPECT_EQ(shown(window->basicTab, "velmorin_version_string"), "Gen9x");
+    EXPECT_EQ(shown(window->basicTab, "fft_plugin"), "default");
+    EXPECT_EQ(shown(window->sourceTab, "vuv_threshold"), "0.25");
+    EXPECT_EQ(shown(window->sourceTab, "channels_per_octave"), "5");
 
     // Refused with Cancel, done with OK: the defaults of the version chosen.
     backend.scriptAnswer(QV_ANSWER_CANCEL);
@@ -150,6 +167,12 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
     EXPECT_EQ(config->engine.frameShift, 1.0);
     EXPECT_EQ(config->source.kolvex.vuvThreshold, source.kolvex.vuvThreshold);
     EXPECT_EQ(config->source.kolvex.channelsPerOctave, source.kolvex.channelsPerOctave);
+    // The tabs show the defaults; the version chosen in the Basic tab holds.
+    EXPECT_EQ(shown(window->basicTab, "velmorin_version_string"), "Gen9x");
+    EXPECT_NE(shown(window->basicTab, "frame"), "33.5");
+    EXPECT_EQ(std::stod(shown(window->basicTab, "frame")), engine.frameLength);
+    EXPECT_EQ(std::stod(shown(window->sourceTab, "vuv_threshold")), source.kolvex.vuvThreshold);
+    EXPECT_EQ(shown(window->basicTab, "fft_plugin"), "default");
     EXPECT_EQ(backend.messageBoxes()[1].text, "All VELMORIN settings will be initialized.\nContinue?");
 }
 
@@ -160,6 +183,7 @@ TEST_F(Generator, AnFFTPluginOnThePathIsPreselected)
     start({"-fftplugin", "fftw"});
     qvSetPluginSearchPath(nullptr);
     EXPECT_EQ(window->fftChoice, "default|@fftw");
+    EXPECT_EQ(shown(window->basicTab, "fft_plugin"), "fftw");
     EXPECT_STREQ(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value, "default|@fftw");
 }
 #endif
@@ -168,6 +192,7 @@ TEST_F(Generator, WithoutASetupFileTheDefaultsHold)
 {
     start();
     EXPECT_STREQ(config->versionString, "Exp4Test");
+    EXPECT_EQ(shown(window->basicTab, "velmorin_version_string"), "Exp4Test");
     EXPECT_EQ(config->benchCount, 5);
     EXPECT_STREQ(config->benchCpoRange, "1-12");
     VelmorinConfig engine;
