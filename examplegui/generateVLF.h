@@ -69,12 +69,28 @@ typedef struct VlfWindowRec {
     int totalPercent = 0;
     int headerKind = -1; // the benchmark text's header: 0 channels per octave, 1 total channels; -1 none
     std::string benchText;
+    // The option subsets of the Basic, Source and Spectrogram tabs.
+    qvOptions basicOptions = nullptr;
+    qvOptions sourceOptions = nullptr;
+    qvOptions specgramOptions = nullptr;
     std::string fftChoice;
     qvComponent application = nullptr;
     qvComponent mainFrame = nullptr;
+    qvComponent menuBar = nullptr;
+    qvComponent fileMenu = nullptr;
+    qvComponent addFileItem = nullptr;
+    qvComponent deleteFileItem = nullptr;
+    qvComponent resetItem = nullptr;
     qvComponent fileProgressBar = nullptr;
     qvComponent totalProgressBar = nullptr;
     qvComponent analysisCheckBox = nullptr;
+    qvComponent tabBox = nullptr;
+    qvComponent fileTab = nullptr;
+    qvComponent outputDirField = nullptr;
+    qvComponent fileList = nullptr;
+    qvComponent basicTab = nullptr;
+    qvComponent sourceTab = nullptr;
+    qvComponent specgramTab = nullptr;
     qvComponent benchTab = nullptr;
     qvComponent benchBars[VLF_NUM_BARS] = {};
     qvComponent benchUnits[VLF_NUM_BARS] = {};
@@ -86,6 +102,9 @@ typedef struct VlfWindowRec {
 // ---- Window (GUI thread) -------------------------------------------------
 VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application);
 void vlfWindowQuitCB(qvComponent component, void *data);
+void vlfWindowAddFileCB(qvComponent component, void *data);
+void vlfWindowDeleteFileCB(qvComponent component, void *data);
+void vlfWindowResetVelmorinConfigCB(qvComponent component, void *data);
 void vlfWindowCheckBoxCB(qvComponent component, void *data);
 void vlfCheckBoxCB(qvComponent component, void *data);
 void vlfWindwoDrogCB(qvComponent frame, void *data, int count, char **names);
@@ -95,6 +114,12 @@ void vlfWindowGetFileParameters(VlfWindow window);
 // vlfWindowCheckBoxCB's work: switches the analysis on or off; false when
 // the switch was refused (a range or names that do not fit).
 qvBool vlfWindowSetAnalysis(VlfWindow window, qvBool on);
+// The settings and the file list editable (no run) or not (a run goes on).
+void vlfWindowSetEditable(VlfWindow window, qvBool editable);
+// The Basic, Source and Spectrogram tabs into their variables, or the
+// variables' values shown in them.
+void vlfWindowReadOptionTabs(VlfWindow window);
+void vlfWindowShowOptionTabs(VlfWindow window);
 // The engine defaults of the configured version, after the question.
 qvBool vlfWindowResetVelmorinConfig(VlfWindow window);
 // Ends the worker and the program.
@@ -105,6 +130,8 @@ qvBool vlfWindowQuit(VlfWindow window);
 int vlfWindowAddFile(VlfWindow window, const char *filename);
 qvBool vlfWindowDeleteFile(VlfWindow window, long index);
 void vlfWindowRevertFileList(VlfWindow window);
+// The list component shows the entries as they are now.
+void vlfWindowShowFileList(VlfWindow window);
 // The output directory in use (set, and existing), or empty.
 std::string vlfWindowOutputDir(VlfWindow window);
 // The parameter file of an input under the current settings.

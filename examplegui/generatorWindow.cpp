@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/qvDebug.h"
+#include "base/qvMemory.h"
 #include "base/qvThread.h"
 #include "examplegui/generateVLF.h"
 #include "examplegui/vlfMessages.h"
@@ -11,10 +12,15 @@
 #include "examplegui/vlfTexts.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
+#include "toolkit/qvChooser.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvDialog.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvMenu.h"
+#include "toolkit/qvParamField.h"
+#include "toolkit/qvTabBox.h"
+#include "toolkit/qvText.h"
 #include "toolkit/qvTopLevel.h"
 
 namespace {
@@ -41,11 +47,54 @@ void createBenchBar(VlfWindow w, qvComponent parent, int bar, const char *name, 
     w->benchUnits[bar] = qvCreateLabel(row, "unit", "STitle", "oo RTF", nullptr);
 }
 
-void createBenchTab(VlfWindow w, qvComponent parent)
+void createFileMenu(VlfWindow w)
+{
+    w->menuBar = qvCreateMenuBar(w->mainFrame, "menuBar", nullptr);
+    w->fileMenu = qvCreatePulldownMenu(w->menuBar, "fileMenu", "STitle", qvGetString(VLF_TEXT_FILE_MENU), nullptr);
+    w->addFileItem = qvCreateMenuItem(w->fileMenu, "addFile", "STitle", qvGetString(VLF_TEXT_ADD_FILE), "SShortcut",
+                                      "A-o", "FCallbackFunc", vlfWindowAddFileCB, "PCallbackData", w, nullptr);
+    w->deleteFileItem =
+        qvCreateMenuItem(w->fileMenu, "deleteFile", "STitle", qvGetString(VLF_TEXT_DELETE_FILE), "SShortcut", "Delete",
+                         "FCallbackFunc", vlfWindowDeleteFileCB, "PCallbackData", w, nullptr);
+    w->resetItem = qvCreateMenuItem(w->fileMenu, "resetVelmorinConfig", "STitle", qvGetString(VLF_TEXT_RESET_SETTINGS),
+                                    "FCallbackFunc", vlfWindowResetVelmorinConfigCB, "PCallbackData", w, nullptr);
+    qvCreateMenuSeparator(w->fileMenu, "QuitSeparator", nullptr);
+    qvCreateMenuItem(w->fileMenu, "Quit", "STitle", qvGetString(VLF_TEXT_EXIT), "SShortcut", "A-q", "FCallbackFunc",
+                     vlfWindowQuitCB, "PCallbackData", w, nullptr);
+}
+
+qvComponent addTab(VlfWindow w, const char *name, const char *title)
+{
+    return qvAddTabItem(w->tabBox, name, -1, "STitle", qvGetString(title), nullptr);
+}
+
+// An FFT plug-in that is not found leaves the choice on its marked entry,
+// the engine the program falls back to.
+void keepFFTChoice(qvComponent tab)
+{
+    const qvOptionRec *fft = vlfOptionTable() + VLF_FFT_PLUGIN_OPTION;
+    for (qvComponent row = qvGetComponentChild(tab); row != nullptr; row = qvGetComponentNext(row)) {
+        if (qvGetComponentUserData(row) != fft || qvGetSelectedListIndex(row) >= 0) continue;
+        char *marked = xqvCutOptionValue(fft->def_value, -1);
+        if (marked != nullptr) qvSelectListItemByString(row, marked);
+        xqvFree(marked);
+    }
+}
+
+// A tab whose panel shows count records of the option table from first.
+qvComponent createOptionTab(VlfWindow w, const char *name, const char *title, int first, int count,
+                            qvOptions *options)
+{
+    qvComponent tab = addTab(w, name, title);
+    *options = xqvAllocOptions(count, vlfOptionTable() + first);
+    qvCreateOptionParamFields(tab, *options);
+    return tab;
+}
+
+void createBenchTab(VlfWindow w)
 {
     VlfConfig *c = w->config;
-    w->benchTab = qvCreateBox(parent, "benchTab", 0, "bBorderOn", 1, "bTitleOn", 1, "STitle",
-                              qvGetString(VLF_TEXT_BENCH_TAB), nullptr);
+    w->benchTab = addTab(w, "benchTab", VLF_TEXT_BENCH_TAB);
     createBenchBar(w, w->benchTab, VLF_BAR_F0, "f0BenchBar", VLF_TEXT_F0, 400);
     createBenchBar(w, w->benchTab, VLF_BAR_AP, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
     createBenchBar(w, w->benchTab, VLF_BAR_SPECGRAM, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
@@ -87,14 +136,34 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     qvSetFileDropCallback(w->mainFrame, vlfWindwoDrogCB, w);
     qvAddPostEventFunc(w->mainFrame, vlfWindowEventCB);
 
+    createFileMenu(w);
     qvComponent column = qvCreateBox(w->mainFrame, "mainBox", 0, nullptr);
     w->analysisCheckBox = qvCreateCheckBox(column, "analysisCheckBox", "STitle", qvGetString(VLF_TEXT_ANALYSIS),
                                            "FCallbackFunc", vlfWindowCheckBoxCB, "PCallbackData", w, nullptr);
     qvSetSensitive(w->analysisCheckBox, 0);
     w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
+    w->tabBox = qvCreateTabBox(column, "tabBox", 0, "bSpacingOn", 1, nullptr);
+    w->fileTab = addTab(w, "fileTab", VLF_TEXT_FILE_TAB);
+    const char *outputDir = config->outputDir != nullptr ? config->outputDir : "";
+    w->outputDirField = qvCreateParamField(w->fileTab, "outputDirField", 0, "STitle",
+                                           qvGetString(VLF_TEXT_OUTPUT_DIRECTORY), "eFieldType", 3, "iFieldOffset", 140,
+                                           "iFieldSize", 240, "bEditable", 1, "bUseCheckBox", 1, "bSet",
+                                           config->useOutputDir, "STextString", outputDir, "SInitialDir", outputDir,
+                                           nullptr);
+    w->fileList = qvCreateList(w->fileTab, "fileList", "iWidth", qvScaleByDPIX(380), "iHeight", qvScaleByDPIY(300),
+                               nullptr);
     vlfWindowUpdateFFTPluginDefValue(w);
-    createBenchTab(w, column);
+    w->basicTab = createOptionTab(w, "basicTab", VLF_TEXT_BASIC_TAB, VLF_BASIC_OPTION, VLF_NUM_BASIC_OPTIONS,
+                                  &w->basicOptions);
+    w->sourceTab = createOptionTab(w, "sourceTab", VLF_TEXT_SOURCE_TAB, VLF_SOURCE_OPTION, VLF_NUM_SOURCE_OPTIONS,
+                                   &w->sourceOptions);
+    w->specgramTab = createOptionTab(w, "specgramTab", VLF_TEXT_SPECGRAM_TAB, VLF_SPECGRAM_OPTION,
+                                     VLF_NUM_SPECGRAM_OPTIONS, &w->specgramOptions);
+    // A new panel preselects a choice's marked default; the setup file and
+    // the command line may have chosen another.
+    vlfWindowShowOptionTabs(w);
+    createBenchTab(w);
 
     qvPopupWindow(w->mainFrame);
     w->thread = qvCreateThread(0, 0, vlfThreadFunc, w);
@@ -104,6 +173,12 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
 void vlfWindowGetFileParameters(VlfWindow w)
 {
     VlfConfig *c = w->config;
+    if (w->outputDirField != nullptr) {
+        c->useOutputDir = qvParamFieldOf(w->outputDirField).bSet;
+        const char *outputDir = qvGetTextString(w->outputDirField);
+        xqvFree(c->outputDir);
+        c->outputDir = xqvStrClone(outputDir != nullptr ? outputDir : "");
+    }
     qvBool state = 0;
     if (qvGetToggleState(w->writeBenchCheckBox, &state)) c->writeBenchResult = state;
     if (qvGetToggleState(w->totalChannelsCheckBox, &state)) c->benchForTotalChannels = state;
@@ -140,13 +215,21 @@ qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
         }
         w->rangeStart.store(start);
         w->rangeEnd.store(end);
-        qvSetSensitive(w->benchTab, 0);
+        vlfWindowSetEditable(w, 0);
     }
     w->analysis.store(on ? 1 : 0);
     qvSetToggleState(w->analysisCheckBox, on);
     if (on) qvSetEvent(w->loopEvent);
     else qvResetEvent(w->loopEvent);
     return 1;
+}
+
+void vlfWindowSetEditable(VlfWindow w, qvBool editable)
+{
+    // The worker walks the list by index: it must not change under a run.
+    qvSetSensitive(w->addFileItem, editable);
+    qvSetSensitive(w->deleteFileItem, editable);
+    qvSetSensitive(w->tabBox, editable);
 }
 
 void vlfWindowCheckBoxCB(qvComponent component, void *data)
@@ -173,8 +256,47 @@ qvBool vlfWindowResetVelmorinConfig(VlfWindow w)
                        qvGetString(VLF_TEXT_RESET_QUESTION)) != QV_RESPONSE_OK) {
         return 0;
     }
+    qvGetOptionParamFieldsData(w->basicTab);
     vlfInitEngineConfigs(w->config);
+    vlfWindowShowOptionTabs(w);
     return 1;
+}
+
+void vlfWindowReadOptionTabs(VlfWindow w)
+{
+    for (qvComponent tab : {w->basicTab, w->sourceTab, w->specgramTab}) {
+        if (tab != nullptr) qvGetOptionParamFieldsData(tab);
+    }
+}
+
+void vlfWindowShowOptionTabs(VlfWindow w)
+{
+    for (qvComponent tab : {w->basicTab, w->sourceTab, w->specgramTab}) {
+        if (tab != nullptr) qvResetOptionParamFieldsData(tab);
+    }
+    if (w->basicTab != nullptr) keepFFTChoice(w->basicTab);
+}
+
+void vlfWindowAddFileCB(qvComponent, void *data)
+{
+    VlfWindow w = static_cast<VlfWindow>(data);
+    if (w->analysis.load()) return;
+    vlfWindowGetFileParameters(w);
+    char *name = xqvGetOpenFileName(w->mainFrame, "addFileDialog", "bPathMustExist", 1, "bFileMustExist", 1, nullptr);
+    if (name == nullptr) return;
+    vlfWindowAddFile(w, name);
+    xqvFree(name);
+}
+
+void vlfWindowDeleteFileCB(qvComponent, void *data)
+{
+    VlfWindow w = static_cast<VlfWindow>(data);
+    vlfWindowDeleteFile(w, qvGetSelectedListIndex(w->fileList));
+}
+
+void vlfWindowResetVelmorinConfigCB(qvComponent, void *data)
+{
+    vlfWindowResetVelmorinConfig(static_cast<VlfWindow>(data));
 }
 
 int toplevelCB(qvComponent application, int reason, void *)
@@ -210,6 +332,9 @@ qvBool vlfWindowQuit(VlfWindow w)
     qvDestroyEvent(w->guiEvent);
     qvDestroyEvent(w->loopEvent);
     qvDestroyMutex(w->mutex);
+    for (qvOptions options : {w->basicOptions, w->sourceOptions, w->specgramOptions}) {
+        if (options != nullptr) qvFreeOptions(options);
+    }
     vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value = "";
     delete w;
     qvQuit(0);

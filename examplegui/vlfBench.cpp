@@ -81,6 +81,8 @@ void vlfWindowBenchFinished(VlfWindow w)
 void vlfInitWindowConfig(VlfWindow w)
 {
     VlfConfig *c = w->config;
+    // The worker waits for this handler: the tabs' values are safe to take.
+    vlfWindowReadOptionTabs(w);
     const unsigned long id = vlfEngineIdOfVersion(c->versionString);
     c->engine.defaultEngineVersionId = id;
     c->source.generic.engineVersionId = id;

@@ -58,7 +58,7 @@ void vlfWindowResetProgress(VlfWindow w)
     qvSetToggleState(w->analysisCheckBox, running);
     qvSetSensitive(w->analysisCheckBox, !w->files.empty());
     // The settings can be edited only while no analysis runs.
-    qvSetSensitive(w->benchTab, !running);
+    vlfWindowSetEditable(w, !running);
 }
 
 int vlfWindowEventCB(qvComponent, long event, void *data)
@@ -122,9 +122,12 @@ int vlfWindowEventCB(qvComponent, long event, void *data)
         vlfInitWindowConfig(w);
         break;
     case VLF_FILE_WRITTEN: {
-        VlfWindowLock lock(w);
-        const size_t index = static_cast<size_t>(w->fileIndex);
-        if (index < w->files.size()) w->files[index] = vlfMarkFinished(w->currentFile);
+        {
+            VlfWindowLock lock(w);
+            const size_t index = static_cast<size_t>(w->fileIndex);
+            if (index < w->files.size()) w->files[index] = vlfMarkFinished(w->currentFile);
+        }
+        vlfWindowShowFileList(w);
         break;
     }
     case VLF_WRITE_ERROR:

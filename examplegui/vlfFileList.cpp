@@ -9,6 +9,7 @@
 #include "examplegui/vlfTexts.h"
 #include "examplegui/vlfWindowLock.h"
 #include "toolkit/qvDialog.h"
+#include "toolkit/qvText.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int vlfWindowAddFile(VlfWindow w, const char *filename)
         VlfWindowLock lock(w);
         w->files.push_back(name);
     }
+    vlfWindowShowFileList(w);
     if (w->files.size() == 1) qvSetSensitive(w->analysisCheckBox, 1);
     return 1;
 }
@@ -77,14 +79,27 @@ qvBool vlfWindowDeleteFile(VlfWindow w, long index)
         VlfWindowLock lock(w);
         w->files.erase(w->files.begin() + index);
     }
+    vlfWindowShowFileList(w);
     if (w->files.empty()) qvSetSensitive(w->analysisCheckBox, 0);
     return 1;
 }
 
 void vlfWindowRevertFileList(VlfWindow w)
 {
-    VlfWindowLock lock(w);
-    for (std::string &entry : w->files) entry = vlfStripFinishedMark(entry);
+    {
+        VlfWindowLock lock(w);
+        for (std::string &entry : w->files) entry = vlfStripFinishedMark(entry);
+    }
+    vlfWindowShowFileList(w);
+}
+
+void vlfWindowShowFileList(VlfWindow w)
+{
+    // Entries are shown as their bytes: the paths need not be UTF-8.
+    const int selected = qvGetSelectedListIndex(w->fileList);
+    for (int n = qvGetNumListItem(w->fileList); n > 0; n--) qvDeleteListItem(w->fileList, n - 1);
+    for (const std::string &entry : w->files) qvAddListItem(w->fileList, entry.c_str());
+    if (selected >= 0 && static_cast<size_t>(selected) < w->files.size()) qvSetSelectedListIndex(w->fileList, selected);
 }
 
 void vlfWindwoDrogCB(qvComponent, void *data, int count, char **names)

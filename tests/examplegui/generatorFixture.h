@@ -15,6 +15,7 @@
 
 #include "examplegui/generateVLF.h"
 #include "examplegui/vlfTexts.h"
+#include "base/qvMemory.h"
 #include "base/qvPlugin.h"
 #include "matrix/matrix.h"
 #include "platform/window/headless.h"
@@ -25,6 +26,7 @@
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvText.h"
 
 namespace gentest {
 
@@ -52,6 +54,18 @@ inline void writeSpeech(const std::string &path, double seconds)
     for (long i = 0; i < v->length; i++) v->data[i] = 0.5 * speech.samples[static_cast<size_t>(i)];
     EXPECT_EQ(dvwriteaudio(v, path.c_str(), "output_wav", qvtest::speechRate, 16, 1, 1.0), v->length);
     xdvfree(v);
+}
+
+// The entries a list component shows.
+inline std::vector<std::string> listItems(qvComponent list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < qvGetNumListItem(list); i++) {
+        char *item = xqvGetListItem(list, i);
+        items.emplace_back(item != nullptr ? item : "");
+        xqvFree(item);
+    }
+    return items;
 }
 
 inline std::string fileText(const std::string &path)

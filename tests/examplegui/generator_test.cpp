@@ -7,12 +7,14 @@
 #include "tests/examplegui/generatorFixture.h"
 #include "base/qvPlugin.h"
 #include "toolkit/qvDialog.h"
+#include "toolkit/qvParamField.h"
 
 // The generator driven as a user drives it, on the headless back end.
 namespace {
 
 using gentest::fileText;
 using gentest::Generator;
+using gentest::listItems;
 namespace fs = std::filesystem;
 
 int synthesise(const std::string &vlf, const std::string &wav)
@@ -51,7 +53,7 @@ TEST_F(Generator, DroppedFilesBecomeParameterFilesTheToolSynthesises)
     qvBool on = 1;
     qvGetToggleState(window->analysisCheckBox, &on);
     EXPECT_EQ(on, 0);
-    EXPECT_TRUE(qvIsComponentSensitive(window->benchTab));
+    EXPECT_TRUE(qvIsComponentSensitive(window->tabBox));
 }
 
 // Records the order of the worker's events.
@@ -119,6 +121,18 @@ TEST_F(Generator, ABenchmarkRangeWritesItsResultAndTheParameterFilesOfItsLastPas
     EXPECT_EQ(config->source.kolvex.channelsPerOctave, 4);
 }
 
+// The text of the row that shows the option with this setup-file key.
+std::string shown(qvComponent tab, const std::string &key)
+{
+    for (qvComponent row = qvGetComponentChild(tab); row != nullptr; row = qvGetComponentNext(row)) {
+        const auto *option = static_cast<const qvOptionRec *>(qvGetComponentUserData(row));
+        if (option == nullptr || std::string(option->label).rfind(key + "|", 0) != 0) continue;
+        const char *text = qvGetTextString(row);
+        return text != nullptr ? text : "";
+    }
+    return "(no row)";
+}
+
 TEST_F(Generator, SetupFileCommandLineAndReset)
 {
     {
@@ -133,6 +147,11 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
     EXPECT_EQ(config->benchCount, 3);
     EXPECT_EQ(window->fftChoice.rfind("@default", 0), 0u);
     EXPECT_EQ(std::string(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value), window->fftChoice);
+    EXPECT_EQ(shown(window->basicTab, "frame"), "33.5");
+    EXPECT_EQ(shown(window->basicTab, "velmorin_version_string"), "Gen9x");
+    EXPECT_EQ(shown(window->basicTab, "fft_plugin"), "default");
+    EXPECT_EQ(shown(window->sourceTab, "vuv_threshold"), "0.25");
+    EXPECT_EQ(shown(window->sourceTab, "channels_per_octave"), "5");
 
     // Refused with Cancel, done with OK: the defaults of the version chosen.
     backend.scriptAnswer(QV_ANSWER_CANCEL);
@@ -148,6 +167,12 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
     EXPECT_EQ(config->engine.frameShift, 1.0);
     EXPECT_EQ(config->source.kolvex.vuvThreshold, source.kolvex.vuvThreshold);
     EXPECT_EQ(config->source.kolvex.channelsPerOctave, source.kolvex.channelsPerOctave);
+    // The tabs show the defaults; the version chosen in the Basic tab holds.
+    EXPECT_EQ(shown(window->basicTab, "velmorin_version_string"), "Gen9x");
+    EXPECT_NE(shown(window->basicTab, "frame"), "33.5");
+    EXPECT_EQ(std::stod(shown(window->basicTab, "frame")), engine.frameLength);
+    EXPECT_EQ(std::stod(shown(window->sourceTab, "vuv_threshold")), source.kolvex.vuvThreshold);
+    EXPECT_EQ(shown(window->basicTab, "fft_plugin"), "default");
     EXPECT_EQ(backend.messageBoxes()[1].text, "All VELMORIN settings will be initialized.\nContinue?");
 }
 
@@ -158,6 +183,7 @@ TEST_F(Generator, AnFFTPluginOnThePathIsPreselected)
     start({"-fftplugin", "fftw"});
     qvSetPluginSearchPath(nullptr);
     EXPECT_EQ(window->fftChoice, "default|@fftw");
+    EXPECT_EQ(shown(window->basicTab, "fft_plugin"), "fftw");
     EXPECT_STREQ(vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value, "default|@fftw");
 }
 #endif
@@ -166,6 +192,7 @@ TEST_F(Generator, WithoutASetupFileTheDefaultsHold)
 {
     start();
     EXPECT_STREQ(config->versionString, "Exp4Test");
+    EXPECT_EQ(shown(window->basicTab, "velmorin_version_string"), "Exp4Test");
     EXPECT_EQ(config->benchCount, 5);
     EXPECT_STREQ(config->benchCpoRange, "1-12");
     VelmorinConfig engine;
@@ -232,22 +259,78 @@ TEST_F(Generator, ListedFilesAreNotAddedTwiceAndUnsupportedOnesAreRefused)
     EXPECT_FALSE(qvIsComponentSensitive(window->analysisCheckBox));
 }
 
+TEST_F(Generator, TheFileMenuAddsFromTheChooserAndDeletesTheSelectedEntry)
+{
+    start();
+    const std::string a = wav("a.wav"), b = wav("b.wav");
+    const qvWinHandle frame = qvGetWindowHandle(window->mainFrame);
+    driver.activate(frame);
+
+    // Control+O opens the chooser (an empty answer: cancelled), which adds nothing when cancelled.
+    const auto addByShortcut = [&](const std::string &path) {
+        qv::window::HeadlessDialogAnswer answer;
+        answer.cancel = path.empty();
+        answer.text = path;
+        backend.scriptDialog(answer);
+        driver.chord('O', QV_MK_CONTROL);
+        qvProcessPendingEvents(app);
+    };
+    addByShortcut("");
+    ASSERT_EQ(backend.dialogs().size(), 1u);
+    EXPECT_TRUE(window->files.empty());
+    addByShortcut(a);
+    addByShortcut(b);
+    EXPECT_EQ(backend.dialogs().size(), 3u);
+    EXPECT_EQ(listItems(window->fileList), (std::vector<std::string>{a, b}));
+
+    // Delete removes the selected entry, and nothing without a selection.
+    qvSetSelectedListIndex(window->fileList, 1);
+    driver.key(QV_VK_DELETE);
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(window->files, std::vector<std::string>{a});
+    EXPECT_EQ(listItems(window->fileList), std::vector<std::string>{a});
+    qvSetSelectedListIndex(window->fileList, -1);
+    driver.key(QV_VK_DELETE);
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(window->files, std::vector<std::string>{a});
+
+    // The reset item asks first.
+    backend.scriptAnswer(QV_ANSWER_CANCEL);
+    EXPECT_TRUE(driver.chooseMenuItem(frame, qvComponentOf(window->resetItem).component_id));
+    qvProcessPendingEvents(app);
+    EXPECT_EQ(messages(), std::vector<std::string>{"All VELMORIN settings will be initialized.\nContinue?"});
+}
+
 TEST_F(Generator, InputsWithOneParameterFileAreRefused)
 {
     const std::string out = dir / "out";
     fs::create_directories(out);
     start({"-odir", out.c_str()});
+    EXPECT_STREQ(qvGetTextString(window->outputDirField), out.c_str());
     const std::string first = wav("d1/b.wav"), second = wav("d2/b.wav");
-    config->useOutputDir = 1;
-    ASSERT_EQ(vlfWindowAddFile(window, first.c_str()), 1);
+    // The File tab's check box switches the output directory; drops read it.
+    const auto useOutputDir = [&] {
+        driver.click(qvGetWindowHandle(qvParamFieldOf(window->outputDirField).title));
+        qvProcessPendingEvents(app);
+    };
+    const auto drop = [&](const std::string &path) {
+        driver.drop(qvGetWindowHandle(window->mainFrame), {path});
+        qvProcessPendingEvents(app);
+    };
+    useOutputDir();
+    drop(first);
+    EXPECT_EQ(config->useOutputDir, 1);
+    EXPECT_STREQ(config->outputDir, out.c_str());
     backend.scriptAnswer(QV_ANSWER_OK);
-    EXPECT_EQ(vlfWindowAddFile(window, second.c_str()), 0);
+    drop(second);
+    EXPECT_EQ(window->files, std::vector<std::string>{first});
     EXPECT_EQ(messages().back(), "These files would be saved as the same VLF file:\n" + first + "\n" + second);
 
     // Added beside their inputs, then the output directory is switched on.
-    config->useOutputDir = 0;
-    ASSERT_EQ(vlfWindowAddFile(window, second.c_str()), 1);
-    config->useOutputDir = 1;
+    useOutputDir();
+    drop(second);
+    ASSERT_EQ(window->files.size(), 2u);
+    useOutputDir();
     backend.scriptAnswer(QV_ANSWER_OK);
     driver.click(qvGetWindowHandle(window->analysisCheckBox));
     qvProcessPendingEvents(app);

@@ -8,6 +8,7 @@
 namespace {
 
 using gentest::Generator;
+using gentest::listItems;
 namespace fs = std::filesystem;
 
 // Runs the GUI thread until the worker has reported progress.
@@ -30,6 +31,7 @@ TEST_F(Generator, TwoFilesOnTheWorker)
     ASSERT_TRUE(runAnalysis());
     EXPECT_EQ(messages(), (std::vector<std::string>{"All analysis has finished."}));
     EXPECT_EQ(window->files, (std::vector<std::string>{"O  " + a, "O  " + b}));
+    EXPECT_EQ(listItems(window->fileList), window->files);
 }
 
 TEST_F(Generator, DuringARunTheListStaysAsItIsAndSwitchingOffCancels)
@@ -40,12 +42,18 @@ TEST_F(Generator, DuringARunTheListStaysAsItIsAndSwitchingOffCancels)
     ASSERT_EQ(vlfWindowAddFile(window, b.c_str()), 1);
     driver.click(qvGetWindowHandle(window->analysisCheckBox));
     ASSERT_TRUE(untilComputing(*this));
-    EXPECT_FALSE(qvIsComponentSensitive(window->benchTab));
+    EXPECT_FALSE(qvIsComponentSensitive(window->tabBox));
 
     EXPECT_EQ(vlfWindowAddFile(window, c.c_str()), 0);
     EXPECT_FALSE(vlfWindowDeleteFile(window, 0));
     driver.drop(qvGetWindowHandle(window->mainFrame), {c});
+    // The menu's shortcuts are refused too: no chooser opens, no entry goes.
+    driver.activate(qvGetWindowHandle(window->mainFrame));
+    qvSetSelectedListIndex(window->fileList, 0);
+    driver.chord('O', QV_MK_CONTROL);
+    driver.key(QV_VK_DELETE);
     qvProcessPendingEvents(app);
+    EXPECT_TRUE(backend.dialogs().empty());
     EXPECT_EQ(window->files, (std::vector<std::string>{a, b}));
 
     backend.scriptAnswer(QV_ANSWER_OK);
@@ -54,7 +62,9 @@ TEST_F(Generator, DuringARunTheListStaysAsItIsAndSwitchingOffCancels)
     EXPECT_EQ(messages(), (std::vector<std::string>{"Analysis was canceled."}));
     EXPECT_EQ(backend.messageBoxes()[0].title, "Canceled");
     EXPECT_EQ(window->files, (std::vector<std::string>{a, b}));
-    EXPECT_TRUE(qvIsComponentSensitive(window->benchTab));
+    EXPECT_TRUE(qvIsComponentSensitive(window->tabBox));
+    EXPECT_TRUE(qvIsComponentSensitive(window->addFileItem));
+    EXPECT_TRUE(qvIsComponentSensitive(window->deleteFileItem));
     EXPECT_FALSE(fs::exists(dir / "a.vlf"));
 
     // Drops are taken again once the run has ended.
