@@ -20,9 +20,11 @@
 extern char **environ;
 
 // The toolkit demo's tree on the GTK back end, driven through the X server:
-// its layout against the headless suite's, real clicks and keys, the worker
-// filling the progress bar, the quit question, the hand-over from a second
-// start of the program, and its screenshot against the committed reference.
+// its layout against the headless suite's, with and without the menus page,
+// real clicks and keys on buttons, a menu shortcut,
+// the worker filling the progress bar, the quit question, the hand-over from
+// a second start of the program, and its screenshot against the committed
+// reference.
 namespace {
 
 int exitCount = 0;
@@ -65,35 +67,47 @@ protected:
         GtkFixture::TearDown();
     }
 
-    // Starts the toolkit in a language and shows the demo's tree.
-    void open(const char *language = "C", int step_ms = 20, const char *appId = nullptr)
+    // Starts the toolkit in a language and shows the demo's tree, with the
+    // menus page when withMenus holds.
+    void open(const char *language = "C", int step_ms = 20, const char *appId = nullptr, bool withMenus = false)
     {
         ASSERT_NE(qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "SLanguage", language,
                                   "SUniqueApplicationId", appId, nullptr),
                   nullptr);
-        tree_ = std::make_unique<qvtest::DemoTree>(step_ms);
+        tree_ = std::make_unique<qvtest::DemoTree>(step_ms, withMenus);
         qvPopupWindow(tree_->frame);
         ASSERT_TRUE(showAndWait(qvGetWindowHandle(tree_->frame)));
     }
 
+    void openWithMenus() { open("C", 20, nullptr, true); }
+
     DemoCorePage &page() { return tree_->page; }
+    DemoMenus &menus() { return tree_->menus; }
     static GtkWidget *widgetOf(qvComponent c) { return backend().widget(qvGetWindowHandle(c)); }
     GtkWidget *top() { return widgetOf(tree_->frame); }
 
     // A left click at the middle of a control, through the X server; waits
     // for the callback it causes.
-    void click(qvComponent c)
+    void click(qvComponent c) { click(widgetOf(c)); }
+
+    void click(GtkWidget *w)
     {
-        GtkWidget *w = widgetOf(c);
+        const size_t before = calls.size();
+        press(w);
+        ASSERT_TRUE(run([&] { return calls.size() > before; }));
+    }
+
+    // A left press and release at the middle of a widget, through the X
+    // server.
+    void press(GtkWidget *w)
+    {
         GtkAllocation a;
         gtk_widget_get_allocation(w, &a);
         int x = 0, y = 0;
         ASSERT_TRUE(gtk_widget_translate_coordinates(w, top(), a.width / 2, a.height / 2, &x, &y));
         GdkWindow *window = gtk_widget_get_window(top());
-        const size_t before = calls.size();
         ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
         ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
-        ASSERT_TRUE(run([&] { return calls.size() > before; }));
     }
 
     // A key pressed and released in the frame, through the X server.
@@ -153,6 +167,37 @@ TEST_F(Demo, ControlsTakeTheHeadlessLayoutAt120DpiSetThroughGtk)
     g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
     open();
     EXPECT_EQ(allocations(), qvtest::demoPlacements(120));
+}
+
+TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt96Dpi)
+{
+    openWithMenus();
+    EXPECT_EQ(allocations(), qvtest::demoPlacements(96, true));
+}
+
+TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt120DpiSetThroughGtk)
+{
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
+    openWithMenus();
+    EXPECT_EQ(allocations(), qvtest::demoPlacements(120, true));
+}
+
+// Control+O goes through the X server and the toolkit's own accelerator
+// table to the Open item, once; Control alone with another letter does not.
+TEST_F(Demo, ControlOFromTheServerFiresTheOpenItemOnce)
+{
+    openWithMenus();
+    qvAddCallback(menus().open, QV_ACTIVATE_CALLBACK, record, nullptr);
+    GdkWindow *window = gtk_widget_get_window(top());
+    for (unsigned keyval : {GDK_KEY_p, GDK_KEY_o}) {
+        ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, keyval, GDK_CONTROL_MASK, GDK_KEY_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, keyval, GDK_CONTROL_MASK, GDK_KEY_RELEASE));
+    }
+    ASSERT_TRUE(run([] { return !calls.empty(); }));
+    runFor(50);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].component, menus().open);
+    EXPECT_EQ(calls[0].reason, QV_CR_ACTIVATE);
 }
 
 TEST_F(Demo, RealClicksAndKeysReachPushCheckAndRadioCallbacks)

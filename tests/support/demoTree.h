@@ -10,10 +10,11 @@
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvComponent.h"
 
-// The toolkit demo's main frame with its core page, as the program builds it,
-// for the headless suite and the GTK suite alike: both hold the rectangles of
-// its native windows against the one table below, so the GTK allocations
-// equal the headless layout of the same tree.
+// The toolkit demo's main frame with its core page, and on request its menus
+// page, as the program builds them, for the headless suite and the GTK suite
+// alike: both hold the rectangles of its shown native windows against the
+// tables below, so the GTK allocations equal the headless layout of the same
+// tree.
 namespace qvtest {
 
 // A native window below the frame: its component's name and its rectangle
@@ -31,15 +32,18 @@ inline std::ostream &operator<<(std::ostream &out, const Placement &p)
 
 struct DemoTree {
     DemoCorePage page{};
+    DemoMenus menus{};
     qvComponent frame = nullptr;
     long frameId = 0;
 
-    // Builds the tree; the worker steps every step_ms.
-    explicit DemoTree(int step_ms = 20)
+    // Builds the tree, with the menus page when withMenus holds; the worker
+    // steps every step_ms.
+    explicit DemoTree(int step_ms = 20, bool withMenus = false)
     {
         page.step_ms = step_ms;
         frame = demoCreateFrame();
         demoBuildCorePage(frame, &page);
+        if (withMenus) demoBuildMenus(frame, &menus);
         frameId = qvComponentOf(frame).component_id;
     }
 
@@ -51,8 +55,9 @@ struct DemoTree {
     DemoTree(const DemoTree &) = delete;
     DemoTree &operator=(const DemoTree &) = delete;
 
-    // Every native window below the frame, depth first, with the rectangle
-    // that rect reads for its handle.
+    // Every shown native window below the frame, depth first, with the
+    // rectangle that rect reads for its handle. Hidden ones (a tab box's
+    // other pages) are left out: GTK does not allocate them.
     std::vector<Placement> placements(const std::function<qvWinRect(qvWinHandle)> &rect) const
     {
         std::vector<Placement> out;
@@ -66,7 +71,7 @@ private:
     {
         for (qvComponent c = qvGetComponentChild(parent); c != nullptr; c = qvGetComponentNext(c)) {
             const qvWinHandle handle = qvGetWindowHandle(c);
-            if (handle == 0) continue;
+            if (handle == 0 || !qvIsComponentVisible(c)) continue;
             const qvWinRect r = rect(handle);
             out.push_back({c->object.name, r.left, r.top, r.right - r.left, r.bottom - r.top});
             collect(c, rect, out);
@@ -74,8 +79,9 @@ private:
     }
 };
 
-// The layout of the tree at 96 and at 120 dpi.
-inline const std::vector<Placement> &demoPlacements(int dpi)
+// The layout of the tree, with or without the menus page, at 96 and at 120
+// dpi.
+inline const std::vector<Placement> &demoPlacements(int dpi, bool withMenus = false)
 {
     // One window a line, depth first as placements() lists them.
     // clang-format off
@@ -123,7 +129,62 @@ inline const std::vector<Placement> &demoPlacements(int dpi)
         {"_OkButton", 0, 0, 110, 24},
         {"_CancelButton", 119, 0, 110, 24},
     };
+    static const std::vector<Placement> menusAt96 = {
+        {"corePage", 7, 7, 466, 463},
+        {"controls", 0, 0, 466, 110},
+        {"buttons", 0, 4, 150, 106},
+        {"push", 9, 25, 132, 19},
+        {"check", 9, 51, 132, 19},
+        {"toggle", 9, 77, 132, 19},
+        {"groupA", 157, 4, 120, 106},
+        {"Radio A1", 9, 25, 102, 19},
+        {"Radio A2", 9, 51, 102, 19},
+        {"groupB", 284, 4, 179, 106},
+        {"Radio B1", 9, 25, 161, 19},
+        {"Radio B2", 9, 51, 161, 19},
+        {"progressRow", 0, 117, 466, 19},
+        {"start", 0, 0, 88, 19},
+        {"progress", 95, 0, 200, 19},
+        {"dropped", 0, 147, 466, 16},
+        {"status", 0, 174, 466, 16},
+        {"answers", 0, 197, 466, 263},
+        {"_OkButton", 0, 0, 88, 263},
+        {"_CancelButton", 95, 0, 88, 263},
+        {"status", 0, 470, 480, 18},
+        {"tabs", 0, 505, 480, 90},
+        {"menusPage", 4, 534, 472, 57},
+        {"report", 7, 11, 88, 39},
+        {"save", 102, 7, 88, 43},
+    };
+    static const std::vector<Placement> menusAt120 = {
+        {"corePage", 9, 9, 582, 536},
+        {"controls", 0, 0, 582, 139},
+        {"buttons", 0, 5, 188, 134},
+        {"push", 12, 32, 164, 24},
+        {"check", 12, 65, 164, 24},
+        {"toggle", 12, 98, 164, 24},
+        {"groupA", 197, 5, 150, 134},
+        {"Radio A1", 12, 32, 126, 24},
+        {"Radio A2", 12, 65, 126, 24},
+        {"groupB", 356, 5, 222, 134},
+        {"Radio B1", 12, 32, 198, 24},
+        {"Radio B2", 12, 65, 198, 24},
+        {"progressRow", 0, 148, 582, 24},
+        {"start", 0, 0, 110, 24},
+        {"progress", 119, 0, 250, 24},
+        {"dropped", 0, 186, 582, 20},
+        {"status", 0, 220, 582, 20},
+        {"answers", 0, 249, 582, 283},
+        {"_OkButton", 0, 0, 110, 283},
+        {"_CancelButton", 119, 0, 110, 283},
+        {"status", 0, 545, 600, 23},
+        {"tabs", 0, 582, 600, 113},
+        {"menusPage", 5, 618, 590, 72},
+        {"report", 9, 14, 110, 49},
+        {"save", 128, 9, 110, 54},
+    };
     // clang-format on
+    if (withMenus) return dpi == 120 ? menusAt120 : menusAt96;
     return dpi == 120 ? at120 : at96;
 }
 

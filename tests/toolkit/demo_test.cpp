@@ -19,25 +19,27 @@ struct Demo : qvtest::ToolkitFixture {
         return {w->x, w->y, w->x + w->width, w->y + w->height};
     }
 
-    std::vector<qvtest::Placement> layoutAt(int dpi)
+    std::vector<qvtest::Placement> layoutAt(int dpi, bool withMenus)
     {
         backend.setDpi(dpi, dpi);
         qvQuit(0);
         app = qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "bExitPrompt", 0,
                               "SLanguage", "C", nullptr);
-        qvtest::DemoTree tree;
+        qvtest::DemoTree tree(20, withMenus);
         qvPopupWindow(tree.frame);
         pump();
         return tree.placements([this](qvWinHandle h) { return rectOf(h); });
     }
 };
 
-TEST_F(Demo, TheCoreTreeTakesTheSharedLayoutAt96And120Dpi)
+TEST_F(Demo, TheTreesTakeTheSharedLayoutAt96And120Dpi)
 {
-    for (int dpi : {96, 120}) {
-        SCOPED_TRACE(dpi);
-        const auto got = layoutAt(dpi);
-        EXPECT_EQ(got, qvtest::demoPlacements(dpi));
+    for (bool withMenus : {false, true}) {
+        for (int dpi : {96, 120}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi" << (withMenus ? " with menus" : ""));
+            const auto got = layoutAt(dpi, withMenus);
+            EXPECT_EQ(got, qvtest::demoPlacements(dpi, withMenus));
+        }
     }
 }
 
