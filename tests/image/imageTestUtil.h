@@ -3,6 +3,7 @@
 
 // Helpers of the image tests: files as bytes, pixel patterns, and an open
 // instance of a built-in image plug-in record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,16 +55,18 @@ inline uint32_t u32At(const std::vector<unsigned char> &bytes, size_t offset)
 inline std::vector<unsigned char> plainBmp(int32_t width, int32_t height, uint16_t bits, size_t pixelBytes,
                                            unsigned char fill)
 {
-    std::vector<unsigned char> bytes(14 + 40, 0);
+    // Made whole at once: the headers are written into place, never grown.
+    const size_t headers = 14 + 40;
+    std::vector<unsigned char> bytes(headers + pixelBytes, fill);
+    std::fill(bytes.begin(), bytes.begin() + headers, 0);
     bytes[0] = 'B', bytes[1] = 'M';
-    putU32(bytes, 2, static_cast<uint32_t>(bytes.size() + pixelBytes));
-    putU32(bytes, 10, 54);
+    putU32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+    putU32(bytes, 10, static_cast<uint32_t>(headers));
     putU32(bytes, 14, 40);
     putU32(bytes, 18, static_cast<uint32_t>(width));
     putU32(bytes, 22, static_cast<uint32_t>(height));
     putU16(bytes, 26, 1);
     putU16(bytes, 28, bits);
-    bytes.resize(bytes.size() + pixelBytes, fill);
     return bytes;
 }
 
