@@ -43,10 +43,12 @@ int closeFile(void *instance)
 {
     BmpInstance *bmp = bmpOf(instance);
     if (bmp == nullptr) return 0;
-    if (bmp->stream != nullptr) fclose(bmp->stream);
+    // A written file is whole only once its close has flushed it.
+    const bool closed = bmp->stream == nullptr || fclose(bmp->stream) == 0;
+    const bool failed = bmp->writeMode && !closed;
     bmp->stream = nullptr;
     bmp->writeMode = false;
-    return 1;
+    return failed ? 0 : 1;
 }
 
 int freeInstance(void *instance)
