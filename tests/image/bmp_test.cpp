@@ -315,3 +315,15 @@ TEST(BmpFile, StrictDemandsARecordCannotMeetAreRefused)
 }
 
 } // namespace
+
+// A file the disk could not take is not reported as written: the write or
+// the close that flushes it fails on a full device.
+TEST(BmpPlugin, AFileTheDiskCannotTakeIsNotReportedAsWritten)
+{
+    RecInstance bmp(qvGetBmpPluginRec());
+    ASSERT_EQ(bmp.rec()->open(bmp.get(), "/dev/full", "w"), 1);
+    Image image = pattern(layout(QV_DIB_BGR, 5, 3), 8);
+    const int wrote = bmp.rec()->write(bmp.get(), &image.buffer, image.buffer.pixels);
+    const int closed = bmp.rec()->close(bmp.get());
+    EXPECT_FALSE(wrote == 1 && closed == 1) << "write " << wrote << ", close " << closed;
+}
