@@ -213,6 +213,7 @@ bool library(const char *name)
 
 TEST_F(PluginCanvas, TheListPutsLibrariesBeforeLinkedInRecordsAndFilters)
 {
+    qvUnregisterBuiltinDrawingPlugins(); // only the records below, whatever is built in
     static qvDrawingPluginRec printer = {};
     printer.head.type = QV_DRAWING_PLUGIN_TYPE;
     printer.head.name = "memoryprinter";
