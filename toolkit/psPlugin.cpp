@@ -14,6 +14,7 @@ namespace {
 constexpr long optionLandscape = QV_PS_LANDSCAPE;
 constexpr long optionEPS = QV_PS_EPS;
 constexpr int debugLevel = 50;
+constexpr int paperA4 = 0x01000004;
 
 // What the writer was last told, so that only changes reach it.
 struct Cached {
@@ -69,7 +70,7 @@ void *initInstance(const char *host_name)
 {
     auto *in = new Instance();
     snprintf(in->language, sizeof in->language, "%s", host_name != nullptr ? host_name : "");
-    qvGetPaperSize(0x01000004, 0, &in->paper_width, &in->paper_height);
+    qvGetPaperSize(paperA4, 0, &in->paper_width, &in->paper_height);
     in->width = in->paper_width - 2.0 * in->x_offset;
     in->height = in->paper_height - 2.0 * in->y_offset;
     qvDebug(debugLevel, "qvInitInstancePS", "paper size = (%f, %f), margin = (%f, %f)\n", in->paper_width,

@@ -1,10 +1,10 @@
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <strings.h>
 
 #include "base/qvLocale.h"
 #include "toolkit/psWriterInternal.h"

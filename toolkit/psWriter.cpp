@@ -1,7 +1,6 @@
-#include <clocale>
 #include <cmath>
 #include <cstdarg>
-#include <cstring>
+#include <cstdio>
 #include <locale.h>
 
 #include "base/qvPath.h"

@@ -1,6 +1,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/toolkit/psFixture.h"
@@ -349,8 +350,19 @@ TEST_F(PsWriter, CallsOutOfStateAreRefusedAndWriteNothing)
 TEST_F(PsWriter, NumbersUseADecimalPointWhateverTheNumericLocale)
 {
     const std::string previous = setlocale(LC_NUMERIC, nullptr);
-    if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma";
+    if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        // Not installed: compiled into the test's folder from the system's
+        // locale sources.
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + path("de_DE.UTF-8") + "' >/dev/null 2>&1";
+        if (system(command.c_str()) != 0) GTEST_SKIP() << "no locale with a decimal comma";
+        setenv("LOCPATH", folder.dir.c_str(), 1);
+        const bool set = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        unsetenv("LOCPATH");
+        if (!set) GTEST_SKIP() << "no locale with a decimal comma";
+    }
+    char probe[16];
+    snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");
     const std::string file = write("comma.ps", [](qvPSFile ps) { qvPSSetColor(ps, 0.5, 0.25, 1); });
     setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_NE(file.find("0.100 0.100 scale\n"), std::string::npos);
