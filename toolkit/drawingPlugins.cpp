@@ -3,6 +3,7 @@
 
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
+#include "toolkit/qvEmfPlugin.h"
 #include "toolkit/qvPluginCanvas.h"
 
 // The drawing plug-in list and the registration of the built-in drawing
@@ -26,7 +27,9 @@ struct Builtin {
     qvDrawingPluginRec *record;
     const char *name;
 };
-const Builtin builtins[] = {{nullptr, nullptr}};
+const Builtin builtins[] = {
+    {&qvEmfDrawingPlugin, "EMF"},
+};
 
 int registered = 0;
 

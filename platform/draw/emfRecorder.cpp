@@ -323,9 +323,9 @@ void EmfRecorder::syncTextColor(const qvDrawContext *dc)
 
 double EmfRecorder::penMargin(const qvDrawContext *dc) const
 {
-    if (dc->pen.style < QV_PEN_SOLID || dc->pen.style > QV_PEN_DASHDOTDOT) return 0.0;
-    const double w = dc->pen.width > 1 ? dc->pen.width * std::max(std::fabs(scaleX()), std::fabs(scaleY())) : 1.0;
-    return w / 2.0;
+    // A one-pixel pen covers the pixels of its path and no more.
+    if (dc->pen.style < QV_PEN_SOLID || dc->pen.style > QV_PEN_DASHDOTDOT || dc->pen.width <= 1) return 0.0;
+    return dc->pen.width * std::max(std::fabs(scaleX()), std::fabs(scaleY())) / 2.0;
 }
 
 void EmfRecorder::writeHeader(std::vector<unsigned char> *out) const

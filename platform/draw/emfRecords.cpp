@@ -103,8 +103,9 @@ void recordLineTo(qvDrawContext *dc, int64_t x, int64_t y)
     r->i32(dc->x);
     r->i32(dc->y);
     r->end();
+    const qvDrawPen &pen = dc->pen;
+    if (pen.style < QV_PEN_SOLID || pen.style > QV_PEN_DASHDOTDOT) return;
     const double margin = r->penMargin(dc);
-    if (margin <= 0.0) return;
     r->cover(static_cast<double>(x0), static_cast<double>(y0), margin);
     r->cover(static_cast<double>(dc->x), static_cast<double>(dc->y), margin);
 }

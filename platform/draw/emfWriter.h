@@ -89,7 +89,7 @@ public:
     void syncFont(const qvDrawContext *dc);
     void syncRop(const qvDrawContext *dc);
     void syncTextColor(const qvDrawContext *dc);
-    // Half the pen's width in device pixels (0 without a pen).
+    // Half a wide pen's width in device pixels (0 for a thin pen or none).
     double penMargin(const qvDrawContext *dc) const;
 
     // Writes the end record and the header; closes the file.

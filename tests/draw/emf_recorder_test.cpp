@@ -15,35 +15,10 @@
 
 namespace {
 
-enum : uint32_t {
-    HEADER = 1,
-    POLYGON = 3,
-    SETWINDOWEXTEX = 9,
-    SETVIEWPORTEXTEX = 11,
-    SETVIEWPORTORGEX = 12,
-    EOF_ = 14,
-    SETPIXELV = 15,
-    SETMAPMODE = 17,
-    SETBKMODE = 18,
-    SETPOLYFILLMODE = 19,
-    SETROP2 = 20,
-    SETTEXTCOLOR = 24,
-    MOVETOEX = 27,
-    SELECTOBJECT = 37,
-    CREATEPEN = 38,
-    CREATEBRUSH = 39,
-    DELETEOBJECT = 40,
-    RECTANGLE = 43,
-    ARC = 45,
-    PIE = 47,
-    LINETO = 54,
-    STRETCHDIBITS = 81,
-    CREATEFONT = 82,
-    EXTTEXTOUTW = 84,
-};
+using enum qvtest::EmfType;
 
 // What every file begins with: the header and the modes of our drawing.
-const std::vector<uint32_t> opening = {HEADER, SETBKMODE, SETPOLYFILLMODE};
+const std::vector<uint32_t> opening = {EMF_HEADER, EMF_SETBKMODE, EMF_SETPOLYFILLMODE};
 
 std::vector<uint32_t> after(std::vector<uint32_t> head, const std::vector<uint32_t> &tail)
 {
@@ -88,9 +63,9 @@ void expectWhole(const qvtest::EmfFile &f)
     EXPECT_EQ(f.signature(), 0x464D4520u);
     EXPECT_EQ(f.bytesField(), f.data.size());
     EXPECT_EQ(f.recordsField(), f.records.size());
-    ASSERT_EQ(f.records.back().type, EOF_);
+    ASSERT_EQ(f.records.back().type, EMF_EOF);
     EXPECT_EQ(f.records.back().fields(3), (std::vector<int32_t>{0, 16, 20}));
-    for (size_t i = 0; i + 1 < f.records.size(); i++) EXPECT_NE(f.records[i].type, EOF_) << i;
+    for (size_t i = 0; i + 1 < f.records.size(); i++) EXPECT_NE(f.records[i].type, EMF_EOF) << i;
 }
 
 TEST_F(EmfRecorder, RectangleLineAndTextReadBackWithHeaderCountsAndBounds)
@@ -107,18 +82,18 @@ TEST_F(EmfRecorder, RectangleLineAndTextReadBackWithHeaderCountsAndBounds)
     const qvtest::EmfFile f = close();
     expectWhole(f);
 
-    EXPECT_EQ(f.types(), after(opening, {CREATEPEN, SELECTOBJECT, CREATEBRUSH, SELECTOBJECT, SETROP2, RECTANGLE, MOVETOEX,
-                                         LINETO, CREATEFONT, SELECTOBJECT, SETTEXTCOLOR, EXTTEXTOUTW, EOF_}));
-    EXPECT_EQ(f.ofType(RECTANGLE)[0]->fields(4), (std::vector<int32_t>{10, 20, 110, 70}));
-    EXPECT_EQ(f.ofType(MOVETOEX)[0]->fields(2), (std::vector<int32_t>{5, 8}));
-    EXPECT_EQ(f.ofType(LINETO)[0]->fields(2), (std::vector<int32_t>{200, 100}));
-    EXPECT_EQ(f.ofType(SETTEXTCOLOR)[0]->fields(1), (std::vector<int32_t>{0x0000FF}));
+    EXPECT_EQ(f.types(), after(opening, {EMF_CREATEPEN, EMF_SELECTOBJECT, EMF_CREATEBRUSH, EMF_SELECTOBJECT, EMF_SETROP2, EMF_RECTANGLE, EMF_MOVETOEX,
+                                         EMF_LINETO, EMF_CREATEFONT, EMF_SELECTOBJECT, EMF_SETTEXTCOLOR, EMF_EXTTEXTOUTW, EMF_EOF}));
+    EXPECT_EQ(f.ofType(EMF_RECTANGLE)[0]->fields(4), (std::vector<int32_t>{10, 20, 110, 70}));
+    EXPECT_EQ(f.ofType(EMF_MOVETOEX)[0]->fields(2), (std::vector<int32_t>{5, 8}));
+    EXPECT_EQ(f.ofType(EMF_LINETO)[0]->fields(2), (std::vector<int32_t>{200, 100}));
+    EXPECT_EQ(f.ofType(EMF_SETTEXTCOLOR)[0]->fields(1), (std::vector<int32_t>{0x0000FF}));
     // The starting pen and brush: black one pixel wide, white solid.
-    EXPECT_EQ(f.ofType(CREATEPEN)[0]->fields(5), (std::vector<int32_t>{1, 0, 0, 0, 0}));
-    EXPECT_EQ(f.ofType(CREATEBRUSH)[0]->fields(4), (std::vector<int32_t>{2, 0, 0xFFFFFF, 0}));
-    EXPECT_EQ(f.ofType(SETROP2)[0]->fields(1), (std::vector<int32_t>{13}));
+    EXPECT_EQ(f.ofType(EMF_CREATEPEN)[0]->fields(5), (std::vector<int32_t>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(f.ofType(EMF_CREATEBRUSH)[0]->fields(4), (std::vector<int32_t>{2, 0, 0xFFFFFF, 0}));
+    EXPECT_EQ(f.ofType(EMF_SETROP2)[0]->fields(1), (std::vector<int32_t>{13}));
 
-    const qvtest::EmfRecord &text = *f.ofType(EXTTEXTOUTW)[0];
+    const qvtest::EmfRecord &text = *f.ofType(EMF_EXTTEXTOUTW)[0];
     EXPECT_EQ(text.i32(36), 30);
     EXPECT_EQ(text.i32(40), 40);
     ASSERT_EQ(text.u32(44), 2u);
@@ -128,16 +103,12 @@ TEST_F(EmfRecorder, RectangleLineAndTextReadBackWithHeaderCountsAndBounds)
     EXPECT_EQ(text.bytes.at(at + 2), 'i');
     EXPECT_EQ(text.u32(text.u32(72)) + text.u32(text.u32(72) + 4), static_cast<uint32_t>(width));
 
-    // The bounds hold every shape (the line from (5, 8) to (200, 100), the
-    // rectangle's pixels, the text's box), a pixel of pen at most beyond.
-    EXPECT_LE(f.bound(0), 5);
-    EXPECT_GE(f.bound(0), 4);
-    EXPECT_LE(f.bound(1), 8);
-    EXPECT_GE(f.bound(1), 7);
-    EXPECT_GE(f.bound(2), 200);
-    EXPECT_LE(f.bound(2), 201);
-    EXPECT_GE(f.bound(3), std::max<long>(100, 40 + height));
-    EXPECT_LE(f.bound(3), std::max<long>(101, 40 + height + 1));
+    // The bounds hold every shape: the line from (5, 8) to (200, 100), the
+    // rectangle's pixels, the text's box.
+    EXPECT_EQ(f.bound(0), 5);
+    EXPECT_EQ(f.bound(1), 8);
+    EXPECT_EQ(f.bound(2), 200);
+    EXPECT_EQ(f.bound(3), std::max<long>(100, 40 + height));
     // The frame: the same in hundredths of a millimetre.
     EXPECT_NEAR(f.frame(0), f.bound(0) * 2540 / 96, 1);
     EXPECT_NEAR(f.frame(2), (f.bound(2) + 1) * 2540 / 96, 1);
@@ -163,20 +134,20 @@ TEST_F(EmfRecorder, ObjectsAreWrittenWhenTheyChangeAndTheReplacedOnesDeleted)
     qvDrawRect(dc, 5, 5, 15, 15);
     const qvtest::EmfFile f = close();
     expectWhole(f);
-    EXPECT_EQ(f.types(), after(opening, {CREATEPEN, SELECTOBJECT, SELECTOBJECT, SETROP2, RECTANGLE, RECTANGLE,
-                                         CREATEPEN, SELECTOBJECT, DELETEOBJECT, SETROP2, RECTANGLE,
-                                         SELECTOBJECT, DELETEOBJECT, CREATEBRUSH, SELECTOBJECT, RECTANGLE, EOF_}));
-    const auto pens = f.ofType(CREATEPEN);
+    EXPECT_EQ(f.types(), after(opening, {EMF_CREATEPEN, EMF_SELECTOBJECT, EMF_SELECTOBJECT, EMF_SETROP2, EMF_RECTANGLE, EMF_RECTANGLE,
+                                         EMF_CREATEPEN, EMF_SELECTOBJECT, EMF_DELETEOBJECT, EMF_SETROP2, EMF_RECTANGLE,
+                                         EMF_SELECTOBJECT, EMF_DELETEOBJECT, EMF_CREATEBRUSH, EMF_SELECTOBJECT, EMF_RECTANGLE, EMF_EOF}));
+    const auto pens = f.ofType(EMF_CREATEPEN);
     EXPECT_EQ(pens[0]->fields(5), (std::vector<int32_t>{1, QV_PEN_DASH, 3, 0, 0x0000FF}));
     EXPECT_EQ(pens[1]->fields(5), (std::vector<int32_t>{2, QV_PEN_SOLID, 0, 0, 0xFF0000}));
-    const auto selects = f.ofType(SELECTOBJECT);
-    const auto deletes = f.ofType(DELETEOBJECT);
+    const auto selects = f.ofType(EMF_SELECTOBJECT);
+    const auto deletes = f.ofType(EMF_DELETEOBJECT);
     EXPECT_EQ(selects[1]->u32(8), 0x80000005u); // the null brush
     EXPECT_EQ(deletes[0]->u32(8), 1u);          // the first pen, once the second is in
     EXPECT_EQ(selects[3]->u32(8), 0x80000008u); // the null pen
     EXPECT_EQ(deletes[1]->u32(8), 2u);
-    EXPECT_EQ(f.ofType(CREATEBRUSH)[0]->fields(3), (std::vector<int32_t>{1, 0, 0x00FF00}));
-    EXPECT_EQ(f.ofType(SETROP2)[1]->fields(1), (std::vector<int32_t>{7}));
+    EXPECT_EQ(f.ofType(EMF_CREATEBRUSH)[0]->fields(3), (std::vector<int32_t>{1, 0, 0x00FF00}));
+    EXPECT_EQ(f.ofType(EMF_SETROP2)[1]->fields(1), (std::vector<int32_t>{7}));
     EXPECT_EQ(f.handles(), 3u);
     // The wide pen's half width widens the bounds.
     EXPECT_EQ(f.bound(0), -2);
@@ -197,11 +168,11 @@ TEST_F(EmfRecorder, MappingIsRecordedAndPlacesTheBoundsOnTheDevice)
     qvDrawRect(dc, 10, 10, 20, 20);
     const qvtest::EmfFile f = close();
     expectWhole(f);
-    EXPECT_EQ(f.types(), after(opening, {SETMAPMODE, SETWINDOWEXTEX, SETVIEWPORTEXTEX, SETVIEWPORTORGEX, SELECTOBJECT,
-                                         CREATEBRUSH, SELECTOBJECT, SETROP2, RECTANGLE, EOF_}));
-    EXPECT_EQ(f.ofType(SETMAPMODE)[0]->fields(1), (std::vector<int32_t>{8}));
-    EXPECT_EQ(f.ofType(SETWINDOWEXTEX)[0]->fields(2), (std::vector<int32_t>{100, 100}));
-    EXPECT_EQ(f.ofType(SETVIEWPORTEXTEX)[0]->fields(2), (std::vector<int32_t>{200, 300}));
+    EXPECT_EQ(f.types(), after(opening, {EMF_SETMAPMODE, EMF_SETWINDOWEXTEX, EMF_SETVIEWPORTEXTEX, EMF_SETVIEWPORTORGEX, EMF_SELECTOBJECT,
+                                         EMF_CREATEBRUSH, EMF_SELECTOBJECT, EMF_SETROP2, EMF_RECTANGLE, EMF_EOF}));
+    EXPECT_EQ(f.ofType(EMF_SETMAPMODE)[0]->fields(1), (std::vector<int32_t>{8}));
+    EXPECT_EQ(f.ofType(EMF_SETWINDOWEXTEX)[0]->fields(2), (std::vector<int32_t>{100, 100}));
+    EXPECT_EQ(f.ofType(EMF_SETVIEWPORTEXTEX)[0]->fields(2), (std::vector<int32_t>{200, 300}));
     // Logical 10 .. 19 on each axis: x 30 .. 48, y 50 .. 77 on the device.
     EXPECT_EQ(f.bound(0), 30);
     EXPECT_EQ(f.bound(1), 50);
@@ -221,14 +192,14 @@ TEST_F(EmfRecorder, ArcsPiesPixelsAndPolygonsKeepTheirLogicalArguments)
     qvMoveTo(dc, int64_t(1) << 40, -(int64_t(1) << 40));
     const qvtest::EmfFile f = close();
     expectWhole(f);
-    EXPECT_EQ(f.ofType(ARC)[0]->fields(8), (std::vector<int32_t>{10, 10, 50, 40, 50, 25, 30, 10}));
-    EXPECT_EQ(f.ofType(PIE)[0]->fields(8), (std::vector<int32_t>{60, 10, 100, 40, 100, 25, 80, 10}));
-    EXPECT_EQ(f.ofType(SETPIXELV)[0]->fields(3), (std::vector<int32_t>{300, 200, 0x123456}));
-    ASSERT_EQ(f.ofType(POLYGON).size(), 1u);
-    EXPECT_EQ(f.ofType(POLYGON)[0]->fields(11), (std::vector<int32_t>{110, 10, 160, 60, 3, 120, 10, 160, 60, 110, 50}));
-    EXPECT_EQ(f.ofType(MOVETOEX)[0]->fields(2), (std::vector<int32_t>{INT32_MAX, INT32_MIN}));
-    EXPECT_EQ(f.bound(0), 9);
-    EXPECT_EQ(f.bound(1), 9);
+    EXPECT_EQ(f.ofType(EMF_ARC)[0]->fields(8), (std::vector<int32_t>{10, 10, 50, 40, 50, 25, 30, 10}));
+    EXPECT_EQ(f.ofType(EMF_PIE)[0]->fields(8), (std::vector<int32_t>{60, 10, 100, 40, 100, 25, 80, 10}));
+    EXPECT_EQ(f.ofType(EMF_SETPIXELV)[0]->fields(3), (std::vector<int32_t>{300, 200, 0x123456}));
+    ASSERT_EQ(f.ofType(EMF_POLYGON).size(), 1u);
+    EXPECT_EQ(f.ofType(EMF_POLYGON)[0]->fields(11), (std::vector<int32_t>{110, 10, 160, 60, 3, 120, 10, 160, 60, 110, 50}));
+    EXPECT_EQ(f.ofType(EMF_MOVETOEX)[0]->fields(2), (std::vector<int32_t>{INT32_MAX, INT32_MIN}));
+    EXPECT_EQ(f.bound(0), 10);
+    EXPECT_EQ(f.bound(1), 10);
     EXPECT_EQ(f.bound(2), 300);
     EXPECT_EQ(f.bound(3), 200);
 }
@@ -247,7 +218,7 @@ TEST_F(EmfRecorder, CopiedAreaIsABottomUpPictureOfTheSourcePixels)
     qvFreeDrawSurface(source);
     const qvtest::EmfFile f = close();
     expectWhole(f);
-    const auto copies = f.ofType(STRETCHDIBITS);
+    const auto copies = f.ofType(EMF_STRETCHDIBITS);
     ASSERT_EQ(copies.size(), 1u);
     const qvtest::EmfRecord &r = *copies[0];
     // Destination, source origin and size, picture offsets, usage, SRCCOPY,
@@ -283,8 +254,8 @@ TEST_F(EmfRecorder, TextIsUtf16WithAnAdvancePerUnitAndItsFont)
     pango_font_description_free(font.description);
     const qvtest::EmfFile f = qvtest::readEmf(path);
     expectWhole(f);
-    ASSERT_EQ(f.ofType(CREATEFONT).size(), 1u);
-    const qvtest::EmfRecord &lf = *f.ofType(CREATEFONT)[0];
+    ASSERT_EQ(f.ofType(EMF_CREATEFONT).size(), 1u);
+    const qvtest::EmfRecord &lf = *f.ofType(EMF_CREATEFONT)[0];
     EXPECT_EQ(lf.size, 332u);
     EXPECT_EQ(lf.fields(6), (std::vector<int32_t>{1, -20, 0, 900, 900, 700}));
     EXPECT_EQ(lf.bytes[32], 1); // italic
@@ -292,7 +263,7 @@ TEST_F(EmfRecorder, TextIsUtf16WithAnAdvancePerUnitAndItsFont)
     for (size_t i = 40; lf.bytes[i] != 0; i += 2) face += static_cast<char>(lf.bytes[i]);
     EXPECT_EQ(face, "DejaVu Sans");
 
-    const auto texts = f.ofType(EXTTEXTOUTW);
+    const auto texts = f.ofType(EMF_EXTTEXTOUTW);
     ASSERT_EQ(texts.size(), 2u);
     const qvtest::EmfRecord &t = *texts[0];
     ASSERT_EQ(t.u32(44), 4u);
@@ -338,13 +309,13 @@ TEST_F(EmfRecorder, AnIndependentReaderAcceptsEveryKindOfRecord)
     qvFreeDrawSurface(source);
     const qvtest::EmfFile f = close();
     expectWhole(f);
-    for (uint32_t type : {SETVIEWPORTORGEX, CREATEPEN, CREATEBRUSH, DELETEOBJECT, RECTANGLE, ARC, PIE, LINETO, SETPIXELV,
-                          POLYGON, CREATEFONT, EXTTEXTOUTW, STRETCHDIBITS})
+    for (uint32_t type : {EMF_SETVIEWPORTORGEX, EMF_CREATEPEN, EMF_CREATEBRUSH, EMF_DELETEOBJECT, EMF_RECTANGLE, EMF_ARC, EMF_PIE, EMF_LINETO, EMF_SETPIXELV,
+                          EMF_POLYGON, EMF_CREATEFONT, EMF_EXTTEXTOUTW, EMF_STRETCHDIBITS})
         EXPECT_FALSE(f.ofType(type).empty()) << type;
     EXPECT_EQ(qvtest::uemfRejects(path), "");
     // The reader does refuse: a text whose count runs past its record.
     std::vector<unsigned char> bad = f.data;
-    const size_t count = f.ofType(EXTTEXTOUTW)[0]->offset + 44;
+    const size_t count = f.ofType(EMF_EXTTEXTOUTW)[0]->offset + 44;
     bad[count + 2] = 0x10;
     const std::string badPath = dir + "/bad.emf";
     std::FILE *out = std::fopen(badPath.c_str(), "wb");
@@ -359,9 +330,9 @@ TEST_F(EmfRecorder, AFileWithNothingDrawnHasEmptyBounds)
 {
     const qvtest::EmfFile f = close();
     expectWhole(f);
-    EXPECT_EQ(f.types(), after(opening, {EOF_}));
-    EXPECT_EQ(f.ofType(SETBKMODE)[0]->fields(1), (std::vector<int32_t>{1}));
-    EXPECT_EQ(f.ofType(SETPOLYFILLMODE)[0]->fields(1), (std::vector<int32_t>{2}));
+    EXPECT_EQ(f.types(), after(opening, {EMF_EOF}));
+    EXPECT_EQ(f.ofType(EMF_SETBKMODE)[0]->fields(1), (std::vector<int32_t>{1}));
+    EXPECT_EQ(f.ofType(EMF_SETPOLYFILLMODE)[0]->fields(1), (std::vector<int32_t>{2}));
     EXPECT_EQ(f.bound(0), 0);
     EXPECT_EQ(f.bound(2), -1);
     EXPECT_EQ(f.frame(0), 0);

@@ -13,6 +13,34 @@
 
 namespace qvtest {
 
+// Record types of the format.
+enum EmfType : uint32_t {
+    EMF_HEADER = 1,
+    EMF_POLYGON = 3,
+    EMF_SETWINDOWEXTEX = 9,
+    EMF_SETVIEWPORTEXTEX = 11,
+    EMF_SETVIEWPORTORGEX = 12,
+    EMF_EOF = 14,
+    EMF_SETPIXELV = 15,
+    EMF_SETMAPMODE = 17,
+    EMF_SETBKMODE = 18,
+    EMF_SETPOLYFILLMODE = 19,
+    EMF_SETROP2 = 20,
+    EMF_SETTEXTCOLOR = 24,
+    EMF_MOVETOEX = 27,
+    EMF_SELECTOBJECT = 37,
+    EMF_CREATEPEN = 38,
+    EMF_CREATEBRUSH = 39,
+    EMF_DELETEOBJECT = 40,
+    EMF_RECTANGLE = 43,
+    EMF_ARC = 45,
+    EMF_PIE = 47,
+    EMF_LINETO = 54,
+    EMF_STRETCHDIBITS = 81,
+    EMF_CREATEFONT = 82,
+    EMF_EXTTEXTOUTW = 84,
+};
+
 struct EmfRecord {
     uint32_t type = 0;
     uint32_t size = 0;
