@@ -165,20 +165,20 @@ void recordText(qvDrawContext *dc, int64_t x, int64_t y, const char *text)
     int width = 0, height = 0;
     pango_layout_get_pixel_size(dc->layout, &width, &height);
     std::vector<uint32_t> dx(static_cast<size_t>(units), 0);
+    PangoLayoutIter *iter = pango_layout_get_iter(dc->layout);
     long previous = 0;
-    const char *p = valid;
     for (glong u = 0; u < units; u++) {
         if (w[u] >= 0xDC00 && w[u] <= 0xDFFF) continue;
-        p = g_utf8_next_char(p);
         long next = width;
-        if (*p != '\0') {
+        if (pango_layout_iter_next_char(iter)) {
             PangoRectangle at;
-            pango_layout_index_to_pos(dc->layout, static_cast<int>(p - valid), &at);
+            pango_layout_iter_get_char_extents(iter, &at);
             next = std::lround(static_cast<double>(at.x) / PANGO_SCALE);
         }
         dx[static_cast<size_t>(u)] = static_cast<uint32_t>(std::max(0L, next - previous));
         previous = next;
     }
+    pango_layout_iter_free(iter);
     g_free(valid);
 
     // The text's box turned by the escapement about the reference point.
