@@ -193,14 +193,21 @@ long extraQuery(void *)
     return 15;
 }
 
+// Dots over a scale factor, truncated toward zero; a factor that leaves no
+// finite size gives 0.
+long perFactor(long dots, double factor)
+{
+    const double v = std::trunc(static_cast<double>(dots) / factor);
+    return std::isfinite(v) ? static_cast<long>(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+}
+
 int getClientSize(void *instance, long *width, long *height)
 {
     const Instance *p = of(instance);
     long w = 0, h = 0;
     convertSizeMMToDot(p, &w, &h);
-    // Truncated toward zero.
-    if (width != nullptr) *width = static_cast<long>(static_cast<double>(w) / p->x_factor);
-    if (height != nullptr) *height = static_cast<long>(static_cast<double>(h) / p->y_factor);
+    if (width != nullptr) *width = perFactor(w, p->x_factor);
+    if (height != nullptr) *height = perFactor(h, p->y_factor);
     return 1;
 }
 

@@ -117,6 +117,7 @@ TEST_F(EmfPlugin, ClientSizeIsThePrintableAreaInReferencePixelsPerScale)
         {96, 1.0, 1.0, 642, 971},   // floor(170 × 96 / 25.4), floor(257 × 96 / 25.4)
         {96, 2.0, 4.0, 321, 242},
         {120, 1.0, 1.0, 803, 1214}, // the window system's resolution is the reference's
+        {96, 0.0, 0.0, 0, 0},       // no finite size
     };
     for (const Case &k : cases) {
         backend.setDpi(k.dpi, k.dpi);
