@@ -3,6 +3,7 @@
 
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
+#include "toolkit/qvEmfPlugin.h"
 #include "toolkit/qvPSFile.h"
 #include "toolkit/qvPluginCanvas.h"
 
@@ -29,6 +30,7 @@ struct Builtin {
 };
 const Builtin builtins[] = {
     {&qvPSDrawingPluginRec, "Postscript"},
+    {&qvEmfDrawingPlugin, "EMF"},
 };
 
 int registered = 0;

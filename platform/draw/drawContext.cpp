@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include "platform/draw/drawInternal.h"
+#include "platform/draw/emfRecorder.h"
 
 // The context's state, its selections and the pixel-level helpers every
 // primitive shares.
@@ -151,13 +152,12 @@ PangoFontDescription *qvCreateFontDescription(const char *family, long weight, i
     return d;
 }
 
-qvDrawContext *qvCreateDrawContext(qvDrawSurface *surface)
+qvDrawContext *qv::draw::newContext(qvDrawSurface *surface)
 {
-    if (surface == nullptr) return nullptr;
     auto *dc = new (std::nothrow) qvDrawContext{};
     if (dc == nullptr) return nullptr;
     dc->surface = surface;
-    dc->cr = cairo_create(surface->surface);
+    if (surface != nullptr) dc->cr = cairo_create(surface->surface);
     dc->pen = {QV_PEN_SOLID, 1, 0};
     dc->brush = {0, 0xFFFFFF};
     dc->rop = QV_ROP_COPY;
@@ -169,9 +169,15 @@ qvDrawContext *qvCreateDrawContext(qvDrawSurface *surface)
     return dc;
 }
 
+qvDrawContext *qvCreateDrawContext(qvDrawSurface *surface)
+{
+    return surface != nullptr ? qv::draw::newContext(surface) : nullptr;
+}
+
 void qvFreeDrawContext(qvDrawContext *dc)
 {
     if (dc == nullptr) return;
+    if (dc->recorder != nullptr) qv::draw::endRecording(dc);
     g_object_unref(dc->layout);
     g_object_unref(dc->pango);
     pango_font_description_free(dc->default_font);
@@ -239,6 +245,7 @@ void qvSetDrawAntialias(qvDrawContext *dc, bool shapes, bool text)
 void qvCopyArea(qvDrawContext *dc, cairo_surface_t *source, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh)
 {
     if (dc == nullptr || source == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    if (dc->recorder != nullptr) return qv::draw::recordCopyArea(dc, source, sx, sy, sw, sh, dx, dy, dw, dh);
     cairo_t *cr = dc->cr;
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);

@@ -5,6 +5,10 @@
 
 #include "platform/draw/qvDrawContext.h"
 
+namespace qv::draw {
+class EmfRecorder;
+}
+
 struct qvDrawSurface {
     cairo_surface_t *surface;
     int width;
@@ -26,6 +30,7 @@ struct qvDrawContext {
     PangoContext *pango;
     PangoLayout *layout;
     PangoFontDescription *default_font;
+    qv::draw::EmfRecorder *recorder; // set: the primitives record, no surface
 };
 
 namespace qv::draw {
@@ -34,6 +39,9 @@ namespace qv::draw {
 // cairo's fixed-point arithmetic.
 constexpr int64_t coordinateLimit = int64_t(1) << 22;
 int64_t clampCoordinate(int64_t v);
+
+// A context in its starting state, on a surface or (null) on none.
+qvDrawContext *newContext(qvDrawSurface *surface);
 
 uint32_t argbOf(unsigned long pixel);
 void setSource(cairo_t *cr, unsigned long pixel);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/draw/drawInternal.h"
+#include "platform/draw/emfRecorder.h"
 
 // Rectangles, ellipses, arcs and pies, lines, pixels and polygons.
 
@@ -249,6 +250,7 @@ void thinLine(PixelWriter &writer, const qvDrawPen &pen, int64_t x0, int64_t y0,
 void qvDrawRect(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
     if (dc == nullptr) return;
+    if (dc->recorder != nullptr) return recordRectangle(dc, left, top, right, bottom);
     const int w = penWidth(dc);
     const int64_t lowX = -w - 2, highX = dc->surface->width + w + 2;
     const int64_t lowY = -w - 2, highY = dc->surface->height + w + 2;
@@ -284,18 +286,23 @@ void qvDrawRect(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int
 void qvDrawArcTo(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t sx, int64_t sy,
                  int64_t ex, int64_t ey)
 {
-    if (dc != nullptr) ellipse(dc, ARC, left, top, right, bottom, sx, sy, ex, ey);
+    if (dc == nullptr) return;
+    if (dc->recorder != nullptr) return recordArc(dc, false, left, top, right, bottom, sx, sy, ex, ey);
+    ellipse(dc, ARC, left, top, right, bottom, sx, sy, ex, ey);
 }
 
 void qvDrawPie(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t sx, int64_t sy,
                int64_t ex, int64_t ey)
 {
-    if (dc != nullptr) ellipse(dc, PIE, left, top, right, bottom, sx, sy, ex, ey);
+    if (dc == nullptr) return;
+    if (dc->recorder != nullptr) return recordArc(dc, true, left, top, right, bottom, sx, sy, ex, ey);
+    ellipse(dc, PIE, left, top, right, bottom, sx, sy, ex, ey);
 }
 
 void qvMoveTo(qvDrawContext *dc, int64_t x, int64_t y)
 {
     if (dc == nullptr) return;
+    if (dc->recorder != nullptr) return recordMoveTo(dc, x, y);
     dc->x = x;
     dc->y = y;
 }
@@ -303,6 +310,7 @@ void qvMoveTo(qvDrawContext *dc, int64_t x, int64_t y)
 void qvLineTo(qvDrawContext *dc, int64_t x, int64_t y)
 {
     if (dc == nullptr) return;
+    if (dc->recorder != nullptr) return recordLineTo(dc, x, y);
     const int64_t x0 = dc->x, y0 = dc->y;
     dc->x = x;
     dc->y = y;
@@ -320,6 +328,7 @@ void qvLineTo(qvDrawContext *dc, int64_t x, int64_t y)
 void qvSetPixelColor(qvDrawContext *dc, int64_t x, int64_t y, unsigned long pixel)
 {
     if (dc == nullptr) return;
+    if (dc->recorder != nullptr) return recordPixel(dc, x, y, pixel);
     // A pixel is set whatever the raster mode.
     const int rop = qvSetRop(dc, QV_ROP_COPY);
     {
@@ -332,6 +341,7 @@ void qvSetPixelColor(qvDrawContext *dc, int64_t x, int64_t y, unsigned long pixe
 bool qvDrawPolygonPoints(qvDrawContext *dc, const qvDCPoint *points, int count)
 {
     if (dc == nullptr || points == nullptr || count < 2) return false;
+    if (dc->recorder != nullptr) return recordPolygon(dc, points, count);
     std::vector<int64_t> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
     int64_t lx = points[0].x, hx = points[0].x, ly = points[0].y, hy = points[0].y;
     for (int i = 0; i < count; i++) {

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include "platform/draw/drawInternal.h"
+#include "platform/draw/emfRecorder.h"
 
 // Text through pango: drawing, extents and font metrics.
 
@@ -38,6 +39,7 @@ long fontAscent(qvDrawContext *dc)
 void qvTextOut(qvDrawContext *dc, int64_t x, int64_t y, const char *text)
 {
     if (dc == nullptr || text == nullptr || text[0] == '\0') return;
+    if (dc->recorder != nullptr) return recordText(dc, x, y, text);
     const double px = static_cast<double>(clampCoordinate(x)), py = static_cast<double>(clampCoordinate(y));
     PangoLayout *layout = layoutFor(dc, text);
     // The baseline lies one font ascent below the top, as the metrics say,

@@ -1,0 +1,51 @@
+#ifndef QV_PLATFORM_EMF_RECORDER_H
+#define QV_PLATFORM_EMF_RECORDER_H
+
+#include <cstdint>
+
+#include "platform/draw/qvDrawContext.h"
+
+// Enhanced metafiles: a device context that records, instead of drawing,
+// every primitive of qvDrawContext.h as the records of the published
+// enhanced-metafile format (little-endian, 32-bit coordinates). Pen, brush,
+// font, raster mode and text colour are written as objects and state records
+// just before the first shape that uses them. The recorder keeps the bounds
+// of everything drawn, in reference-device pixels, for the header.
+
+// The reference device: its size in pixels and its resolution.
+typedef struct {
+    int width;  // HORZRES
+    int height; // VERTRES
+    int dpi_x;  // LOGPIXELSX
+    int dpi_y;  // LOGPIXELSY
+} qvEmfReference;
+
+// Map modes (the values of the file format).
+enum {
+    QV_MM_TEXT = 1,
+    QV_MM_ANISOTROPIC = 8,
+};
+
+// A recording context writing to the file at path, or null when the file
+// cannot be created or the reference is not a device (sizes or resolutions
+// below 1). The context has no surface.
+qvDrawContext *qvCreateEmfDrawContext(const char *path, const qvEmfReference *reference);
+// Writes the end record and the final header, closes the file and frees the
+// context; true when every byte reached the file. qvFreeDrawContext on a
+// recording context finishes the file the same way.
+bool qvCloseEmfDrawContext(qvDrawContext *dc);
+bool qvIsEmfDrawContext(const qvDrawContext *dc);
+// The reference device of a recording context (false for any other).
+bool qvGetEmfReference(const qvDrawContext *dc, qvEmfReference *reference);
+// Records written so far, the header included; 0 for any other context.
+uint32_t qvEmfRecordCount(const qvDrawContext *dc);
+
+// The mapping from logical units to reference-device pixels, recorded.
+// False for any other context, an unknown map mode or a zero extent.
+bool qvEmfSetMapMode(qvDrawContext *dc, int mode);
+bool qvEmfSetWindowExt(qvDrawContext *dc, long cx, long cy);
+bool qvEmfSetWindowOrg(qvDrawContext *dc, long x, long y);
+bool qvEmfSetViewportExt(qvDrawContext *dc, long cx, long cy);
+bool qvEmfSetViewportOrg(qvDrawContext *dc, long x, long y);
+
+#endif
