@@ -4,6 +4,7 @@
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
 #include "toolkit/qvPluginCanvas.h"
+#include "toolkit/qvPrinterPlugin.h"
 
 // The drawing plug-in list and the registration of the built-in drawing
 // plug-ins.
@@ -26,7 +27,9 @@ struct Builtin {
     qvDrawingPluginRec *record;
     const char *name;
 };
-const Builtin builtins[] = {{nullptr, nullptr}};
+const Builtin builtins[] = {
+    {&qvPrinterPluginRec, "Printer"},
+};
 
 int registered = 0;
 

@@ -221,13 +221,16 @@ TEST_F(PluginCanvas, TheListPutsLibrariesBeforeLinkedInRecordsAndFilters)
     ASSERT_NE(_qvAddPluginRec(&printer.head, "memoryprinter"), 0);
     qvGetDrawingPluginName(-1, 0);
     EXPECT_TRUE(library(qvGetDrawingPluginName(0, 0)));
-    EXPECT_STREQ(qvGetDrawingPluginName(1, 0), "memoryprinter");
-    EXPECT_STREQ(qvGetDrawingPluginName(0, QV_DRAWING_PLUGIN_PRINTER), "memoryprinter");
+    // The built-in records come first among the linked-in ones.
+    EXPECT_STREQ(qvGetDrawingPluginName(1, 0), "Printer");
+    EXPECT_STREQ(qvGetDrawingPluginName(2, 0), "memoryprinter");
+    EXPECT_STREQ(qvGetDrawingPluginName(0, QV_DRAWING_PLUGIN_PRINTER), "Printer");
+    EXPECT_STREQ(qvGetDrawingPluginName(1, QV_DRAWING_PLUGIN_PRINTER), "memoryprinter");
     EXPECT_TRUE(library(qvGetDrawingPluginName(0, QV_DRAWING_PLUGIN_FILE)));
     EXPECT_EQ(qvGetDrawingPluginName(1, QV_DRAWING_PLUGIN_FILE), nullptr);
     EXPECT_EQ(qvGetDrawingPluginName(-1, 0), nullptr);
     EXPECT_EQ(qvGetDrawingPluginName(-1, 0), nullptr); // a list already freed
-    EXPECT_STREQ(qvGetDrawingPluginName(0, QV_DRAWING_PLUGIN_PRINTER), "memoryprinter"); // built anew
+    EXPECT_STREQ(qvGetDrawingPluginName(1, QV_DRAWING_PLUGIN_PRINTER), "memoryprinter"); // built anew
     qvRemovePluginRecList(&printer.head);
     // Registering the built-in records twice adds them once.
     const int first = qvRegisterBuiltinDrawingPlugins();
