@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/draw/drawFixture.h"
-#include "tests/draw/pdfProbe.h"
+#include "tests/support/pdfProbe.h"
 
 using qvtest::black;
 using qvtest::red;

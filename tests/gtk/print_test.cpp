@@ -6,7 +6,7 @@
 
 #include "base/qvDebug.h"
 #include "platform/draw/qvDrawContext.h"
-#include "tests/draw/pdfProbe.h"
+#include "tests/support/pdfProbe.h"
 #include "tests/gtk/gtkFixture.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvCanvas.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/draw/pdfProbe.h"
+#include "tests/support/pdfProbe.h"
 #include "tests/toolkit/toolkitFixture.h"
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvDrawing.h"

@@ -1,5 +1,5 @@
-#ifndef QV_TESTS_DRAW_PDF_PROBE_H
-#define QV_TESTS_DRAW_PDF_PROBE_H
+#ifndef QV_TESTS_SUPPORT_PDF_PROBE_H
+#define QV_TESTS_SUPPORT_PDF_PROBE_H
 
 #include <cstdint>
 #include <cstdio>
