@@ -67,8 +67,9 @@ double scaleY(const qvDrawContext *dc)
 DeviceScope::DeviceScope(qvDrawContext *dc) : dc_(dc), width_(dc->pen.width)
 {
     if (!anisotropic(dc)) return;
+    // Beyond any surface's size a pen is as wide as it needs to be.
     const double w = std::fabs(static_cast<double>(dc->pen.width) * std::max(std::fabs(scaleX(dc)), std::fabs(scaleY(dc))));
-    dc->pen.width = static_cast<int>(std::clamp(std::lround(w), 1L, 1L << 16));
+    dc->pen.width = static_cast<int>(std::clamp(std::lround(std::min(w, 65536.0)), 1L, 65536L));
 }
 
 DeviceScope::~DeviceScope()

@@ -115,6 +115,15 @@ TEST_F(Mapping, ShapesPenWidthsAndTextScaleWithTheMapping)
     const auto [top2, bottom2] = inkRows();
     ASSERT_GE(top1, 0);
     EXPECT_NEAR(bottom2 - top2 + 1, 2 * (bottom1 - top1 + 1), 2);
+    // Extreme extents: wide pens and far shapes draw only what shows.
+    ASSERT_TRUE(qvSetViewportExt(dc, INT32_MAX, INT32_MAX, nullptr));
+    pen(QV_PEN_DASH, 1000, black);
+    qvMoveTo(dc, 0, 0);
+    qvLineTo(dc, 1, 1);
+    qvDrawPie(dc, -1, -1, 1, 1, 1, 0, 0, 1);
+    const qvDCPoint far[] = {{0, 0}, {INT32_MAX, 3}, {-5, INT32_MIN}};
+    qvDrawPolygonPoints(dc, far, 3);
+    EXPECT_EQ(qvLogicalToDevice(dc, 1, 1).x, INT32_MAX);
 }
 
 TEST_F(Mapping, ImageSurfacesAreScreensOfTheirOwnSize)
