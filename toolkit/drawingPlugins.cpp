@@ -6,6 +6,7 @@
 #include "toolkit/qvEmfPlugin.h"
 #include "toolkit/qvPSFile.h"
 #include "toolkit/qvPluginCanvas.h"
+#include "toolkit/qvPrinterPlugin.h"
 
 // The drawing plug-in list and the registration of the built-in drawing
 // plug-ins.
@@ -31,6 +32,7 @@ struct Builtin {
 const Builtin builtins[] = {
     {&qvPSDrawingPluginRec, "Postscript"},
     {&qvEmfDrawingPlugin, "EMF"},
+    {&qvPrinterPluginRec, "Printer"},
 };
 
 int registered = 0;

@@ -59,8 +59,14 @@ Box boxOnSurface(const qvDrawContext *dc, int64_t left, int64_t top, int64_t rig
             static_cast<int>(std::clamp<int64_t>(right, 0, w)), static_cast<int>(std::clamp<int64_t>(bottom, 0, h))};
 }
 
-PixelWriter::PixelWriter(qvDrawContext *dc, unsigned long pixel) : dc_(dc), colour_(argbOf(pixel))
+PixelWriter::PixelWriter(qvDrawContext *dc, unsigned long pixel)
+    : dc_(dc), colour_(argbOf(pixel)), data_(nullptr), stride_(0)
 {
+    if (dc->surface->vector) {
+        cairo_save(dc->cr);
+        setSource(dc->cr, pixel);
+        return;
+    }
     cairo_surface_flush(dc->surface->surface);
     data_ = cairo_image_surface_get_data(dc->surface->surface);
     stride_ = cairo_image_surface_get_stride(dc->surface->surface);
@@ -68,12 +74,30 @@ PixelWriter::PixelWriter(qvDrawContext *dc, unsigned long pixel) : dc_(dc), colo
 
 PixelWriter::~PixelWriter()
 {
-    cairo_surface_mark_dirty(dc_->surface->surface);
+    if (vector()) cairo_restore(dc_->cr);
+    else cairo_surface_mark_dirty(dc_->surface->surface);
+}
+
+void PixelWriter::stroke(const qvDrawPen &pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool last)
+{
+    cairo_t *cr = dc_->cr;
+    cairo_move_to(cr, static_cast<double>(clampCoordinate(x0)) + 0.5, static_cast<double>(clampCoordinate(y0)) + 0.5);
+    cairo_line_to(cr, static_cast<double>(clampCoordinate(x1)) + 0.5, static_cast<double>(clampCoordinate(y1)) + 0.5);
+    setPenStroke(cr, {pen.style, 1, pen.pixel});
+    // The end point is left out unless it is the last: butt ends stop at its
+    // centre, square ones cover it.
+    cairo_set_line_cap(cr, last ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(cr);
 }
 
 void PixelWriter::plot(int64_t x, int64_t y)
 {
     if (x < 0 || y < 0 || x >= dc_->surface->width || y >= dc_->surface->height) return;
+    if (vector()) {
+        cairo_rectangle(dc_->cr, static_cast<double>(x), static_cast<double>(y), 1, 1);
+        cairo_fill(dc_->cr);
+        return;
+    }
     auto *p = reinterpret_cast<uint32_t *>(data_ + static_cast<size_t>(y) * stride_) + x;
     *p = combine(*p, colour_, dc_->rop);
 }
@@ -166,6 +190,7 @@ qvDrawContext *qv::draw::newContext(qvDrawSurface *surface)
     dc->pango = pango_font_map_create_context(pango_cairo_font_map_get_default());
     qvSetDrawAntialias(dc, false, false);
     dc->layout = pango_layout_new(dc->pango);
+    dc->device = {96, 96, 0, 0, surface->width, surface->height};
     return dc;
 }
 
@@ -182,6 +207,10 @@ void qvFreeDrawContext(qvDrawContext *dc)
     g_object_unref(dc->pango);
     pango_font_description_free(dc->default_font);
     cairo_destroy(dc->cr);
+    if (dc->own_surface != nullptr) {
+        cairo_surface_destroy(dc->own_surface->surface);
+        delete dc->own_surface;
+    }
     delete dc;
 }
 
@@ -246,6 +275,15 @@ void qvCopyArea(qvDrawContext *dc, cairo_surface_t *source, int sx, int sy, int 
 {
     if (dc == nullptr || source == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     if (dc->recorder != nullptr) return qv::draw::recordCopyArea(dc, source, sx, sy, sw, sh, dx, dy, dw, dh);
+    // The destination's corners on the device.
+    using namespace qv::draw;
+    const int64_t left = mapX(dc, dx), top = mapY(dc, dy);
+    const int64_t right = mapX(dc, static_cast<int64_t>(dx) + dw), bottom = mapY(dc, static_cast<int64_t>(dy) + dh);
+    dx = static_cast<int>(clampCoordinate(std::min(left, right)));
+    dy = static_cast<int>(clampCoordinate(std::min(top, bottom)));
+    dw = static_cast<int>(clampCoordinate(std::max(left, right)) - dx);
+    dh = static_cast<int>(clampCoordinate(std::max(top, bottom)) - dy);
+    if (dw <= 0 || dh <= 0) return;
     cairo_t *cr = dc->cr;
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);

@@ -13,7 +13,24 @@ struct qvDrawSurface {
     cairo_surface_t *surface;
     int width;
     int height;
+    bool vector; // not an image: no pixel access, shapes go as paths
 };
+
+namespace qv::draw {
+
+// Logical to device on one axis: device = (logical - window origin) *
+// viewport extent / window extent + viewport origin; the extents are used in
+// QV_MM_ANISOTROPIC only.
+struct Axis {
+    int64_t window = 0, viewport = 0;
+    int64_t window_extent = 1, viewport_extent = 1;
+};
+struct Mapping {
+    int mode = QV_MM_TEXT;
+    Axis x, y;
+};
+
+} // namespace qv::draw
 
 struct qvDrawContext {
     qvDrawSurface *surface;
@@ -31,6 +48,9 @@ struct qvDrawContext {
     PangoLayout *layout;
     PangoFontDescription *default_font;
     qv::draw::EmfRecorder *recorder; // set: the primitives record, no surface
+    qv::draw::Mapping mapping;
+    qvDrawDevice device;
+    qvDrawSurface *own_surface; // the wrapper of a device context's surface
 };
 
 namespace qv::draw {
@@ -45,6 +65,26 @@ qvDrawContext *newContext(qvDrawSurface *surface);
 
 uint32_t argbOf(unsigned long pixel);
 void setSource(cairo_t *cr, unsigned long pixel);
+
+// The mapping's scale on each axis (device units per logical unit).
+double scaleX(const qvDrawContext *dc);
+double scaleY(const qvDrawContext *dc);
+int64_t mapX(const qvDrawContext *dc, int64_t x);
+int64_t mapY(const qvDrawContext *dc, int64_t y);
+
+// Every primitive runs inside one: the pen's width goes to device units for
+// the primitive's time.
+class DeviceScope {
+public:
+    explicit DeviceScope(qvDrawContext *dc);
+    ~DeviceScope();
+    DeviceScope(const DeviceScope &) = delete;
+    DeviceScope &operator=(const DeviceScope &) = delete;
+
+private:
+    qvDrawContext *dc_;
+    int width_;
+};
 
 // A pixel-rectangle of the surface: [x0, x1) × [y0, y1).
 struct Box {
@@ -63,6 +103,10 @@ public:
     PixelWriter(const PixelWriter &) = delete;
     PixelWriter &operator=(const PixelWriter &) = delete;
     void plot(int64_t x, int64_t y);
+    // On a vector surface pixels are not reachable: one-pixel lines are
+    // stroked one device unit wide instead.
+    bool vector() const { return data_ == nullptr; }
+    void stroke(const qvDrawPen &pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool last);
 
 private:
     qvDrawContext *dc_;
@@ -90,7 +134,7 @@ template <typename Shape>
 void paintShape(qvDrawContext *dc, const Box &box, unsigned long pixel, bool antialias, Shape shape)
 {
     if (box.empty()) return;
-    if (dc->rop == QV_ROP_COPY) {
+    if (dc->rop == QV_ROP_COPY || dc->surface->vector) {
         cairo_t *cr = dc->cr;
         cairo_save(cr);
         cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);

@@ -129,6 +129,86 @@ void qvTextMetrics(qvDrawContext *dc, qvDrawTextMetrics *metrics);
 void qvCopyArea(qvDrawContext *dc, cairo_surface_t *source, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
                 int dh);
 
+// Mapping of logical coordinates to device units. In QV_MM_TEXT a logical
+// unit is a device unit (origins still shift); in QV_MM_ANISOTROPIC
+// device = (logical - window origin) * viewport extent / window extent +
+// viewport origin on each axis. Pen widths and text sizes are logical too
+// (a one-unit pen is as wide as a unit there).
+enum {
+    QV_MM_TEXT = 1,
+    QV_MM_ANISOTROPIC = 8,
+};
+// The previous mode; 0 (nothing changed) for any other mode.
+int qvSetMapMode(qvDrawContext *dc, int mode);
+int qvGetMapMode(const qvDrawContext *dc);
+// Each answers false for a context that is null, the extents also for a
+// zero extent or in QV_MM_TEXT (where extents do not apply); old may be null.
+bool qvSetWindowOrg(qvDrawContext *dc, int x, int y, qvDCPoint *old);
+bool qvSetViewportOrg(qvDrawContext *dc, int x, int y, qvDCPoint *old);
+bool qvSetWindowExt(qvDrawContext *dc, int cx, int cy, qvDCPoint *old);
+bool qvSetViewportExt(qvDrawContext *dc, int cx, int cy, qvDCPoint *old);
+// The device point of a logical one.
+qvDCPoint qvLogicalToDevice(const qvDrawContext *dc, int64_t x, int64_t y);
+
+// Device capabilities.
+enum {
+    QV_DC_HORZRES = 8,          // printable width in device units
+    QV_DC_VERTRES = 10,
+    QV_DC_CURVECAPS = 28,
+    QV_DC_LINECAPS = 30,
+    QV_DC_POLYGONALCAPS = 32,
+    QV_DC_TEXTCAPS = 34,
+    QV_DC_RASTERCAPS = 38,
+    QV_DC_LOGPIXELSX = 88,      // device units per inch
+    QV_DC_LOGPIXELSY = 90,
+    QV_DC_PHYSICALWIDTH = 110,  // the paper, in device units
+    QV_DC_PHYSICALHEIGHT = 111,
+    QV_DC_PHYSICALOFFSETX = 112, // the printable area's corner on the paper
+    QV_DC_PHYSICALOFFSETY = 113,
+};
+// Capability bits (the values the toolkit's capability rules test).
+enum {
+    QV_RC_BITBLT = 0x1,
+    QV_RC_STRETCHBLT = 0x800,
+    QV_LC_WIDE = 0x10,
+    QV_LC_STYLED = 0x20,
+    QV_LC_WIDESTYLED = 0x40,
+    QV_CC_PIE = 0x2,
+    QV_CC_WIDE = 0x10,
+    QV_CC_STYLED = 0x20,
+    QV_CC_WIDESTYLED = 0x40,
+    QV_CC_INTERIORS = 0x80,
+    QV_PC_POLYGON = 0x1,
+    QV_PC_RECTANGLE = 0x2,
+    QV_PC_WIDE = 0x10,
+    QV_PC_STYLED = 0x20,
+    QV_PC_WIDESTYLED = 0x40,
+    QV_PC_INTERIORS = 0x80,
+    QV_TC_CR_90 = 0x8,
+    QV_TC_CR_ANY = 0x10,
+};
+// The capability; 0 for an unknown index or a null context. Image surfaces
+// are 96-dpi screens whose printable area is the whole surface.
+long qvGetDeviceCaps(const qvDrawContext *dc, int index);
+
+// A printing device: resolution in dots per inch, the printable area's
+// offset from the paper's corner and the paper's size, in dots.
+typedef struct {
+    int dpi_x, dpi_y;
+    int offset_x, offset_y;
+    int paper_width, paper_height;
+} qvDrawDevice;
+// A context on a surface measured in points (a PDF surface, a print job's
+// surface; referenced while the context lives): device units are dots of
+// the device, device (0, 0) lies at the printable area's corner. Shapes are
+// drawn as vectors and every raster mode draws as copy. Null for a surface in
+// error or a device with a resolution below 1.
+qvDrawContext *qvCreateDeviceDrawContext(cairo_surface_t *surface, const qvDrawDevice *device);
+// Ends the page on such a context (the next drawing goes to a new page);
+// false when the surface is in error, as after any failed drawing.
+bool qvDrawContextShowPage(qvDrawContext *dc);
+bool qvDrawContextOk(const qvDrawContext *dc);
+
 // A Pango description of a font: family (an empty family gives the default
 // face, "fixed" a monospace one), weight, italic, absolute pixel size (0:
 // the default size).

@@ -212,6 +212,10 @@ namespace qv::draw {
 void thinLine(PixelWriter &writer, const qvDrawPen &pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool last,
               int64_t *phase, const Box &clip)
 {
+    if (writer.vector()) {
+        writer.stroke(pen, far(x0), far(y0), far(x1), far(y1), last);
+        return;
+    }
     x0 = far(x0);
     y0 = far(y0);
     x1 = far(x1);
@@ -251,6 +255,11 @@ void qvDrawRect(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int
 {
     if (dc == nullptr) return;
     if (dc->recorder != nullptr) return recordRectangle(dc, left, top, right, bottom);
+    DeviceScope scope(dc);
+    left = mapX(dc, left);
+    right = mapX(dc, right);
+    top = mapY(dc, top);
+    bottom = mapY(dc, bottom);
     const int w = penWidth(dc);
     const int64_t lowX = -w - 2, highX = dc->surface->width + w + 2;
     const int64_t lowY = -w - 2, highY = dc->surface->height + w + 2;
@@ -288,7 +297,9 @@ void qvDrawArcTo(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, in
 {
     if (dc == nullptr) return;
     if (dc->recorder != nullptr) return recordArc(dc, false, left, top, right, bottom, sx, sy, ex, ey);
-    ellipse(dc, ARC, left, top, right, bottom, sx, sy, ex, ey);
+    DeviceScope scope(dc);
+    ellipse(dc, ARC, mapX(dc, left), mapY(dc, top), mapX(dc, right), mapY(dc, bottom), mapX(dc, sx), mapY(dc, sy),
+            mapX(dc, ex), mapY(dc, ey));
 }
 
 void qvDrawPie(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t sx, int64_t sy,
@@ -296,7 +307,9 @@ void qvDrawPie(qvDrawContext *dc, int64_t left, int64_t top, int64_t right, int6
 {
     if (dc == nullptr) return;
     if (dc->recorder != nullptr) return recordArc(dc, true, left, top, right, bottom, sx, sy, ex, ey);
-    ellipse(dc, PIE, left, top, right, bottom, sx, sy, ex, ey);
+    DeviceScope scope(dc);
+    ellipse(dc, PIE, mapX(dc, left), mapY(dc, top), mapX(dc, right), mapY(dc, bottom), mapX(dc, sx), mapY(dc, sy),
+            mapX(dc, ex), mapY(dc, ey));
 }
 
 void qvMoveTo(qvDrawContext *dc, int64_t x, int64_t y)
@@ -311,10 +324,13 @@ void qvLineTo(qvDrawContext *dc, int64_t x, int64_t y)
 {
     if (dc == nullptr) return;
     if (dc->recorder != nullptr) return recordLineTo(dc, x, y);
-    const int64_t x0 = dc->x, y0 = dc->y;
+    const int64_t x0 = mapX(dc, dc->x), y0 = mapY(dc, dc->y);
     dc->x = x;
     dc->y = y;
     if (!penVisible(dc)) return;
+    DeviceScope scope(dc);
+    x = mapX(dc, x);
+    y = mapY(dc, y);
     if (penWidth(dc) > 1) {
         strokeWide(dc, static_cast<double>(far(x0)), static_cast<double>(far(y0)), static_cast<double>(far(x)),
                    static_cast<double>(far(y)));
@@ -333,7 +349,7 @@ void qvSetPixelColor(qvDrawContext *dc, int64_t x, int64_t y, unsigned long pixe
     const int rop = qvSetRop(dc, QV_ROP_COPY);
     {
         PixelWriter writer(dc, pixel);
-        writer.plot(x, y);
+        writer.plot(mapX(dc, x), mapY(dc, y));
     }
     qvSetRop(dc, rop);
 }
@@ -342,11 +358,12 @@ bool qvDrawPolygonPoints(qvDrawContext *dc, const qvDCPoint *points, int count)
 {
     if (dc == nullptr || points == nullptr || count < 2) return false;
     if (dc->recorder != nullptr) return recordPolygon(dc, points, count);
+    DeviceScope scope(dc);
     std::vector<int64_t> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
-    int64_t lx = points[0].x, hx = points[0].x, ly = points[0].y, hy = points[0].y;
+    int64_t lx = mapX(dc, points[0].x), hx = lx, ly = mapY(dc, points[0].y), hy = ly;
     for (int i = 0; i < count; i++) {
-        xs[i] = points[i].x;
-        ys[i] = points[i].y;
+        xs[i] = mapX(dc, points[i].x);
+        ys[i] = mapY(dc, points[i].y);
         lx = std::min(lx, xs[i]);
         hx = std::max(hx, xs[i]);
         ly = std::min(ly, ys[i]);

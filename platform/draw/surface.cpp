@@ -14,7 +14,7 @@ qvDrawSurface *qvCreateDrawSurface(int width, int height)
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    auto *s = new (std::nothrow) qvDrawSurface{surface, width, height};
+    auto *s = new (std::nothrow) qvDrawSurface{surface, width, height, false};
     if (s == nullptr) cairo_surface_destroy(surface);
     return s;
 }

@@ -40,7 +40,9 @@ void qvTextOut(qvDrawContext *dc, int64_t x, int64_t y, const char *text)
 {
     if (dc == nullptr || text == nullptr || text[0] == '\0') return;
     if (dc->recorder != nullptr) return recordText(dc, x, y, text);
-    const double px = static_cast<double>(clampCoordinate(x)), py = static_cast<double>(clampCoordinate(y));
+    const double px = static_cast<double>(clampCoordinate(mapX(dc, x))), py = static_cast<double>(clampCoordinate(mapY(dc, y)));
+    // Sizes are logical: the text is measured in them and scaled as drawn.
+    const double sx = std::fabs(scaleX(dc)), sy = std::fabs(scaleY(dc));
     PangoLayout *layout = layoutFor(dc, text);
     // The baseline lies one font ascent below the top, as the metrics say,
     // whatever the first line's own ascent.
@@ -48,6 +50,7 @@ void qvTextOut(qvDrawContext *dc, int64_t x, int64_t y, const char *text)
     const double angle = -static_cast<double>(dc->font.escapement % 3600) * M_PI / 1800.0;
     auto shape = [&](cairo_t *cr) {
         cairo_translate(cr, px, py);
+        cairo_scale(cr, sx, sy);
         cairo_rotate(cr, angle);
         cairo_translate(cr, 0, drop);
         pango_cairo_update_context(cr, dc->pango);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include "platform/window/messageQueue.h"
 #include "platform/window/qvWinBackend.h"
@@ -141,6 +142,9 @@ public:
     // on the screen: they set the chooser and answer it with
     // gtk_dialog_response. A dialog with no action waits for a user.
     void simulateDialog(std::function<void(GtkDialog *)> action);
+    // The print settings the next print dialog starts from (kept for the
+    // process, as the dialogs' own choices are); not referenced.
+    void setPrintSettings(GtkPrintSettings *settings);
     // The last message box shown.
     const MessageBoxRecord &lastMessageBox() const { return lastBox_; }
 
@@ -237,6 +241,10 @@ public:
     bool setTrackTicks(qvWinHandle bar, int frequency) override;
     bool setTrackValueText(qvWinHandle bar, const char *text) override;
     char *runDialog(const qvWinDialogRequest &request) override;
+    bool runPrintDialog(qvWinPrintRequest &request) override;
+    bool runPageSetupDialog(qvWinPageSetupRequest &request) override;
+    void *startPrintJob(const char *title) override;
+    bool endPrintJob(void *surface) override;
     bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
     bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
     bool presentSurface(qvWinHandle canvas, void *surface) override;
@@ -300,6 +308,14 @@ private:
     qvWinHandle lastActive_ = 0;
     std::deque<int> boxActions_;
     std::deque<std::function<void(GtkDialog *)>> dialogActions_;
+    // Runs a dialog modally to its response; the next simulated action
+    // answers it once it is on the screen.
+    int runModalDialog(GtkDialog *dialog);
+    // The printing choices of the process, and the job being drawn.
+    GtkPrintSettings *printSettings_ = nullptr;
+    GtkPageSetup *pageSetup_ = nullptr;
+    GtkPrinter *printer_ = nullptr;
+    GtkPrintJob *printJob_ = nullptr;
     MessageBoxRecord lastBox_{};
     bool started_ = false;
     bool tried_ = false;

@@ -81,6 +81,17 @@ void GtkBackend::simulateDialog(std::function<void(GtkDialog *)> action)
     dialogActions_.push_back(std::move(action));
 }
 
+int GtkBackend::runModalDialog(GtkDialog *dialog)
+{
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    if (!dialogActions_.empty()) {
+        auto *pending = new Pending{dialog, std::move(dialogActions_.front())};
+        dialogActions_.pop_front();
+        g_timeout_add(50, runAction, pending);
+    }
+    return gtk_dialog_run(dialog);
+}
+
 char *GtkBackend::runDialog(const qvWinDialogRequest &request)
 {
     if (!started_) return nullptr;
@@ -143,13 +154,7 @@ char *GtkBackend::runDialog(const qvWinDialogRequest &request)
     default:
         return nullptr;
     }
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    if (!dialogActions_.empty()) {
-        auto *pending = new Pending{GTK_DIALOG(dialog), std::move(dialogActions_.front())};
-        dialogActions_.pop_front();
-        g_timeout_add(50, runAction, pending);
-    }
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const int response = runModalDialog(GTK_DIALOG(dialog));
     char *answer = nullptr;
     if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_OK || response == QV_GTK_DIALOG_ACCEPT) {
         switch (request.type) {

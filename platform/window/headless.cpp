@@ -65,6 +65,10 @@ void HeadlessBackend::reset()
     helpRequests_.clear();
     dialogAnswers_.clear();
     dialogs_.clear();
+    printRequests_.clear();
+    pageSetupRequests_.clear();
+    printer_ = defaultPrinter;
+    printPath_.clear();
     drops_.clear();
     menus_.clear();
     popups_.clear();

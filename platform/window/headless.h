@@ -128,6 +128,14 @@ struct HeadlessDialogAnswer {
     int filter = -1;        // file dialogs: the filter chosen; -1 keeps the first shown
     unsigned customColor0 = 0xFFFFFFFF; // colour chooser: a new first custom colour, or all ones for none
     int fontHeight = 0;     // font chooser: pixels; 0 keeps the height shown
+    // Print dialog: the range chosen (0 all, QV_PRINT_PAGENUMS with the
+    // pages, QV_PRINT_SELECTION); text is the file the printer writes.
+    unsigned long printRange = 0;
+    int fromPage = 0, toPage = 0;
+    // Page setup: paper and margins (left, top, right, bottom) in hundredths
+    // of a millimetre; a paper width of 0 keeps what was shown.
+    int paperWidth = 0, paperHeight = 0;
+    int margins[4] = {0, 0, 0, 0};
 };
 
 struct HeadlessHelpRequest {
@@ -137,6 +145,8 @@ struct HeadlessHelpRequest {
 
 class HeadlessBackend : public qvWinBackendInterface {
 public:
+    static constexpr qvWinPrinterDevice defaultPrinter = {300, 300, 0, 0, 2480, 3508, false};
+
     HeadlessBackend();
     ~HeadlessBackend() override;
 
@@ -161,6 +171,9 @@ public:
     // the loop is told to quit and every toplevel is hidden, so that no
     // modal loop goes on waiting.
     void setFailureHandler(std::function<void(const std::string &)> handler);
+    // The printer the print dialog offers (A4 at 300 dpi without offsets
+    // until set): a PDF file at the path of the dialog's answer.
+    void setPrinter(const qvWinPrinterDevice &device);
     // Destroys every window (with its messages) and clears records, scripts
     // and the queue; the settings return to 96 dpi and 1024 × 768.
     void reset();
@@ -175,6 +188,8 @@ public:
     const std::vector<HeadlessMessageBox> &messageBoxes() const { return messageBoxes_; }
     const std::vector<HeadlessHelpRequest> &helpRequests() const { return helpRequests_; }
     const std::vector<HeadlessDialog> &dialogs() const { return dialogs_; }
+    const std::vector<qvWinPrintRequest> &printRequests() const { return printRequests_; }
+    const std::vector<qvWinPageSetupRequest> &pageSetupRequests() const { return pageSetupRequests_; }
     size_t queued() { return queue_.size(); }
     // Whether input can reach a window: it and its ancestors are visible and
     // enabled.
@@ -280,6 +295,10 @@ public:
     int selectedRow(qvWinHandle list) override;
     bool rowSelected(qvWinHandle list, int index) override;
     char *runDialog(const qvWinDialogRequest &request) override;
+    bool runPrintDialog(qvWinPrintRequest &request) override;
+    bool runPageSetupDialog(qvWinPageSetupRequest &request) override;
+    void *startPrintJob(const char *title) override;
+    bool endPrintJob(void *surface) override;
     bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
     bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
     bool setTrackTicks(qvWinHandle bar, int frequency) override;
@@ -335,6 +354,10 @@ private:
     std::vector<HeadlessHelpRequest> helpRequests_;
     std::deque<HeadlessDialogAnswer> dialogAnswers_;
     std::vector<HeadlessDialog> dialogs_;
+    std::vector<qvWinPrintRequest> printRequests_;
+    std::vector<qvWinPageSetupRequest> pageSetupRequests_;
+    qvWinPrinterDevice printer_ = defaultPrinter;
+    std::string printPath_; // of the last confirmed print dialog
     std::deque<std::unique_ptr<Drop>> drops_;
     std::map<qvWinMenu, HeadlessMenu> menus_;
     qvWinMenu nextMenu_ = 1;

@@ -194,6 +194,40 @@ typedef struct {
     qvWinFont *font;
 } qvWinDialogRequest;
 
+// Printing. The print dialog's flags (in: what the user may choose; out:
+// what was chosen), in the values the toolkit's printer rules use.
+enum {
+    QV_PRINT_SELECTION = 0x1,   // out: print the selection
+    QV_PRINT_PAGENUMS = 0x2,    // out: print from_page .. to_page
+    QV_PRINT_NOSELECTION = 0x4, // in: no selection to offer
+    QV_PRINT_NOPAGENUMS = 0x8,  // in: no page range to offer
+    QV_PRINT_RETURNDC = 0x100,
+    QV_PRINT_USEDEVMODECOPIESANDCOLLATE = 0x40000,
+};
+// A printer as drawing sees it: resolution, the printable area's offset
+// from the paper's corner and the paper's size, in dots.
+typedef struct {
+    int dpi_x, dpi_y;
+    int offset_x, offset_y;
+    int paper_width, paper_height;
+    bool monochrome;
+} qvWinPrinterDevice;
+typedef struct {
+    qvWinHandle owner;
+    unsigned long flags;        // QV_PRINT_
+    int from_page, to_page;     // 0, 0: all pages
+    int min_page, max_page;
+    int copies;
+    qvWinPrinterDevice device;  // out: the chosen printer
+} qvWinPrintRequest;
+// The page setup dialog: paper and margins in hundredths of a millimetre,
+// shown and answered.
+typedef struct {
+    qvWinHandle owner;
+    int paper_width, paper_height;
+    int left, top, right, bottom;
+} qvWinPageSetupRequest;
+
 // The toolkit's window procedure: every message for a window goes through it.
 typedef intptr_t (*qvWinProcedure)(qvWinHandle window, unsigned message, intptr_t p1, intptr_t p2);
 
@@ -376,6 +410,17 @@ public:
     // --- Common and print dialogs ---------------------------------------------
     // The answer as a text allocated with malloc, or null when cancelled.
     virtual char *runDialog(const qvWinDialogRequest &) { return nullptr; }
+    // The print dialog and the page setup dialog, with the settings of the
+    // last ones (kept for the process); false when cancelled or not shown.
+    virtual bool runPrintDialog(qvWinPrintRequest &) { return false; }
+    virtual bool runPageSetupDialog(qvWinPageSetupRequest &) { return false; }
+    // A job on the printer of the last confirmed print dialog: its surface (a
+    // cairo surface measured in points, on page 1; the back end's until the
+    // job ends), or null when it cannot start.
+    virtual void *startPrintJob(const char *) { return nullptr; }
+    // Ends the job started on the surface and sends it, awaiting the end;
+    // false when the job failed.
+    virtual bool endPrintJob(void *) { return false; }
 };
 
 // The window procedure of the process; the back ends call it for every

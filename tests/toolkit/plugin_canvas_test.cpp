@@ -220,6 +220,21 @@ std::string lastName(long mask)
     return name != nullptr ? name : "";
 }
 
+// With no plug-in library found, the list is the built-in records: the two
+// file writers, then the printer.
+TEST_F(PluginCanvas, TheBuiltInRecordsAloneAreTheFileWritersThenThePrinter)
+{
+    qvSetPluginSearchPath(QV_TEST_DRAWING_PLUGIN_DIR "/none");
+    qvSearchPluginFileByIndex(-1);
+    qvGetDrawingPluginName(-1, 0);
+    EXPECT_STREQ(qvGetDrawingPluginName(0, QV_DRAWING_PLUGIN_FILE), "Postscript");
+    EXPECT_STREQ(qvGetDrawingPluginName(1, QV_DRAWING_PLUGIN_FILE), "EMF");
+    EXPECT_EQ(qvGetDrawingPluginName(2, QV_DRAWING_PLUGIN_FILE), nullptr);
+    EXPECT_STREQ(qvGetDrawingPluginName(0, QV_DRAWING_PLUGIN_PRINTER), "Printer");
+    EXPECT_EQ(qvGetDrawingPluginName(1, QV_DRAWING_PLUGIN_PRINTER), nullptr);
+    qvGetDrawingPluginName(-1, 0);
+}
+
 TEST_F(PluginCanvas, TheListPutsLibrariesBeforeLinkedInRecordsAndFilters)
 {
     qvUnregisterBuiltinDrawingPlugins(); // only the records below, whatever is built in
