@@ -236,11 +236,11 @@ int transformCoordinate(void *instance, const char *)
     if (!qvGetEmfReference(p->dc, &r)) return 0;
     qvDebug(50, "transformCoordinate", "dev_width = %d, dev_height = %d, xfactor = %f, yfactor = %f\n", r.width, r.height,
             p->x_factor, p->y_factor);
-    if (!qvEmfSetMapMode(p->dc, QV_MM_ANISOTROPIC)) return 0;
+    if (qvSetMapMode(p->dc, QV_MM_ANISOTROPIC) == 0) return 0;
     long wx = 0, wy = 0;
     if (!windowExtent(r.width, p->x_factor, &wx) || !windowExtent(r.height, p->y_factor, &wy)) return 0;
-    if (!qvEmfSetWindowExt(p->dc, wx, wy)) return 0;
-    return qvEmfSetViewportExt(p->dc, r.width, r.height) ? 1 : 0;
+    if (!qvSetWindowExt(p->dc, wx, wy, nullptr)) return 0;
+    return qvSetViewportExt(p->dc, r.width, r.height, nullptr) ? 1 : 0;
 }
 
 int clampInt(long v)

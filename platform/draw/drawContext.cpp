@@ -190,7 +190,7 @@ qvDrawContext *qv::draw::newContext(qvDrawSurface *surface)
     dc->pango = pango_font_map_create_context(pango_cairo_font_map_get_default());
     qvSetDrawAntialias(dc, false, false);
     dc->layout = pango_layout_new(dc->pango);
-    dc->device = {96, 96, 0, 0, surface->width, surface->height};
+    if (surface != nullptr) dc->device = {96, 96, 0, 0, surface->width, surface->height};
     return dc;
 }
 

@@ -422,6 +422,7 @@ qvDrawContext *qvCreateEmfDrawContext(const char *path, const qvEmfReference *re
         return nullptr;
     }
     dc->recorder = recorder;
+    dc->device = {reference->dpi_x, reference->dpi_y, 0, 0, reference->width, reference->height};
     return dc;
 }
 
@@ -476,28 +477,28 @@ bool extent(long cx, long cy)
 
 } // namespace
 
-bool qvEmfSetMapMode(qvDrawContext *dc, int mode)
+bool qv::draw::recordMapMode(qvDrawContext *dc, int mode)
 {
     if (!qvIsEmfDrawContext(dc) || !dc->recorder->setMapMode(mode)) return false;
     dc->recorder->single(qv::draw::EMR_SETMAPMODE, static_cast<uint32_t>(mode));
     return true;
 }
 
-bool qvEmfSetWindowExt(qvDrawContext *dc, long cx, long cy)
+bool qv::draw::recordWindowExt(qvDrawContext *dc, long cx, long cy)
 {
     if (!qvIsEmfDrawContext(dc) || !extent(cx, cy)) return false;
     dc->recorder->setWindowExt(cx, cy);
     return pair(dc, qv::draw::EMR_SETWINDOWEXTEX, cx, cy);
 }
 
-bool qvEmfSetViewportExt(qvDrawContext *dc, long cx, long cy)
+bool qv::draw::recordViewportExt(qvDrawContext *dc, long cx, long cy)
 {
     if (!qvIsEmfDrawContext(dc) || !extent(cx, cy)) return false;
     dc->recorder->setViewportExt(cx, cy);
     return pair(dc, qv::draw::EMR_SETVIEWPORTEXTEX, cx, cy);
 }
 
-bool qvEmfSetWindowOrg(qvDrawContext *dc, long x, long y)
+bool qv::draw::recordWindowOrg(qvDrawContext *dc, long x, long y)
 {
     if (!qvIsEmfDrawContext(dc)) return false;
     x = held(x), y = held(y);
@@ -505,7 +506,7 @@ bool qvEmfSetWindowOrg(qvDrawContext *dc, long x, long y)
     return pair(dc, qv::draw::EMR_SETWINDOWORGEX, x, y);
 }
 
-bool qvEmfSetViewportOrg(qvDrawContext *dc, long x, long y)
+bool qv::draw::recordViewportOrg(qvDrawContext *dc, long x, long y)
 {
     if (!qvIsEmfDrawContext(dc)) return false;
     x = held(x), y = held(y);

@@ -20,6 +20,12 @@ bool recordPolygon(qvDrawContext *dc, const qvDCPoint *points, int count);
 void recordText(qvDrawContext *dc, int64_t x, int64_t y, const char *text);
 void recordCopyArea(qvDrawContext *dc, cairo_surface_t *source, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
                     int dh);
+// The mapping as records (the context's own mapping is set by the caller).
+bool recordMapMode(qvDrawContext *dc, int mode);
+bool recordWindowExt(qvDrawContext *dc, long cx, long cy);
+bool recordViewportExt(qvDrawContext *dc, long cx, long cy);
+bool recordWindowOrg(qvDrawContext *dc, long x, long y);
+bool recordViewportOrg(qvDrawContext *dc, long x, long y);
 // Finishes the file and frees the recorder; true when the file is complete.
 bool endRecording(qvDrawContext *dc);
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/draw/drawInternal.h"
+#include "platform/draw/emfRecorder.h"
 
 // Logical to device coordinates, and what a device can do.
 
@@ -84,6 +85,7 @@ using namespace qv::draw;
 int qvSetMapMode(qvDrawContext *dc, int mode)
 {
     if (dc == nullptr || (mode != QV_MM_TEXT && mode != QV_MM_ANISOTROPIC)) return 0;
+    if (dc->recorder != nullptr && !recordMapMode(dc, mode)) return 0;
     const int old = dc->mapping.mode;
     dc->mapping.mode = mode;
     return old;
@@ -110,22 +112,22 @@ bool setPair(qvDrawContext *dc, int64_t Axis::*field, int vx, int vy, qvDCPoint 
 
 bool qvSetWindowOrg(qvDrawContext *dc, int x, int y, qvDCPoint *old)
 {
-    return setPair(dc, &Axis::window, x, y, old, false);
+    return setPair(dc, &Axis::window, x, y, old, false) && (dc->recorder == nullptr || recordWindowOrg(dc, x, y));
 }
 
 bool qvSetViewportOrg(qvDrawContext *dc, int x, int y, qvDCPoint *old)
 {
-    return setPair(dc, &Axis::viewport, x, y, old, false);
+    return setPair(dc, &Axis::viewport, x, y, old, false) && (dc->recorder == nullptr || recordViewportOrg(dc, x, y));
 }
 
 bool qvSetWindowExt(qvDrawContext *dc, int cx, int cy, qvDCPoint *old)
 {
-    return setPair(dc, &Axis::window_extent, cx, cy, old, true);
+    return setPair(dc, &Axis::window_extent, cx, cy, old, true) && (dc->recorder == nullptr || recordWindowExt(dc, cx, cy));
 }
 
 bool qvSetViewportExt(qvDrawContext *dc, int cx, int cy, qvDCPoint *old)
 {
-    return setPair(dc, &Axis::viewport_extent, cx, cy, old, true);
+    return setPair(dc, &Axis::viewport_extent, cx, cy, old, true) && (dc->recorder == nullptr || recordViewportExt(dc, cx, cy));
 }
 
 qvDCPoint qvLogicalToDevice(const qvDrawContext *dc, int64_t x, int64_t y)
@@ -142,10 +144,11 @@ long qvGetDeviceCaps(const qvDrawContext *dc, int index)
     // Cairo does everything these ask on every surface: copies with
     // stretching, wide and styled lines, filled shapes, text at any angle.
     switch (index) {
+    // A recording context has no surface: its device is the reference.
     case QV_DC_HORZRES:
-        return dc->surface->width;
+        return dc->surface != nullptr ? dc->surface->width : d.paper_width;
     case QV_DC_VERTRES:
-        return dc->surface->height;
+        return dc->surface != nullptr ? dc->surface->height : d.paper_height;
     case QV_DC_LOGPIXELSX:
         return d.dpi_x;
     case QV_DC_LOGPIXELSY:

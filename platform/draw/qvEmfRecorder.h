@@ -20,12 +20,6 @@ typedef struct {
     int dpi_y;  // LOGPIXELSY
 } qvEmfReference;
 
-// Map modes (the values of the file format).
-enum {
-    QV_MM_TEXT = 1,
-    QV_MM_ANISOTROPIC = 8,
-};
-
 // A recording context writing to the file at path, or null when the file
 // cannot be created or the reference is not a device (sizes or resolutions
 // below 1). The context has no surface.
@@ -40,12 +34,8 @@ bool qvGetEmfReference(const qvDrawContext *dc, qvEmfReference *reference);
 // Records written so far, the header included; 0 for any other context.
 uint32_t qvEmfRecordCount(const qvDrawContext *dc);
 
-// The mapping from logical units to reference-device pixels, recorded.
-// False for any other context, an unknown map mode or a zero extent.
-bool qvEmfSetMapMode(qvDrawContext *dc, int mode);
-bool qvEmfSetWindowExt(qvDrawContext *dc, long cx, long cy);
-bool qvEmfSetWindowOrg(qvDrawContext *dc, long x, long y);
-bool qvEmfSetViewportExt(qvDrawContext *dc, long cx, long cy);
-bool qvEmfSetViewportOrg(qvDrawContext *dc, long x, long y);
+// The mapping (qvSetMapMode and the origins and extents of qvDrawContext.h)
+// set on a recording context is written as records; the recorder follows it
+// for the bounds, in reference-device pixels.
 
 #endif

@@ -156,14 +156,14 @@ TEST_F(EmfRecorder, ObjectsAreWrittenWhenTheyChangeAndTheReplacedOnesDeleted)
 
 TEST_F(EmfRecorder, MappingIsRecordedAndPlacesTheBoundsOnTheDevice)
 {
-    EXPECT_TRUE(qvEmfSetMapMode(dc, QV_MM_ANISOTROPIC));
-    EXPECT_TRUE(qvEmfSetWindowExt(dc, 100, 100));
-    EXPECT_TRUE(qvEmfSetViewportExt(dc, 200, 300));
-    EXPECT_TRUE(qvEmfSetViewportOrg(dc, 10, 20));
+    EXPECT_EQ(qvSetMapMode(dc, QV_MM_ANISOTROPIC), QV_MM_TEXT);
+    EXPECT_TRUE(qvSetWindowExt(dc, 100, 100, nullptr));
+    EXPECT_TRUE(qvSetViewportExt(dc, 200, 300, nullptr));
+    EXPECT_TRUE(qvSetViewportOrg(dc, 10, 20, nullptr));
     // Refused, and nothing written.
-    EXPECT_FALSE(qvEmfSetMapMode(dc, 2));
-    EXPECT_FALSE(qvEmfSetWindowExt(dc, 0, 5));
-    EXPECT_FALSE(qvEmfSetViewportExt(dc, 5, 0));
+    EXPECT_EQ(qvSetMapMode(dc, 2), 0);
+    EXPECT_FALSE(qvSetWindowExt(dc, 0, 5, nullptr));
+    EXPECT_FALSE(qvSetViewportExt(dc, 5, 0, nullptr));
     pen(QV_PEN_NULL, 1, 0);
     qvDrawRect(dc, 10, 10, 20, 20);
     const qvtest::EmfFile f = close();
@@ -285,11 +285,11 @@ TEST_F(EmfRecorder, TextIsUtf16WithAnAdvancePerUnitAndItsFont)
 TEST_F(EmfRecorder, AnIndependentReaderAcceptsEveryKindOfRecord)
 {
     if (!qvtest::haveUemf()) GTEST_SKIP() << "no EMF library to read with";
-    qvEmfSetMapMode(dc, QV_MM_ANISOTROPIC);
-    qvEmfSetWindowExt(dc, 300, 200);
-    qvEmfSetWindowOrg(dc, 0, 0);
-    qvEmfSetViewportExt(dc, 600, 400);
-    qvEmfSetViewportOrg(dc, 0, 0);
+    qvSetMapMode(dc, QV_MM_ANISOTROPIC);
+    qvSetWindowExt(dc, 300, 200, nullptr);
+    qvSetWindowOrg(dc, 0, 0, nullptr);
+    qvSetViewportExt(dc, 600, 400, nullptr);
+    qvSetViewportOrg(dc, 0, 0, nullptr);
     pen(QV_PEN_DASHDOT, 2, 0x00FF00);
     qvSetRop(dc, QV_ROP_MERGE);
     qvDrawRect(dc, 1, 2, 30, 40);
@@ -346,12 +346,10 @@ TEST_F(EmfRecorder, FailuresAreReported)
     const qvEmfReference none = {0, 768, 96, 96};
     EXPECT_EQ(qvCreateEmfDrawContext((dir + "/other.emf").c_str(), &none), nullptr);
     EXPECT_FALSE(qvCloseEmfDrawContext(nullptr));
-    EXPECT_FALSE(qvEmfSetMapMode(nullptr, QV_MM_TEXT));
     // A context that does not record.
     qvDrawSurface *surface = qvCreateDrawSurface(4, 4);
     qvDrawContext *raster = qvCreateDrawContext(surface);
     EXPECT_FALSE(qvIsEmfDrawContext(raster));
-    EXPECT_FALSE(qvEmfSetWindowExt(raster, 10, 10));
     EXPECT_FALSE(qvCloseEmfDrawContext(raster));
     qvFreeDrawContext(raster);
     qvFreeDrawSurface(surface);
