@@ -78,10 +78,13 @@ TEST_F(Bars, AMenuItemClickedThroughTheServerSendsItsCommand)
     EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(open->title)), "_Open");
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(open->shortcut)), "Ctrl+O");
     EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(backend().menuEntry(file, 53)->title)), "Loop__mode");
-    // The client area lies below the menu bar.
+    // The client area lies below the menu bar and keeps the height it was
+    // made with: the bar, attached before the first show, adds to the frame.
     qvWinRect client;
     backend().clientRect(top, &client);
-    EXPECT_LT(client.bottom, gtk_widget_get_allocated_height(backend().widget(top)));
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(gtk_widget_get_allocated_height(backend().widget(top)),
+              200 + gtk_widget_get_allocated_height(backend().menu(bar)->shell));
 
     clickMiddle(backend().menuEntry(bar, 50)->item);
     GtkWidget *shell = backend().menu(file)->shell;
