@@ -16,6 +16,8 @@
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvTabBox.h"
+#include "toolkit/qvToolBar.h"
 
 extern char **environ;
 
@@ -153,6 +155,23 @@ protected:
         run([&] { return std::chrono::steady_clock::now() >= limit; });
     }
 
+    // The status bar's parts lie at edges 100 and 300 (scaled), the last one
+    // reaching to the bar's right end.
+    void expectStatusPartsAt(int dpi)
+    {
+        const qv::gtk::Window *bar = backend().record(qvGetWindowHandle(menus().status_bar));
+        ASSERT_EQ(bar->statusParts.size(), 3u);
+        const int first = 100 * dpi / 96, second = 300 * dpi / 96, width = bar->width;
+        const int expected[][2] = {{0, first}, {first, second - first}, {second, width - second}};
+        ASSERT_TRUE(run([&] { return gtk_widget_get_allocated_width(bar->statusParts[2]) == width - second; }));
+        for (size_t i = 0; i < 3; i++) {
+            GtkAllocation a;
+            gtk_widget_get_allocation(bar->statusParts[i], &a);
+            EXPECT_EQ(a.x, expected[i][0]) << i;
+            EXPECT_EQ(a.width, expected[i][1]) << i;
+        }
+    }
+
     std::unique_ptr<qvtest::DemoTree> tree_;
 };
 
@@ -173,6 +192,7 @@ TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt96Dpi)
 {
     openWithMenus();
     EXPECT_EQ(allocations(), qvtest::demoPlacements(96, true));
+    expectStatusPartsAt(96);
 }
 
 TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt120DpiSetThroughGtk)
@@ -180,6 +200,38 @@ TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt120DpiSetThroughGtk)
     g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
     openWithMenus();
     EXPECT_EQ(allocations(), qvtest::demoPlacements(120, true));
+    expectStatusPartsAt(120);
+}
+
+// Real clicks through the X server on a push and a check tool button reach
+// their items with the activation reason (the check item then reads its new
+// state), and a click on a tab header shows that tab's page.
+TEST_F(Demo, RealClicksOnToolButtonsAndATabReachTheToolkit)
+{
+    openWithMenus();
+    qvComponent newItem = qvGetComponentChild(menus().tool_bar);
+    qvAddCallback(newItem, QV_ACTIVATE_CALLBACK, record, nullptr);
+    qvAddCallback(menus().tool_loop, QV_VALUE_CHANGED_CALLBACK, record, nullptr);
+    const qv::gtk::Window *bar = backend().record(qvGetWindowHandle(menus().tool_bar));
+    for (qvComponent item : {newItem, menus().tool_loop})
+        click(GTK_WIDGET(bar->toolButtons.at(qvComponentOf(item).component_id)));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].component, newItem);
+    EXPECT_EQ(calls[1].component, menus().tool_loop);
+    for (const Call &call : calls) EXPECT_EQ(call.reason, QV_CR_ACTIVATE);
+    qvBool state = 0;
+    EXPECT_TRUE(qvGetToolItemToggleState(menus().tool_loop, &state));
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(textOf(menus().report), "Loop: on");
+
+    ASSERT_TRUE(qvIsComponentVisible(menus().pages[0]));
+    GtkNotebook *strip = GTK_NOTEBOOK(widgetOf(menus().tabs));
+    press(gtk_notebook_get_tab_label(strip, gtk_notebook_get_nth_page(strip, 1)));
+    ASSERT_TRUE(run([&] { return qvGetSelectedTabItem(menus().tabs) == menus().pages[1]; }));
+    EXPECT_EQ(qvGetSelectedTabIndex(menus().tabs), 1);
+    EXPECT_FALSE(qvIsComponentVisible(menus().pages[0]));
+    EXPECT_TRUE(gtk_widget_get_visible(widgetOf(menus().pages[1])));
+    EXPECT_FALSE(gtk_widget_get_visible(widgetOf(menus().pages[0])));
 }
 
 // Control+O goes through the X server and the toolkit's own accelerator
