@@ -35,6 +35,10 @@ inline qvWinHandle fromData(gpointer data)
 }
 
 struct Window {
+    // Frames: the height the menu bar takes above the client area (0 without
+    // one).
+    int menuBarHeight() const;
+
     qvWinHandle handle = 0;
     int kind = 0;
     qvWinHandle parent = 0;
@@ -45,9 +49,6 @@ struct Window {
     GtkWidget *widget = nullptr;             // the window or the control itself
     GtkWidget *client = nullptr;             // frames and boxes: the placement container
     GtkWidget *menuSlot = nullptr;           // frames: where a menu bar goes
-    // Frames: the height the menu bar takes above the client area (0 without
-    // one).
-    int menuBarHeight() const;
     GtkIMContext *im = nullptr;              // frames: typed text outside text widgets
     bool preedit = false;                    // the input method is composing
     GObject *tray = nullptr;                 // frames: the tray icon

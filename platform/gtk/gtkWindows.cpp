@@ -108,7 +108,8 @@ GtkWidget *GtkBackend::makeFrame(Window &w, const qvWinCreate &spec)
 int Window::menuBarHeight() const
 {
     int height = 0;
-    if (menuSlot != nullptr && gtk_widget_get_visible(menuSlot)) gtk_widget_get_preferred_height(menuSlot, nullptr, &height);
+    if (menuSlot != nullptr && gtk_widget_get_visible(menuSlot))
+        gtk_widget_get_preferred_height(menuSlot, nullptr, &height);
     return height;
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -170,6 +171,20 @@ protected:
             EXPECT_EQ(a.x, expected[i][0]) << i;
             EXPECT_EQ(a.width, expected[i][1]) << i;
         }
+    }
+
+    // The frame's shot against tests/gtk/reference/<name>.png.
+    void expectLooksLike(const std::string &name)
+    {
+        // Nothing hovered, no caret: the pointer rests outside the frame.
+        GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
+        gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
+        runFor(200);
+        const qvtest::ScreenshotResult result = qvtest::compareScreenshot(
+            gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/" + name + ".png",
+            QV_BUILD_DIR "/artefacts", name);
+        EXPECT_TRUE(result.matches) << result.report;
     }
 
     std::unique_ptr<qvtest::DemoTree> tree_;
@@ -390,17 +405,52 @@ TEST_F(Demo, ASecondStartHandsItsArgumentsToTheRunningDemoAndEnds)
     EXPECT_EQ(textOf(page().dropped), "Dropped: a.wav, dir with blank/b.wav");
 }
 
+// Every label below a widget, menu items' submenus included.
+void collectLabels(GtkWidget *widget, std::vector<GtkLabel *> &out)
+{
+    if (GTK_IS_LABEL(widget)) out.push_back(GTK_LABEL(widget));
+    if (GTK_IS_MENU_ITEM(widget)) {
+        if (GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) collectLabels(submenu, out);
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList *child = children; child != nullptr; child = child->next) collectLabels(GTK_WIDGET(child->data), out);
+    g_list_free(children);
+}
+
+// Under a Japanese language the demo's menus, down to the cascading
+// submenu, and its tab headers are Japanese and drawn without a missing
+// glyph.
+TEST_F(Demo, JapaneseMenuLabelsRenderWithoutMissingGlyphs)
+{
+    demoRegisterTexts();
+    open("ja_JP.UTF-8", 20, nullptr, true);
+    std::vector<GtkLabel *> labels;
+    collectLabels(backend().record(qvGetWindowHandle(tree_->frame))->menuSlot, labels);
+    GtkNotebook *strip = GTK_NOTEBOOK(widgetOf(menus().tabs));
+    for (int i = 0; i < gtk_notebook_get_n_pages(strip); i++)
+        collectLabels(gtk_notebook_get_tab_label(strip, gtk_notebook_get_nth_page(strip, i)), labels);
+    std::vector<std::string> texts;
+    for (GtkLabel *label : labels) {
+        texts.push_back(gtk_label_get_text(label));
+        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(gtk_label_get_layout(label)), 0) << texts.back();
+    }
+    for (const char *expected :
+         {"ファイル(F)", "開く(O)", "終了(Q)", "Ctrl+O", "速く(F)", "このデモについて(A)", "情報"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+}
+
 TEST_F(Demo, TheScreenshotMatchesTheReference)
 {
     open();
-    // Nothing hovered, no caret: the pointer rests outside the frame.
-    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
-    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
-    gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
-    runFor(200);
-    const qvtest::ScreenshotResult result = qvtest::compareScreenshot(
-        gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/demo.png", QV_BUILD_DIR "/artefacts", "demo");
-    EXPECT_TRUE(result.matches) << result.report;
+    expectLooksLike("demo");
+}
+
+// With the menus page: menu bar, tool bar, tab box and status bar.
+TEST_F(Demo, TheScreenshotWithTheMenusPageMatchesItsReference)
+{
+    openWithMenus();
+    expectLooksLike("demo-menus");
 }
 
 // A reference with a block of pixels changed: a small block stays within the
