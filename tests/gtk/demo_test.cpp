@@ -13,6 +13,7 @@
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
 #include "tests/gtk/screenshot.h"
+#include "tests/gtk/serverInput.h"
 #include "tests/support/demoTree.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
@@ -173,6 +174,26 @@ protected:
         }
     }
 
+    // A left click made by the X server at the middle of a widget: it reaches
+    // whatever holds the pointer grab, an open menu too.
+    static void serverClick(GtkWidget *w)
+    {
+        qvtest::serverPointAt(w);
+        runFor(50);
+        qvtest::serverButton(1, true);
+        runFor(50);
+        qvtest::serverButton(1, false);
+    }
+
+    // The first entry of a menu shell.
+    static GtkWidget *firstEntry(GtkWidget *shell)
+    {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+        GtkWidget *first = children != nullptr ? GTK_WIDGET(children->data) : nullptr;
+        g_list_free(children);
+        return first;
+    }
+
     // The frame's shot against tests/gtk/reference/<name>.png.
     void expectLooksLike(const std::string &name)
     {
@@ -247,6 +268,27 @@ TEST_F(Demo, RealClicksOnToolButtonsAndATabReachTheToolkit)
     EXPECT_FALSE(qvIsComponentVisible(menus().pages[0]));
     EXPECT_TRUE(gtk_widget_get_visible(widgetOf(menus().pages[1])));
     EXPECT_FALSE(gtk_widget_get_visible(widgetOf(menus().pages[0])));
+}
+
+// A user's clicks on File and then on Open, made by the X server, fire the
+// Open item once with the activation reason.
+TEST_F(Demo, RealClicksOnTheMenuBarAndAnItemFireTheItemOnce)
+{
+    openWithMenus();
+    qvAddCallback(menus().open, QV_ACTIVATE_CALLBACK, record, nullptr);
+    GtkWidget *file = firstEntry(firstEntry(backend().record(qvGetWindowHandle(tree_->frame))->menuSlot));
+    ASSERT_TRUE(GTK_IS_MENU_ITEM(file));
+    GtkWidget *open = firstEntry(gtk_menu_item_get_submenu(GTK_MENU_ITEM(file)));
+    serverClick(file);
+    ASSERT_TRUE(run([&] { return gtk_widget_get_mapped(open) && gtk_widget_get_allocated_height(open) > 1; }));
+    serverClick(open);
+    ASSERT_TRUE(run([] { return !calls.empty(); }));
+    runFor(50);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].component, menus().open);
+    EXPECT_EQ(calls[0].reason, QV_CR_ACTIVATE);
+    EXPECT_EQ(textOf(menus().report), "&Open chosen");
+    EXPECT_FALSE(gtk_widget_get_mapped(open));
 }
 
 // Control+O goes through the X server and the toolkit's own accelerator
