@@ -22,10 +22,11 @@ have_cmd sox || need+=(sox)
 # layer's GIF writer. ghostscript, poppler-data and fonts-droid-fallback: the
 # renderer the PostScript tests check their files with (Japanese through CMaps
 # and a substitute CID font); poppler-utils: the PDF page counter and rasteriser
-# of the printing tests; libuemf-dev: an independent reader of our metafiles.
+# of the printing tests; libuemf-dev: an independent reader of our metafiles;
+# libxtst-dev: pointer input made by the X server for the GTK tests.
 for pkg in locales libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev libsamplerate0-dev pkg-config \
            libgtk-3-dev xvfb xauth fonts-dejavu-core fonts-ipafont-gothic libgif-dev \
-           ghostscript poppler-data fonts-droid-fallback poppler-utils libuemf-dev; do
+           ghostscript poppler-data fonts-droid-fallback poppler-utils libuemf-dev libxtst-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 

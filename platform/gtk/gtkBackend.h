@@ -36,6 +36,10 @@ inline qvWinHandle fromData(gpointer data)
 }
 
 struct Window {
+    // Frames: the height the menu bar takes above the client area (0 without
+    // one).
+    int menuBarHeight() const;
+
     qvWinHandle handle = 0;
     int kind = 0;
     qvWinHandle parent = 0;

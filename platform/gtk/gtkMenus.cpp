@@ -244,8 +244,16 @@ bool GtkBackend::setMenuBar(qvWinHandle handle, qvWinMenu bar)
     GtkWidget *holder = gtk_widget_get_parent(m->shell);
     if (holder == w->menuSlot) return true;
     if (holder != nullptr) gtk_container_remove(GTK_CONTAINER(holder), m->shell);
+    const int before = w->menuBarHeight();
     gtk_box_pack_start(GTK_BOX(w->menuSlot), m->shell, FALSE, FALSE, 0);
     gtk_widget_show_all(m->shell);
+    // Before its first show the frame grows by the bar, so that the client
+    // area keeps the size its layout was made for (the toolkit attaches the
+    // bar only then).
+    if (!gtk_widget_get_realized(w->widget)) {
+        w->height += w->menuBarHeight() - before;
+        gtk_window_resize(GTK_WINDOW(w->widget), std::max(w->width, 1), std::max(w->height, 1));
+    }
     return true;
 }
 

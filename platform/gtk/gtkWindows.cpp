@@ -105,6 +105,14 @@ GtkWidget *GtkBackend::makeFrame(Window &w, const qvWinCreate &spec)
     return window;
 }
 
+int Window::menuBarHeight() const
+{
+    int height = 0;
+    if (menuSlot != nullptr && gtk_widget_get_visible(menuSlot))
+        gtk_widget_get_preferred_height(menuSlot, nullptr, &height);
+    return height;
+}
+
 void GtkBackend::collect(qvWinHandle handle, std::vector<qvWinHandle> &out)
 {
     // The window first, then its descendants, each level in creation order.
@@ -194,9 +202,7 @@ bool GtkBackend::move(qvWinHandle handle, int x, int y, int width, int height, b
     if (w->kind == QV_WIN_TOPLEVEL) {
         // Positions are advisory: a window manager may place windows itself.
         gtk_window_move(GTK_WINDOW(w->widget), x, y);
-        int menuHeight = 0;
-        if (gtk_widget_get_visible(w->menuSlot)) gtk_widget_get_preferred_height(w->menuSlot, nullptr, &menuHeight);
-        placeSetNatural(w->client, std::max(width, 1), std::max(height - menuHeight, 1));
+        placeSetNatural(w->client, std::max(width, 1), std::max(height - w->menuBarHeight(), 1));
         gtk_window_resize(GTK_WINDOW(w->widget), std::max(width, 1), std::max(height, 1));
         return true;
     }
@@ -229,7 +235,7 @@ bool GtkBackend::clientRect(qvWinHandle handle, qvWinRect *rect)
     if (gtk_widget_get_realized(area)) {
         *rect = {0, 0, gtk_widget_get_allocated_width(area), gtk_widget_get_allocated_height(area)};
     } else {
-        *rect = {0, 0, w->width, w->height};
+        *rect = {0, 0, w->width, w->height - (w->kind == QV_WIN_TOPLEVEL ? w->menuBarHeight() : 0)};
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,10 +13,13 @@
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
 #include "tests/gtk/screenshot.h"
+#include "tests/gtk/serverInput.h"
 #include "tests/support/demoTree.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvTabBox.h"
+#include "toolkit/qvToolBar.h"
 
 extern char **environ;
 
@@ -153,6 +157,57 @@ protected:
         run([&] { return std::chrono::steady_clock::now() >= limit; });
     }
 
+    // The status bar's parts lie at edges 100 and 300 (scaled), the last one
+    // reaching to the bar's right end.
+    void expectStatusPartsAt(int dpi)
+    {
+        const qv::gtk::Window *bar = backend().record(qvGetWindowHandle(menus().status_bar));
+        ASSERT_EQ(bar->statusParts.size(), 3u);
+        const int first = 100 * dpi / 96, second = 300 * dpi / 96, width = bar->width;
+        const int expected[][2] = {{0, first}, {first, second - first}, {second, width - second}};
+        ASSERT_TRUE(run([&] { return gtk_widget_get_allocated_width(bar->statusParts[2]) == width - second; }));
+        for (size_t i = 0; i < 3; i++) {
+            GtkAllocation a;
+            gtk_widget_get_allocation(bar->statusParts[i], &a);
+            EXPECT_EQ(a.x, expected[i][0]) << i;
+            EXPECT_EQ(a.width, expected[i][1]) << i;
+        }
+    }
+
+    // A left click made by the X server at the middle of a widget: it reaches
+    // whatever holds the pointer grab, an open menu too.
+    static void serverClick(GtkWidget *w)
+    {
+        qvtest::serverPointAt(w);
+        runFor(50);
+        qvtest::serverButton(1, true);
+        runFor(50);
+        qvtest::serverButton(1, false);
+    }
+
+    // The first entry of a menu shell.
+    static GtkWidget *firstEntry(GtkWidget *shell)
+    {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+        GtkWidget *first = children != nullptr ? GTK_WIDGET(children->data) : nullptr;
+        g_list_free(children);
+        return first;
+    }
+
+    // The frame's shot against tests/gtk/reference/<name>.png.
+    void expectLooksLike(const std::string &name)
+    {
+        // Nothing hovered, no caret: the pointer rests outside the frame.
+        GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
+        gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
+        runFor(200);
+        const qvtest::ScreenshotResult result = qvtest::compareScreenshot(
+            gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/" + name + ".png",
+            QV_BUILD_DIR "/artefacts", name);
+        EXPECT_TRUE(result.matches) << result.report;
+    }
+
     std::unique_ptr<qvtest::DemoTree> tree_;
 };
 
@@ -173,6 +228,7 @@ TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt96Dpi)
 {
     openWithMenus();
     EXPECT_EQ(allocations(), qvtest::demoPlacements(96, true));
+    expectStatusPartsAt(96);
 }
 
 TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt120DpiSetThroughGtk)
@@ -180,6 +236,59 @@ TEST_F(Demo, TheMenusPageTakesTheHeadlessLayoutAt120DpiSetThroughGtk)
     g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 120 * 1024, nullptr);
     openWithMenus();
     EXPECT_EQ(allocations(), qvtest::demoPlacements(120, true));
+    expectStatusPartsAt(120);
+}
+
+// Real clicks through the X server on a push and a check tool button reach
+// their items with the activation reason (the check item then reads its new
+// state), and a click on a tab header shows that tab's page.
+TEST_F(Demo, RealClicksOnToolButtonsAndATabReachTheToolkit)
+{
+    openWithMenus();
+    qvComponent newItem = qvGetComponentChild(menus().tool_bar);
+    qvAddCallback(newItem, QV_ACTIVATE_CALLBACK, record, nullptr);
+    qvAddCallback(menus().tool_loop, QV_VALUE_CHANGED_CALLBACK, record, nullptr);
+    const qv::gtk::Window *bar = backend().record(qvGetWindowHandle(menus().tool_bar));
+    for (qvComponent item : {newItem, menus().tool_loop})
+        click(GTK_WIDGET(bar->toolButtons.at(qvComponentOf(item).component_id)));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].component, newItem);
+    EXPECT_EQ(calls[1].component, menus().tool_loop);
+    for (const Call &call : calls) EXPECT_EQ(call.reason, QV_CR_ACTIVATE);
+    qvBool state = 0;
+    EXPECT_TRUE(qvGetToolItemToggleState(menus().tool_loop, &state));
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(textOf(menus().report), "Loop: on");
+
+    ASSERT_TRUE(qvIsComponentVisible(menus().pages[0]));
+    GtkNotebook *strip = GTK_NOTEBOOK(widgetOf(menus().tabs));
+    press(gtk_notebook_get_tab_label(strip, gtk_notebook_get_nth_page(strip, 1)));
+    ASSERT_TRUE(run([&] { return qvGetSelectedTabItem(menus().tabs) == menus().pages[1]; }));
+    EXPECT_EQ(qvGetSelectedTabIndex(menus().tabs), 1);
+    EXPECT_FALSE(qvIsComponentVisible(menus().pages[0]));
+    EXPECT_TRUE(gtk_widget_get_visible(widgetOf(menus().pages[1])));
+    EXPECT_FALSE(gtk_widget_get_visible(widgetOf(menus().pages[0])));
+}
+
+// A user's clicks on File and then on Open, made by the X server, fire the
+// Open item once with the activation reason.
+TEST_F(Demo, RealClicksOnTheMenuBarAndAnItemFireTheItemOnce)
+{
+    openWithMenus();
+    qvAddCallback(menus().open, QV_ACTIVATE_CALLBACK, record, nullptr);
+    GtkWidget *file = firstEntry(firstEntry(backend().record(qvGetWindowHandle(tree_->frame))->menuSlot));
+    ASSERT_TRUE(GTK_IS_MENU_ITEM(file));
+    GtkWidget *open = firstEntry(gtk_menu_item_get_submenu(GTK_MENU_ITEM(file)));
+    serverClick(file);
+    ASSERT_TRUE(run([&] { return gtk_widget_get_mapped(open) && gtk_widget_get_allocated_height(open) > 1; }));
+    serverClick(open);
+    ASSERT_TRUE(run([] { return !calls.empty(); }));
+    runFor(50);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].component, menus().open);
+    EXPECT_EQ(calls[0].reason, QV_CR_ACTIVATE);
+    EXPECT_EQ(textOf(menus().report), "&Open chosen");
+    EXPECT_FALSE(gtk_widget_get_mapped(open));
 }
 
 // Control+O goes through the X server and the toolkit's own accelerator
@@ -338,17 +447,52 @@ TEST_F(Demo, ASecondStartHandsItsArgumentsToTheRunningDemoAndEnds)
     EXPECT_EQ(textOf(page().dropped), "Dropped: a.wav, dir with blank/b.wav");
 }
 
+// Every label below a widget, menu items' submenus included.
+void collectLabels(GtkWidget *widget, std::vector<GtkLabel *> &out)
+{
+    if (GTK_IS_LABEL(widget)) out.push_back(GTK_LABEL(widget));
+    if (GTK_IS_MENU_ITEM(widget)) {
+        if (GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) collectLabels(submenu, out);
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList *child = children; child != nullptr; child = child->next) collectLabels(GTK_WIDGET(child->data), out);
+    g_list_free(children);
+}
+
+// Under a Japanese language the demo's menus, down to the cascading
+// submenu, and its tab headers are Japanese and drawn without a missing
+// glyph.
+TEST_F(Demo, JapaneseMenuLabelsRenderWithoutMissingGlyphs)
+{
+    demoRegisterTexts();
+    open("ja_JP.UTF-8", 20, nullptr, true);
+    std::vector<GtkLabel *> labels;
+    collectLabels(backend().record(qvGetWindowHandle(tree_->frame))->menuSlot, labels);
+    GtkNotebook *strip = GTK_NOTEBOOK(widgetOf(menus().tabs));
+    for (int i = 0; i < gtk_notebook_get_n_pages(strip); i++)
+        collectLabels(gtk_notebook_get_tab_label(strip, gtk_notebook_get_nth_page(strip, i)), labels);
+    std::vector<std::string> texts;
+    for (GtkLabel *label : labels) {
+        texts.push_back(gtk_label_get_text(label));
+        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(gtk_label_get_layout(label)), 0) << texts.back();
+    }
+    for (const char *expected :
+         {"ファイル(F)", "開く(O)", "終了(Q)", "Ctrl+O", "速く(F)", "このデモについて(A)", "情報"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+}
+
 TEST_F(Demo, TheScreenshotMatchesTheReference)
 {
     open();
-    // Nothing hovered, no caret: the pointer rests outside the frame.
-    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
-    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
-    gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
-    runFor(200);
-    const qvtest::ScreenshotResult result = qvtest::compareScreenshot(
-        gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/demo.png", QV_BUILD_DIR "/artefacts", "demo");
-    EXPECT_TRUE(result.matches) << result.report;
+    expectLooksLike("demo");
+}
+
+// With the menus page: menu bar, tool bar, tab box and status bar.
+TEST_F(Demo, TheScreenshotWithTheMenusPageMatchesItsReference)
+{
+    openWithMenus();
+    expectLooksLike("demo-menus");
 }
 
 // A reference with a block of pixels changed: a small block stays within the

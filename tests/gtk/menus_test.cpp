@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/gtk/gtkFixture.h"
+#include "tests/gtk/serverInput.h"
 #include "tests/support/bitmapFile.h"
 
 // Menus, tool bars, status bars and tab strips of the GTK back end, driven
@@ -36,21 +37,6 @@ protected:
         clickWidget(widget, gtk_widget_get_allocated_width(widget) / 2, gtk_widget_get_allocated_height(widget) / 2);
     }
 
-    static void pointAt(GtkWidget *widget)
-    {
-        int x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-        GtkAllocation allocation;
-        gtk_widget_get_allocation(widget, &allocation);
-        if (!gtk_widget_get_has_window(widget)) {
-            x += allocation.x;
-            y += allocation.y;
-        }
-        GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
-        gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), x + allocation.width / 2,
-                        y + allocation.height / 2);
-    }
-
     static std::vector<Received> commands(qvWinHandle window, intptr_t id)
     {
         std::vector<Received> found;
@@ -78,25 +64,30 @@ TEST_F(Bars, AMenuItemClickedThroughTheServerSendsItsCommand)
     EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(open->title)), "_Open");
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(open->shortcut)), "Ctrl+O");
     EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(backend().menuEntry(file, 53)->title)), "Loop__mode");
-    // The client area lies below the menu bar.
+    // The client area lies below the menu bar and keeps the height it was
+    // made with: the bar, attached before the first show, adds to the frame.
     qvWinRect client;
     backend().clientRect(top, &client);
-    EXPECT_LT(client.bottom, gtk_widget_get_allocated_height(backend().widget(top)));
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(gtk_widget_get_allocated_height(backend().widget(top)),
+              200 + gtk_widget_get_allocated_height(backend().menu(bar)->shell));
 
     clickMiddle(backend().menuEntry(bar, 50)->item);
     GtkWidget *shell = backend().menu(file)->shell;
     ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(shell) && gtk_widget_get_allocated_height(open->item) > 1; }));
     // The pointer comes to the entry through the server, which highlights
-    // it; the menu's grab does not take GDK's synthesised clicks, so the
-    // highlighted entry is chosen as a click would choose it.
-    pointAt(open->item);
+    // it; a click made by the server itself chooses it (the menu's grab
+    // takes no clicks sent to a window, as GDK's test functions send them).
+    qvtest::serverPointAt(open->item);
     ASSERT_TRUE(pumpUntil([&] {
         for (const Received &r : messagesOf(QV_WM_MENUSELECT, top)) {
             if (r.p1 == 51 && static_cast<qvWinMenu>(r.p2) == file) return true;
         }
         return false;
     }));
-    gtk_menu_shell_activate_item(GTK_MENU_SHELL(shell), open->item, TRUE);
+    qvtest::serverButton(1, true);
+    pumpFor(20);
+    qvtest::serverButton(1, false);
     ASSERT_TRUE(pumpUntil([&] { return !commands(top, 51).empty(); }));
 
     // Check marks are the toolkit's to set.

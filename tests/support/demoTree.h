@@ -42,8 +42,8 @@ struct DemoTree {
     {
         page.step_ms = step_ms;
         frame = demoCreateFrame();
-        demoBuildCorePage(frame, &page);
         if (withMenus) demoBuildMenus(frame, &menus);
+        demoBuildCorePage(frame, &page);
         frameId = qvComponentOf(frame).component_id;
     }
 
@@ -130,8 +130,14 @@ inline const std::vector<Placement> &demoPlacements(int dpi, bool withMenus = fa
         {"_CancelButton", 119, 0, 110, 24},
     };
     static const std::vector<Placement> menusAt96 = {
-        {"corePage", 7, 7, 466, 463},
-        {"controls", 0, 0, 466, 110},
+        {"toolkitdemo", 0, 0, 407, 28},
+        {"status", 0, 361, 407, 18},
+        {"tabs", 7, 35, 393, 90},
+        {"menusPage", 11, 64, 385, 57},
+        {"save", 7, 7, 88, 19},
+        {"report", 102, 11, 273, 16},
+        {"corePage", 7, 132, 393, 219},
+        {"controls", 0, 0, 393, 110},
         {"buttons", 0, 4, 150, 106},
         {"push", 9, 25, 132, 19},
         {"check", 9, 51, 132, 19},
@@ -139,26 +145,27 @@ inline const std::vector<Placement> &demoPlacements(int dpi, bool withMenus = fa
         {"groupA", 157, 4, 120, 106},
         {"Radio A1", 9, 25, 102, 19},
         {"Radio A2", 9, 51, 102, 19},
-        {"groupB", 284, 4, 179, 106},
-        {"Radio B1", 9, 25, 161, 19},
-        {"Radio B2", 9, 51, 161, 19},
-        {"progressRow", 0, 117, 466, 19},
+        {"groupB", 284, 4, 106, 106},
+        {"Radio B1", 9, 25, 88, 19},
+        {"Radio B2", 9, 51, 88, 19},
+        {"progressRow", 0, 117, 393, 19},
         {"start", 0, 0, 88, 19},
         {"progress", 95, 0, 200, 19},
-        {"dropped", 0, 147, 466, 16},
-        {"status", 0, 174, 466, 16},
-        {"answers", 0, 197, 466, 263},
-        {"_OkButton", 0, 0, 88, 263},
-        {"_CancelButton", 95, 0, 88, 263},
-        {"status", 0, 470, 480, 18},
-        {"tabs", 0, 505, 480, 90},
-        {"menusPage", 4, 534, 472, 57},
-        {"report", 7, 11, 88, 39},
-        {"save", 102, 7, 88, 43},
+        {"dropped", 0, 147, 393, 16},
+        {"status", 0, 174, 393, 16},
+        {"answers", 0, 197, 393, 19},
+        {"_OkButton", 0, 0, 88, 19},
+        {"_CancelButton", 95, 0, 88, 19},
     };
     static const std::vector<Placement> menusAt120 = {
-        {"corePage", 9, 9, 582, 536},
-        {"controls", 0, 0, 582, 139},
+        {"toolkitdemo", 0, 0, 512, 28},
+        {"status", 0, 449, 512, 23},
+        {"tabs", 9, 37, 494, 113},
+        {"menusPage", 14, 73, 484, 72},
+        {"save", 9, 9, 110, 24},
+        {"report", 128, 14, 343, 20},
+        {"corePage", 9, 159, 494, 277},
+        {"controls", 0, 0, 494, 139},
         {"buttons", 0, 5, 188, 134},
         {"push", 12, 32, 164, 24},
         {"check", 12, 65, 164, 24},
@@ -166,22 +173,17 @@ inline const std::vector<Placement> &demoPlacements(int dpi, bool withMenus = fa
         {"groupA", 197, 5, 150, 134},
         {"Radio A1", 12, 32, 126, 24},
         {"Radio A2", 12, 65, 126, 24},
-        {"groupB", 356, 5, 222, 134},
-        {"Radio B1", 12, 32, 198, 24},
-        {"Radio B2", 12, 65, 198, 24},
-        {"progressRow", 0, 148, 582, 24},
+        {"groupB", 356, 5, 134, 134},
+        {"Radio B1", 12, 32, 110, 24},
+        {"Radio B2", 12, 65, 110, 24},
+        {"progressRow", 0, 148, 494, 24},
         {"start", 0, 0, 110, 24},
         {"progress", 119, 0, 250, 24},
-        {"dropped", 0, 186, 582, 20},
-        {"status", 0, 220, 582, 20},
-        {"answers", 0, 249, 582, 283},
-        {"_OkButton", 0, 0, 110, 283},
-        {"_CancelButton", 119, 0, 110, 283},
-        {"status", 0, 545, 600, 23},
-        {"tabs", 0, 582, 600, 113},
-        {"menusPage", 5, 618, 590, 72},
-        {"report", 9, 14, 110, 49},
-        {"save", 128, 9, 110, 54},
+        {"dropped", 0, 186, 494, 20},
+        {"status", 0, 220, 494, 20},
+        {"answers", 0, 249, 494, 24},
+        {"_OkButton", 0, 0, 110, 24},
+        {"_CancelButton", 119, 0, 110, 24},
     };
     // clang-format on
     if (withMenus) return dpi == 120 ? menusAt120 : menusAt96;

@@ -105,12 +105,15 @@ void buildBars(qvComponent frame, DemoMenus *menus)
 
 void buildTabs(qvComponent frame, DemoMenus *menus)
 {
-    menus->tabs = qvCreateTabBox(frame, "tabs", 90, nullptr);
+    menus->tabs = qvCreateTabBox(frame, "tabs", 90, "bSpacingOn", 1, nullptr);
     menus->pages[0] = qvAddTabItem(menus->tabs, "menusPage", -1, "STitle", T("Menus"), "eOrientation", 0, nullptr);
     menus->pages[1] = qvAddTabItem(menus->tabs, "aboutPage", -1, "STitle", T("About"), nullptr);
-    menus->report = qvCreateLabel(menus->pages[0], "report", "STitle", T("Right-click here for a menu"), nullptr);
-    qvCreatePushButton(menus->pages[0], "save", "STitle", T("Save"), "FCallbackFunc", chosen, "PCallbackData", menus,
-                       nullptr);
+    // A row of normal height: the button, then the report line over the rest
+    // of the page (a negative width stretches).
+    qvCreatePushButton(menus->pages[0], "save", "STitle", T("Save"), "iHeight", 19, "FCallbackFunc", chosen,
+                       "PCallbackData", menus, nullptr);
+    menus->report = qvCreateLabel(menus->pages[0], "report", "STitle", T("Right-click here for a menu"), "iWidth", -1,
+                                  "iHeight", 20, "eAlignment", 0, nullptr);
     qvCreateLabel(menus->pages[1], "about", "STitle", T("Menus, tool bar, status bar and tabs"), nullptr);
 
     menus->popup = qvCreateComponent(reinterpret_cast<qvComponentClass>(&qvMenuClassRecord), "PopupMenu", "popup",
@@ -124,12 +127,6 @@ void buildTabs(qvComponent frame, DemoMenus *menus)
 
 void demoBuildMenus(qvComponent frame, DemoMenus *menus)
 {
-    // Room for the tool bar, the tab box and the status bar below the pages
-    // before this one.
-    int width = 0, height = 0;
-    qvGetParams(frame, "iWidth", &width, "iHeight", &height, nullptr);
-    qvSetParams(frame, "iHeight", height + 170, nullptr);
-    qvSetComponentSize(frame, width, height + 170);
     buildMenuBar(frame, menus);
     buildBars(frame, menus);
     buildTabs(frame, menus);

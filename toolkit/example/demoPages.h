@@ -52,7 +52,8 @@ qvBool demoStartProgress(DemoCorePage *page);
 // submenu; Help), a tool bar whose images come from toolkitdemo.bmp beside
 // the program, a status bar of parts 100, 200 and the rest whose help part
 // shows the highlighted menu item's description, and a tab box of two pages,
-// the first with a pop-up menu on its right button.
+// the first with a pop-up menu on its right button. Built before the core
+// page, so that the tool bar and the tab box lie above it.
 typedef struct {
     qvComponent open;
     qvComponent quit;

@@ -16,10 +16,11 @@ int qvMain(int argc, char **argv)
     if (application == nullptr) return 1;
     qvComponent frame = demoCreateFrame();
 
-    static DemoCorePage core;
-    demoBuildCorePage(frame, &core);
+    // The bars and the tab box first: the tool bar leads the frame's rows.
     static DemoMenus menus;
     demoBuildMenus(frame, &menus);
+    static DemoCorePage core;
+    demoBuildCorePage(frame, &core);
     // The fields, options and canvas pages have frames of their own.
     static DemoFieldsPage fields;
     qvComponent fieldsFrame = qvCreateFrame("Fields", nullptr);
