@@ -12,6 +12,7 @@
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
 #include "tests/gtk/screenshot.h"
+#include "tests/gtk/toolkitLoop.h"
 #include "tests/support/demoTree.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
@@ -136,22 +137,8 @@ protected:
 
     // Runs the toolkit's own loop, which handles the keys of a frame before
     // dispatching them, until the condition holds or 5 s have passed.
-    static bool run(const std::function<bool()> &condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            qvProcessPendingEvents(qvGetApplication());
-            g_usleep(1000);
-        }
-        return true;
-    }
-
-    static void runFor(int milliseconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        run([&] { return std::chrono::steady_clock::now() >= limit; });
-    }
+    static bool run(const std::function<bool()> &condition) { return qvtest::runToolkitUntil(condition); }
+    static void runFor(int milliseconds) { qvtest::runToolkitFor(milliseconds); }
 
     std::unique_ptr<qvtest::DemoTree> tree_;
 };
