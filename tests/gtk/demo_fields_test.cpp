@@ -2,17 +2,29 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/gtk/gtkFixture.h"
 #include "tests/gtk/screenshot.h"
 #include "tests/gtk/toolkitLoop.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
+#include "toolkit/qvButton.h"
+#include "toolkit/qvDialogBox.h"
 #include "toolkit/qvFrame.h"
 
 // The toolkit demo's Fields and Options frames on the GTK back end: their
-// screenshots against the committed references.
+// screenshots against the committed references, and the Fields page's
+// dialog box shown modal and answered by a click and by Escape through the
+// X server.
 namespace {
+
+std::vector<int> reasons;
+
+void record(qvComponent c, void *)
+{
+    reasons.push_back(qvGetCallbackReason(c));
+}
 
 // The toolkit's end leaves the test program running.
 int keepRunning(int)
@@ -25,6 +37,7 @@ protected:
     void SetUp() override
     {
         GtkFixture::SetUp();
+        reasons.clear();
         qvSetExitFunc(keepRunning);
         ASSERT_NE(qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "SLanguage", "C", nullptr),
                   nullptr);
@@ -111,6 +124,94 @@ TEST_F(DemoFrames, TheOptionsScreenshotMatchesTheReference)
 {
     openOptions();
     expectScreenshot("demoOptions");
+}
+
+// What the program sees while its modal dialog box is up, taken from inside
+// the box's own loop once the box is on the screen; then the user's action.
+struct ModalProbe {
+    GtkWidget *dialog;
+    GtkWidget *owner;
+    std::function<void()> act;
+    bool acted = false;
+    qvComponent modal = nullptr;
+    bool ownerSensitive = true;
+};
+
+gboolean probeModal(gpointer data)
+{
+    ModalProbe *p = static_cast<ModalProbe *>(data);
+    GdkWindow *window = gtk_widget_get_window(p->dialog);
+    if (!gtk_widget_get_mapped(p->dialog) || window == nullptr || !gdk_window_is_viewable(window))
+        return G_SOURCE_CONTINUE;
+    gdk_display_sync(gdk_display_get_default());
+    p->modal = qvGetModalFrame();
+    p->ownerSensitive = gtk_widget_get_sensitive(p->owner);
+    p->act();
+    p->acted = true;
+    return G_SOURCE_REMOVE;
+}
+
+// A box still up after 5 s is taken down, so that a failing test ends.
+gboolean giveUp(gpointer data)
+{
+    qvUnmapComponent(static_cast<qvComponent>(data));
+    return G_SOURCE_REMOVE;
+}
+
+// The demo's dialog box (OK, Cancel, Apply) is shown modal over the Fields
+// frame: qvMapComponent returns only when the box's callback hides it, with
+// the reason of the button a real click pressed, or Cancel for Escape.
+TEST_F(DemoFrames, TheModalDialogBoxAnswersARealClickAndEscape)
+{
+    openFields();
+    const qvDialogBoxPart &box = qvDialogBoxOf(fields_.dialog);
+    for (qvComponent b : box.buttons) qvAddCallback(b, QV_ACTIVATE_CALLBACK, record, nullptr);
+    GtkWidget *dialog = widgetOf(box.frame);
+    GtkWidget *ok = widgetOf(box.buttons[0]);
+    const struct {
+        const char *action;
+        std::function<void()> act;
+        int reason;
+        const char *status;
+    } cases[] = {
+        {"click on OK",
+         [&] {
+             GtkAllocation a;
+             gtk_widget_get_allocation(ok, &a);
+             int x = 0, y = 0;
+             ASSERT_TRUE(gtk_widget_translate_coordinates(ok, dialog, a.width / 2, a.height / 2, &x, &y));
+             GdkWindow *window = gtk_widget_get_window(dialog);
+             ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+             ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+         },
+         QV_CR_OK, "Dialog: OK"},
+        {"Escape",
+         [&] {
+             GdkWindow *window = gtk_widget_get_window(dialog);
+             gtk_window_set_focus(GTK_WINDOW(dialog), nullptr);
+             for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+                 ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, GDK_KEY_Escape, static_cast<GdkModifierType>(0), type));
+         },
+         QV_CR_CANCEL, "Dialog: Cancel"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        reasons.clear();
+        ModalProbe probe{dialog, widgetOf(frame_), c.act};
+        const guint probing = g_timeout_add(20, probeModal, &probe);
+        const guint limit = g_timeout_add(5000, giveUp, fields_.dialog);
+        qvMapComponent(fields_.dialog);
+        if (!probe.acted) g_source_remove(probing);
+        g_source_remove(limit);
+        ASSERT_TRUE(probe.acted) << "the dialog box never came up";
+        EXPECT_EQ(probe.modal, box.frame);
+        EXPECT_FALSE(probe.ownerSensitive);
+        EXPECT_EQ(reasons, std::vector<int>{c.reason});
+        EXPECT_EQ(textOf(fields_.status), c.status);
+        EXPECT_FALSE(gtk_widget_get_visible(dialog));
+        EXPECT_EQ(qvGetModalFrame(), nullptr);
+        EXPECT_TRUE(gtk_widget_get_sensitive(widgetOf(frame_)));
+    }
 }
 
 } // namespace
