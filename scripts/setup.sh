@@ -17,14 +17,15 @@ have_cmd sox || need+=(sox)
 # libsamplerate0-dev: an independent converter the sampling-rate tests measure against.
 # locales: the Japanese locale that the toolkit's language tests run under.
 # libgtk-3-dev: the GTK back end of the window layer; xvfb and xauth: the
-# X server its tests run on; fonts-dejavu-core and fonts-ipafont-gothic: the
+# X server its tests run on, libxtst-dev its test extension (pointer drags);
+# fonts-dejavu-core and fonts-ipafont-gothic: the
 # Latin and Japanese faces those tests render with. libgif-dev: the image
 # layer's GIF writer. ghostscript, poppler-data and fonts-droid-fallback: the
 # renderer the PostScript tests check their files with (Japanese through CMaps
 # and a substitute CID font); poppler-utils: the PDF page counter and rasteriser
 # of the printing tests; libuemf-dev: an independent reader of our metafiles.
 for pkg in locales libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev liblapack-dev libsamplerate0-dev pkg-config \
-           libgtk-3-dev xvfb xauth fonts-dejavu-core fonts-ipafont-gothic libgif-dev \
+           libgtk-3-dev xvfb xauth libxtst-dev fonts-dejavu-core fonts-ipafont-gothic libgif-dev \
            ghostscript poppler-data fonts-droid-fallback poppler-utils libuemf-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done

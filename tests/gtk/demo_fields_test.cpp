@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,11 +13,17 @@
 #include "toolkit/qvButton.h"
 #include "toolkit/qvDialogBox.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvSlider.h"
+
+// Xlib's macros (None, Bool, Status) clash with GoogleTest's names: its
+// headers come after GoogleTest's.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 // The toolkit demo's Fields and Options frames on the GTK back end: their
-// screenshots against the committed references, and the Fields page's
-// dialog box shown modal and answered by a click and by Escape through the
-// X server.
+// screenshots against the committed references, the Fields page's dialog
+// box shown modal and answered by a click and by Escape through the X
+// server, and its track bar dragged with the pointer.
 namespace {
 
 std::vector<int> reasons;
@@ -211,6 +218,115 @@ TEST_F(DemoFrames, TheModalDialogBoxAnswersARealClickAndEscape)
         EXPECT_FALSE(gtk_widget_get_visible(dialog));
         EXPECT_EQ(qvGetModalFrame(), nullptr);
         EXPECT_TRUE(gtk_widget_get_sensitive(widgetOf(frame_)));
+    }
+}
+
+// The pointer, moved and pressed through the X server's test extension: the
+// server holds the button while the pointer moves, as a user's drag does.
+void pointerTo(int x, int y)
+{
+    Display *display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+}
+
+void button1(bool down)
+{
+    Display *display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+// The first button pressed until release(), or until a failed assertion
+// leaves the scope: a button left held would grab the next test's pointer.
+struct HeldButton {
+    bool held = true;
+    HeldButton() { button1(true); }
+    ~HeldButton()
+    {
+        if (held) button1(false);
+    }
+    void release()
+    {
+        button1(false);
+        held = false;
+    }
+};
+
+// The demo's track bar (0 to 500, one decimal, its value shown) dragged by
+// its thumb half its travel to the right. The thumb follows the pointer
+// while the button is held; the toolkit takes the value then only with
+// bTrackCallbackOn (the demo's bar has it off), else at the release. Either
+// way the callback reports the new value and the value text drawn over the
+// bar is the toolkit's text of it.
+TEST_F(DemoFrames, ADraggedTrackBarTakesItsValueAndShowsItsText)
+{
+    openFields();
+    qvComponent track = fields_.track;
+    GtkRange *range = GTK_RANGE(widgetOf(track));
+    const qv::gtk::Window *native = backend().record(qvGetWindowHandle(track));
+    ASSERT_NE(native, nullptr);
+    GtkWidget *top = widgetOf(frame_);
+    for (const int tracking : {0, 1}) {
+        SCOPED_TRACE(tracking);
+        qvSetParams(track, "bTrackCallbackOn", tracking, "iValue", 0, nullptr);
+        qvSetParams(fields_.status, "STitle", "before", nullptr);
+        runFor(50);
+        int value = -1;
+        ASSERT_TRUE(qvGetSliderValue(track, &value));
+        ASSERT_EQ(value, 0);
+        EXPECT_EQ(native->valueText, qvTrackBarValueText(0, 1));
+
+        // The thumb's middle and its travel along the trough, on the screen.
+        int sliderStart = 0, sliderEnd = 0;
+        gtk_range_get_slider_range(range, &sliderStart, &sliderEnd);
+        GdkRectangle trough;
+        gtk_range_get_range_rect(range, &trough);
+        int x = 0, y = 0;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(range), top, (sliderStart + sliderEnd) / 2,
+                                                     trough.y + trough.height / 2, &x, &y));
+        int originX = 0, originY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+        x += originX;
+        y += originY;
+        const int travel = trough.width - (sliderEnd - sliderStart);
+        ASSERT_GT(travel, 80);
+        const int distance = travel / 2;
+
+        pointerTo(x, y);
+        runFor(50);
+        HeldButton button;
+        runFor(50);
+        for (int moved = 10; moved < distance; moved += 10) {
+            pointerTo(x + moved, y);
+            runFor(20);
+        }
+        pointerTo(x + distance, y);
+        ASSERT_TRUE(run([&] { return native->scroll.position >= distance * 500 / travel - 10; }));
+        runFor(50);
+        ASSERT_TRUE(qvGetSliderValue(track, &value));
+        if (tracking) {
+            EXPECT_EQ(value, native->scroll.position);
+            EXPECT_EQ(textOf(fields_.status), "Track: " + std::to_string(value));
+        } else {
+            EXPECT_EQ(value, 0);
+            EXPECT_EQ(textOf(fields_.status), "before");
+        }
+        // The value text follows the toolkit's value, not the thumb.
+        EXPECT_EQ(native->valueText, qvTrackBarValueText(value, 1));
+        button.release();
+        ASSERT_TRUE(run([&] {
+            qvGetSliderValue(track, &value);
+            return value > 0 && value == native->scroll.position && textOf(fields_.status) == "Track: " + std::to_string(value);
+        }));
+        runFor(50);
+        pointerTo(1270, 1010);
+
+        ASSERT_TRUE(qvGetSliderValue(track, &value));
+        EXPECT_NEAR(value, 500.0 * distance / travel, 500.0 * 10 / travel) << "travel " << travel;
+        EXPECT_EQ(std::lround(gtk_range_get_value(range)), value);
+        EXPECT_EQ(textOf(fields_.status), "Track: " + std::to_string(value));
+        EXPECT_EQ(native->valueText, qvTrackBarValueText(value, 1));
     }
 }
 
