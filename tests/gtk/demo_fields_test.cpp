@@ -21,9 +21,10 @@
 #include <gdk/gdkx.h>
 
 // The toolkit demo's Fields and Options frames on the GTK back end: their
-// screenshots against the committed references, the Fields page's dialog
-// box shown modal and answered by a click and by Escape through the X
-// server, and its track bar dragged with the pointer.
+// screenshots against the committed references; on the Fields page the
+// dialog box shown modal and answered by a click and by Escape through the
+// X server, GTK's choosers opened by its buttons and answered, and its track
+// bar dragged with the pointer.
 namespace {
 
 std::vector<int> reasons;
@@ -113,6 +114,24 @@ protected:
                                       QV_SOURCE_DIR "/tests/gtk/reference/" + std::string(name) + ".png",
                                       QV_BUILD_DIR "/artefacts", name);
         EXPECT_TRUE(result.matches) << result.report;
+    }
+
+    // A simulated user's answer in a file or folder chooser: the folder, and
+    // in it the name when one is given. The chooser takes a folder in its
+    // own time; the user waits until it shows the path.
+    static void acceptIn(GtkDialog *dialog, const std::string &folder, const char *name)
+    {
+        GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        if (name != nullptr) gtk_file_chooser_set_current_name(chooser, name);
+        const std::string path = name != nullptr ? folder + "/" + name : folder;
+        EXPECT_TRUE(pumpUntil([&] {
+            gchar *shown = gtk_file_chooser_get_filename(chooser);
+            const bool there = shown != nullptr && path == shown;
+            g_free(shown);
+            return there;
+        })) << path;
+        gtk_dialog_response(dialog, qv::gtk::QV_GTK_DIALOG_ACCEPT);
     }
 
     qvComponent frame_ = nullptr;
@@ -218,6 +237,40 @@ TEST_F(DemoFrames, TheModalDialogBoxAnswersARealClickAndEscape)
         EXPECT_FALSE(gtk_widget_get_visible(dialog));
         EXPECT_EQ(qvGetModalFrame(), nullptr);
         EXPECT_TRUE(gtk_widget_get_sensitive(widgetOf(frame_)));
+    }
+}
+
+// The Fields page's chooser buttons, pressed by real clicks, open GTK's own
+// choosers, which a simulated user answers: the save chooser's name gets the
+// first filter's suffix in the chosen folder, the folder chooser gives the
+// folder it shows, and a cancelled chooser gives nothing.
+TEST_F(DemoFrames, ChooserButtonsGiveTheToolkitsAnswers)
+{
+    openFields();
+    const std::string folder = scratch_;
+    const struct {
+        int button;
+        std::function<void(GtkDialog *)> user;
+        std::string status;
+    } cases[] = {
+        {3, [&](GtkDialog *dialog) { acceptIn(dialog, folder, "report"); }, "Chosen: " + folder + "/report.ps"},
+        {4, [&](GtkDialog *dialog) { acceptIn(dialog, folder, nullptr); }, "Chosen: " + folder},
+        {2, [](GtkDialog *dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); }, "Cancelled"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        qvSetParams(fields_.status, "STitle", "before", nullptr);
+        backend().simulateDialog(c.user);
+        GtkWidget *button = widgetOf(fields_.choosers[c.button]);
+        GtkAllocation a;
+        gtk_widget_get_allocation(button, &a);
+        int x = 0, y = 0;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(button, widgetOf(frame_), a.width / 2, a.height / 2, &x, &y));
+        GdkWindow *window = gtk_widget_get_window(widgetOf(frame_));
+        ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+        ASSERT_TRUE(run([&] { return textOf(fields_.status) != "before"; }));
+        EXPECT_EQ(textOf(fields_.status), c.status);
     }
 }
 
