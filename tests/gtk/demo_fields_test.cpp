@@ -24,7 +24,7 @@
 // screenshots against the committed references; on the Fields page the
 // dialog box shown modal and answered by a click and by Escape through the
 // X server, GTK's choosers opened by its buttons and answered, and its track
-// bar dragged with the pointer.
+// bar stepped by keys and dragged with the pointer.
 namespace {
 
 std::vector<int> reasons;
@@ -271,6 +271,34 @@ TEST_F(DemoFrames, ChooserButtonsGiveTheToolkitsAnswers)
         ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
         ASSERT_TRUE(run([&] { return textOf(fields_.status) != "before"; }));
         EXPECT_EQ(textOf(fields_.status), c.status);
+    }
+}
+
+// Keys on the focused track bar, through the X server, step the toolkit's
+// value by its increment (10) and jump to its ends; the callback and the
+// value text follow each step.
+TEST_F(DemoFrames, KeysStepTheTrackBarAndItsValueText)
+{
+    openFields();
+    qvComponent track = fields_.track;
+    const qv::gtk::Window *native = backend().record(qvGetWindowHandle(track));
+    ASSERT_NE(native, nullptr);
+    gtk_widget_grab_focus(widgetOf(track));
+    runFor(50);
+    GdkWindow *window = gtk_widget_get_window(widgetOf(frame_));
+    const struct {
+        unsigned key;
+        int value;
+    } steps[] = {{GDK_KEY_Right, 10}, {GDK_KEY_Right, 20}, {GDK_KEY_End, 500}, {GDK_KEY_Left, 490}, {GDK_KEY_Home, 0}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.value);
+        for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+            ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, step.key, static_cast<GdkModifierType>(0), type));
+        int value = -1;
+        ASSERT_TRUE(run([&] { return qvGetSliderValue(track, &value) && value == step.value; })) << value;
+        EXPECT_EQ(native->scroll.position, step.value);
+        EXPECT_EQ(textOf(fields_.status), "Track: " + std::to_string(step.value));
+        EXPECT_EQ(native->valueText, qvTrackBarValueText(step.value, 1));
     }
 }
 
