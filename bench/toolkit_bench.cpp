@@ -8,9 +8,10 @@
 // posted user event's round trip through the queue, one key press matched
 // against accelerator tables of 16 and 256 entries (searched in order; the
 // key is the last one's), and a menu of 1,000 items built on the headless
-// back end (bench_toolkit_gtk builds the same menu on GTK). A list of 1,000 and
-// 10,000 items filled, selected by index and read back item by item (the
-// cost per item should stay flat), and an option panel of 100 rows.
+// back end. A list of 1,000 and 10,000 items filled, selected by index and
+// read back item by item (the cost per item should stay flat), and an option
+// panel of 100 rows. bench_toolkit_gtk builds the same menu, list and panel
+// on GTK.
 #include <iconv.h>
 
 #include <string>
@@ -18,7 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "base/qvMemory.h"
+#include "bench/toolkit_fields.h"
 #include "platform/window/headless.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
@@ -26,8 +27,6 @@
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvKanji.h"
 #include "toolkit/qvMenu.h"
-#include "toolkit/qvParamField.h"
-#include "toolkit/qvText.h"
 
 namespace {
 
@@ -184,42 +183,14 @@ BENCHMARK(AcceleratorMatch)->Arg(16)->Arg(256);
 BENCHMARK(HeadlessMenuOfThousand)->Unit(benchmark::kMicrosecond);
 void ListItems(benchmark::State &state)
 {
-    const int count = static_cast<int>(state.range(0));
     application();
-    qvComponent frame = qvCreateFrame("bench", nullptr);
-    std::vector<std::string> names;
-    for (int i = 0; i < count; i++) names.push_back("take" + std::to_string(i) + ".wav");
-    for (auto _ : state) {
-        qvComponent list = qvCreateList(frame, "list", nullptr);
-        for (const std::string &name : names) qvAddListItem(list, name.c_str());
-        for (int i = 0; i < count; i++) qvSetSelectedListIndex(list, i);
-        for (int i = 0; i < count; i++) {
-            char *item = xqvGetListItem(list, i);
-            xqvFree(item);
-        }
-        qvSelectListItemByString(list, names.back().c_str());
-        qvDestroyComponent(list, 0);
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-    qvDestroyComponent(frame, 0);
+    qvbench::listItems(state);
 }
 
 void OptionPanel(benchmark::State &state)
 {
     application();
-    std::vector<long> values(100, 1);
-    std::vector<qvOptionRec> table;
-    for (long &v : values) table.push_back({"-n", nullptr, "number", "number|Number", QV_TYPE_LONG, &v, "1"});
-    qvOptions options = xqvAllocOptions(static_cast<int>(table.size()), table.data());
-    qvComponent frame = qvCreateFrame("bench", nullptr);
-    for (auto _ : state) {
-        qvComponent column = qvCreateBox(frame, "column", 0, "eOrientation", 1, nullptr);
-        qvCreateOptionParamFields(column, options);
-        qvDestroyComponent(column, 0);
-    }
-    state.SetItemsProcessed(state.iterations() * 100);
-    qvDestroyComponent(frame, 0);
-    qvFreeOptions(options);
+    qvbench::optionPanel(state);
 }
 
 BENCHMARK(ListItems)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,8 @@ have_cmd sox || need+=(sox)
 # libsamplerate0-dev: an independent converter the sampling-rate tests measure against.
 # locales: the Japanese locale that the toolkit's language tests run under.
 # libgtk-3-dev: the GTK back end of the window layer; xvfb and xauth: the
-# X server its tests run on; fonts-dejavu-core and fonts-ipafont-gothic: the
+# X server its tests run on, libxtst-dev its test extension (pointer drags);
+# fonts-dejavu-core and fonts-ipafont-gothic: the
 # Latin and Japanese faces those tests render with. libgif-dev: the image
 # layer's GIF writer. ghostscript, poppler-data and fonts-droid-fallback: the
 # renderer the PostScript tests check their files with (Japanese through CMaps

@@ -287,6 +287,9 @@ private:
     void connectField(Window &w);
     bool setFieldText(Window &w, const std::string &utf8);
     bool fieldText(Window &w, std::string *text);
+    // The rectangle a control is shown in: a combo box's runs over its
+    // drop-down list, which GTK pops up itself, so it shows the field alone.
+    GdkRectangle shownRect(const Window &w);
     GtkWidget *makeCanvas(Window &w, const qvWinCreate &spec);
     void forgetCanvas(Window &w);
     void connectFrame(Window &w);

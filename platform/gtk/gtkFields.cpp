@@ -166,6 +166,18 @@ GtkWidget *GtkBackend::makeField(Window &w, const qvWinCreate &spec)
     }
 }
 
+GdkRectangle GtkBackend::shownRect(const Window &w)
+{
+    int height = w.height;
+    if (w.kind == QV_WIN_COMBO || w.kind == QV_WIN_COMBO_EDITABLE) {
+        // The field is the toolkit's 18 pixels at the screen's resolution.
+        int dpiY = 96;
+        dpi(nullptr, &dpiY);
+        height = std::min(height, qvWinMulDiv(18, dpiY, 96));
+    }
+    return GdkRectangle{w.x, w.y, w.width, height};
+}
+
 void GtkBackend::connectField(Window &w)
 {
     if (w.field == nullptr) return;

@@ -20,7 +20,12 @@ const char compactStyle[] =
     "qvplace check, qvplace radio { min-height: 11px; min-width: 11px; margin: 0 3px 0 0; padding: 0; }\n"
     "qvplace label { min-height: 0; min-width: 0; padding: 0; }\n"
     "qvplace progressbar, qvplace progressbar trough, qvplace progressbar progress"
-    " { min-height: 0; min-width: 0; padding: 0; }\n";
+    " { min-height: 0; min-width: 0; padding: 0; }\n"
+    "qvplace combobox button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+    "qvplace combobox entry { min-height: 0; min-width: 0; }\n"
+    "qvplace scale { min-height: 0; min-width: 0; }\n"
+    "qvplace scale.horizontal { padding: 0 10px; }\n"
+    "qvplace scale.vertical { padding: 10px 0; }\n";
 
 void addCompactStyle()
 {

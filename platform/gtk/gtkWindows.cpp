@@ -62,7 +62,7 @@ qvWinHandle GtkBackend::create(const qvWinCreate &spec)
         toplevels_.insert(made.handle);
         connectFrame(made);
     } else {
-        placePut(parentRecord->client, made.widget, GdkRectangle{made.x, made.y, made.width, made.height});
+        placePut(parentRecord->client, made.widget, shownRect(made));
         connectControl(made);
     }
     if (made.client != nullptr) connectClient(made, made.client);
@@ -207,7 +207,7 @@ bool GtkBackend::move(qvWinHandle handle, int x, int y, int width, int height, b
         return true;
     }
     Window *owner = record(w->parent);
-    placeMove(owner->client, w->widget, GdkRectangle{x, y, width, height}, allocating == 0);
+    placeMove(owner->client, w->widget, shownRect(*w), allocating == 0);
     if (w->kind == QV_WIN_STATUS_BAR) placeStatusParts(*w);
     if (repaint) gtk_widget_queue_draw(w->widget);
     return true;

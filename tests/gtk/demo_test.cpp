@@ -14,6 +14,7 @@
 #include "tests/gtk/gtkFixture.h"
 #include "tests/gtk/screenshot.h"
 #include "tests/gtk/serverInput.h"
+#include "tests/gtk/toolkitLoop.h"
 #include "tests/support/demoTree.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
@@ -140,22 +141,8 @@ protected:
 
     // Runs the toolkit's own loop, which handles the keys of a frame before
     // dispatching them, until the condition holds or 5 s have passed.
-    static bool run(const std::function<bool()> &condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            qvProcessPendingEvents(qvGetApplication());
-            g_usleep(1000);
-        }
-        return true;
-    }
-
-    static void runFor(int milliseconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        run([&] { return std::chrono::steady_clock::now() >= limit; });
-    }
+    static bool run(const std::function<bool()> &condition) { return qvtest::runToolkitUntil(condition); }
+    static void runFor(int milliseconds) { qvtest::runToolkitFor(milliseconds); }
 
     // The status bar's parts lie at edges 100 and 300 (scaled), the last one
     // reaching to the bar's right end.

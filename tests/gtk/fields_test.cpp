@@ -143,4 +143,29 @@ TEST_F(Fields, AControlFontIsAppliedAndTakenBack)
     pango_font_description_free(after);
 }
 
+// The toolkit gives a combo box a rectangle that runs over its drop-down
+// list; GTK pops the list up itself, so the box shows its field alone, 18
+// pixels at 96 dpi, while the rectangle reads back whole.
+TEST_F(Fields, AComboBoxShowsItsFieldAloneInItsDropDownRectangle)
+{
+    for (int kind : {QV_WIN_COMBO, QV_WIN_COMBO_EDITABLE}) {
+        SCOPED_TRACE(kind);
+        const qvWinHandle combo = control(top_, kind, 25, 200, 150, 120, 120);
+        ASSERT_TRUE(backend().move(combo, 200, 160, 100, 93, true));
+        GtkWidget *widget = backend().widget(combo);
+        GtkAllocation a{};
+        ASSERT_TRUE(pumpUntil([&] {
+            gtk_widget_get_allocation(widget, &a);
+            return a.y == 160;
+        }));
+        EXPECT_EQ(a.x, 200);
+        EXPECT_EQ(a.width, 100);
+        EXPECT_EQ(a.height, 18);
+        qvWinRect rect{};
+        ASSERT_TRUE(backend().windowRect(combo, &rect));
+        EXPECT_EQ(rect.bottom - rect.top, 93);
+        backend().destroy(combo);
+    }
+}
+
 } // namespace

@@ -23,7 +23,12 @@ void qvtest::serverPointAt(GtkWidget *widget)
         x += allocation.x;
         y += allocation.y;
     }
-    XTestFakeMotionEvent(display(), -1, x + allocation.width / 2, y + allocation.height / 2, CurrentTime);
+    serverPointerTo(x + allocation.width / 2, y + allocation.height / 2);
+}
+
+void qvtest::serverPointerTo(int x, int y)
+{
+    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
     XFlush(display());
 }
 

@@ -10,6 +10,8 @@ namespace qvtest {
 
 // Moves the pointer to the middle of a widget.
 void serverPointAt(GtkWidget *widget);
+// Moves the pointer to a point of the screen.
+void serverPointerTo(int x, int y);
 // Presses (down) or releases a pointer button where the pointer is.
 void serverButton(int button, bool down);
 

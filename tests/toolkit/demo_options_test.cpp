@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/qvPath.h"
 #include "tests/toolkit/toolkitFixture.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
@@ -42,10 +44,10 @@ struct DemoOptions : qvtest::ToolkitFixture {
         setenv("HOME", oldHome.c_str(), 1);
         std::system(("rm -rf '" + home + "'").c_str());
     }
-    qvComponent build(DemoOptionsPage *page)
+    qvComponent build(DemoOptionsPage *page, const char *setupName = nullptr)
     {
         qvComponent frame = qvCreateFrame("Options", nullptr);
-        demoBuildOptionsPage(frame, page, setup.c_str());
+        demoBuildOptionsPage(frame, page, setupName != nullptr ? setupName : setup.c_str());
         qvPopupWindow(frame);
         pump();
         return frame;
@@ -150,6 +152,20 @@ TEST_F(DemoOptions, ResetShowsTheCurrentValuesAgain)
     driver.click(qvGetWindowHandle(first.reset));
     pump();
     EXPECT_EQ(shown(first), (std::vector<std::string>{"on", "female", "0.0", "256", "/take.wav", "", "100"}));
+}
+
+// The program names its setup file bare: it lives in the application folder,
+// not in whatever folder the program started in.
+TEST_F(DemoOptions, ABareSetupNameLivesInTheApplicationFolder)
+{
+    const std::string inFolder = std::string(qvGetApplicationDir(nullptr)) + "/" DEMO_SETUP_FILE;
+    remove(inFolder.c_str());
+    build(&first, DEMO_SETUP_FILE);
+    EXPECT_EQ(std::string(first.setup), inFolder);
+    ASSERT_TRUE(demoSaveOptions(&first));
+    std::ifstream written(inFolder);
+    EXPECT_TRUE(written.good());
+    remove(inFolder.c_str());
 }
 
 } // namespace

@@ -82,13 +82,13 @@ void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page)
     static const char *choices[] = {"Low", "Medium", "High", nullptr};
     static const char *chooserTitles[] = {"Colour...", "Font...", "Open...", "Save...", "Folder..."};
     page->page = qvCreateBox(frame, "fieldsPage", 0, "eOrientation", 1, nullptr);
-    qvComponent row = qvCreateBox(page->page, "texts", 0, "eOrientation", 0, nullptr);
+    qvComponent row = qvCreateBox(page->page, "texts", 32, "eOrientation", 0, nullptr);
     page->text = qvCreateTextField(row, "Text", "STextString", "Hello", "FCallbackFunc", textChanged, "PCallbackData", page, nullptr);
     page->password = qvCreateTextField(row, "Password", "eKeyboardType", 16, "FCallbackFunc", textChanged, "PCallbackData", page,
                                        nullptr);
     page->number = qvCreateTextField(row, "Number", "eKeyboardType", 4, "FCallbackFunc", textChanged, "PCallbackData", page,
                                      nullptr);
-    row = qvCreateBox(page->page, "lists", 0, "eOrientation", 0, nullptr);
+    row = qvCreateBox(page->page, "lists", 94, "eOrientation", 0, nullptr);
     page->area = qvCreateTextArea(row, "Notes", "bEditable", 0, "iWidth", 200, "iHeight", 80, "STextString",
                                   "A read-only text area\nwith two lines.", nullptr);
     page->list = qvCreateList(row, "Files", "LListStrings", names, "iWidth", 150, "iHeight", 80, "FCallbackFunc", listChanged,
@@ -97,12 +97,12 @@ void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page)
                                    textChanged, "PCallbackData", page, nullptr);
     page->choice = qvCreateComboBox(row, "Choice", "LListStrings", choices, "iSelectedListIndex", 1, "bSelectOnly", 1,
                                     "FCallbackFunc", textChanged, "PCallbackData", page, nullptr);
-    row = qvCreateBox(page->page, "sliders", 0, "eOrientation", 0, nullptr);
+    row = qvCreateBox(page->page, "sliders", 61, "eOrientation", 0, nullptr);
     page->track = qvCreateTrackBar(row, "Track", "bShowScale", 1, "bShowValue", 1, "iDecimalPoints", 1, "iMaximum", 500,
                                    "iPageIncrement", 50, "FCallbackFunc", sliderMoved, "PCallbackData", page, nullptr);
     page->scroll = qvCreateScrollBar(row, "Scroll", "iPageSize", 10, "FCallbackFunc", sliderMoved, "PCallbackData", page,
                                      nullptr);
-    row = qvCreateBox(page->page, "choosers", 0, "eOrientation", 0, nullptr);
+    row = qvCreateBox(page->page, "choosers", 33, "eOrientation", 0, nullptr);
     for (int i = 0; i < 5; i++)
         page->choosers[i] = qvCreatePushButton(row, chooserTitles[i], "FCallbackFunc", chooserPressed, "PCallbackData", page,
                                                nullptr);

@@ -1,4 +1,7 @@
+#include <string>
+
 #include "base/qvMemory.h"
+#include "base/qvPath.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvContainer.h"
@@ -50,6 +53,14 @@ void makePathRow(DemoOptionsPage *page, int index, long kind)
     xqvFree(title);
 }
 
+// A bare setup name lives in the application folder, so the program finds
+// its values whatever folder it starts in.
+char *setupPathOf(const char *setup)
+{
+    if (qvIsFullPath(setup)) return xqvStrClone(setup);
+    return xqvStrClone((std::string(qvGetApplicationDir(nullptr)) + "/" + setup).c_str());
+}
+
 void resetPressed(qvComponent, void *data)
 {
     demoResetOptions(pageOf(data));
@@ -66,7 +77,7 @@ void frameDestroyed(qvComponent, void *data)
 void demoBuildOptionsPage(qvComponent frame, DemoOptionsPage *page, const char *setup)
 {
     fillTable(page);
-    page->setup = xqvStrClone(setup);
+    page->setup = setupPathOf(setup);
     page->options = xqvInitOptions(DEMO_OPTION_COUNT, page->table);
     qvReadSetup(page->setup, page->options);
 
