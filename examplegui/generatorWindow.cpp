@@ -46,10 +46,11 @@ void createBenchBar(VlfWindow w, int bar, const char *name, const char *title, i
                                            0, "iMinimum", 0, "iMaximum", maximum, nullptr);
 }
 
-// An editable text field of the Benchmark tab behind a check box, off at first.
+// An editable text field of the Benchmark tab behind a check box, off at
+// first; the check box is as wide as its longest title needs.
 qvComponent createBenchTextField(VlfWindow w, const char *name, const char *title, const char *text)
 {
-    return qvCreateParamField(w->benchTab, name, 0, "STitle", qvGetString(title), "iFieldOffset", 140, "iFieldSize",
+    return qvCreateParamField(w->benchTab, name, 0, "STitle", qvGetString(title), "iFieldOffset", 180, "iFieldSize",
                               120, "bEditable", 1, "bUseCheckBox", 1, "bSet", 0, "STextString", text, nullptr);
 }
 
