@@ -115,6 +115,9 @@ void placeSizeAllocate(GtkWidget *widget, GtkAllocation *allocation)
         GtkRequisition minimum;
         gtk_widget_get_preferred_size(child.widget, &minimum, nullptr);
         GtkAllocation rect = child.rect;
+        // A combo box's rectangle reaches down over its drop-down list; the
+        // closed box takes the top of it at its own height.
+        if (GTK_IS_COMBO_BOX(child.widget) && minimum.height < rect.height) rect.height = minimum.height;
         gtk_widget_size_allocate(child.widget, &rect);
     }
 }

@@ -143,4 +143,21 @@ TEST_F(Fields, AControlFontIsAppliedAndTakenBack)
     pango_font_description_free(after);
 }
 
+// The toolkit gives a combo box the rectangle of its open drop-down list; the
+// closed box sits at the top of it, at its own height, over nothing below.
+TEST_F(Fields, AComboBoxTakesTheTopOfItsRectangle)
+{
+    const qvWinHandle combo = control(top_, QV_WIN_COMBO, 25, 220, 140, 150, 120);
+    GtkWidget *widget = backend().widget(combo);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_allocated_width(widget) == 150; }));
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    EXPECT_EQ(a.x, 220);
+    EXPECT_EQ(a.y, 140);
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+    EXPECT_EQ(a.height, minimum.height);
+    EXPECT_LT(a.height, 120);
+}
+
 } // namespace
