@@ -26,6 +26,9 @@
 #define VLF_BENCH_UPDATE 0x400C
 #define VLF_BENCH_FINISHED 0x400D
 
+// A benchmark bar's unit text before it has a factor to show.
+#define VLF_NO_RTF "oo RTF"
+
 // The benchmark bars, in the order of the sums they show.
 enum VlfBenchBar { VLF_BAR_F0, VLF_BAR_AP, VLF_BAR_SPECGRAM, VLF_BAR_TOTAL, VLF_NUM_BARS };
 
@@ -92,10 +95,11 @@ typedef struct VlfWindowRec {
     qvComponent sourceTab = nullptr;
     qvComponent specgramTab = nullptr;
     qvComponent benchTab = nullptr;
-    qvComponent benchBars[VLF_NUM_BARS] = {};
-    qvComponent benchUnits[VLF_NUM_BARS] = {};
+    qvComponent benchBars[VLF_NUM_BARS] = {}; // progress-bar fields, the factor as their unit
+    qvComponent benchCountField = nullptr;
     qvComponent writeBenchCheckBox = nullptr;
     qvComponent totalChannelsCheckBox = nullptr;
+    qvComponent rangeField = nullptr;
     qvComponent benchTextArea = nullptr;
 } *VlfWindow;
 

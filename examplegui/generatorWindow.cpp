@@ -38,13 +38,20 @@ void vlfWindowUpdateFFTPluginDefValue(VlfWindow w)
     vlfOptionTable()[VLF_FFT_PLUGIN_OPTION].def_value = w->fftChoice.c_str();
 }
 
-// A benchmark bar: title, bar and the factor as its unit text.
-void createBenchBar(VlfWindow w, qvComponent parent, int bar, const char *name, const char *title, int maximum)
+// A benchmark bar: a progress-bar field whose unit text shows the factor.
+void createBenchBar(VlfWindow w, int bar, const char *name, const char *title, int maximum)
 {
-    qvComponent row = qvCreateBox(parent, name, 0, "eOrientation", 1, nullptr);
-    qvCreateLabel(row, "title", "STitle", qvGetString(title), "iWidth", qvScaleByDPIX(140), nullptr);
-    w->benchBars[bar] = qvCreateProgressBar(row, "bar", "iMinimum", 0, "iMaximum", maximum, "iValue", 0, nullptr);
-    w->benchUnits[bar] = qvCreateLabel(row, "unit", "STitle", "oo RTF", nullptr);
+    w->benchBars[bar] = qvCreateParamField(w->benchTab, name, 0, "STitle", qvGetString(title), "eFieldType", 15,
+                                           "iFieldOffset", 140, "iFieldSize", -65, "SDimension", VLF_NO_RTF, "iValue",
+                                           0, "iMinimum", 0, "iMaximum", maximum, nullptr);
+}
+
+// An editable text field of the Benchmark tab behind a check box, off at
+// first; the check box is as wide as its longest title needs.
+qvComponent createBenchTextField(VlfWindow w, const char *name, const char *title, const char *text)
+{
+    return qvCreateParamField(w->benchTab, name, 0, "STitle", qvGetString(title), "iFieldOffset", 180, "iFieldSize",
+                              120, "bEditable", 1, "bUseCheckBox", 1, "bSet", 0, "STextString", text, nullptr);
 }
 
 void createFileMenu(VlfWindow w)
@@ -95,18 +102,31 @@ void createBenchTab(VlfWindow w)
 {
     VlfConfig *c = w->config;
     w->benchTab = addTab(w, "benchTab", VLF_TEXT_BENCH_TAB);
-    createBenchBar(w, w->benchTab, VLF_BAR_F0, "f0BenchBar", VLF_TEXT_F0, 400);
-    createBenchBar(w, w->benchTab, VLF_BAR_AP, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
-    createBenchBar(w, w->benchTab, VLF_BAR_SPECGRAM, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
-    createBenchBar(w, w->benchTab, VLF_BAR_TOTAL, "totalBenchBar", VLF_TEXT_TOTAL, 800);
+    createBenchBar(w, VLF_BAR_F0, "f0BenchBar", VLF_TEXT_F0, 400);
+    createBenchBar(w, VLF_BAR_AP, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
+    createBenchBar(w, VLF_BAR_SPECGRAM, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
+    createBenchBar(w, VLF_BAR_TOTAL, "totalBenchBar", VLF_TEXT_TOTAL, 800);
+    const std::string count = std::to_string(c->benchCount > 1 ? c->benchCount : 1);
+    w->benchCountField = createBenchTextField(w, "benchCountField", VLF_TEXT_EXECUTE_COUNT, count.c_str());
     w->writeBenchCheckBox = qvCreateCheckBox(w->benchTab, "writeBenchCheckBox", "STitle",
                                              qvGetString(VLF_TEXT_WRITE_RESULT), "bSet", c->writeBenchResult,
                                              "FCallbackFunc", vlfCheckBoxCB, "PCallbackData", w, nullptr);
     w->totalChannelsCheckBox =
         qvCreateCheckBox(w->benchTab, "benchForTotalChannelsCheckBox", "STitle", qvGetString(VLF_TEXT_TOTAL_CHANNELS),
                          "bSet", c->benchForTotalChannels, "FCallbackFunc", vlfCheckBoxCB, "PCallbackData", w, nullptr);
-    w->benchTextArea = qvCreateLabel(w->benchTab, "benchTextArea", "STitle", "", "iWidth", qvScaleByDPIX(380),
-                                     "iHeight", qvScaleByDPIY(150), nullptr);
+    w->rangeField = createBenchTextField(w, "benchCPORangeField", VLF_TEXT_CPO_RANGE,
+                                         c->benchCpoRange != nullptr ? c->benchCpoRange : "");
+    w->benchTextArea = qvCreateTextArea(w->benchTab, "benchTextArea", "iWidth", qvScaleByDPIX(380), "iHeight",
+                                        qvScaleByDPIY(150), "bEditable", 0, nullptr);
+}
+
+// A check-box field's state and text.
+void readField(qvComponent field, qvBool *set, char **text)
+{
+    *set = qvParamFieldOf(field).bSet == 1;
+    const char *shown = qvGetTextString(field);
+    xqvFree(*text);
+    *text = xqvStrClone(shown != nullptr ? shown : "");
 }
 
 } // namespace
@@ -173,16 +193,25 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
 void vlfWindowGetFileParameters(VlfWindow w)
 {
     VlfConfig *c = w->config;
+    qvBool set = 0;
     if (w->outputDirField != nullptr) {
-        c->useOutputDir = qvParamFieldOf(w->outputDirField).bSet;
-        const char *outputDir = qvGetTextString(w->outputDirField);
-        xqvFree(c->outputDir);
-        c->outputDir = xqvStrClone(outputDir != nullptr ? outputDir : "");
+        readField(w->outputDirField, &set, &c->outputDir);
+        c->useOutputDir = set;
+    }
+    if (w->benchCountField != nullptr) {
+        char *count = nullptr;
+        readField(w->benchCountField, &set, &count);
+        w->bench.store(set);
+        c->benchCount = vlfBenchCount(count);
+        xqvFree(count);
     }
     qvBool state = 0;
     if (qvGetToggleState(w->writeBenchCheckBox, &state)) c->writeBenchResult = state;
     if (qvGetToggleState(w->totalChannelsCheckBox, &state)) c->benchForTotalChannels = state;
-    if (c->benchCount < 2) c->benchCount = 1;
+    if (w->rangeField != nullptr) {
+        readField(w->rangeField, &set, &c->benchCpoRange);
+        w->range.store(set);
+    }
 }
 
 qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "base/qvDebug.h"
+#include "base/qvMemory.h"
 #include "base/qvPath.h"
 #include "base/qvTextFile.h"
 #include "examplegui/generateVLF.h"
@@ -12,6 +13,9 @@
 #include "examplegui/vlfTexts.h"
 #include "examplegui/vlfWindowLock.h"
 #include "toolkit/qvButton.h"
+#include "toolkit/qvChooser.h"
+#include "toolkit/qvLanguage.h"
+#include "toolkit/qvText.h"
 
 namespace {
 
@@ -34,7 +38,7 @@ double vlfWindowSetBenchBar(VlfWindow w, int bar, int range, double seconds)
     qvSetProgressBarValue(w->benchBars[bar], vlfBenchBarValue(range, factor));
     char unit[64];
     snprintf(unit, sizeof unit, "%.3f RTF", factor);
-    qvSetParams(w->benchUnits[bar], "STitle", unit, nullptr);
+    qvSetParams(w->benchBars[bar], "SDimension", unit, nullptr);
     return factor;
 }
 
@@ -74,7 +78,7 @@ void vlfWindowBenchFinished(VlfWindow w)
         channels = w->headerKind == 1 ? w->totalChannels : w->currentCpo.load();
     }
     w->benchText += vlfBenchLine(channels, factors[0], factors[1], factors[2]);
-    qvSetParams(w->benchTextArea, "STitle", w->benchText.c_str(), nullptr);
+    qvSetTextString(w->benchTextArea, w->benchText.c_str());
     vlfWriteBenchToFile(w);
 }
 
@@ -101,8 +105,14 @@ vzBool vlfWriteBenchToFile(VlfWindow w)
     VlfConfig *c = w->config;
     if (!c->writeBenchResult || w->currentCpo.load() != w->rangeEnd.load()) return 1;
     if (w->headerKind < 0 || w->benchText.empty()) return 0;
-    // Without an existing output directory there is nowhere to write.
-    if (!isDirectory(c->outputDir)) return 1;
+    if (!isDirectory(c->outputDir)) {
+        char *dir = xqvGetSelectedDirName(w->mainFrame, "resultDirDialog", "STitle",
+                                          qvGetString(VLF_TEXT_RESULT_DIRECTORY), nullptr);
+        if (dir == nullptr) return 1;
+        xqvFree(c->outputDir);
+        c->outputDir = dir;
+        qvSetTextString(w->outputDirField, dir);
+    }
 
     const std::string path = vlfBenchFileName(c->outputDir, static_cast<long long>(time(nullptr)));
     qvDebug(10, "vlfWriteBenchToFile", "date_string = %s, bench_file = %s\n", path.c_str() + path.size() - 18,

@@ -49,7 +49,7 @@ void vlfWindowResetProgress(VlfWindow w)
     }
     const double seconds[VLF_NUM_BARS] = {f0, ap, specgram, f0};
     for (int bar = 0; bar < VLF_NUM_BARS; bar++) {
-        if (seconds[bar] <= 0.0) qvSetParams(w->benchUnits[bar], "STitle", "oo RTF", nullptr);
+        if (seconds[bar] <= 0.0) qvSetParams(w->benchBars[bar], "SDimension", VLF_NO_RTF, nullptr);
     }
     qvSetProgressBarValue(w->fileProgressBar, 0);
     qvSetProgressBarValue(w->totalProgressBar, 0);

@@ -1,6 +1,7 @@
 #include "examplegui/vlfNames.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,14 @@ std::optional<VlfRange> vlfGetCPORange(const std::string &text)
     const auto end = decimal(text.substr(dash + 1));
     if (!start || !end || *start < 1 || *end < *start) return std::nullopt;
     return VlfRange{*start, *end};
+}
+
+int vlfBenchCount(const char *text)
+{
+    if (text == nullptr) return 1;
+    const long count = strtol(text, nullptr, 10);
+    if (count < 2) return 1;
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 int vlfFilePercent(unsigned long type, int percent)

@@ -31,6 +31,10 @@ struct VlfRange {
 };
 std::optional<VlfRange> vlfGetCPORange(const std::string &text);
 
+// The execute count a field's text asks for: its leading decimal number,
+// and 1 for what is below 2 or no number.
+int vlfBenchCount(const char *text);
+
 // The share of one file done from an engine progress report: F0 0-60,
 // aperiodicity 60-80, spectrogram 80-100. Callback types 1, 4, 16.
 int vlfFilePercent(unsigned long type, int percent);

@@ -26,6 +26,8 @@
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvParamField.h"
+#include "toolkit/qvTabBox.h"
 #include "toolkit/qvText.h"
 
 namespace gentest {
@@ -66,6 +68,16 @@ inline std::vector<std::string> listItems(qvComponent list)
         xqvFree(item);
     }
     return items;
+}
+
+// The panel row of the option with this setup-file key (null: none).
+inline qvComponent rowOf(qvComponent tab, const std::string &key)
+{
+    for (qvComponent row = qvGetComponentChild(tab); row != nullptr; row = qvGetComponentNext(row)) {
+        const auto *option = static_cast<const qvOptionRec *>(qvGetComponentUserData(row));
+        if (option != nullptr && option->label != nullptr && std::string(option->label).rfind(key + "|", 0) == 0) return row;
+    }
+    return nullptr;
 }
 
 inline std::string fileText(const std::string &path)
@@ -145,6 +157,40 @@ struct Generator : testing::Test {
         const size_t before = backend.messageBoxes().size();
         driver.click(qvGetWindowHandle(window->analysisCheckBox));
         return runUntil([&] { return backend.messageBoxes().size() > before && !window->analysis.load(); });
+    }
+
+    // The tabs of the window, in order.
+    enum Tab { FILE_TAB, BASIC_TAB, SOURCE_TAB, SPECGRAM_TAB, BENCH_TAB };
+    void showTab(Tab tab)
+    {
+        ASSERT_TRUE(driver.pickTab(qvGetWindowHandle(window->tabBox), tab));
+        qvProcessPendingEvents(app);
+    }
+
+    // A parameter field's check box clicked, or its text replaced as a user
+    // types it; the field's tab must be showing.
+    void tick(qvComponent field)
+    {
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(driver.click(qvGetWindowHandle(qvParamFieldOf(field).title)));
+        qvProcessPendingEvents(app);
+    }
+    void retype(qvComponent field, const std::string &text)
+    {
+        ASSERT_NE(field, nullptr);
+        const qvWinHandle edit = qvGetWindowHandle(qvParamFieldOf(field).field);
+        ASSERT_TRUE(driver.focus(edit));
+        backend.setEditSelection(edit, 0, 1 << 30);
+        ASSERT_TRUE(driver.type(text));
+        qvProcessPendingEvents(app);
+    }
+
+    // The Benchmark tab's range field ticked and given this text.
+    void useRange(const std::string &range)
+    {
+        showTab(BENCH_TAB);
+        tick(window->rangeField);
+        retype(window->rangeField, range);
     }
 
     std::vector<std::string> messages() const

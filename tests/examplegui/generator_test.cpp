@@ -69,11 +69,9 @@ TEST_F(Generator, ABenchmarkRangeWritesItsResultAndTheParameterFilesOfItsLastPas
     const std::string out = dir / "out";
     fs::create_directories(out);
     start({"-bc", "2", "-useod", "-odir", out.c_str(), "-cpo", "4"});
-    window->bench.store(1);
-    window->range.store(1);
-    xqvFree(config->benchCpoRange);
-    config->benchCpoRange = strdup("2-3");
-    qvSetToggleState(window->writeBenchCheckBox, 1);
+    useRange("2-3");
+    tick(window->benchCountField);
+    ASSERT_TRUE(driver.click(qvGetWindowHandle(window->writeBenchCheckBox)));
     events.clear();
     qvAddPostEventFunc(window->mainFrame, recordEvent);
     const std::string a = wav("a.wav"), b = wav("b.wav");
@@ -124,13 +122,10 @@ TEST_F(Generator, ABenchmarkRangeWritesItsResultAndTheParameterFilesOfItsLastPas
 // The text of the row that shows the option with this setup-file key.
 std::string shown(qvComponent tab, const std::string &key)
 {
-    for (qvComponent row = qvGetComponentChild(tab); row != nullptr; row = qvGetComponentNext(row)) {
-        const auto *option = static_cast<const qvOptionRec *>(qvGetComponentUserData(row));
-        if (option == nullptr || std::string(option->label).rfind(key + "|", 0) != 0) continue;
-        const char *text = qvGetTextString(row);
-        return text != nullptr ? text : "";
-    }
-    return "(no row)";
+    qvComponent row = gentest::rowOf(tab, key);
+    if (row == nullptr) return "(no row)";
+    const char *text = qvGetTextString(row);
+    return text != nullptr ? text : "";
 }
 
 TEST_F(Generator, SetupFileCommandLineAndReset)
@@ -205,11 +200,11 @@ TEST_F(Generator, AnInvalidRangeLeavesTheAnalysisOff)
 {
     start();
     ASSERT_EQ(vlfWindowAddFile(window, wav("a.wav").c_str()), 1);
-    window->range.store(1);
+    showTab(BENCH_TAB);
+    tick(window->rangeField);
     for (const char *text : {"3-1", "5", "x-2"}) {
         SCOPED_TRACE(text);
-        xqvFree(config->benchCpoRange);
-        config->benchCpoRange = strdup(text);
+        retype(window->rangeField, text);
         backend.scriptAnswer(QV_ANSWER_OK);
         driver.click(qvGetWindowHandle(window->analysisCheckBox));
         qvProcessPendingEvents(app);
@@ -349,9 +344,7 @@ TEST_F(Generator, LaterPassesReadMarkedEntriesUnderTheirPaths)
     ASSERT_EQ(window->files[0], "O  " + a);
     ASSERT_EQ(vlfWindowAddFile(window, b.c_str()), 1);
 
-    window->range.store(1);
-    xqvFree(config->benchCpoRange);
-    config->benchCpoRange = strdup("2-3");
+    useRange("2-3");
     backend.scriptAnswer(QV_ANSWER_OK);
     ASSERT_TRUE(runAnalysis());
     EXPECT_EQ(messages().back(), "All analysis has finished.");

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <iconv.h>
@@ -33,6 +34,19 @@ TEST(GeneratorNames, RangesAreTwoIncreasingPositiveNumbers)
             EXPECT_EQ(range->start, c.start);
             EXPECT_EQ(range->end, c.end);
         }
+    }
+}
+
+TEST(GeneratorNames, ExecuteCountsBelowTwoAreOneComputation)
+{
+    const struct {
+        const char *text;
+        int count;
+    } cases[] = {{"0", 1}, {"1", 1}, {"-4", 1}, {"", 1}, {"x", 1}, {nullptr, 1},
+                 {"2", 2}, {"12 ", 12}, {"3x", 3}, {"99999999999999999999", INT_MAX}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
+        EXPECT_EQ(vlfBenchCount(c.text), c.count);
     }
 }
 

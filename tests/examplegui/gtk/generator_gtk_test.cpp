@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -10,42 +13,114 @@
 #include "platform/gtk/gtkBackend.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/examplegui/generatorFixture.h"
+#include "tests/gtk/screenshot.h"
 #include "toolkit/qvApplication.h"
+#include "toolkit/qvTabBox.h"
 
-// The generator on GTK: a file dropped on the window is converted.
+// The generator on GTK: files added and converted, and each tab's look.
 namespace {
 
-TEST(GeneratorOnGtk, ADroppedFileIsConverted)
-{
+struct GeneratorOnGtk : testing::Test {
     ScratchDir dir;
-    ScopedEnv home("HOME", dir.path());
+    ScopedEnv home{"HOME", dir.path()};
     qv::gtk::GtkBackend &gtk = *qv::gtk::backend();
-    ASSERT_TRUE(gtk.start()) << "the GTK tests need a display (scripts/gtk-tests.sh)";
-    qvSetExitFunc([](int) { return 0; });
+    qvComponent app = nullptr;
+    VlfWindow window = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(gtk.start()) << "the GTK tests need a display (scripts/gtk-tests.sh)";
+        qvSetExitFunc([](int) { return 0; });
+        const char *argv[] = {"GenerateVLF"};
+        VlfConfig *config = vlfStartUp(1, argv);
+        vlfRegisterStringTable();
+        app = qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "bExitPrompt", 0,
+                              "SLanguage", "C", "bThreadSafe", 1, nullptr);
+        ASSERT_NE(app, nullptr);
+        window = vlfCreateWindow(config, app);
+        ASSERT_NE(window, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (window != nullptr) vlfWindowQuit(window);
+        qvSetExitFunc(nullptr);
+    }
+
+    // Runs the toolkit's loop until the condition holds (false after a
+    // minute).
+    bool run(const std::function<bool()> &done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            qvProcessPendingEvents(app);
+            g_usleep(1000);
+        }
+        return true;
+    }
+
+    // Converts the listed files; the run ends with its message answered.
+    void convert()
+    {
+        gtk.simulateMessageBox(QV_ANSWER_OK);
+        ASSERT_TRUE(vlfWindowSetAnalysis(window, 1));
+        ASSERT_TRUE(run([&] { return !window->analysis.load(); }));
+        EXPECT_EQ(gtk.lastMessageBox().text, "All analysis has finished.");
+    }
+
+    // The tab shown, nothing hovered and no caret, compared with its
+    // reference.
+    void expectTabLooksAsBefore(int index, const std::string &name)
+    {
+        // Picked as a user picks it: the strip's page changes first.
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(gtk.widget(qvGetWindowHandle(window->tabBox))), index);
+        ASSERT_TRUE(run([&] { return qvGetSelectedTabIndex(window->tabBox) == index; }));
+        GtkWidget *top = gtk.widget(qvGetWindowHandle(window->mainFrame));
+        GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
+        gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        run([&] { return std::chrono::steady_clock::now() >= settled; });
+        const qvtest::ScreenshotResult result =
+            qvtest::compareScreenshot(gtk_widget_get_window(top), QV_SOURCE_DIR "/tests/examplegui/gtk/reference/" + name + ".png",
+                                      QV_BUILD_DIR "/artefacts", name);
+        EXPECT_TRUE(result.matches) << name << ": " << result.report;
+    }
+};
+
+TEST_F(GeneratorOnGtk, ADroppedFileIsConverted)
+{
     const std::string input = dir / "a.wav";
     gentest::writeSpeech(input, 0.4);
-
-    const char *argv[] = {"GenerateVLF"};
-    VlfConfig *config = vlfStartUp(1, argv);
-    vlfRegisterStringTable();
-    qvComponent app = qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "bExitPrompt", 0,
-                                      "SLanguage", "C", "bThreadSafe", 1, nullptr);
-    ASSERT_NE(app, nullptr);
-    VlfWindow window = vlfCreateWindow(config, app);
-    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(gtk.dropUriList(qvGetWindowHandle(window->mainFrame), "file://" + input + "\r\n"));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window->files.empty() && std::chrono::steady_clock::now() < limit) qvProcessNextEvent(app);
+    ASSERT_TRUE(run([&] { return !window->files.empty(); }));
     ASSERT_EQ(window->files, std::vector<std::string>{input});
-
-    gtk.simulateMessageBox(QV_ANSWER_OK);
-    ASSERT_TRUE(vlfWindowSetAnalysis(window, 1));
-    while (window->analysis.load() && std::chrono::steady_clock::now() < limit) qvProcessNextEvent(app);
-    EXPECT_EQ(gtk.lastMessageBox().text, "All analysis has finished.");
+    convert();
     EXPECT_EQ(window->files, std::vector<std::string>{"O  " + input});
     EXPECT_TRUE(std::filesystem::exists(dir / "a.vlf"));
-    vlfWindowQuit(window);
-    qvSetExitFunc(nullptr);
+}
+
+// Each tab of a window that has converted a file. The file is listed by a
+// name relative to the working folder, so that no scratch path shows; the
+// Benchmark tab is shot before the run, whose timings it would show.
+TEST_F(GeneratorOnGtk, EachTabLooksAsItsReference)
+{
+    struct WorkingFolder {
+        const std::filesystem::path before = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+    } restored;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    gentest::writeSpeech("a.wav", 0.4);
+    ASSERT_EQ(vlfWindowAddFile(window, "a.wav"), 1);
+    expectTabLooksAsBefore(4, "generatevlf-benchmark");
+    convert();
+    EXPECT_EQ(window->files, std::vector<std::string>{"O  a.wav"});
+    EXPECT_TRUE(std::filesystem::exists("a.vlf"));
+    expectTabLooksAsBefore(0, "generatevlf-file");
+    expectTabLooksAsBefore(1, "generatevlf-basic");
+    expectTabLooksAsBefore(2, "generatevlf-source");
+    expectTabLooksAsBefore(3, "generatevlf-spectrogram");
 }
 
 } // namespace
