@@ -78,6 +78,7 @@ struct Window {
     cairo_surface_t *canvasSurface = nullptr;
     bool canvasDrawing = false;
     bool settingScroll = false;
+    int cursor = 0;                          // QV_CURSOR_ shape over the canvas
 };
 
 // A native menu (gtkMenus.cpp): a menu bar or a pop-up menu with its entries.
@@ -240,6 +241,7 @@ public:
     bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
     bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
     bool presentSurface(qvWinHandle canvas, void *surface) override;
+    bool setCursor(qvWinHandle canvas, int shape) override;
     bool systemColor(int which, unsigned long *pixel) override;
 
     // --- Inside the back end --------------------------------------------------

@@ -62,6 +62,54 @@ void onVertical(GtkAdjustment *adjustment, gpointer data)
     onScrolled(adjustment, data, QV_WM_VSCROLL);
 }
 
+GdkCursorType cursorType(int shape)
+{
+    switch (shape) {
+    case QV_CURSOR_IBEAM:
+        return GDK_XTERM;
+    case QV_CURSOR_WAIT:
+        return GDK_WATCH;
+    case QV_CURSOR_CROSS:
+        return GDK_CROSSHAIR;
+    case QV_CURSOR_SIZEWE:
+        return GDK_SB_H_DOUBLE_ARROW;
+    case QV_CURSOR_SIZENS:
+        return GDK_SB_V_DOUBLE_ARROW;
+    case QV_CURSOR_SIZEALL:
+        return GDK_FLEUR;
+    case QV_CURSOR_HAND:
+        return GDK_HAND2;
+    default:
+        return GDK_LEFT_PTR;
+    }
+}
+
+// The canvas's shape on its client window (none: the parent's cursor).
+void applyCursor(const Window &w)
+{
+    GdkWindow *window = gtk_widget_get_window(w.client);
+    if (window == nullptr || !gtk_widget_get_realized(w.client)) return;
+    GdkCursor *cursor = nullptr;
+    if (w.cursor != QV_CURSOR_DEFAULT) cursor = gdk_cursor_new_for_display(gdk_window_get_display(window), cursorType(w.cursor));
+    gdk_window_set_cursor(window, cursor);
+    if (cursor != nullptr) g_object_unref(cursor);
+}
+
+void onCanvasRealize(GtkWidget *, gpointer data)
+{
+    if (Window *w = backend()->record(fromData(data))) applyCursor(*w);
+}
+
+// The pointer came in: the toolkit is asked for the cursor, as on every
+// entry into a window.
+gboolean onEnter(GtkWidget *, GdkEventCrossing *, gpointer data)
+{
+    const qvWinHandle handle = fromData(data);
+    if (backend()->record(handle) != nullptr)
+        backend()->send(handle, QV_WM_SETCURSOR, static_cast<intptr_t>(handle), QV_WM_MOUSEMOVE);
+    return FALSE;
+}
+
 void onStyleUpdated(GtkWidget *, gpointer data)
 {
     // A theme change that changes a system colour reaches the toplevel as a
@@ -92,7 +140,8 @@ GtkWidget *GtkBackend::makeCanvas(Window &w, const qvWinCreate &spec)
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                    GDK_ENTER_NOTIFY_MASK);
     gtk_grid_attach(GTK_GRID(grid), area, 0, 0, 1, 1);
     const gpointer data = asData(w.handle);
     if ((spec.style & QV_WS_SCROLL_V) != 0) {
@@ -107,6 +156,8 @@ GtkWidget *GtkBackend::makeCanvas(Window &w, const qvWinCreate &spec)
     }
     g_signal_connect(area, "draw", G_CALLBACK(onDraw), data);
     g_signal_connect(area, "size-allocate", G_CALLBACK(onAllocate), data);
+    g_signal_connect_after(area, "realize", G_CALLBACK(onCanvasRealize), data);
+    g_signal_connect(area, "enter-notify-event", G_CALLBACK(onEnter), data);
     w.client = area;
     GtkWidget *outer = grid;
     if ((spec.style & QV_WS_SUNKEN) != 0) {
@@ -160,6 +211,15 @@ bool GtkBackend::presentSurface(qvWinHandle canvas, void *surface)
     }
     // Within a draw the image is painted when the toolkit returns.
     if (!w->canvasDrawing) gtk_widget_queue_draw(w->client);
+    return true;
+}
+
+bool GtkBackend::setCursor(qvWinHandle canvas, int shape)
+{
+    Window *w = record(canvas);
+    if (w == nullptr || w->kind != QV_WIN_CANVAS || !qvWinKnownCursor(shape)) return false;
+    w->cursor = shape;
+    applyCursor(*w);
     return true;
 }
 

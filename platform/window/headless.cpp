@@ -57,6 +57,7 @@ void HeadlessBackend::reset()
     workWidth_ = 1024;
     workHeight_ = 768;
     cursor_ = {0, 0};
+    shownCursor_ = QV_CURSOR_ARROW;
     focus_ = capture_ = active_ = 0;
     answers_.clear();
     idle_.clear();
@@ -226,6 +227,10 @@ intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, in
         return 0;
     case QV_BM_CLICK:
         clickNow(handle);
+        return 0;
+    case QV_WM_SETCURSOR:
+        // The window class's cursor.
+        shownCursor_ = QV_CURSOR_ARROW;
         return 0;
     default:
         return 0;

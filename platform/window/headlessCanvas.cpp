@@ -69,4 +69,14 @@ bool HeadlessBackend::presentSurface(qvWinHandle canvas, void *surface)
     return true;
 }
 
+bool HeadlessBackend::setCursor(qvWinHandle window, int shape)
+{
+    HeadlessWindow *w = live(window);
+    if (w == nullptr || !qvWinKnownCursor(shape)) return false;
+    w->cursor = shape;
+    w->cursorSets++;
+    shownCursor_ = shape != QV_CURSOR_DEFAULT ? shape : QV_CURSOR_ARROW;
+    return true;
+}
+
 } // namespace qv::window

@@ -54,6 +54,7 @@ enum {
     QV_WS_MULTIPLE = 0x2000,   // lists: several rows may be selected
     QV_WS_SCROLL_H = 0x4000,   // canvases
     QV_WS_SCROLL_V = 0x8000,
+    QV_WS_FOCUSABLE = 0x10000, // canvases: takes the keyboard focus
 };
 
 // Toplevel window types and frame settings.
@@ -148,6 +149,37 @@ enum {
     QV_COLOR_3DDKSHADOW = 21,
     QV_COLOR_3DLIGHT = 22,
 };
+
+// Cursor shapes shown over a window (the Win32 standard cursor ids); 0 is
+// the window's default.
+enum {
+    QV_CURSOR_DEFAULT = 0,
+    QV_CURSOR_ARROW = 32512,
+    QV_CURSOR_IBEAM = 32513,
+    QV_CURSOR_WAIT = 32514,
+    QV_CURSOR_CROSS = 32515,
+    QV_CURSOR_SIZEWE = 32644,
+    QV_CURSOR_SIZENS = 32645,
+    QV_CURSOR_SIZEALL = 32646,
+    QV_CURSOR_HAND = 32649,
+};
+inline bool qvWinKnownCursor(int shape)
+{
+    switch (shape) {
+    case QV_CURSOR_DEFAULT:
+    case QV_CURSOR_ARROW:
+    case QV_CURSOR_IBEAM:
+    case QV_CURSOR_WAIT:
+    case QV_CURSOR_CROSS:
+    case QV_CURSOR_SIZEWE:
+    case QV_CURSOR_SIZENS:
+    case QV_CURSOR_SIZEALL:
+    case QV_CURSOR_HAND:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A canvas's paint surface, between beginPaint and endPaint.
 typedef struct {
@@ -361,6 +393,8 @@ public:
     // --- Canvases -------------------------------------------------------------
     virtual bool beginPaint(qvWinHandle, qvWinPaint *) { return false; }
     virtual void endPaint(qvWinHandle, qvWinPaint *) {}
+    // The cursor shape (QV_CURSOR_) shown while the pointer is over a
+    // canvas; QV_CURSOR_DEFAULT gives the window's default back.
     virtual bool setCursor(qvWinHandle, int) { return false; }
     // A canvas's own scroll bar (vertical or horizontal): range, page and
     // position in native units; the position alone.

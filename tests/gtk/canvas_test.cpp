@@ -151,4 +151,34 @@ TEST_F(Canvas, SystemColoursComeFromTheTheme)
     EXPECT_FALSE(backend().systemColor(99, &face));
 }
 
+TEST_F(Canvas, ItsCursorShowsOnItsWindowAndThePointerAsksForIt)
+{
+    // Set before the window exists on the screen: applied when it does.
+    EXPECT_TRUE(backend().setCursor(canvas_, QV_CURSOR_CROSS));
+    ASSERT_TRUE(showAndWait(top_));
+    GdkWindow *window = gtk_widget_get_window(backend().record(canvas_)->client);
+    auto shape = [window] {
+        GdkCursor *cursor = gdk_window_get_cursor(window);
+        return cursor != nullptr ? gdk_cursor_get_cursor_type(cursor) : GDK_BLANK_CURSOR;
+    };
+    EXPECT_EQ(shape(), GDK_CROSSHAIR);
+    EXPECT_TRUE(backend().setCursor(canvas_, QV_CURSOR_HAND));
+    EXPECT_EQ(shape(), GDK_HAND2);
+    EXPECT_TRUE(backend().setCursor(canvas_, QV_CURSOR_DEFAULT));
+    EXPECT_EQ(gdk_window_get_cursor(window), nullptr);
+    EXPECT_FALSE(backend().setCursor(canvas_, 7));
+    EXPECT_FALSE(backend().setCursor(top_, QV_CURSOR_CROSS));
+
+    // The pointer moved from the frame onto the canvas: the canvas is asked.
+    GdkWindow *client = gtk_widget_get_window(backend().record(top_)->client);
+    ASSERT_TRUE(gdk_test_simulate_button(client, 300, 220, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(client, 300, 220, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+    pumpFor(50);
+    received().clear();
+    ASSERT_TRUE(gdk_test_simulate_button(window, 40, 40, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(window, 40, 40, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_SETCURSOR, canvas_).empty(); }));
+    EXPECT_EQ(static_cast<qvWinHandle>(messagesOf(QV_WM_SETCURSOR, canvas_).front().p1), canvas_);
+}
+
 } // namespace
