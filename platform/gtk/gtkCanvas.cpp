@@ -110,6 +110,13 @@ gboolean onEnter(GtkWidget *, GdkEventCrossing *, gpointer data)
     return FALSE;
 }
 
+gboolean onFocus(GtkWidget *, GdkEventFocus *event, gpointer data)
+{
+    const qvWinHandle handle = fromData(data);
+    if (backend()->record(handle) != nullptr) backend()->send(handle, event->in ? QV_WM_SETFOCUS : QV_WM_KILLFOCUS, 0, 0);
+    return FALSE;
+}
+
 void onStyleUpdated(GtkWidget *, gpointer data)
 {
     // A theme change that changes a system colour reaches the toplevel as a
@@ -158,6 +165,11 @@ GtkWidget *GtkBackend::makeCanvas(Window &w, const qvWinCreate &spec)
     g_signal_connect(area, "size-allocate", G_CALLBACK(onAllocate), data);
     g_signal_connect_after(area, "realize", G_CALLBACK(onCanvasRealize), data);
     g_signal_connect(area, "enter-notify-event", G_CALLBACK(onEnter), data);
+    if ((spec.style & QV_WS_FOCUSABLE) != 0) {
+        gtk_widget_set_can_focus(area, TRUE);
+        g_signal_connect(area, "focus-in-event", G_CALLBACK(onFocus), data);
+        g_signal_connect(area, "focus-out-event", G_CALLBACK(onFocus), data);
+    }
     w.client = area;
     GtkWidget *outer = grid;
     if ((spec.style & QV_WS_SUNKEN) != 0) {

@@ -436,7 +436,10 @@ void HeadlessBackend::invalidate(qvWinHandle handle)
 
 void HeadlessBackend::setFocus(qvWinHandle handle)
 {
-    if (live(handle) != nullptr || handle == 0) focus_ = handle;
+    const HeadlessWindow *w = live(handle);
+    // A canvas takes the focus only when made focusable.
+    if (w != nullptr && w->kind == QV_WIN_CANVAS && (w->style & QV_WS_FOCUSABLE) == 0) return;
+    if (w != nullptr || handle == 0) focus_ = handle;
 }
 
 void HeadlessBackend::setForeground(qvWinHandle handle)

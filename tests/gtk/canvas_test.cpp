@@ -181,4 +181,25 @@ TEST_F(Canvas, ItsCursorShowsOnItsWindowAndThePointerAsksForIt)
     EXPECT_EQ(static_cast<qvWinHandle>(messagesOf(QV_WM_SETCURSOR, canvas_).front().p1), canvas_);
 }
 
+TEST_F(Canvas, AFocusableCanvasTakesTheFocusAndItsKeys)
+{
+    const qvWinHandle focusable = control(top_, QV_WIN_CANVAS, 8, 220, 10, 80, 80, "", QV_WS_VISIBLE | QV_WS_FOCUSABLE);
+    ASSERT_NE(focusable, 0u);
+    ASSERT_TRUE(showAndWait(top_));
+    GtkWindow *window = GTK_WINDOW(backend().widget(top_));
+    backend().setFocus(canvas_);
+    pumpFor(20);
+    EXPECT_NE(gtk_window_get_focus(window), backend().record(canvas_)->client);
+    backend().setFocus(focusable);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_window_get_focus(window) == backend().record(focusable)->client; }));
+
+    received().clear();
+    GdkWindow *gdkWindow = gtk_widget_get_window(backend().widget(top_));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 150, 150, GDK_KEY_Left, static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 150, 150, GDK_KEY_Left, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE));
+    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_KEYUP, focusable).empty(); }));
+    ASSERT_FALSE(messagesOf(QV_WM_KEYDOWN, focusable).empty());
+    EXPECT_EQ(messagesOf(QV_WM_KEYDOWN, focusable).front().p1, QV_VK_LEFT);
+}
+
 } // namespace

@@ -85,4 +85,51 @@ TEST_F(CanvasInput, CursorRefusals)
     EXPECT_EQ(native(button).cursorSets, 0);
 }
 
+struct KeySeen {
+    qvComponent canvas;
+    long sym;
+};
+
+void keySeen(qvComponent canvas, void *data)
+{
+    long sym = 0;
+    qvGetCallbackKeySym(canvas, &sym);
+    static_cast<std::vector<KeySeen> *>(data)->push_back({canvas, sym});
+}
+
+TEST_F(CanvasInput, OnlyAFocusableCanvasTakesTheFocusAndItsKeys)
+{
+    qvComponent focusable = make("bFocusable", 1, nullptr);
+    qvComponent plain = qvCreateCanvas(frame, "plain", "iWidth", 50, "iHeight", 50, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(native(focusable).style & QV_WS_FOCUSABLE, 0u);
+    EXPECT_EQ(native(plain).style & QV_WS_FOCUSABLE, 0u);
+    std::vector<KeySeen> seen;
+    qvAddCallback(focusable, QV_KEY_PRESS_CALLBACK, keySeen, &seen);
+    qvAddCallback(plain, QV_KEY_PRESS_CALLBACK, keySeen, &seen);
+    show();
+
+    // A click gives the focus to the canvas that can take it.
+    driver.press(hwnd(focusable), 0, 5, 5);
+    driver.release(hwnd(focusable), 0, 5, 5);
+    pump();
+    EXPECT_EQ(backend.focus(), hwnd(focusable));
+    driver.key(QV_VK_LEFT);
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].canvas, focusable);
+    EXPECT_EQ(seen[0].sym, 0xFF51); // left
+
+    // A click on the other leaves it where it was.
+    driver.press(hwnd(plain), 0, 5, 5);
+    driver.release(hwnd(plain), 0, 5, 5);
+    pump();
+    EXPECT_EQ(backend.focus(), hwnd(focusable));
+    EXPECT_FALSE(driver.focus(hwnd(plain)) && backend.focus() == hwnd(plain));
+    driver.key(QV_VK_RIGHT);
+    pump();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].canvas, focusable);
+}
+
 } // namespace
