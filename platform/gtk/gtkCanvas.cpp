@@ -2,10 +2,12 @@
 #include <cmath>
 
 #include "platform/gtk/gtkBackend.h"
+#include "platform/gtk/gtkPlace.h"
 
-// Canvases: a drawing area that paints the image the toolkit drew off-screen,
-// with scroll bars beside it inside the canvas's rectangle, and the theme's
-// colours as the system colours.
+// Canvases: a placement container that paints the image the toolkit drew
+// off-screen and holds the canvas's child controls over it, with scroll bars
+// beside it inside the canvas's rectangle, and the theme's colours as the
+// system colours.
 
 namespace qv::gtk {
 
@@ -13,7 +15,7 @@ namespace {
 
 // GTK asks for the area: the toolkit hears a paint message (it shows its
 // image again, or redraws it when the size changed), then the image is
-// painted.
+// painted and the child controls over it.
 gboolean onDraw(GtkWidget *, cairo_t *cr, gpointer data)
 {
     const qvWinHandle handle = fromData(data);
@@ -25,11 +27,13 @@ gboolean onDraw(GtkWidget *, cairo_t *cr, gpointer data)
     if (w == nullptr) return TRUE;
     w->canvasDrawing = false;
     if (w->canvasSurface != nullptr) {
+        cairo_save(cr);
         cairo_set_source_surface(cr, w->canvasSurface, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
+        cairo_restore(cr);
     }
-    return TRUE;
+    return FALSE;
 }
 
 void onAllocate(GtkWidget *, GdkRectangle *area, gpointer data)
@@ -143,7 +147,7 @@ void onStyleUpdated(GtkWidget *, gpointer data)
 GtkWidget *GtkBackend::makeCanvas(Window &w, const qvWinCreate &spec)
 {
     GtkWidget *grid = gtk_grid_new();
-    GtkWidget *area = gtk_drawing_area_new();
+    GtkWidget *area = placeNew();
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |

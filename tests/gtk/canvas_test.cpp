@@ -202,4 +202,44 @@ TEST_F(Canvas, AFocusableCanvasTakesTheFocusAndItsKeys)
     EXPECT_EQ(messagesOf(QV_WM_KEYDOWN, focusable).front().p1, QV_VK_LEFT);
 }
 
+TEST_F(Canvas, ItsChildControlsStandAtTheirPlacesOverItsImage)
+{
+    const qvWinHandle button = control(canvas_, QV_WIN_PUSH_BUTTON, 21, 20, 30, 80, 24, "Inside");
+    ASSERT_NE(button, 0u);
+    ASSERT_TRUE(showAndWait(top_));
+    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_PAINT, canvas_).empty(); }));
+    pumpFor(100);
+    GtkWidget *area = backend().record(canvas_)->client;
+    GtkWidget *b = backend().widget(button);
+    ASSERT_TRUE(gtk_widget_get_mapped(b));
+    int x = -1, y = -1;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(b, area, 0, 0, &x, &y));
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 30);
+    EXPECT_EQ(gtk_widget_get_allocated_width(b), 80);
+    EXPECT_EQ(gtk_widget_get_allocated_height(b), 24);
+
+    // On the screen the button covers the image there, and the image shows
+    // beside it.
+    GdkWindow *window = gtk_widget_get_window(area);
+    auto screen = [window](int px, int py) {
+        GdkPixbuf *shot = gdk_pixbuf_get_from_window(window, px, py, 1, 1);
+        const guchar *p = gdk_pixbuf_read_pixels(shot);
+        const unsigned long pixel = p[0] | (p[1] << 8) | (p[2] << 16);
+        g_object_unref(shot);
+        return pixel;
+    };
+    EXPECT_EQ(screen(10, 40), qvDrawSurfacePixel(image_, 10, 40));
+    EXPECT_NE(screen(24, 42), qvDrawSurfacePixel(image_, 24, 42));
+
+    // A click reaches the button, which tells the canvas.
+    ASSERT_TRUE(gdk_test_simulate_button(window, 60, 42, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(window, 60, 42, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const Received &r : messagesOf(QV_WM_COMMAND, canvas_))
+            if (static_cast<qvWinHandle>(r.p2) == button) return true;
+        return false;
+    }));
+}
+
 } // namespace
