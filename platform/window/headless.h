@@ -51,6 +51,12 @@ struct HeadlessToolButton {
     bool checked = false;
 };
 
+// An Image component's picture shown in a window.
+struct HeadlessImage {
+    int x, y, width, height;
+    void *surface;
+};
+
 struct HeadlessWindow {
     qvWinHandle handle = 0;
     int kind = 0;
@@ -100,6 +106,7 @@ struct HeadlessWindow {
     int cursorSets = 0;                    // times it was set
     int presents = 0;                      // off-screen images shown
     void *presented = nullptr;             // the last one
+    std::map<intptr_t, HeadlessImage> images; // Image components' pictures, by id
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -299,6 +306,7 @@ public:
     bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
     bool presentSurface(qvWinHandle canvas, void *surface) override;
     bool setCursor(qvWinHandle window, int shape) override;
+    bool showImage(qvWinHandle window, intptr_t id, int x, int y, int width, int height, void *surface) override;
     // The cursor on the screen: the last one set, or the arrow once a
     // window's QV_WM_SETCURSOR went to the default handling.
     int shownCursor() const { return shownCursor_; }

@@ -79,4 +79,16 @@ bool HeadlessBackend::setCursor(qvWinHandle window, int shape)
     return true;
 }
 
+bool HeadlessBackend::showImage(qvWinHandle window, intptr_t id, int x, int y, int width, int height, void *surface)
+{
+    HeadlessWindow *w = live(window);
+    if (w == nullptr) return false;
+    if (surface == nullptr) {
+        w->images.erase(id);
+        return true;
+    }
+    w->images[id] = {x, y, width, height, surface};
+    return true;
+}
+
 } // namespace qv::window

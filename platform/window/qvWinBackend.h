@@ -406,6 +406,10 @@ public:
     // A system colour (QV_COLOR_) as 0x00BBGGRR; false when the back end has
     // none, and the toolkit then uses its own.
     virtual bool systemColor(int, unsigned long *) { return false; }
+    // An Image component's picture (a cairo image surface of width × height)
+    // at (x, y) in a window's client area, known there by id; called again
+    // after the picture changed or moved. A null surface takes it away.
+    virtual bool showImage(qvWinHandle, intptr_t, int, int, int, int, void *) { return false; }
 
     // --- Common and print dialogs ---------------------------------------------
     // The answer as a text allocated with malloc, or null when cancelled.
