@@ -162,6 +162,7 @@ qvBool canvasCreate(qvComponent c)
     if (cv.bScrollVertical == 1) style |= QV_WS_SCROLL_V;
     if (cv.bScrollHorizontal == 1) style |= QV_WS_SCROLL_H;
     if (cv.bBorderOn == 1) style |= QV_WS_SUNKEN;
+    if (cv.bFocusable == 1) style |= QV_WS_FOCUSABLE;
     const qvWinHandle hwnd = qvCreateNativeArch(c, QV_WIN_CANVAS, style, c->object.name != nullptr ? c->object.name : "");
     qvDebug(50, "qvCanvasCreateArch", "QvParentPrimitiveArch(component).hwnd = %ld, QvComponentPart(component).component_id = %ld\n",
             static_cast<long>(hwnd), p.component_id);

@@ -146,6 +146,11 @@ int dispatchLoop(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, int flag, 
         qvPopdownWindow(c);
         flag = 1;
     }
+    // A press over a canvas may have changed the cursor (a capture, a
+    // callback): its own comes back.
+    const bool press = m == QV_WM_LBUTTONDOWN || m == QV_WM_RBUTTONDOWN || m == QV_WM_MBUTTONDOWN;
+    if (r.destroying_id != cid && press && qvIsComponentType(c, "Canvas") && qvPrimitiveOf(c).cursor != QV_CURSOR_DEFAULT)
+        backend().setCursor(qvPrimitiveOf(c).hwnd, qvPrimitiveOf(c).cursor);
     return flag;
 }
 
@@ -333,7 +338,9 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
         cp.paint = {};
         break;
     case QV_WM_SETCURSOR:
-        return 0;
+        if (cp.cursor == QV_CURSOR_DEFAULT) return 0;
+        backend().setCursor(cp.hwnd, cp.cursor);
+        return 1;
     case QV_WM_COMMAND: {
         const int code = qvWinHigh(p1);
         if (code == QV_EN_UPDATE) return 0;

@@ -3,6 +3,7 @@
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvGraphics.h"
+#include "toolkit/qvImage.h"
 
 // The off-screen image of canvas-like components and the drawing step they
 // share: background, draw function, draw callbacks.
@@ -46,9 +47,13 @@ qvBool qvEmitDrawCallback(qvComponent c)
     if (c == nullptr || !qv::toolkit::isPrimitive(c)) return 0;
     const long id = qvComponentOf(c).component_id;
     qvBool called = 0;
-    if (qvIsCanvas(c) && qvCanvasOf(c).FDrawFunc != nullptr) {
+    // A canvas keeps its draw function among its parameters, other
+    // components in their Primitive part.
+    const qvFunction draw = qvIsCanvas(c) ? qvCanvasOf(c).FDrawFunc : qvPrimitiveOf(c).draw_func;
+    void *data = qvIsCanvas(c) ? qvCanvasOf(c).PDrawData : qvPrimitiveOf(c).draw_data;
+    if (draw != nullptr) {
         qvDebug(30, "qvEmitDrawCallback", "call draw_func\n");
-        reinterpret_cast<qvCallbackFunc>(qvCanvasOf(c).FDrawFunc)(c, qvCanvasOf(c).PDrawData);
+        reinterpret_cast<qvCallbackFunc>(draw)(c, data);
         called = 1;
         if (!alive(c, id)) return called;
     }
@@ -72,11 +77,21 @@ qvBool qvEmitDrawCallback(qvComponent c)
     return called;
 }
 
+namespace {
+
+// An Image showing a file: its picture is the loaded one.
+bool showsFile(qvComponent c)
+{
+    return qvIsImage(c) && qvComponentOf(c).SDescription != nullptr && qvComponentOf(c).SDescription[0] != '\0';
+}
+
+} // namespace
+
 void qvDrawImage(qvComponent c)
 {
     if (c == nullptr || !qv::toolkit::isPrimitive(c)) return;
     auto *dc = static_cast<qvDrawContext *>(qvPrimitiveOf(c).memory_dc);
-    const bool background = !qvIsCanvas(c) || qvCanvasOf(c).bDrawBackground == 1;
+    const bool background = (!qvIsCanvas(c) || qvCanvasOf(c).bDrawBackground == 1) && !showsFile(c);
     if (background && dc != nullptr) {
         // The button face over the whole client area, from (-1, -1).
         unsigned long face = 0xF0F0F0;
@@ -102,10 +117,13 @@ qvBool qvRedrawImage(qvComponent c, int width, int height)
     if ((width > 0 && width != p.client_width) || (height > 0 && height != p.client_height)) {
         p.client_width = width;
         p.client_height = height;
-        if (!qvUpdateCompatibleBitmapWin(c, width, height)) return 0;
+        if (!showsFile(c) && !qvUpdateCompatibleBitmapWin(c, width, height)) return 0;
     }
     if (qvPrimitiveOf(c).memory_dc == nullptr) return 0;
+    const long id = p.component_id;
     qvDrawImage(c);
+    // The picture changed: shown again.
+    if (qvIsImage(c) && alive(c, id)) qvShowImageArch(c, p.bVisible == 1);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvGraphics.h"
 #include "toolkit/qvHooks.h"
+#include "toolkit/qvImage.h"
 #include "toolkit/qvPluginCanvas.h"
 
 // The drawing family's entries into the core.
@@ -41,6 +42,8 @@ void qvInstallDrawingHooks(void)
     hooks->canvas_exposed = qvCanvasExposed;
     hooks->canvas_scroll = qvCanvasScrollMessage;
     hooks->canvas_wheel = qvCanvasWheelMessage;
+    hooks->image_create = qvImageCreate;
+    hooks->show_image = qvShowImageArch;
     hooks->register_drawing_plugins = registerDrawingPlugins;
     hooks->unregister_drawing_plugins = unregisterDrawingPlugins;
 }

@@ -23,6 +23,25 @@ qvComponentPart &P(qvComponent c)
     return qvComponentOf(c);
 }
 
+// An Image lives in its parent's window: that handle is not its own to move,
+// show, hide or forget.
+bool isImage(qvComponent c)
+{
+    return qvIsComponentType(c, "Image");
+}
+
+bool ownsHandle(qvComponent c)
+{
+    const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
+    return hwnd != 0 && qvGetComponentOfWindow(hwnd) == c;
+}
+
+void showImage(qvComponent c, bool shown)
+{
+    qvToolkitHooks *hooks = qvGetToolkitHooks();
+    if (hooks->show_image != nullptr) hooks->show_image(c, shown ? 1 : 0);
+}
+
 void primitivePartInit(qvComponent c)
 {
     qvPrimitivePart &p = qvPrimitiveOf(c);
@@ -35,7 +54,7 @@ void primitivePartFree(qvComponent c)
     qv::toolkit::forgetPostTarget(c);
     qv::toolkit::freeCallbackTable(c);
     qvPrimitivePart &p = qvPrimitiveOf(c);
-    if (p.hwnd != 0) qv::toolkit::unregisterHandle(p.hwnd);
+    if (ownsHandle(c)) qv::toolkit::unregisterHandle(p.hwnd);
     xqvFree(p.accelerators);
     p.accelerators = nullptr;
 }
@@ -70,11 +89,12 @@ int primitiveDestroy(qvComponent c)
     });
     qvPrimitivePart &p = qvPrimitiveOf(c);
     if (p.menu != 0) backend().destroyMenu(p.menu);
-    if (p.hwnd != 0 && !qvIsComponentType(c, "Image") && p.message != QV_WM_DESTROY) {
+    if (isImage(c)) showImage(c, false);
+    if (p.hwnd != 0 && !isImage(c) && p.message != QV_WM_DESTROY) {
         const qvWinHandle hwnd = p.hwnd;
         backend().destroy(hwnd);
     }
-    if (p.hwnd != 0) qv::toolkit::unregisterHandle(p.hwnd);
+    if (ownsHandle(c)) qv::toolkit::unregisterHandle(p.hwnd);
     p.hwnd = 0;
     p.menu = 0;
     qv::toolkit::removeCallback(c, 0, 0, nullptr, nullptr, true);
@@ -87,6 +107,10 @@ void primitiveMap(qvComponent c)
         qvPopupWindow(c);
         return;
     }
+    if (isImage(c)) {
+        showImage(c, true);
+        return;
+    }
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
     if (hwnd != 0) backend().show(hwnd, QV_SW_RESTORE);
 }
@@ -95,6 +119,10 @@ void primitiveUnmap(qvComponent c)
 {
     if (qv::toolkit::isWindowClass(c)) {
         qvPopdownWindow(c);
+        return;
+    }
+    if (isImage(c)) {
+        showImage(c, false);
         return;
     }
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
@@ -111,6 +139,11 @@ qvBool primitiveSetSizeArch(qvComponent c, int width, int height)
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
     if (hwnd == 0) return 0;
     qvComponentPart &p = P(c);
+    if (isImage(c)) {
+        // Its picture keeps its own size; only its place changes.
+        showImage(c, p.bVisible == 1);
+        return 1;
+    }
     qvWinBackendInterface &b = backend();
     if (qvIsFrame(c)) {
         qvComponent bar = qvFrameOf(c).status_bar;

@@ -139,6 +139,12 @@ qvBool qvRedrawImage(qvComponent component, int width, int height);
 qvDrawSurface *qvGetCanvasSurface(qvComponent component);
 qvDrawContext *qvGetCanvasDrawContext(qvComponent component);
 
+// The cursor shape (QV_CURSOR_) shown while the pointer is over a canvas;
+// QV_CURSOR_DEFAULT gives the window's own back. False for a component that
+// is not a live canvas or an unknown shape (nothing changed).
+qvBool qvSetCanvasCursor(qvComponent canvas, int cursor);
+int qvGetCanvasCursor(qvComponent canvas);
+
 // Drawing cycles: on a plain canvas a redraw; on a plug-in canvas a
 // document through its plug-in.
 int qvStartDrawing(qvComponent component, const char *document_name);

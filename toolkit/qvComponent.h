@@ -165,7 +165,7 @@ typedef struct {
     void *memory_dc;
     void *bitmap;
     void *background_brush;
-    void *cursor;
+    int cursor; // QV_CURSOR_ shape shown over the window; 0: the default
     unsigned message;
     intptr_t p1;
     intptr_t p2;

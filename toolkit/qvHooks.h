@@ -31,6 +31,9 @@ typedef struct {
     qvBool (*canvas_exposed)(qvComponent canvas);
     qvBool (*canvas_scroll)(qvComponent canvas, unsigned message, intptr_t p1);
     int (*canvas_wheel)(qvComponent canvas, unsigned message, intptr_t p1);
+    // An Image moved, shown or hidden: its picture shown at its place or
+    // taken away.
+    void (*show_image)(qvComponent image, qvBool shown);
 } qvToolkitHooks;
 
 #define QV_HOOK_CONSUME (-1)

@@ -83,6 +83,8 @@ struct Window {
     cairo_surface_t *canvasSurface = nullptr;
     bool canvasDrawing = false;
     bool settingScroll = false;
+    int cursor = 0;                          // QV_CURSOR_ shape over the canvas
+    std::map<intptr_t, GtkWidget *> pictures; // Image components' pictures, by id (gtkImages.cpp)
 };
 
 // A native menu (gtkMenus.cpp): a menu bar or a pop-up menu with its entries.
@@ -252,6 +254,8 @@ public:
     bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
     bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
     bool presentSurface(qvWinHandle canvas, void *surface) override;
+    bool setCursor(qvWinHandle canvas, int shape) override;
+    bool showImage(qvWinHandle window, intptr_t id, int x, int y, int width, int height, void *surface) override;
     bool systemColor(int which, unsigned long *pixel) override;
 
     // --- Inside the back end --------------------------------------------------

@@ -2,10 +2,12 @@
 #include <cmath>
 
 #include "platform/gtk/gtkBackend.h"
+#include "platform/gtk/gtkPlace.h"
 
-// Canvases: a drawing area that paints the image the toolkit drew off-screen,
-// with scroll bars beside it inside the canvas's rectangle, and the theme's
-// colours as the system colours.
+// Canvases: a placement container that paints the image the toolkit drew
+// off-screen and holds the canvas's child controls over it, with scroll bars
+// beside it inside the canvas's rectangle, and the theme's colours as the
+// system colours.
 
 namespace qv::gtk {
 
@@ -13,7 +15,7 @@ namespace {
 
 // GTK asks for the area: the toolkit hears a paint message (it shows its
 // image again, or redraws it when the size changed), then the image is
-// painted.
+// painted and the child controls over it.
 gboolean onDraw(GtkWidget *, cairo_t *cr, gpointer data)
 {
     const qvWinHandle handle = fromData(data);
@@ -25,11 +27,13 @@ gboolean onDraw(GtkWidget *, cairo_t *cr, gpointer data)
     if (w == nullptr) return TRUE;
     w->canvasDrawing = false;
     if (w->canvasSurface != nullptr) {
+        cairo_save(cr);
         cairo_set_source_surface(cr, w->canvasSurface, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
+        cairo_restore(cr);
     }
-    return TRUE;
+    return FALSE;
 }
 
 void onAllocate(GtkWidget *, GdkRectangle *area, gpointer data)
@@ -62,6 +66,61 @@ void onVertical(GtkAdjustment *adjustment, gpointer data)
     onScrolled(adjustment, data, QV_WM_VSCROLL);
 }
 
+GdkCursorType cursorType(int shape)
+{
+    switch (shape) {
+    case QV_CURSOR_IBEAM:
+        return GDK_XTERM;
+    case QV_CURSOR_WAIT:
+        return GDK_WATCH;
+    case QV_CURSOR_CROSS:
+        return GDK_CROSSHAIR;
+    case QV_CURSOR_SIZEWE:
+        return GDK_SB_H_DOUBLE_ARROW;
+    case QV_CURSOR_SIZENS:
+        return GDK_SB_V_DOUBLE_ARROW;
+    case QV_CURSOR_SIZEALL:
+        return GDK_FLEUR;
+    case QV_CURSOR_HAND:
+        return GDK_HAND2;
+    default:
+        return GDK_LEFT_PTR;
+    }
+}
+
+// The canvas's shape on its client window (none: the parent's cursor).
+void applyCursor(const Window &w)
+{
+    GdkWindow *window = gtk_widget_get_window(w.client);
+    if (window == nullptr || !gtk_widget_get_realized(w.client)) return;
+    GdkCursor *cursor = nullptr;
+    if (w.cursor != QV_CURSOR_DEFAULT) cursor = gdk_cursor_new_for_display(gdk_window_get_display(window), cursorType(w.cursor));
+    gdk_window_set_cursor(window, cursor);
+    if (cursor != nullptr) g_object_unref(cursor);
+}
+
+void onCanvasRealize(GtkWidget *, gpointer data)
+{
+    if (Window *w = backend()->record(fromData(data))) applyCursor(*w);
+}
+
+// The pointer came in: the toolkit is asked for the cursor, as on every
+// entry into a window.
+gboolean onEnter(GtkWidget *, GdkEventCrossing *, gpointer data)
+{
+    const qvWinHandle handle = fromData(data);
+    if (backend()->record(handle) != nullptr)
+        backend()->send(handle, QV_WM_SETCURSOR, static_cast<intptr_t>(handle), QV_WM_MOUSEMOVE);
+    return FALSE;
+}
+
+gboolean onFocus(GtkWidget *, GdkEventFocus *event, gpointer data)
+{
+    const qvWinHandle handle = fromData(data);
+    if (backend()->record(handle) != nullptr) backend()->send(handle, event->in ? QV_WM_SETFOCUS : QV_WM_KILLFOCUS, 0, 0);
+    return FALSE;
+}
+
 void onStyleUpdated(GtkWidget *, gpointer data)
 {
     // A theme change that changes a system colour reaches the toplevel as a
@@ -88,11 +147,12 @@ void onStyleUpdated(GtkWidget *, gpointer data)
 GtkWidget *GtkBackend::makeCanvas(Window &w, const qvWinCreate &spec)
 {
     GtkWidget *grid = gtk_grid_new();
-    GtkWidget *area = gtk_drawing_area_new();
+    GtkWidget *area = placeNew();
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                    GDK_ENTER_NOTIFY_MASK);
     gtk_grid_attach(GTK_GRID(grid), area, 0, 0, 1, 1);
     const gpointer data = asData(w.handle);
     if ((spec.style & QV_WS_SCROLL_V) != 0) {
@@ -107,6 +167,13 @@ GtkWidget *GtkBackend::makeCanvas(Window &w, const qvWinCreate &spec)
     }
     g_signal_connect(area, "draw", G_CALLBACK(onDraw), data);
     g_signal_connect(area, "size-allocate", G_CALLBACK(onAllocate), data);
+    g_signal_connect_after(area, "realize", G_CALLBACK(onCanvasRealize), data);
+    g_signal_connect(area, "enter-notify-event", G_CALLBACK(onEnter), data);
+    if ((spec.style & QV_WS_FOCUSABLE) != 0) {
+        gtk_widget_set_can_focus(area, TRUE);
+        g_signal_connect(area, "focus-in-event", G_CALLBACK(onFocus), data);
+        g_signal_connect(area, "focus-out-event", G_CALLBACK(onFocus), data);
+    }
     w.client = area;
     GtkWidget *outer = grid;
     if ((spec.style & QV_WS_SUNKEN) != 0) {
@@ -160,6 +227,15 @@ bool GtkBackend::presentSurface(qvWinHandle canvas, void *surface)
     }
     // Within a draw the image is painted when the toolkit returns.
     if (!w->canvasDrawing) gtk_widget_queue_draw(w->client);
+    return true;
+}
+
+bool GtkBackend::setCursor(qvWinHandle canvas, int shape)
+{
+    Window *w = record(canvas);
+    if (w == nullptr || w->kind != QV_WIN_CANVAS || !qvWinKnownCursor(shape)) return false;
+    w->cursor = shape;
+    applyCursor(*w);
     return true;
 }
 

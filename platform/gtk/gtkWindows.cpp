@@ -330,7 +330,10 @@ void GtkBackend::setFocus(qvWinHandle handle)
     if (w->kind == QV_WIN_TOPLEVEL) {
         gtk_window_present(GTK_WINDOW(w->widget));
     } else {
-        gtk_widget_grab_focus(w->field != nullptr ? w->field : w->widget);
+        // A canvas's drawing part takes it, when it can.
+        GtkWidget *target = w->field != nullptr ? w->field : w->widget;
+        if (w->kind == QV_WIN_CANVAS) target = w->client;
+        gtk_widget_grab_focus(target);
     }
 }
 

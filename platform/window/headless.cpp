@@ -57,6 +57,7 @@ void HeadlessBackend::reset()
     workWidth_ = 1024;
     workHeight_ = 768;
     cursor_ = {0, 0};
+    shownCursor_ = QV_CURSOR_ARROW;
     focus_ = capture_ = active_ = 0;
     answers_.clear();
     idle_.clear();
@@ -230,6 +231,10 @@ intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, in
         return 0;
     case QV_BM_CLICK:
         clickNow(handle);
+        return 0;
+    case QV_WM_SETCURSOR:
+        // The window class's cursor.
+        shownCursor_ = QV_CURSOR_ARROW;
         return 0;
     default:
         return 0;
@@ -435,7 +440,10 @@ void HeadlessBackend::invalidate(qvWinHandle handle)
 
 void HeadlessBackend::setFocus(qvWinHandle handle)
 {
-    if (live(handle) != nullptr || handle == 0) focus_ = handle;
+    const HeadlessWindow *w = live(handle);
+    // A canvas takes the focus only when made focusable.
+    if (w != nullptr && w->kind == QV_WIN_CANVAS && (w->style & QV_WS_FOCUSABLE) == 0) return;
+    if (w != nullptr || handle == 0) focus_ = handle;
 }
 
 void HeadlessBackend::setForeground(qvWinHandle handle)

@@ -51,6 +51,12 @@ struct HeadlessToolButton {
     bool checked = false;
 };
 
+// An Image component's picture shown in a window.
+struct HeadlessImage {
+    int x, y, width, height;
+    void *surface;
+};
+
 struct HeadlessWindow {
     qvWinHandle handle = 0;
     int kind = 0;
@@ -96,8 +102,11 @@ struct HeadlessWindow {
     int ticks = 0;
     std::string valueText;
     qvWinScrollInfo canvasScroll[2] = {};  // a canvas's horizontal and vertical bar
+    int cursor = 0;                        // the shape set for the window (QV_CURSOR_)
+    int cursorSets = 0;                    // times it was set
     int presents = 0;                      // off-screen images shown
     void *presented = nullptr;             // the last one
+    std::map<intptr_t, HeadlessImage> images; // Image components' pictures, by id
     std::vector<HeadlessMove> moves;        // every move, in order
     std::vector<qvWinMessage> messages;     // every message handed to the procedure
 };
@@ -315,6 +324,11 @@ public:
     bool setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info) override;
     bool setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position) override;
     bool presentSurface(qvWinHandle canvas, void *surface) override;
+    bool setCursor(qvWinHandle window, int shape) override;
+    bool showImage(qvWinHandle window, intptr_t id, int x, int y, int width, int height, void *surface) override;
+    // The cursor on the screen: the last one set, or the arrow once a
+    // window's QV_WM_SETCURSOR went to the default handling.
+    int shownCursor() const { return shownCursor_; }
 
     // For the driver: a message stamped with the time and cursor.
     qvWinMessage message(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2) const;
@@ -363,6 +377,7 @@ private:
     qvWinMenu nextMenu_ = 1;
     std::vector<HeadlessPopup> popups_;
     std::map<int, unsigned long> systemColors_;
+    int shownCursor_ = QV_CURSOR_ARROW;
 };
 
 } // namespace qv::window

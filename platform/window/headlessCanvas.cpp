@@ -69,4 +69,26 @@ bool HeadlessBackend::presentSurface(qvWinHandle canvas, void *surface)
     return true;
 }
 
+bool HeadlessBackend::setCursor(qvWinHandle window, int shape)
+{
+    HeadlessWindow *w = live(window);
+    if (w == nullptr || !qvWinKnownCursor(shape)) return false;
+    w->cursor = shape;
+    w->cursorSets++;
+    shownCursor_ = shape != QV_CURSOR_DEFAULT ? shape : QV_CURSOR_ARROW;
+    return true;
+}
+
+bool HeadlessBackend::showImage(qvWinHandle window, intptr_t id, int x, int y, int width, int height, void *surface)
+{
+    HeadlessWindow *w = live(window);
+    if (w == nullptr) return false;
+    if (surface == nullptr) {
+        w->images.erase(id);
+        return true;
+    }
+    w->images[id] = {x, y, width, height, surface};
+    return true;
+}
+
 } // namespace qv::window

@@ -42,7 +42,9 @@ bool HeadlessDriver::release(qvWinHandle window, int button, int x, int y, unsig
 
 bool HeadlessDriver::pointerMove(qvWinHandle window, int x, int y, unsigned keys)
 {
-    return postTo(window, QV_WM_MOUSEMOVE, keys, qvWinPack(x, y));
+    // The window under the pointer is asked for its cursor first.
+    return postTo(window, QV_WM_SETCURSOR, static_cast<intptr_t>(window), QV_WM_MOUSEMOVE) &&
+           postTo(window, QV_WM_MOUSEMOVE, keys, qvWinPack(x, y));
 }
 
 bool HeadlessDriver::wheel(qvWinHandle window, int notches, unsigned keys, bool horizontal)

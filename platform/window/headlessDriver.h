@@ -21,6 +21,8 @@ public:
     // Pointer buttons: 0 left, 1 right, 2 middle; client coordinates.
     bool press(qvWinHandle window, int button, int x, int y, unsigned keys = 0);
     bool release(qvWinHandle window, int button, int x, int y, unsigned keys = 0);
+    // A move: the window is asked for its cursor (QV_WM_SETCURSOR), then
+    // hears the move.
     bool pointerMove(qvWinHandle window, int x, int y, unsigned keys = 0);
     // Wheel notches (positive away from the user) at a screen point.
     bool wheel(qvWinHandle window, int notches, unsigned keys = 0, bool horizontal = false);

@@ -54,6 +54,7 @@ enum {
     QV_WS_MULTIPLE = 0x2000,   // lists: several rows may be selected
     QV_WS_SCROLL_H = 0x4000,   // canvases
     QV_WS_SCROLL_V = 0x8000,
+    QV_WS_FOCUSABLE = 0x10000, // canvases: takes the keyboard focus
 };
 
 // Toplevel window types and frame settings.
@@ -148,6 +149,37 @@ enum {
     QV_COLOR_3DDKSHADOW = 21,
     QV_COLOR_3DLIGHT = 22,
 };
+
+// Cursor shapes shown over a window (the Win32 standard cursor ids); 0 is
+// the window's default.
+enum {
+    QV_CURSOR_DEFAULT = 0,
+    QV_CURSOR_ARROW = 32512,
+    QV_CURSOR_IBEAM = 32513,
+    QV_CURSOR_WAIT = 32514,
+    QV_CURSOR_CROSS = 32515,
+    QV_CURSOR_SIZEWE = 32644,
+    QV_CURSOR_SIZENS = 32645,
+    QV_CURSOR_SIZEALL = 32646,
+    QV_CURSOR_HAND = 32649,
+};
+inline bool qvWinKnownCursor(int shape)
+{
+    switch (shape) {
+    case QV_CURSOR_DEFAULT:
+    case QV_CURSOR_ARROW:
+    case QV_CURSOR_IBEAM:
+    case QV_CURSOR_WAIT:
+    case QV_CURSOR_CROSS:
+    case QV_CURSOR_SIZEWE:
+    case QV_CURSOR_SIZENS:
+    case QV_CURSOR_SIZEALL:
+    case QV_CURSOR_HAND:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A canvas's paint surface, between beginPaint and endPaint.
 typedef struct {
@@ -395,6 +427,8 @@ public:
     // --- Canvases -------------------------------------------------------------
     virtual bool beginPaint(qvWinHandle, qvWinPaint *) { return false; }
     virtual void endPaint(qvWinHandle, qvWinPaint *) {}
+    // The cursor shape (QV_CURSOR_) shown while the pointer is over a
+    // canvas; QV_CURSOR_DEFAULT gives the window's default back.
     virtual bool setCursor(qvWinHandle, int) { return false; }
     // A canvas's own scroll bar (vertical or horizontal): range, page and
     // position in native units; the position alone.
@@ -406,6 +440,10 @@ public:
     // A system colour (QV_COLOR_) as 0x00BBGGRR; false when the back end has
     // none, and the toolkit then uses its own.
     virtual bool systemColor(int, unsigned long *) { return false; }
+    // An Image component's picture (a cairo image surface of width × height)
+    // at (x, y) in a window's client area, known there by id; called again
+    // after the picture changed or moved. A null surface takes it away.
+    virtual bool showImage(qvWinHandle, intptr_t, int, int, int, int, void *) { return false; }
 
     // --- Common and print dialogs ---------------------------------------------
     // The answer as a text allocated with malloc, or null when cancelled.

@@ -54,7 +54,7 @@ enum {
     QV_WM_CHAR,              // p1 the bytes of one character (UTF-8, lowest byte first)
     QV_WM_IME_CHAR,          // as QV_WM_CHAR, from an input method
     QV_WM_SYSCOLORCHANGE,
-    QV_WM_SETCURSOR,
+    QV_WM_SETCURSOR,         // the pointer is over the window: p1 the window, p2 the mouse message
     QV_WM_NOTIFY,            // p1 control id, p2 points to a qvWinNotify
     QV_WM_HELP,              // p1 context type (window or menu), p2 the handle or item id
     QV_WM_COMMAND,           // p1 packs control id and notification code, p2 the control

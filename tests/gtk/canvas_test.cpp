@@ -151,4 +151,95 @@ TEST_F(Canvas, SystemColoursComeFromTheTheme)
     EXPECT_FALSE(backend().systemColor(99, &face));
 }
 
+TEST_F(Canvas, ItsCursorShowsOnItsWindowAndThePointerAsksForIt)
+{
+    // Set before the window exists on the screen: applied when it does.
+    EXPECT_TRUE(backend().setCursor(canvas_, QV_CURSOR_CROSS));
+    ASSERT_TRUE(showAndWait(top_));
+    GdkWindow *window = gtk_widget_get_window(backend().record(canvas_)->client);
+    auto shape = [window] {
+        GdkCursor *cursor = gdk_window_get_cursor(window);
+        return cursor != nullptr ? gdk_cursor_get_cursor_type(cursor) : GDK_BLANK_CURSOR;
+    };
+    EXPECT_EQ(shape(), GDK_CROSSHAIR);
+    EXPECT_TRUE(backend().setCursor(canvas_, QV_CURSOR_HAND));
+    EXPECT_EQ(shape(), GDK_HAND2);
+    EXPECT_TRUE(backend().setCursor(canvas_, QV_CURSOR_DEFAULT));
+    EXPECT_EQ(gdk_window_get_cursor(window), nullptr);
+    EXPECT_FALSE(backend().setCursor(canvas_, 7));
+    EXPECT_FALSE(backend().setCursor(top_, QV_CURSOR_CROSS));
+
+    // The pointer moved from the frame onto the canvas: the canvas is asked.
+    GdkWindow *client = gtk_widget_get_window(backend().record(top_)->client);
+    ASSERT_TRUE(gdk_test_simulate_button(client, 300, 220, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(client, 300, 220, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+    pumpFor(50);
+    received().clear();
+    ASSERT_TRUE(gdk_test_simulate_button(window, 40, 40, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(window, 40, 40, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_SETCURSOR, canvas_).empty(); }));
+    EXPECT_EQ(static_cast<qvWinHandle>(messagesOf(QV_WM_SETCURSOR, canvas_).front().p1), canvas_);
+}
+
+TEST_F(Canvas, AFocusableCanvasTakesTheFocusAndItsKeys)
+{
+    const qvWinHandle focusable = control(top_, QV_WIN_CANVAS, 8, 220, 10, 80, 80, "", QV_WS_VISIBLE | QV_WS_FOCUSABLE);
+    ASSERT_NE(focusable, 0u);
+    ASSERT_TRUE(showAndWait(top_));
+    GtkWindow *window = GTK_WINDOW(backend().widget(top_));
+    backend().setFocus(canvas_);
+    pumpFor(20);
+    EXPECT_NE(gtk_window_get_focus(window), backend().record(canvas_)->client);
+    backend().setFocus(focusable);
+    ASSERT_TRUE(pumpUntil([&] { return gtk_window_get_focus(window) == backend().record(focusable)->client; }));
+
+    received().clear();
+    GdkWindow *gdkWindow = gtk_widget_get_window(backend().widget(top_));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 150, 150, GDK_KEY_Left, static_cast<GdkModifierType>(0), GDK_KEY_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_key(gdkWindow, 150, 150, GDK_KEY_Left, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE));
+    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_KEYUP, focusable).empty(); }));
+    ASSERT_FALSE(messagesOf(QV_WM_KEYDOWN, focusable).empty());
+    EXPECT_EQ(messagesOf(QV_WM_KEYDOWN, focusable).front().p1, QV_VK_LEFT);
+}
+
+TEST_F(Canvas, ItsChildControlsStandAtTheirPlacesOverItsImage)
+{
+    const qvWinHandle button = control(canvas_, QV_WIN_PUSH_BUTTON, 21, 20, 30, 80, 24, "Inside");
+    ASSERT_NE(button, 0u);
+    ASSERT_TRUE(showAndWait(top_));
+    ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_PAINT, canvas_).empty(); }));
+    pumpFor(100);
+    GtkWidget *area = backend().record(canvas_)->client;
+    GtkWidget *b = backend().widget(button);
+    ASSERT_TRUE(gtk_widget_get_mapped(b));
+    int x = -1, y = -1;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(b, area, 0, 0, &x, &y));
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 30);
+    EXPECT_EQ(gtk_widget_get_allocated_width(b), 80);
+    EXPECT_EQ(gtk_widget_get_allocated_height(b), 24);
+
+    // On the screen the button covers the image there, and the image shows
+    // beside it.
+    GdkWindow *window = gtk_widget_get_window(area);
+    auto screen = [window](int px, int py) {
+        GdkPixbuf *shot = gdk_pixbuf_get_from_window(window, px, py, 1, 1);
+        const guchar *p = gdk_pixbuf_read_pixels(shot);
+        const unsigned long pixel = p[0] | (p[1] << 8) | (p[2] << 16);
+        g_object_unref(shot);
+        return pixel;
+    };
+    EXPECT_EQ(screen(10, 40), qvDrawSurfacePixel(image_, 10, 40));
+    EXPECT_NE(screen(24, 42), qvDrawSurfacePixel(image_, 24, 42));
+
+    // A click reaches the button, which tells the canvas.
+    ASSERT_TRUE(gdk_test_simulate_button(window, 60, 42, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(window, 60, 42, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const Received &r : messagesOf(QV_WM_COMMAND, canvas_))
+            if (static_cast<qvWinHandle>(r.p2) == button) return true;
+        return false;
+    }));
+}
+
 } // namespace

@@ -111,6 +111,29 @@ void demoBuildCanvasPage(qvComponent frame, DemoCanvasPage *page);
 // The drawing of the page's canvas, as its draw function does it.
 void demoDrawCanvas(qvComponent canvas, void *page);
 
+// The images page: the tool bar's BMP (toolkitdemo.bmp beside the program)
+// through the Image component, and a canvas showing any PNG, JPEG, GIF,
+// TIFF or BMP that Open... reads through the image layer; Save As... writes
+// the picture shown (or else the Image's) in the format of the name's
+// suffix. What happened appears in the status line.
+typedef struct {
+    qvComponent page;
+    qvComponent picture; // the Image component, or null when its file is missing
+    qvComponent canvas;
+    qvComponent open;
+    qvComponent save;
+    qvComponent status;
+    void *loaded;        // the picture read (a qvDrawSurface), or null
+} DemoImagesPage;
+
+void demoBuildImagesPage(qvComponent frame, DemoImagesPage *page);
+// Reads a file through the image layer onto the canvas; false (the canvas
+// unchanged) when it cannot be read.
+qvBool demoOpenImage(DemoImagesPage *page, const char *path);
+// Writes the picture through the image layer; false when it cannot.
+qvBool demoSaveImage(DemoImagesPage *page, const char *path);
+void demoFreeImagesPage(DemoImagesPage *page);
+
 // The options page: an option panel built from the demo's own option table
 // (boolean, choice, double and long rows), then rows of its own for a file,
 // a folder and a track bar, and a Reset button that shows the variables'

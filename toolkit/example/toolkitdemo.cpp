@@ -34,6 +34,10 @@ int qvMain(int argc, char **argv)
     qvComponent canvasFrame = qvCreateFrame("Canvas", nullptr);
     demoBuildCanvasPage(canvasFrame, &canvas);
     qvPopupWindow(canvasFrame);
+    static DemoImagesPage images;
+    qvComponent imagesFrame = qvCreateFrame("Images", nullptr);
+    demoBuildImagesPage(imagesFrame, &images);
+    qvPopupWindow(imagesFrame);
 
     qvPopupWindow(frame);
     return qvMainLoop(application);
