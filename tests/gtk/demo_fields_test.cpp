@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/gtk/gtkFixture.h"
-#include "tests/gtk/screenshot.h"
+#include "tests/support/screenshot.h"
 #include "tests/gtk/serverInput.h"
 #include "tests/gtk/toolkitLoop.h"
 #include "toolkit/example/demoPages.h"

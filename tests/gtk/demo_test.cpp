@@ -12,7 +12,7 @@
 
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
-#include "tests/gtk/screenshot.h"
+#include "tests/support/screenshot.h"
 #include "tests/gtk/serverInput.h"
 #include "tests/gtk/toolkitLoop.h"
 #include "tests/support/demoTree.h"

@@ -8,7 +8,7 @@
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
 #include "tests/support/bitmapFile.h"
-#include "tests/gtk/screenshot.h"
+#include "tests/support/screenshot.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvImage.h"

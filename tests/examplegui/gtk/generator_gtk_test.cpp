@@ -13,7 +13,7 @@
 #include "platform/gtk/gtkBackend.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/examplegui/generatorFixture.h"
-#include "tests/gtk/screenshot.h"
+#include "tests/support/screenshot.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvTabBox.h"
 
