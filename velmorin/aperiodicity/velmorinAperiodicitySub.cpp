@@ -79,15 +79,7 @@ struct ResidualScratch {
     FrameSolver solver;
 };
 
-// Every other sample of v from the first (as xdvdownsample(v, 2, 0, 0)),
-// kept in v's own storage rather than a second vector; v is consumed.
-qvDVector everyOther(qvDVector v)
-{
-    const long length = v->length / 2;
-    for (long i = 0; i < length; i++) v->data[i] = v->data[2 * i];
-    return xdvrealloc(v, length);
-}
-
+// x followed by tail, in a new vector.
 qvDVector appended(qvDVector x, qvDVector tail)
 {
     qvDVector out = xdvalloc(x->length + tail->length);
@@ -255,17 +247,15 @@ qvDVector xtaCalcBandAperiodicity(qvFFTRec *rec, qvDVector x, qvDVector position
                                   double windowMs, qvVelmorinCallbackFunc cb, void *ud, qvDVector *lowBand,
                                   double *pct, double range, int *cancel)
 {
-    qvDVector filtered = xdvfftfiltmex(rec, highPass, x);
-    if (filtered == nullptr) return nullptr;
-    OwnedVector high(everyOther(filtered));
+    OwnedVector high(xdvfftfiltmhalfex(rec, highPass, x));
+    if (high == nullptr) return nullptr;
     const double offset = -static_cast<double>(highPass->length) * 0.5 / bandRate;
     OwnedVector residual(xtaF0PredictionResidualFixSegmentW(high.get(), positions, f0, f0Constant, shiftm, bandRate,
                                                             margin, offset, windowMs, cb, ud, nullptr, pct, range,
                                                             cancel));
     high.reset();
     if (residual != nullptr && lowBand != nullptr) {
-        filtered = xdvfftfiltmex(rec, lowPass, x);
-        *lowBand = filtered != nullptr ? everyOther(filtered) : nullptr;
+        *lowBand = xdvfftfiltmhalfex(rec, lowPass, x);
     }
     return residual.release();
 }
