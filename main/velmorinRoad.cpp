@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "base/qvBase.h"
 #include "main/velmorinRoadData.h"
 #include "main/velmorinTool.h"
@@ -586,6 +588,10 @@ void velmorinRunRoad(const VelmorinToolRun &run)
         // candidates (a vector a frame).
         if (!d.outputVLF) d.freeCandidates();
     }
+    // The F0 analysis leaves its freed scratch with the allocator, scattered
+    // between blocks still in use; handing those pages back keeps them from
+    // adding to the spectrogram's peak.
+    malloc_trim(0);
     if (spectrogramStage(d, s, run)) aperiodicityStage(d, s, run);
     if (writeAnalysis(d, s, run)) return;
     prepareAperiodicity(d, s);

@@ -153,13 +153,14 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     // every frame (a vector each, some 40 doubles a frame with their
     // records).
     const double f0Information = frames * 40.0 * bytes;
-    // Beside the spectrogram, the aperiodicity holds the signal stretched to
-    // the F0 target (some 2.25 times for speech) twice while it splits the
-    // first band of it (its copy with a noise tail, and that copy filtered),
-    // and the input's own bands; its time warp keeps only blocks of a fixed
+    // Beside the spectrogram, the signal and its copy with a noise tail, the
+    // aperiodicity's band split holds the signal stretched to the F0 target
+    // (some 2.25 times for speech) with its tail and the high half of the
+    // band it filters, half the stretched signal at most (when the signal's
+    // copy is already halved). Its time warp keeps only blocks of a fixed
     // size beside the stretched signal.
     const double stretch = 2.25;
-    const double bands = aperiodicity ? (1.0 + 2.0 * stretch) * n * bytes : 0.0;
+    const double bands = aperiodicity ? 1.5 * stretch * n * bytes : 0.0;
     return std::max(peak, 2.0 * n * bytes + f0Information + spectrogram + bands);
 }
 

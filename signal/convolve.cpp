@@ -21,22 +21,66 @@ long blockCount(long length, long block)
 }
 
 // Real filter and signal: packed real spectra, half the work of complex ones.
+// Filters block j of x into a transform-length scratch: the block's full
+// convolution with the filter, to be added at j * block.
+class RealBlockFilter {
+public:
+    RealBlockFilter(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block)
+        : rec_(rec), fftl_(fftl), x_(x), block_(block), spectrum_(fftl, 0.0), work_(fftl)
+    {
+        std::copy_n(b->data, b->length, spectrum_.begin());
+        execRealFFT(rec, spectrum_.data(), 0);
+    }
+
+    const double *run(long j)
+    {
+        const long start = j * block_;
+        const long count = std::clamp(x_->length - start, 0L, block_);
+        std::copy_n(x_->data + start, count, work_.begin());
+        std::fill(work_.begin() + count, work_.end(), 0.0);
+        execRealFFT(rec_, work_.data(), 0);
+        multrfft(work_.data(), spectrum_.data(), int(fftl_));
+        execRealFFT(rec_, work_.data(), 1);
+        return work_.data();
+    }
+
+private:
+    qvFFTRec *rec_;
+    long fftl_;
+    qvDVector x_;
+    long block_;
+    std::vector<double> spectrum_, work_;
+};
+
 void overlapAddReal(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block, qvDVector y)
 {
-    std::vector<double> spectrum(fftl, 0.0), work(fftl);
-    std::copy_n(b->data, b->length, spectrum.begin());
-    execRealFFT(rec, spectrum.data(), 0);
+    RealBlockFilter filter(rec, fftl, b, x, block);
     const long blocks = blockCount(x->length, block);
     for (long j = 0; j < blocks; j++) {
         const long start = j * block;
-        const long count = std::clamp(x->length - start, 0L, block);
-        std::copy_n(x->data + start, count, work.begin());
-        std::fill(work.begin() + count, work.end(), 0.0);
-        execRealFFT(rec, work.data(), 0);
-        multrfft(work.data(), spectrum.data(), int(fftl));
-        execRealFFT(rec, work.data(), 1);
+        const double *work = filter.run(j);
         const long n = std::min(fftl, y->length - start);
         for (long i = 0; i < n; i++) y->data[start + i] += work[i];
+    }
+}
+
+// The even points of the first x length points of the real filtering, into
+// y (x length / 2 points). The blocks' sums build up in a transform-length
+// window in the same order as in overlapAddReal, so the points are the same
+// bits; the window's first `block` points are final once a block is added.
+void overlapAddRealHalved(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block, qvDVector y)
+{
+    RealBlockFilter filter(rec, fftl, b, x, block);
+    std::vector<double> sum(fftl, 0.0);
+    const long blocks = blockCount(x->length, block);
+    for (long j = 0; j < blocks; j++) {
+        const long start = j * block;
+        const double *work = filter.run(j);
+        for (long i = 0; i < fftl; i++) sum[i] += work[i];
+        const long end = std::min(start + block, 2 * y->length);
+        for (long k = start + (start & 1); k < end; k += 2) y->data[k / 2] = sum[k - start];
+        std::copy(sum.begin() + block, sum.end(), sum.begin());
+        std::fill(sum.end() - block, sum.end(), 0.0);
     }
 }
 
@@ -79,12 +123,50 @@ void overlapAddComplex(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long 
     }
 }
 
+// A record for filtering x by b: long enough for the filter and at least
+// 128 signal samples per block (or the whole convolution, when shorter), and
+// for fftl points.
+qv::OwnedFFT ownRecord(qvDVector b, qvDVector x, long fftl)
+{
+    long n = x->length < b->length ? x->length + b->length - 1 : b->length + 127;
+    // An empty signal still needs a transform as long as the filter.
+    n = std::max({n, fftl, b->length});
+    return qv::OwnedFFT(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
+}
+
+// Whether the caller's record leaves room for 128 samples per block.
+bool roomyRecord(qvFFTRec *rec, qvDVector b)
+{
+    return dvgetfftlength(rec) >= b->length + 127;
+}
+
 qvDVector filterOrOwnRecord(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
 {
     if (b == nullptr || x == nullptr) return nullptr;
+    if (roomyRecord(rec, b)) return _xdvfftfiltex(rec, b, x, trim);
+    return _xdvfftfilt(b, x, dvgetfftlength(rec), trim);
+}
+
+// The length of the blocks of x for a record of fftl points, or 0 (with a
+// debug line) when the filter does not fit.
+long blockLength(const char *name, long fftl, qvDVector b)
+{
+    const long block = fftl - b->length + 1;
+    if (block <= 0 || b->length < 1) {
+        qvDebug(10, name, "FFT length (%ld) must be larger than filter length (%ld)\n", fftl, b->length);
+        return 0;
+    }
+    return block;
+}
+
+qvDVector halvedFilter(qvFFTRec *rec, qvDVector b, qvDVector x)
+{
     const long fftl = dvgetfftlength(rec);
-    if (fftl >= b->length + 127) return _xdvfftfiltex(rec, b, x, trim);
-    return _xdvfftfilt(b, x, fftl, trim);
+    const long block = blockLength("xdvfftfiltmhalfex", fftl, b);
+    if (block == 0) return nullptr;
+    qvDVector y = xdvalloc(x->length / 2);
+    overlapAddRealHalved(rec, fftl, b, x, block, y);
+    return y;
 }
 
 // Closes the files of convfile on every way out.
@@ -112,15 +194,10 @@ qvDVector _xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
 {
     if (rec == nullptr || b == nullptr || x == nullptr) return nullptr;
     const long fftl = dvgetfftlength(rec);
-    const long filterLength = b->length;
-    const long block = fftl - filterLength + 1;
-    if (block <= 0 || filterLength < 1) {
-        qvDebug(10, "_xdvfftfiltex", "FFT length (%ld) must be larger than filter length (%ld)\n", fftl,
-                filterLength);
-        return nullptr;
-    }
+    const long block = blockLength("_xdvfftfiltex", fftl, b);
+    if (block == 0) return nullptr;
     const bool complex = isComplex(x) || isComplex(b);
-    qvDVector y = qv::zeros(trim == 1 ? x->length : x->length + filterLength - 1, complex);
+    qvDVector y = qv::zeros(trim == 1 ? x->length : x->length + b->length - 1, complex);
     if (complex) {
         overlapAddComplex(rec, fftl, b, x, block, y);
     } else {
@@ -132,10 +209,7 @@ qvDVector _xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
 qvDVector _xdvfftfilt(qvDVector b, qvDVector x, long fftl, int trim)
 {
     if (b == nullptr || x == nullptr) return nullptr;
-    long n = x->length < b->length ? x->length + b->length - 1 : b->length + 127;
-    // An empty signal still needs a transform as long as the filter.
-    n = std::max({n, fftl, b->length});
-    const qv::OwnedFFT rec(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
+    const qv::OwnedFFT rec = ownRecord(b, x, fftl);
     if (!rec) return nullptr;
     return _xdvfftfiltex(rec.get(), b, x, trim);
 }
@@ -144,6 +218,14 @@ qvDVector xdvfftfilt(qvDVector b, qvDVector x, long fftl) { return _xdvfftfilt(b
 qvDVector xdvfftfiltm(qvDVector b, qvDVector x, long fftl) { return _xdvfftfilt(b, x, fftl, 1); }
 qvDVector xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x) { return filterOrOwnRecord(rec, b, x, 0); }
 qvDVector xdvfftfiltmex(qvFFTRec *rec, qvDVector b, qvDVector x) { return filterOrOwnRecord(rec, b, x, 1); }
+
+qvDVector xdvfftfiltmhalfex(qvFFTRec *rec, qvDVector b, qvDVector x)
+{
+    if (b == nullptr || x == nullptr || isComplex(b) || isComplex(x)) return nullptr;
+    if (rec != nullptr && roomyRecord(rec, b)) return halvedFilter(rec, b, x);
+    const qv::OwnedFFT own = ownRecord(b, x, rec != nullptr ? dvgetfftlength(rec) : 0);
+    return own ? halvedFilter(own.get(), b, x) : nullptr;
+}
 
 qvDVector xdvconv(qvDVector a, qvDVector b)
 {

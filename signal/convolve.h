@@ -26,6 +26,11 @@ qvDVector xdvfftfiltm(qvDVector b, qvDVector x, long fftl);
 // otherwise a record of their own.
 qvDVector xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x);
 qvDVector xdvfftfiltmex(qvFFTRec *rec, qvDVector b, qvDVector x);
+// The points 0, 2, 4, ... of xdvfftfiltmex's result (x length / 2 of
+// them), the same values, made block by block so that the full-length result
+// never exists. Real filter and signal only (null for complex ones); a null
+// record means a record of its own.
+qvDVector xdvfftfiltmhalfex(qvFFTRec *rec, qvDVector b, qvDVector x);
 
 // Direct convolution: a length + b length - 1 points; null for a null input.
 qvDVector xdvconv(qvDVector a, qvDVector b);

@@ -368,8 +368,8 @@ TEST(ToolLimits, PeakEstimateFollowsTheInputAndShift)
     s.correction_blackman = 2.5;
     s.kolvex_version_id = 1004;
     const double perSecond = velmorinPeakBytes(s, 16000) / 1e6;
-    // Measured on the speech-like signal: some 5.1 MB a second of heap and
-    // 5.9 of resident memory, 4.1 of it the spectrogram.
+    // Measured on the speech-like signal: some 4.8 MB a second of heap and
+    // 5.1 of resident memory, 4.1 of it the spectrogram.
     EXPECT_GT(perSecond, 5.0);
     EXPECT_LT(perSecond, 7.0);
     EXPECT_NEAR(velmorinPeakBytes(s, 160000), 10.0 * velmorinPeakBytes(s, 16000), 0.01 * velmorinPeakBytes(s, 160000));

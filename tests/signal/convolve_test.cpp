@@ -2,6 +2,7 @@
 // transform lengths, complex operands, and the convolution of sample files.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -123,6 +124,42 @@ TEST(Convolve, CallersRecordIsUsedOnlyWhenItLeavesRoomForBlocks)
     head.resize(500);
     expectNear(re(y.get()), head, 1e-12);
     EXPECT_EQ(xdvfftfiltex(large.get(), nullptr, x.get()), nullptr);
+}
+
+// The block-wise halved filtering against every other point of the whole
+// filtered signal, bit for bit: blocks of the caller's record that are one
+// sample or many, blocks that three transforms overlap, signal lengths on and
+// beside block edges, odd and even, shorter than a block and empty, and
+// records too short (or none) that make one of their own.
+TEST(Convolve, HalvedFilteringKeepsEveryOtherPointOfTheWholeResult)
+{
+    struct Case {
+        long signal, taps;
+        int order; // of the caller's record; 0 for none
+    };
+    // Order 8 with 100 taps: blocks of 157, each point the sum of up to two
+    // blocks; order 9 with 300 taps: blocks of 213, up to three.
+    const Case cases[] = {{1000, 100, 8}, {157, 100, 8}, {314, 100, 8}, {315, 100, 8}, {313, 100, 8},
+                          {2001, 300, 9}, {426, 300, 9},  {427, 300, 9},  {5, 100, 8},    {1, 100, 8},
+                          {0, 100, 8},    {999, 37, 6},   {999, 37, 0},   {4000, 1, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.signal << " samples, " << c.taps << " taps, order " << c.order);
+        Owned b(vec(noise(size_t(c.taps), 21))), x(vec(noise(size_t(c.signal), 22)));
+        Record rec(c.order > 0 ? dvinitfft(c.order, 64) : nullptr);
+        Owned halved(xdvfftfiltmhalfex(rec.get(), b.get(), x.get()));
+        ASSERT_NE(halved, nullptr);
+        ASSERT_EQ(halved->length, c.signal / 2);
+        Owned whole(rec ? xdvfftfiltmex(rec.get(), b.get(), x.get()) : xdvfftfiltm(b.get(), x.get(), 0));
+        for (long i = 0; i < halved->length; i++) {
+            ASSERT_EQ(std::memcmp(&halved->data[i], &whole->data[2 * i], sizeof(double)), 0) << "point " << 2 * i;
+        }
+    }
+    Owned b(vec(noise(20, 23))), x(vec(noise(100, 24)));
+    Owned complexSignal(cvec(noise(100, 25), noise(100, 26)));
+    EXPECT_EQ(xdvfftfiltmhalfex(nullptr, b.get(), complexSignal.get()), nullptr);
+    EXPECT_EQ(xdvfftfiltmhalfex(nullptr, nullptr, x.get()), nullptr);
+    Owned empty(xdvalloc(0));
+    EXPECT_EQ(xdvfftfiltmhalfex(nullptr, empty.get(), x.get()), nullptr);
 }
 
 TEST(Convolve, EmptySignal)

@@ -79,21 +79,29 @@ struct ResidualScratch {
     FrameSolver solver;
 };
 
-// Every other sample of v from the first (as xdvdownsample(v, 2, 0, 0)),
-// kept in v's own storage rather than a second vector; v is consumed.
-qvDVector everyOther(qvDVector v)
-{
-    const long length = v->length / 2;
-    for (long i = 0; i < length; i++) v->data[i] = v->data[2 * i];
-    return xdvrealloc(v, length);
-}
-
+// x followed by tail, in a new vector.
 qvDVector appended(qvDVector x, qvDVector tail)
 {
     qvDVector out = xdvalloc(x->length + tail->length);
     std::copy_n(x->data, x->length, out->data);
     std::copy_n(tail->data, tail->length, out->data + x->length);
     return out;
+}
+
+// x followed by tail, grown in x's own storage (a large block grows where it
+// is, without a second copy beside it); null, with x freed, when it cannot
+// grow or is missing (a band whose filtering failed).
+qvDVector grownBy(OwnedVector x, qvDVector tail)
+{
+    if (x == nullptr) return nullptr;
+    const long length = x->length + tail->length;
+    qvDVector grown = xdvrealloc(x.release(), length);
+    if (grown->length != length) {
+        xdvfree(grown);
+        return nullptr;
+    }
+    std::copy_n(tail->data, tail->length, grown->data + length - tail->length);
+    return grown;
 }
 
 // Sum of a[n] b[n] over n < count in four interleaved partial sums, which
@@ -255,17 +263,15 @@ qvDVector xtaCalcBandAperiodicity(qvFFTRec *rec, qvDVector x, qvDVector position
                                   double windowMs, qvVelmorinCallbackFunc cb, void *ud, qvDVector *lowBand,
                                   double *pct, double range, int *cancel)
 {
-    qvDVector filtered = xdvfftfiltmex(rec, highPass, x);
-    if (filtered == nullptr) return nullptr;
-    OwnedVector high(everyOther(filtered));
+    OwnedVector high(xdvfftfiltmhalfex(rec, highPass, x));
+    if (high == nullptr) return nullptr;
     const double offset = -static_cast<double>(highPass->length) * 0.5 / bandRate;
     OwnedVector residual(xtaF0PredictionResidualFixSegmentW(high.get(), positions, f0, f0Constant, shiftm, bandRate,
                                                             margin, offset, windowMs, cb, ud, nullptr, pct, range,
                                                             cancel));
     high.reset();
     if (residual != nullptr && lowBand != nullptr) {
-        filtered = xdvfftfiltmex(rec, lowPass, x);
-        *lowBand = filtered != nullptr ? everyOther(filtered) : nullptr;
+        *lowBand = xdvfftfiltmhalfex(rec, lowPass, x);
     }
     return residual.release();
 }
@@ -301,8 +307,9 @@ int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owne
     double range = cb != nullptr ? (endPercent - *pct) * 0.5 : 100.0;
     OwnedVector tail(xdvrandn(2 * hp->length));
     for (long i = 0; i < tail->length; i++) tail->data[i] *= 1e-4;
-    OwnedVector xa(appended(x, tail.get())), xb(appended(xNormalised, tail.get()));
-    owner.reset();
+    OwnedVector xa(appended(x, tail.get()));
+    OwnedVector xb(owned ? grownBy(std::move(owner), tail.get()) : appended(xNormalised, tail.get()));
+    if (xb == nullptr) return 0;
     const double stretchedWindowMs = qvRound(2000.0 / targetF0);
 
     auto setColumn = [frames](qvDMatrix m, long column, qvDVector v) {
@@ -318,7 +325,8 @@ int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owne
         OwnedVector low(lowRaw);
         if (a == nullptr) return 0;
         setColumn(directMatrix.get(), i + 1, a.get());
-        xa.reset(appended(low.get(), tail.get()));
+        xa.reset(grownBy(std::move(low), tail.get()));
+        if (xa == nullptr) return 0;
 
         lowRaw = nullptr;
         OwnedVector b(xtaCalcBandAperiodicity(rec.get(), xb.get(), map, nullptr, targetF0, hp.get(), lp.get(), shiftm,
@@ -327,7 +335,8 @@ int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owne
         low.reset(lowRaw);
         if (b == nullptr) return 0;
         setColumn(stretchedMatrix.get(), i + 1, b.get());
-        xb.reset(appended(low.get(), tail.get()));
+        xb.reset(grownBy(std::move(low), tail.get()));
+        if (xb == nullptr) return 0;
         range = increment;
     }
     range = endPercent - *pct;
