@@ -8,12 +8,14 @@
 #include "tests/gtk/gtkFixture.h"
 #include "tests/gtk/toolkitLoop.h"
 #include "tests/support/pdfProbe.h"
+#include "tests/support/screenshot.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvFrame.h"
 
-// The toolkit demo's Canvas frame on the GTK back end: the canvas on the screen equal to its
+// The toolkit demo's Canvas frame on the GTK back end: its screenshot
+// against the committed reference, the canvas on the screen equal to its
 // off-screen drawing, the wheel and Control+wheel from the X server
 // scrolling and zooming it, and its output buttons, pressed by real clicks,
 // printing through GTK's print dialog to the file printer and changing the
@@ -71,6 +73,19 @@ protected:
     DemoCanvasPage page_{};
     std::string pdf_;
 };
+
+TEST_F(DemoCanvasFrame, TheScreenshotMatchesTheReference)
+{
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
+    gtk_window_set_focus(GTK_WINDOW(widgetOf(frame_)), nullptr);
+    qvtest::runToolkitFor(200);
+    const qvtest::ScreenshotResult result =
+        qvtest::compareScreenshot(gtk_widget_get_window(widgetOf(frame_)),
+                                  QV_SOURCE_DIR "/tests/gtk/reference/demoCanvas.png", QV_BUILD_DIR "/artefacts",
+                                  "demoCanvas");
+    EXPECT_TRUE(result.matches) << result.report;
+}
 
 TEST_F(DemoCanvasFrame, TheScreenShowsTheCanvasDrawingPixelForPixel)
 {
