@@ -257,14 +257,7 @@ TEST_F(DemoFrames, ChooserButtonsGiveTheToolkitsAnswers)
         SCOPED_TRACE(c.button);
         qvSetParams(fields_.status, "STitle", "before", nullptr);
         backend().simulateDialog(c.user);
-        GtkWidget *button = widgetOf(fields_.choosers[c.button]);
-        GtkAllocation a;
-        gtk_widget_get_allocation(button, &a);
-        int x = 0, y = 0;
-        ASSERT_TRUE(gtk_widget_translate_coordinates(button, widgetOf(frame_), a.width / 2, a.height / 2, &x, &y));
-        GdkWindow *window = gtk_widget_get_window(widgetOf(frame_));
-        ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
-        ASSERT_TRUE(gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
+        ASSERT_TRUE(clickMiddle(widgetOf(fields_.choosers[c.button]), widgetOf(frame_)));
         ASSERT_TRUE(run([&] { return textOf(fields_.status) != "before"; }));
         EXPECT_EQ(textOf(fields_.status), c.status);
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,56 @@ protected:
             g_usleep(2000);
         }
         return true;
+    }
+
+    // The next print dialog starts on GTK's file printer writing PDF to
+    // pdf, and is confirmed once that printer is listed; printer (when not
+    // null) receives the name of the printer chosen.
+    static void answerPrintToFile(const std::string &pdf, std::string *printer)
+    {
+        GtkPrintSettings *settings = gtk_print_settings_new();
+        gtk_print_settings_set_printer(settings, "Print to File");
+        gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        g_free(uri);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        backend().setPrintSettings(settings);
+        g_object_unref(settings);
+        backend().simulateDialog([printer](GtkDialog *dialog) {
+            auto *print = GTK_PRINT_UNIX_DIALOG(dialog);
+            // The printer list fills in as the print back ends report.
+            pumpUntil([&] { return gtk_print_unix_dialog_get_selected_printer(print) != nullptr; });
+            GtkPrinter *selected = gtk_print_unix_dialog_get_selected_printer(print);
+            if (selected != nullptr && printer != nullptr) *printer = gtk_printer_get_name(selected);
+            gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+        });
+    }
+
+    // The next page setup dialog is answered with a standard paper (OK).
+    static void answerPageSetup(const char *paper_name)
+    {
+        backend().simulateDialog([paper_name](GtkDialog *dialog) {
+            GtkPageSetup *setup = gtk_page_setup_new();
+            GtkPaperSize *paper = gtk_paper_size_new(paper_name);
+            gtk_page_setup_set_paper_size(setup, paper);
+            gtk_paper_size_free(paper);
+            gtk_page_setup_unix_dialog_set_page_setup(GTK_PAGE_SETUP_UNIX_DIALOG(dialog), setup);
+            g_object_unref(setup);
+            gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+        });
+    }
+
+    // A left press and release at the middle of a widget of a toplevel,
+    // sent through the X server; false when the widget is not placed.
+    static bool clickMiddle(GtkWidget *widget, GtkWidget *toplevel)
+    {
+        GtkAllocation a;
+        gtk_widget_get_allocation(widget, &a);
+        int x = 0, y = 0;
+        if (!gtk_widget_translate_coordinates(widget, toplevel, a.width / 2, a.height / 2, &x, &y)) return false;
+        GdkWindow *window = gtk_widget_get_window(toplevel);
+        return gdk_test_simulate_button(window, x, y, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS) &&
+               gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE);
     }
 
     static void pumpFor(int milliseconds)

@@ -33,28 +33,6 @@ protected:
         std::remove(pdf_.c_str());
         GtkFixture::TearDown();
     }
-    // The next print dialog starts on the file printer writing PDF to pdf_,
-    // and is confirmed once that printer is listed; printer receives its
-    // name.
-    void printToFile(std::string *printer)
-    {
-        GtkPrintSettings *settings = gtk_print_settings_new();
-        gtk_print_settings_set_printer(settings, "Print to File");
-        gchar *uri = g_filename_to_uri(pdf_.c_str(), nullptr, nullptr);
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-        g_free(uri);
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        backend().setPrintSettings(settings);
-        g_object_unref(settings);
-        backend().simulateDialog([printer](GtkDialog *dialog) {
-            auto *print = GTK_PRINT_UNIX_DIALOG(dialog);
-            // The printer list fills in as the print back ends report.
-            pumpUntil([&] { return gtk_print_unix_dialog_get_selected_printer(print) != nullptr; });
-            GtkPrinter *selected = gtk_print_unix_dialog_get_selected_printer(print);
-            if (selected != nullptr) *printer = gtk_printer_get_name(selected);
-            gtk_dialog_response(dialog, GTK_RESPONSE_OK);
-        });
-    }
     std::string pdf_;
     qvWinHandle top_ = 0;
 };
@@ -62,7 +40,7 @@ protected:
 TEST_F(Printing, ThePrintDialogsFilePrinterWritesEachPage)
 {
     std::string printer;
-    printToFile(&printer);
+    answerPrintToFile(pdf_, &printer);
     qvWinPrintRequest request{};
     request.owner = top_;
     request.flags = QV_PRINT_NOSELECTION | QV_PRINT_NOPAGENUMS;
@@ -105,15 +83,7 @@ TEST_F(Printing, ThePrintDialogsFilePrinterWritesEachPage)
 
 TEST_F(Printing, PageSetupAnswersThePaperChosen)
 {
-    backend().simulateDialog([](GtkDialog *dialog) {
-        GtkPageSetup *letter = gtk_page_setup_new();
-        GtkPaperSize *paper = gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
-        gtk_page_setup_set_paper_size(letter, paper);
-        gtk_paper_size_free(paper);
-        gtk_page_setup_unix_dialog_set_page_setup(GTK_PAGE_SETUP_UNIX_DIALOG(dialog), letter);
-        g_object_unref(letter);
-        gtk_dialog_response(dialog, GTK_RESPONSE_OK);
-    });
+    answerPageSetup(GTK_PAPER_NAME_LETTER);
     qvWinPageSetupRequest request{};
     request.owner = top_;
     request.paper_width = 21000;
@@ -164,7 +134,7 @@ TEST_F(Printing, APluginCanvasPrintsTwoPagesThroughThePrintDialog)
     qvPluginCanvasOf(canvas).num_page = 2;
     rec->set_page_range(instance, 1, 2, 2);
     std::string printer;
-    printToFile(&printer);
+    answerPrintToFile(pdf_, &printer);
     ASSERT_EQ(rec->open_target_dialog(instance, nullptr, 0), 1);
     EXPECT_EQ(printer, "Print to File");
     // A unit of the canvas is a hundredth of an inch on paper.

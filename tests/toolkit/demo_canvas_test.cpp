@@ -1,5 +1,13 @@
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/emfReader.h"
+#include "tests/support/pdfProbe.h"
 #include "tests/toolkit/drawFixture.h"
+#include "tests/toolkit/psFixture.h"
 #include "toolkit/example/demoPages.h"
+#include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
 
 namespace {
@@ -68,6 +76,140 @@ TEST_F(DemoCanvas, WheelScrollsControlWheelZoomsAndResizeRedraws)
     backend.move(h, 0, 0, 500, 300, true);
     pump();
     EXPECT_EQ(page.last_reason, QV_CR_RESIZE);
+}
+
+// The drawing's width fills the output's: a content unit is 481/800 of a
+// point in a PostScript file, and 4015/800 dots at 600 dpi on paper.
+constexpr double psPoint = 481.0 / 800.0;
+constexpr double paperPoint = 4015.0 / 800.0 * 72.0 / 600.0;
+constexpr double paperMargin = 20.0 * 72.0 / 25.4;
+
+struct DemoCanvasOutput : DemoCanvas {
+    qvtest::PsFolder folder;
+    std::string pdf;
+
+    void SetUp() override
+    {
+        DemoCanvas::SetUp();
+        pdf = folder.path("printed.pdf");
+        backend.setPrinter({600, 600, 50, 50, 4961, 7016, false}); // A4 at 600 dpi
+    }
+    std::string status()
+    {
+        char *title = nullptr;
+        qvGetParams(page.status, "STitle", &title, nullptr);
+        return title != nullptr ? title : "";
+    }
+    void answerPrint(const std::string &path)
+    {
+        qv::window::HeadlessDialogAnswer a;
+        a.text = path;
+        backend.scriptDialog(a);
+    }
+    void answerCancel()
+    {
+        qv::window::HeadlessDialogAnswer a;
+        a.cancel = true;
+        backend.scriptDialog(a);
+    }
+    // Some pixel of the square of radius r around (x, y) is not white.
+    static bool inkNear(const qvtest::PdfPage &p, int x, int y, int r)
+    {
+        for (int dy = -r; dy <= r; dy++)
+            for (int dx = -r; dx <= r; dx++)
+                if (p.at(x + dx, y + dy) != 0xFFFFFFUL) return true;
+        return false;
+    }
+    static int paperX(double x) { return static_cast<int>(paperMargin + x * paperPoint); }
+    static int paperY(double y) { return static_cast<int>(paperMargin + y * paperPoint); }
+};
+
+TEST_F(DemoCanvasOutput, ExportWritesPostScriptAndEpsThatRenderLikeTheCanvas)
+{
+    struct Case {
+        const char *name;
+        const char *start;
+        bool pages;
+    } cases[] = {{"drawing.ps", "%!PS-Adobe-2.0\n", true}, {"drawing.EPS", "%!PS-Adobe-2.0 EPSF-2.0\n", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(demoExportCanvas(&page, folder.path(c.name).c_str()));
+        EXPECT_EQ(status(), "Exported: " + folder.path(c.name));
+        const std::string text = qvtest::readText(folder.path(c.name));
+        EXPECT_EQ(text.rfind(c.start, 0), 0u);
+        EXPECT_EQ(qvtest::countOf(text, "%%Page:"), c.pages ? 1 : 0);
+        qvtest::Picture picture;
+        std::string log;
+        ASSERT_TRUE(folder.render(c.name, 1, &picture, &log)) << log;
+        // Inside the filled rectangle, in the star's top arm, the strings
+        // below, and white beside the shapes.
+        EXPECT_EQ(picture.at(qvtest::pageX(60 * psPoint), qvtest::pageY(40 * psPoint)), 0xB0C4DE);
+        EXPECT_EQ(picture.at(qvtest::pageX(500 * psPoint), qvtest::pageY(135 * psPoint)), 0x2E8B57);
+        EXPECT_TRUE(picture.inkNear(qvtest::pageX(50 * psPoint), qvtest::pageY(285 * psPoint), 6));
+        EXPECT_EQ(picture.at(qvtest::pageX(700 * psPoint), qvtest::pageY(150 * psPoint)), 0xFFFFFF);
+    }
+}
+
+TEST_F(DemoCanvasOutput, ExportWritesAnEmfOfTheDrawing)
+{
+    const std::string path = folder.path("drawing.emf");
+    ASSERT_TRUE(demoExportCanvas(&page, path.c_str()));
+    const qvtest::EmfFile f = qvtest::readEmf(path);
+    ASSERT_TRUE(f.valid);
+    EXPECT_EQ(f.records.front().type, 1u);  // the header
+    EXPECT_EQ(f.signature(), 0x464D4520u);
+    EXPECT_EQ(f.bytesField(), f.data.size());
+    EXPECT_EQ(f.recordsField(), f.records.size());
+    EXPECT_EQ(f.records.back().type, 14u);  // EOF
+    EXPECT_EQ(f.ofType(84).size(), 7u);     // a UTF-16 text record a string
+    EXPECT_FALSE(f.ofType(3).empty() && f.ofType(86).empty()); // the star
+}
+
+TEST_F(DemoCanvasOutput, ExportRefusesOtherSuffixesAndUnwritablePaths)
+{
+    for (const std::string &path : {folder.path("drawing.txt"), folder.path("drawing"), folder.path("none/drawing.ps"),
+                                   folder.path("none/drawing.emf")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(demoExportCanvas(&page, path.c_str()));
+        EXPECT_EQ(status(), "Cannot export: " + path);
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
+    }
+}
+
+TEST_F(DemoCanvasOutput, PrintingGivesTheShapesOnPageOneAndTheStringsOnPageTwo)
+{
+    answerPrint(pdf);
+    ASSERT_TRUE(demoPrintCanvas(&page));
+    EXPECT_EQ(status(), "Printed");
+    EXPECT_EQ(backend.printRequests().back().max_page, 2);
+    ASSERT_EQ(qvtest::pdfPageCount(pdf), 2);
+    const qvtest::PdfPage one(pdf, 1, 72), two(pdf, 2, 72);
+    ASSERT_TRUE(one.ok());
+    ASSERT_TRUE(two.ok());
+    EXPECT_EQ(one.at(paperX(60), paperY(40)), 0xDEC4B0UL); // LightSteelBlue
+    EXPECT_FALSE(inkNear(one, paperX(50), paperY(285), 6));
+    EXPECT_EQ(two.at(paperX(60), paperY(40)), 0xFFFFFFUL);
+    EXPECT_TRUE(inkNear(two, paperX(50), paperY(285 - 250), 6));
+
+    std::remove(pdf.c_str());
+    answerCancel();
+    EXPECT_FALSE(demoPrintCanvas(&page));
+    EXPECT_EQ(status(), "Cancelled");
+    EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+}
+
+TEST_F(DemoCanvasOutput, PageSetupTellsThePaperInsideTheMargins)
+{
+    qv::window::HeadlessDialogAnswer letter;
+    letter.paperWidth = 21590;
+    letter.paperHeight = 27940;
+    for (int &margin : letter.margins) margin = 1000;
+    backend.scriptDialog(letter);
+    ASSERT_TRUE(demoPageSetupCanvas(&page));
+    EXPECT_EQ(status(), "Paper inside the margins: 196 x 259 mm");
+    answerCancel();
+    EXPECT_FALSE(demoPageSetupCanvas(&page));
+    EXPECT_EQ(status(), "Cancelled");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvCanvas.h"
+#include "toolkit/qvContainer.h"
 #include "toolkit/qvDrawing.h"
 #include "toolkit/qvGraphics.h"
 
@@ -17,22 +18,6 @@ constexpr int contentHeight = 600;
 DemoCanvasPage *pageOf(void *data)
 {
     return static_cast<DemoCanvasPage *>(data);
-}
-
-// Content units to canvas pixels at the current scroll position and zoom.
-struct View {
-    double fx, fy;
-    int vx, vy;
-    long x(long cx) const { return static_cast<long>((cx - vx) * fx); }
-    long y(long cy) const { return static_cast<long>((cy - vy) * fy); }
-    long w(long cw) const { return static_cast<long>(cw * fx); }
-    long h(long ch) const { return static_cast<long>(ch * fy); }
-};
-
-View viewOf(qvComponent canvas)
-{
-    const qvCanvasPart &c = qvCanvasOf(canvas);
-    return {c.dHorizontalContentFactor, c.dVerticalContentFactor, c.iHorizontalValue, c.iVerticalValue};
 }
 
 void makeGraphics()
@@ -92,17 +77,8 @@ void pointer(qvComponent canvas, void *data)
 
 } // namespace
 
-void demoDrawCanvas(qvComponent canvas, void *data)
+void demoDrawCanvasShapes(qvComponent canvas, const DemoCanvasView &v)
 {
-    DemoCanvasPage *page = pageOf(data);
-    page->draws++;
-    page->last_reason = qvGetCallbackReason(canvas);
-    page->band_shown = 0;
-    const View v = viewOf(canvas);
-    int width = 0, height = 0;
-    qvGetClientSize(canvas, &width, &height);
-    qvFillRectangle(canvas, qvFindGraphics("demoPaper"), 0, 0, width, height);
-
     // Rectangles, arcs and pies.
     qvFillRectangle(canvas, qvFindGraphics("demoFill"), v.x(20), v.y(20), v.w(120), v.h(70));
     qvDrawRectangle(canvas, qvFindGraphics("demoOutline"), v.x(20), v.y(20), v.w(120), v.h(70));
@@ -128,8 +104,11 @@ void demoDrawCanvas(qvComponent canvas, void *data)
     const long star[] = {v.x(500), v.y(110), v.x(540), v.y(230), v.x(435), v.y(155), v.x(565), v.y(155), v.x(460), v.y(230)};
     qvFillPolygon(canvas, qvFindGraphics("demoStar"), star, 5);
     qvDrawPolygon(canvas, qvFindGraphics("demoOutline"), star, 5);
+}
 
-    // Strings: rotations, scripts and alignments.
+void demoDrawCanvasStrings(qvComponent canvas, const DemoCanvasView &v)
+{
+    // Rotations, scripts and alignments.
     qvDrawString(canvas, qvFindGraphics("demoText"), v.x(20), v.y(290), "Velmorin 0\xc2\xb0");
     qvDrawString(canvas, qvFindGraphics("demoText45"), v.x(200), v.y(330), "45\xc2\xb0 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
     qvDrawString(canvas, qvFindGraphics("demoText90"), v.x(330), v.y(360), "90\xc2\xb0 text");
@@ -140,15 +119,33 @@ void demoDrawCanvas(qvComponent canvas, void *data)
     qvDrawString(canvas, qvFindGraphics("demoRight"), v.x(600), v.y(340), "right");
 }
 
+void demoDrawCanvas(qvComponent canvas, void *data)
+{
+    DemoCanvasPage *page = pageOf(data);
+    page->draws++;
+    page->last_reason = qvGetCallbackReason(canvas);
+    page->band_shown = 0;
+    const qvCanvasPart &c = qvCanvasOf(canvas);
+    const DemoCanvasView v = {c.dHorizontalContentFactor, c.dVerticalContentFactor, c.iHorizontalValue, c.iVerticalValue};
+    int width = 0, height = 0;
+    qvGetClientSize(canvas, &width, &height);
+    qvFillRectangle(canvas, qvFindGraphics("demoPaper"), 0, 0, width, height);
+    demoDrawCanvasShapes(canvas, v);
+    demoDrawCanvasStrings(canvas, v);
+}
+
 void demoBuildCanvasPage(qvComponent frame, DemoCanvasPage *page)
 {
     *page = {};
     makeGraphics();
-    page->canvas = qvCreateCanvas(frame, "demoCanvas", "iWidth", 460, "iHeight", 240, "bBorderOn", 1, "bScrollHorizontal", 1,
+    // The canvas above its output row and status line, in one column.
+    qvComponent column = qvCreateBox(frame, "canvasPage", 0, "eOrientation", 1, nullptr);
+    page->canvas = qvCreateCanvas(column, "demoCanvas", "iWidth", 460, "iHeight", 240, "bBorderOn", 1, "bScrollHorizontal", 1,
                                   "bScrollVertical", 1, "iHorizontalMaximum", contentWidth, "iVerticalMaximum",
                                   contentHeight, "iHorizontalPageSize", 440, "iVerticalPageSize", 220,
                                   "bAcceptWheelEvent", 1, "FDrawFunc", demoDrawCanvas, "PDrawData", page, nullptr);
     if (page->canvas == nullptr) return;
+    demoBuildCanvasOutput(column, page);
     qvAddCallback(page->canvas, QV_BUTTON_PRESS_CALLBACK | QV_BUTTON_RELEASE_CALLBACK | QV_BUTTON_MOTION_CALLBACK, pointer,
                   page);
 }

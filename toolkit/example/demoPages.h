@@ -97,9 +97,18 @@ void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page);
 // The canvas page: a scrolling canvas drawing every primitive with several
 // Graphics objects, strings at 0, 45 and 90 degrees in English and Japanese
 // with each alignment, an exclusive-or rubber band that follows the pointer
-// with a button held, wheel scrolling and control-wheel zoom.
+// with a button held, wheel scrolling and control-wheel zoom; below it
+// Print..., Page Setup... and Export... put the same drawing on paper (two
+// pages: the shapes, then the strings) and into PostScript, EPS or EMF
+// files, through the drawing plug-ins.
 typedef struct {
     qvComponent canvas;
+    qvComponent frame;
+    qvComponent print;
+    qvComponent page_setup;
+    qvComponent export_file;
+    qvComponent status;   // tells what the last output did
+    qvComponent printer;  // the "Printer" plug-in canvas, kept for its paper
     int band_shown;       // the rubber band is on the image
     int band_x, band_y;   // its corner at the press
     int band_w, band_h;   // and its size
@@ -110,6 +119,32 @@ typedef struct {
 void demoBuildCanvasPage(qvComponent frame, DemoCanvasPage *page);
 // The drawing of the page's canvas, as its draw function does it.
 void demoDrawCanvas(qvComponent canvas, void *page);
+
+// Content units (the drawing is 800 × 600 of them) to a target's units.
+typedef struct DemoCanvasView {
+    double fx, fy;
+    int vx, vy; // the content point at the target's origin
+    long x(long cx) const { return static_cast<long>((cx - vx) * fx); }
+    long y(long cy) const { return static_cast<long>((cy - vy) * fy); }
+    long w(long cw) const { return static_cast<long>(cw * fx); }
+    long h(long ch) const { return static_cast<long>(ch * fy); }
+} DemoCanvasView;
+
+// The drawing's two halves: the shapes (content rows 0 to 250) and the
+// strings (rows 250 to 370).
+void demoDrawCanvasShapes(qvComponent target, const DemoCanvasView &view);
+void demoDrawCanvasStrings(qvComponent target, const DemoCanvasView &view);
+
+// The page's output row; called by demoBuildCanvasPage.
+void demoBuildCanvasOutput(qvComponent frame, DemoCanvasPage *page);
+// Asks for a printer in the print dialog and prints the drawing on two
+// pages; false when cancelled or when printing fails.
+qvBool demoPrintCanvas(DemoCanvasPage *page);
+// The printer's page setup dialog; false when cancelled.
+qvBool demoPageSetupCanvas(DemoCanvasPage *page);
+// Writes the drawing to path as PostScript (".ps"), EPS (".eps") or EMF
+// (".emf"); false for another suffix or when the file cannot be written.
+qvBool demoExportCanvas(DemoCanvasPage *page, const char *path);
 
 // The images page: the tool bar's BMP (toolkitdemo.bmp beside the program)
 // through the Image component, and a canvas showing any PNG, JPEG, GIF,
