@@ -575,6 +575,14 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
 
 void velmorinRunRoad(const VelmorinToolRun &run)
 {
+    // The analysis's worker threads would each get an allocator arena of
+    // their own, whose freed blocks stay resident beside the main heap for
+    // the rest of the run; with one arena for all, the blocks freed by the
+    // threads serve the later stages. A fixed mapping threshold keeps the
+    // allocator from raising it after each large free, which would leave
+    // the later signal-sized blocks resident in the heap once freed.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
     RunData d;
     const VelmorinRunSettings s = runSettings(d, run);
     d.sigmoidAP = !s.razara_flag && s.no_sigmoid_ap == 0;

@@ -307,9 +307,15 @@ int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owne
     double range = cb != nullptr ? (endPercent - *pct) * 0.5 : 100.0;
     OwnedVector tail(xdvrandn(2 * hp->length));
     for (long i = 0; i < tail->length; i++) tail->data[i] *= 1e-4;
-    OwnedVector xa(appended(x, tail.get()));
     OwnedVector xb(owned ? grownBy(std::move(owner), tail.get()) : appended(xNormalised, tail.get()));
     if (xb == nullptr) return 0;
+    // The input's copy with the noise tail is made only once the stretched
+    // signal's first band is split off: the two full-length signals are then
+    // never held together with the stretched one's band temporaries.
+    OwnedVector xa;
+    auto withTail = [&xa, x, &tail] {
+        if (xa == nullptr) xa.reset(appended(x, tail.get()));
+    };
     const double stretchedWindowMs = qvRound(2000.0 / targetF0);
 
     auto setColumn = [frames](qvDMatrix m, long column, qvDVector v) {
@@ -320,28 +326,30 @@ int residualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, bool owne
         rate = 2.0 * cutOffs->data[i];
         const double increment = range * 0.5;
         qvDVector lowRaw = nullptr;
-        OwnedVector a(xtaCalcBandAperiodicity(rec.get(), xa.get(), nullptr, f0, 0.0, hp.get(), lp.get(), shiftm, rate,
-                                              margin, windowMs, cb, ud, &lowRaw, pct, increment, cancel));
-        OwnedVector low(lowRaw);
-        if (a == nullptr) return 0;
-        setColumn(directMatrix.get(), i + 1, a.get());
-        xa.reset(grownBy(std::move(low), tail.get()));
-        if (xa == nullptr) return 0;
-
-        lowRaw = nullptr;
         OwnedVector b(xtaCalcBandAperiodicity(rec.get(), xb.get(), map, nullptr, targetF0, hp.get(), lp.get(), shiftm,
                                               rate, margin, stretchedWindowMs, cb, ud, &lowRaw, pct, increment,
                                               cancel));
-        low.reset(lowRaw);
+        OwnedVector low(lowRaw);
         if (b == nullptr) return 0;
         setColumn(stretchedMatrix.get(), i + 1, b.get());
         xb.reset(grownBy(std::move(low), tail.get()));
         if (xb == nullptr) return 0;
+
+        withTail();
+        lowRaw = nullptr;
+        OwnedVector a(xtaCalcBandAperiodicity(rec.get(), xa.get(), nullptr, f0, 0.0, hp.get(), lp.get(), shiftm, rate,
+                                              margin, windowMs, cb, ud, &lowRaw, pct, increment, cancel));
+        low.reset(lowRaw);
+        if (a == nullptr) return 0;
+        setColumn(directMatrix.get(), i + 1, a.get());
+        xa.reset(grownBy(std::move(low), tail.get()));
+        if (xa == nullptr) return 0;
         range = increment;
     }
     range = endPercent - *pct;
     const double increment = range * 0.5;
     const double offset = -static_cast<double>(hp->length) * 0.5 / rate;
+    withTail();
     OwnedVector a(xtaF0PredictionResidualFixSegmentW(xa.get(), nullptr, f0, 0.0, shiftm, rate, margin, offset,
                                                      windowMs, cb, ud, nullptr, pct, increment, cancel));
     if (a == nullptr) return 0;
