@@ -153,12 +153,11 @@ int closeTarget(void *instance)
 {
     Instance *in = of(instance);
     if (in == nullptr) return 0;
-    if (in->file != nullptr) {
-        qvPSCloseFile(in->file);
-        in->cached = Cached();
-        in->file = nullptr;
-    }
-    return 1;
+    if (in->file == nullptr) return 1;
+    const qvBool written = qvPSCloseFile(in->file);
+    in->cached = Cached();
+    in->file = nullptr;
+    return written ? 1 : 0;
 }
 
 int openTargetFile(void *instance, const char *file_name)

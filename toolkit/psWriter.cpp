@@ -231,9 +231,11 @@ qvBool qvPSCloseFile(qvPSFile ps)
     // A file never begun stays empty: a page end and trailer without the
     // header would not run.
     if (ps->page_count > 0 && !ps->ended) qvPSEndDocument(ps);
-    qvCloseFile(ps->fp);
+    // A file the disk could not take whole is not reported as written.
+    const bool written = std::fflush(ps->fp) == 0 && std::ferror(ps->fp) == 0;
+    const bool closed = qvCloseFile(ps->fp) == 0;
     delete ps;
-    return 1;
+    return written && closed ? 1 : 0;
 }
 
 qvBool qvPSBeginDocument(qvPSFile ps)

@@ -74,7 +74,7 @@ typedef struct _qvPSFileRec {
 // width × height mm; null when the file cannot be opened.
 qvPSFile qvPSOpenFile(const char *name, double width, double height, long options);
 // Writes the missing page end and trailer of a begun document, closes the
-// stream and frees the record.
+// stream and frees the record; false when a write or the close failed.
 qvBool qvPSCloseFile(qvPSFile ps);
 qvBool qvPSBeginDocument(qvPSFile ps);
 qvBool qvPSEndDocument(qvPSFile ps);

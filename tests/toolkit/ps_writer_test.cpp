@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -251,6 +253,16 @@ TEST_F(PsWriter, ClosingWithoutEndingWritesTheTrailer)
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(qvPSCloseFile(ps), 1);
     EXPECT_EQ(qvtest::readText(path("empty.ps")), "");
+}
+
+TEST_F(PsWriter, AFileTheDiskCannotTakeIsNotReportedAsWritten)
+{
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    qvPSFile ps = qvPSOpenFile("/dev/full", 210, 297, 0);
+    ASSERT_NE(ps, nullptr);
+    qvPSBeginDocument(ps);
+    qvPSEndDocument(ps);
+    EXPECT_EQ(qvPSCloseFile(ps), 0);
 }
 
 TEST_F(PsWriter, EachPageStartsInBlackSoItsFirstColourIsWritten)
