@@ -293,11 +293,15 @@ double dmfrobnorm(qvDMatrix a)
 double dminfnorm(qvDMatrix a)
 {
     if (!hasElements(a)) return 0;
-    std::vector<double> sums(static_cast<size_t>(a->row), 0.0);
+    // Row by row, without a buffer of sums: callers run it in per-frame
+    // loops.
+    double result = 0;
     for (long i = 0; i < a->row; i++) {
-        for (long j = 0; j < a->col; j++) sums[static_cast<size_t>(i)] += magnitude(a->data[i], imagRow(a, i), j);
+        double sum = 0.0;
+        for (long j = 0; j < a->col; j++) sum += magnitude(a->data[i], imagRow(a, i), j);
+        if (sum > result) result = sum;
     }
-    return largest(sums);
+    return result;
 }
 
 double dmonenorm(qvDMatrix a)

@@ -1,13 +1,17 @@
 // Second-generation aperiodicity: defaults, sigmoid spectra and resampling
 // against closed forms, the band residuals of periodic, noisy and silent
-// signals, the sigmoid fit, and the entry point on a pulse train and noise.
+// signals, the sigmoid fit and its solve, and the entry point on a pulse
+// train and noise.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/kolvex_test_util.h"
+#include "matrix/lu.h"
+#include "matrix/svd.h"
 #include "signal/filter.h"
 #include "vector/vmath.h"
 #include "vector/window.h"
@@ -482,5 +486,117 @@ TEST(AperiodicitySigmoidFit, FramesWithoutStretchedBandsFitTheDirectBandsAlone)
         // The fitted logistic passes near the middle band's ratio.
         const double logit = p->data[0] * std::log2(centers->data[1]) + p->data[1];
         EXPECT_NEAR(1.0 / (1.0 + std::exp(-logit)), std::sqrt(0.1), 0.15) << f0;
+    }
+}
+
+TEST(AperiodicitySigmoidFit, SolveKeepsTheConditionLimitOfTheDecomposition)
+{
+    // Two points of equal weight at log frequencies 10 and 10 + d: the
+    // normal matrix's condition number grows as d shrinks and crosses the
+    // limit of 1e6 near d = 0.2. Each solve with the check must update
+    // exactly when dmcond is below the limit, with xdvmldivide's solution.
+    const double x0 = 10.0, yValue = 0.5;
+    auto normalOf = [&](double d) {
+        const double w = yValue * (1.0 - yValue), w2 = w * w, x1 = x0 + d;
+        Matrix a(xdmalloc(2, 2));
+        a->data[0][0] = w2 * x0 * x0 + w2 * x1 * x1;
+        a->data[0][1] = a->data[1][0] = w2 * x0 + w2 * x1;
+        a->data[1][1] = w2 + w2;
+        return a;
+    };
+    // The spacing at which dmcond crosses the limit, by bisection; then
+    // spacings a few ulp to a few percent either side of it.
+    double lo = 1e-3, hi = 1.0; // dmcond above the limit at lo, below at hi
+    for (int i = 0; i < 200; i++) {
+        const double mid = 0.5 * (lo + hi);
+        (dmcond(normalOf(mid).get()) < 1e6 ? hi : lo) = mid;
+    }
+    std::vector<double> spacings{0.0, 1e-9, 1e-6, 1e-3, 0.1, 1.0, 3.0};
+    for (double r : {1e-15, 1e-12, 1e-9, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2}) {
+        spacings.push_back(hi * (1.0 + r));
+        spacings.push_back(lo * (1.0 - r));
+    }
+    spacings.push_back(lo);
+    spacings.push_back(hi);
+    long updated = 0, kept = 0;
+    for (double d : spacings) {
+        Vector y = vectorOf({yValue, yValue}), oneMinusY = vectorOf({1.0 - yValue, 1.0 - yValue});
+        Vector X = vectorOf({x0, x0 + d}), z = vectorOf({-1.0, 0.5});
+        Matrix normal = normalOf(d);
+        const double w2 = 0.0625;
+        Vector right = vectorOf({w2 * x0 * -1.0 + w2 * (x0 + d) * 0.5, w2 * -1.0 + w2 * 0.5});
+        const bool wellConditioned = dmcond(normal.get()) < 1e6;
+        qvDVector w = nullptr;
+        Vector p(xtaARSigmoidSolve(y.get(), oneMinusY.get(), X.get(), z.get(), 1, &w));
+        Vector weights(w);
+        ASSERT_NE(weights, nullptr);
+        EXPECT_EQ(weights->data[0], 0.25);
+        EXPECT_EQ(weights->data[1], 0.25);
+        ASSERT_EQ(p != nullptr, wellConditioned) << "d = " << d;
+        if (p == nullptr) {
+            kept++;
+            continue;
+        }
+        updated++;
+        Vector expected(xdvmldivide(normal.get(), right.get()));
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(p->data[0], expected->data[0]) << "d = " << d;
+        EXPECT_EQ(p->data[1], expected->data[1]) << "d = " << d;
+    }
+    EXPECT_GT(updated, 10);
+    EXPECT_GT(kept, 10);
+
+    // Without the check only a matrix without an inverse keeps p: here all
+    // weights are zero.
+    Vector one = vectorOf({1.0, 1.0}), zero = vectorOf({0.0, 0.0});
+    Vector X = vectorOf({x0, x0 + 1.0}), z = vectorOf({1.0, 2.0});
+    EXPECT_EQ(Vector(xtaARSigmoidSolve(one.get(), zero.get(), X.get(), z.get(), 0, nullptr)), nullptr);
+    EXPECT_EQ(Vector(xtaARSigmoidSolve(one.get(), zero.get(), X.get(), z.get(), 1, nullptr)), nullptr);
+}
+
+TEST(AperiodicitySigmoidFit, WholeSignalFitEqualsFrameByFrameFits)
+{
+    // Frames whose F0 leaves none, some or all of five stretched centres
+    // below fs / 2, in an order that makes the lists grow and shrink from
+    // one frame to the next: the driver's fits, made on buffers that
+    // workers reuse, equal fits of every frame on its own, bit for bit.
+    const double rate = 16000.0, targetF0 = 100.0;
+    Vector cutOffs = vectorOf({500.0, 1000.0, 2000.0, 4000.0});
+    const long frames = 333, bands = 5;
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<double> ratio(0.001, 1.2), levels(0.0, 1.0);
+    Matrix direct(xdmalloc(frames, bands)), stretched(xdmalloc(frames, bands));
+    Vector f0(xdvalloc(frames)), level(xdvalloc(frames));
+    const double f0s[] = {0.0, 150.0, 2500.0, 90.0, 600.0, 0.0, 1200.0, 300.0};
+    for (long i = 0; i < frames; i++) {
+        for (long j = 0; j < bands; j++) {
+            direct->data[i][j] = ratio(generator);
+            stretched->data[i][j] = ratio(generator);
+        }
+        f0->data[i] = f0s[i % 8];
+        level->data[i] = levels(generator);
+    }
+    qvDVector residualRaw = nullptr, meanRaw = nullptr, spreadRaw = nullptr;
+    double pct = 0.0;
+    int cancel = 0;
+    Matrix p(xtaAperiodicityRatioSigmoid(f0.get(), level.get(), direct.get(), stretched.get(), cutOffs.get(), targetF0,
+                                         2.0, rate, 1004, nullptr, nullptr, &residualRaw, &meanRaw, &spreadRaw, &pct,
+                                         100.0, &cancel));
+    Vector residual(residualRaw), mean(meanRaw), spread(spreadRaw);
+    ASSERT_NE(p, nullptr);
+    Vector centers(xdvalloc(bands));
+    for (long j = 0; j < bands; j++) {
+        centers->data[j] = (j < 4 ? cutOffs->data[j] : rate / 2.0) / std::numbers::sqrt2;
+    }
+    for (long i = 0; i < frames; i++) {
+        double r = 0.0, m = 0.0, s = 0.0;
+        Vector q(xtaAperiodicityRatioSigmoidFrame(direct.get(), stretched.get(), i, centers.get(), cutOffs.get(),
+                                                  std::sqrt(std::abs(1.0 - level->data[i])), f0->data[i], targetF0,
+                                                  2.0, rate, &r, &m, &s));
+        ASSERT_EQ(p->data[i][0], q->data[0]) << "frame " << i;
+        ASSERT_EQ(p->data[i][1], q->data[1]) << "frame " << i;
+        ASSERT_EQ(residual->data[i], r) << "frame " << i;
+        ASSERT_EQ(mean->data[i], m) << "frame " << i;
+        ASSERT_EQ(spread->data[i], s) << "frame " << i;
     }
 }

@@ -117,6 +117,187 @@ double dot(const double *a, const double *b, long count)
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
+// 1 / (1 + exp(-x)) of n elements.
+void sigmoid(const double *x, long n, double *y)
+{
+    for (long i = 0; i < n; i++) y[i] = 1.0 / (1.0 + std::exp(-x[i]));
+}
+
+// A new vector (p[0], p[1]).
+qvDVector pair(const double *p)
+{
+    qvDVector v = xdvalloc(2);
+    v->data[0] = p[0];
+    v->data[1] = p[1];
+    return v;
+}
+
+// The weighted least squares of z ~ p0 X + p1 under the weights
+// (y (1 - y))^2, one fit after another in buffers made once.
+class SigmoidSolver {
+public:
+    SigmoidSolver()
+        : normal_(xdmalloc(2, 2)), factors_(xdmalloc(2, 2)), right_(xdvalloc(2)), solution_(xdvalloc(2)),
+          weights_(xdvalloc(2)), pivots_(xlvalloc(2))
+    {
+    }
+
+    // (p0, p1) into p, y (1 - y) into w; false, p untouched, when the normal
+    // matrix has no inverse or, with check, a 2-norm condition number of
+    // conditionLimit or more.
+    bool solve(const double *y, const double *oneMinusY, const double *X, const double *z, long n, bool check,
+               double *w, double *p)
+    {
+        for (long i = 0; i < n; i++) w[i] = y[i] * oneMinusY[i];
+        // Normal equations of M = [X w, w] against w z.
+        double sxx = 0.0, sx = 0.0, s1 = 0.0, bx = 0.0, b1 = 0.0;
+        for (long i = 0; i < n; i++) {
+            const double w2 = w[i] * w[i];
+            sxx += w2 * X[i] * X[i];
+            sx += w2 * X[i];
+            s1 += w2;
+            bx += w2 * X[i] * z[i];
+            b1 += w2 * z[i];
+        }
+        double **a = normal_->data;
+        a[0][0] = sxx;
+        a[0][1] = a[1][0] = sx;
+        a[1][1] = s1;
+        right_->data[0] = bx;
+        right_->data[1] = b1;
+        if (check && !wellConditioned()) {
+            qvDebug(10, "xtaARSigmoidSolve", "a has not been updated\n");
+            return false;
+        }
+        for (long i = 0; i < 2; i++) std::copy_n(a[i], 2, factors_->data[i]);
+        if (dmluwb(factors_.get(), weights_.get(), pivots_.get(), nullptr) == QV_FALSE ||
+            dvlusolve(solution_.get(), factors_.get(), pivots_.get(), right_.get()) == QV_FALSE) {
+            return false;
+        }
+        p[0] = solution_->data[0];
+        p[1] = solution_->data[1];
+        return true;
+    }
+
+private:
+    static constexpr double conditionLimit = 1e6;
+
+    // Whether dmcond of the normal matrix is below conditionLimit. The
+    // matrix is symmetric, so its singular values are its eigenvalues'
+    // magnitudes, in closed form: the larger |mean| + radius, the smaller
+    // |det| / larger. Their ratio is off by a few ulp times itself, the
+    // decomposition's by about as much; only a ratio within a hair of the
+    // limit (or too large to trust, or not a number) is left to dmcond,
+    // which then decides as it always did.
+    bool wellConditioned() const
+    {
+        const double a = normal_->data[0][0], b = normal_->data[0][1], c = normal_->data[1][1];
+        const double larger = std::abs(0.5 * (a + c)) + std::hypot(0.5 * (a - c), b);
+        const double ratio = larger / (std::abs(a * c - b * b) / larger);
+        constexpr double margin = 1e-4, trusted = 1e9;
+        if (ratio < conditionLimit * (1.0 - margin)) return true;
+        if (ratio > conditionLimit * (1.0 + margin) && ratio < trusted) return false;
+        return dmcond(normal_.get()) < conditionLimit;
+    }
+
+    OwnedMatrix normal_, factors_;
+    OwnedVector right_, solution_, weights_;
+    velmorin::OwnedLongVector pivots_;
+};
+
+// A worker's buffers for the sigmoid fits of one frame after another: they
+// grow to the longest frame and are reused.
+class SigmoidFit {
+public:
+    // (p0, p1) of one frame into p; see xtaAperiodicityRatioSigmoidFrame.
+    void frame(qvDMatrix direct, qvDMatrix stretched, long frame, qvDVector bandCenters, qvDVector cutOffList,
+               double basebandAperiodicity, double f0, double targetF0, double exponent, double fs, double *residual,
+               double *logitMean, double *logitSpread, double *p);
+
+private:
+    SigmoidSolver solver_;
+    std::vector<double> stretchedCenters_, u_, X_, y_, oneMinusY_, z_, eta_, fitted_, weights_;
+};
+
+void SigmoidFit::frame(qvDMatrix direct, qvDMatrix stretched, long frame, qvDVector bandCenters, qvDVector cutOffList,
+                       double basebandAperiodicity, double f0, double targetF0, double exponent, double fs,
+                       double *residual, double *logitMean, double *logitSpread, double *p)
+{
+    const long bands = direct->col;
+    // Stretched centres below fs/2 (a frame without F0 has none).
+    stretchedCenters_.clear();
+    for (long i = 0; i < bands; i++) {
+        const double upper = i < cutOffList->length ? cutOffList->data[i] : fs / 2.0;
+        const double c = upper * f0 / (std::numbers::sqrt2 * targetF0);
+        if (!(c > 0.0 && c < fs / 2.0)) break;
+        stretchedCenters_.push_back(c);
+    }
+    const long ls = static_cast<long>(stretchedCenters_.size());
+    qvDebug(100, "xtaAperiodicityRatioSigmoidFrame", "ii = %ld, fixedCenterFrequenciesLength = %ld\n", frame, ls);
+
+    // The lowest band of both rows is held to the smallest of the three.
+    const double *o = direct->data[frame], *s = stretched->data[frame];
+    double t = std::min(basebandAperiodicity, o[0]);
+    if (ls > 0) t = std::min(t, s[0]);
+
+    // Ratios and log frequencies, one per band of each matrix that has a
+    // centre, so both lists always have the same length.
+    const long n = bands + ls;
+    for (std::vector<double> *v : {&u_, &X_, &y_, &oneMinusY_, &z_, &eta_, &fitted_, &weights_}) {
+        v->resize(static_cast<size_t>(n));
+    }
+    double *u = u_.data(), *X = X_.data(), *y = y_.data(), *oneMinusY = oneMinusY_.data(), *z = z_.data();
+    double *eta = eta_.data(), *fitted = fitted_.data(), *weights = weights_.data();
+    for (long i = 0; i < n; i++) {
+        const long band = i < bands ? i : i - bands;
+        const double ratio = band == 0 ? t : (i < bands ? o : s)[band];
+        const double f = i < bands ? bandCenters->data[i] : stretchedCenters_[static_cast<size_t>(band)];
+        u[i] = std::pow(std::max(ratio, 0.0), 1.0 / exponent);
+        X[i] = std::log2(f);
+    }
+    for (long i = 0; i < n; i++) {
+        double m = u[i];
+        for (long j = 0; j < n; j++) {
+            if (std::abs(X[j] - X[i]) < 0.51) m = std::min(m, u[j]);
+        }
+        const double v = std::clamp((m - ratioRangeMin) / (ratioRangeMax - ratioRangeMin), 1e-4, 0.99);
+        y[i] = v;
+        oneMinusY[i] = 1.0 - v;
+        z[i] = std::log(v / (1.0 - v));
+    }
+
+    if (!solver_.solve(y, oneMinusY, X, z, n, false, weights, p)) p[0] = p[1] = 0.0;
+    for (int pass = 1; pass <= 4; pass++) {
+        for (long i = 0; i < n; i++) eta[i] = p[0] * X[i] + p[1];
+        sigmoid(eta, n, fitted);
+        for (long i = 0; i < n; i++) oneMinusY[i] = 1.0 - fitted[i];
+        double next[2];
+        if (!solver_.solve(fitted, oneMinusY, X, z, n, true, weights, next)) break;
+        p[0] = next[0];
+        p[1] = next[1];
+    }
+    if (residual != nullptr || logitMean != nullptr || logitSpread != nullptr) {
+        double sq = 0.0, sz = 0.0, se = 0.0;
+        for (long i = 0; i < n; i++) {
+            const double q = weights[i] * weights[i];
+            sq += q;
+            sz += q * z[i];
+            se += q * (z[i] - eta[i]) * (z[i] - eta[i]);
+        }
+        const double mean = sq > 0.0 ? sz / sq : 0.0;
+        double spread = 0.0;
+        for (long i = 0; i < n; i++) {
+            const double q = weights[i] * weights[i];
+            spread += q * (z[i] - mean) * (z[i] - mean);
+        }
+        if (residual != nullptr) *residual = sq > 0.0 ? se / sq : 0.0;
+        if (logitMean != nullptr) *logitMean = mean;
+        if (logitSpread != nullptr) *logitSpread = sq > 0.0 ? spread / sq : 0.0;
+    }
+    p[0] = std::max(p[0], 0.001);
+    p[1] = std::min(p[1], -0.001);
+}
+
 } // namespace
 
 double taCalcTargetF0(qvDVector f0, qvDVector vuv, double f0floor, double f0ceil)
@@ -449,41 +630,19 @@ qvDMatrix xtaBandwiseAperiodicity(qvDVector x, qvDVector f0, qvDVector xNormalis
 qvDVector taSigmoid(qvDVector x)
 {
     qvDVector y = xdvalloc(x->length);
-    for (long i = 0; i < x->length; i++) y->data[i] = 1.0 / (1.0 + std::exp(-x->data[i]));
+    sigmoid(x->data, x->length, y->data);
     return y;
 }
 
 qvDVector xtaARSigmoidSolve(qvDVector y, qvDVector oneMinusY, qvDVector X, qvDVector z, int checkFlag,
                             qvDVector *weights)
 {
-    const long n = y->length;
-    OwnedVector w(xdvalloc(n));
-    for (long i = 0; i < n; i++) w->data[i] = y->data[i] * oneMinusY->data[i];
-    // Normal equations of M = [X w, w] against w z.
-    OwnedMatrix normal(xdmalloc(2, 2));
-    OwnedVector right(xdvalloc(2));
-    double sxx = 0.0, sx = 0.0, s1 = 0.0, bx = 0.0, b1 = 0.0;
-    for (long i = 0; i < n; i++) {
-        const double w2 = w->data[i] * w->data[i];
-        sxx += w2 * X->data[i] * X->data[i];
-        sx += w2 * X->data[i];
-        s1 += w2;
-        bx += w2 * X->data[i] * z->data[i];
-        b1 += w2 * z->data[i];
-    }
-    normal->data[0][0] = sxx;
-    normal->data[0][1] = normal->data[1][0] = sx;
-    normal->data[1][1] = s1;
-    right->data[0] = bx;
-    right->data[1] = b1;
-    qvDVector p = nullptr;
-    if (checkFlag == 0 || dmcond(normal.get()) < 1e6) {
-        p = xdvmldivide(normal.get(), right.get());
-    } else {
-        qvDebug(10, "xtaARSigmoidSolve", "a has not been updated\n");
-    }
+    OwnedVector w(xdvalloc(y->length));
+    SigmoidSolver solver;
+    double p[2];
+    const bool solved = solver.solve(y->data, oneMinusY->data, X->data, z->data, y->length, checkFlag != 0, w->data, p);
     if (weights != nullptr) *weights = w.release();
-    return p;
+    return solved ? pair(p) : nullptr;
 }
 
 qvDVector xtaAperiodicityRatioSigmoidFrame(qvDMatrix direct, qvDMatrix stretched, long frame,
@@ -491,80 +650,11 @@ qvDVector xtaAperiodicityRatioSigmoidFrame(qvDMatrix direct, qvDMatrix stretched
                                            double f0, double targetF0, double exponent, double fs, double *residual,
                                            double *logitMean, double *logitSpread)
 {
-    const long bands = direct->col;
-    // Stretched centres below fs/2 (a frame without F0 has none).
-    std::vector<double> stretchedCenters;
-    for (long i = 0; i < bands; i++) {
-        const double upper = i < cutOffList->length ? cutOffList->data[i] : fs / 2.0;
-        const double c = upper * f0 / (std::numbers::sqrt2 * targetF0);
-        if (!(c > 0.0 && c < fs / 2.0)) break;
-        stretchedCenters.push_back(c);
-    }
-    const long ls = static_cast<long>(stretchedCenters.size());
-    qvDebug(100, "xtaAperiodicityRatioSigmoidFrame", "ii = %ld, fixedCenterFrequenciesLength = %ld\n", frame, ls);
-
-    std::vector<double> o(direct->data[frame], direct->data[frame] + bands);
-    std::vector<double> s(stretched->data[frame], stretched->data[frame] + bands);
-    double t = std::min(basebandAperiodicity, o[0]);
-    if (ls > 0) t = std::min(t, s[0]);
-    o[0] = s[0] = t;
-
-    // Ratios and log frequencies, one per band of each matrix that has a
-    // centre, so both lists always have the same length.
-    const long n = bands + ls;
-    OwnedVector X(xdvalloc(n)), y(xdvalloc(n)), oneMinusY(xdvalloc(n)), z(xdvalloc(n));
-    std::vector<double> u(n);
-    for (long i = 0; i < n; i++) {
-        const double ratio = i < bands ? o[i] : s[i - bands];
-        const double f = i < bands ? bandCenters->data[i] : stretchedCenters[i - bands];
-        u[i] = std::pow(std::max(ratio, 0.0), 1.0 / exponent);
-        X->data[i] = std::log2(f);
-    }
-    for (long i = 0; i < n; i++) {
-        double m = u[i];
-        for (long j = 0; j < n; j++) {
-            if (std::abs(X->data[j] - X->data[i]) < 0.51) m = std::min(m, u[j]);
-        }
-        const double v = std::clamp((m - ratioRangeMin) / (ratioRangeMax - ratioRangeMin), 1e-4, 0.99);
-        y->data[i] = v;
-        oneMinusY->data[i] = 1.0 - v;
-        z->data[i] = std::log(v / (1.0 - v));
-    }
-
-    OwnedVector p(xtaARSigmoidSolve(y.get(), oneMinusY.get(), X.get(), z.get(), 0, nullptr));
-    if (p == nullptr) p.reset(velmorin::zeros(2));
-    OwnedVector eta(xdvalloc(n)), weights;
-    for (int flag = 1; flag <= 4; flag++) {
-        for (long i = 0; i < n; i++) eta->data[i] = p->data[0] * X->data[i] + p->data[1];
-        OwnedVector fitted(taSigmoid(eta.get()));
-        for (long i = 0; i < n; i++) oneMinusY->data[i] = 1.0 - fitted->data[i];
-        qvDVector w = nullptr;
-        OwnedVector next(xtaARSigmoidSolve(fitted.get(), oneMinusY.get(), X.get(), z.get(), flag, &w));
-        weights.reset(w);
-        if (next == nullptr) break;
-        p = std::move(next);
-    }
-    if (residual != nullptr || logitMean != nullptr || logitSpread != nullptr) {
-        double sq = 0.0, sz = 0.0, se = 0.0;
-        for (long i = 0; i < n; i++) {
-            const double q = weights->data[i] * weights->data[i];
-            sq += q;
-            sz += q * z->data[i];
-            se += q * (z->data[i] - eta->data[i]) * (z->data[i] - eta->data[i]);
-        }
-        const double mean = sq > 0.0 ? sz / sq : 0.0;
-        double spread = 0.0;
-        for (long i = 0; i < n; i++) {
-            const double q = weights->data[i] * weights->data[i];
-            spread += q * (z->data[i] - mean) * (z->data[i] - mean);
-        }
-        if (residual != nullptr) *residual = sq > 0.0 ? se / sq : 0.0;
-        if (logitMean != nullptr) *logitMean = mean;
-        if (logitSpread != nullptr) *logitSpread = sq > 0.0 ? spread / sq : 0.0;
-    }
-    p->data[0] = std::max(p->data[0], 0.001);
-    p->data[1] = std::min(p->data[1], -0.001);
-    return p.release();
+    SigmoidFit fit;
+    double p[2];
+    fit.frame(direct, stretched, frame, bandCenters, cutOffList, basebandAperiodicity, f0, targetF0, exponent, fs,
+              residual, logitMean, logitSpread, p);
+    return pair(p);
 }
 
 qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, qvDMatrix direct,
@@ -584,20 +674,20 @@ qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, 
     OwnedVector residuals(xdvalloc(frames)), means(xdvalloc(frames)), spreads(xdvalloc(frames));
     velmorin::SharedProgress progress(cb, velmorin::ProgressKind::aperiodicity, ud, pct, cancel);
     const double increment = frames > 0 ? range / static_cast<double>(frames) : 0.0;
-    auto body = [&](long begin, long end, long) {
+    const long workers = velmorin::frameWorkers(frames);
+    std::vector<SigmoidFit> fits(static_cast<size_t>(workers));
+    auto body = [&](long begin, long end, long worker) {
+        SigmoidFit &fit = fits[static_cast<size_t>(worker)];
         for (long ii = begin; ii < end; ii++) {
             const double baseband = periodicityLevel != nullptr && ii < periodicityLevel->length
                                         ? std::sqrt(std::abs(1.0 - periodicityLevel->data[ii]))
                                         : 1.0;
-            OwnedVector p(xtaAperiodicityRatioSigmoidFrame(direct, stretched, ii, centers.get(), cutOffList, baseband,
-                                                           f0->data[ii], targetF0, exponent, fs, &residuals->data[ii],
-                                                           &means->data[ii], &spreads->data[ii]));
-            parameters->data[ii][0] = p->data[0];
-            parameters->data[ii][1] = p->data[1];
+            fit.frame(direct, stretched, ii, centers.get(), cutOffList, baseband, f0->data[ii], targetF0, exponent, fs,
+                      &residuals->data[ii], &means->data[ii], &spreads->data[ii], parameters->data[ii]);
         }
     };
     auto finished = [&](long) { return progress.advance(increment); };
-    if (!velmorin::runFramesOnPool(frames, velmorin::frameWorkers(frames), body, finished)) return nullptr;
+    if (!velmorin::runFramesOnPool(frames, workers, body, finished)) return nullptr;
     if (!progress.finish(range)) return nullptr;
     if (residual != nullptr) *residual = residuals.release();
     if (logitMean != nullptr) *logitMean = means.release();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
 #include "velmorin/f0/velmorinKolvexF0Work.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
@@ -42,6 +44,18 @@ void replaceMember(qvDVectors set, long member, qvDVector v)
 {
     if (set->vector[member] != nullptr) xdvfree(set->vector[member]);
     set->vector[member] = v;
+}
+
+// Up to n peak positions of a host curve, in a buffer the calling thread
+// keeps from frame to frame: the view holds until the thread's next call.
+_qvLVector hostPeaks(qvDVector curve, long n)
+{
+    thread_local std::vector<long> positions;
+    const long wanted = std::max(n, 0L);
+    if (static_cast<long>(positions.size()) < wanted) positions.resize(static_cast<size_t>(wanted));
+    _qvLVector peaks{wanted, positions.data(), nullptr, nullptr, nullptr, QV_TRUE};
+    peaks.length = std::clamp(dvnmax(&peaks, curve, 0, 3), 0L, wanted);
+    return peaks;
 }
 
 qvDVector valuesAt(qvDVector curve, qvLVector indices)
@@ -183,12 +197,21 @@ void velmorin::f0::frameCandidates(KolvexF0Rec *tfrec, const F0FrameSettings &s,
 qvBool tfCalcF0Candidates(qvDVector cumulativePeriodicity, qvDVector cumulativePPower, double fs, long maxCandidates,
                           double biasCorrection, double caliburationConstant, qvDVectors f0Candidates)
 {
-    qvLVector peaks = xdvnmax(cumulativePeriodicity, maxCandidates, 0, 3);
+    // A plug-in's curve is searched where it lives, into a new vector.
+    _qvLVector view{};
+    velmorin::OwnedLongVector owned;
+    qvLVector peaks = &view;
+    if (cumulativePeriodicity->plugin == nullptr) {
+        view = hostPeaks(cumulativePeriodicity, maxCandidates);
+    } else {
+        owned.reset(xdvnmax(cumulativePeriodicity, maxCandidates, 0, 3));
+        peaks = owned.get();
+    }
     if (peaks == nullptr || peaks->length == 0) {
         qvWarning("cumulativePeriodicity has no peak. Maybe input frame is silence.\n");
-        if (peaks != nullptr) xlvfree(peaks);
         const long count = std::clamp(maxCandidates, 0L, cumulativePeriodicity->length);
-        peaks = xlvalloc(count);
+        owned.reset(xlvalloc(count));
+        peaks = owned.get();
         for (long i = 0; i < count; i++) peaks->data[i] = i;
     }
     qvDVector levels = valuesAt(cumulativePeriodicity, peaks);
@@ -202,7 +225,6 @@ qvBool tfCalcF0Candidates(qvDVector cumulativePeriodicity, qvDVector cumulativeP
         for (long i = 0; i < levels->length; i++) levels->data[i] *= scale;
     }
     replaceMember(f0Candidates, 1, levels);
-    xlvfree(peaks);
     return QV_TRUE;
 }
 
