@@ -57,6 +57,43 @@ TEST(KolvexF0Candidates, PeaksInOrderWithInterpolatedLags)
     EXPECT_EQ(pair->num_vector, 2);
 }
 
+TEST(KolvexF0Candidates, OneSetRefilledFrameAfterFrameMatchesFreshSets)
+{
+    // Curves with two peaks, one peak and none, in turn: a set filled again
+    // and again holds what a fresh set gets, keeping members whose length
+    // fits and replacing the others.
+    std::vector<double> onePeak(20);
+    for (long i = 0; i < 20; i++) onePeak[i] = 1.0 - (i - 7.2) * (i - 7.2) / 30.0;
+    const std::vector<std::vector<double>> curves{twoPeaks(), onePeak, std::vector<double>(20, 0.0), twoPeaks(),
+                                                  twoPeaks()};
+    std::vector<double> bandPower(20);
+    for (long i = 0; i < 20; i++) bandPower[i] = 50.0 - i;
+    Vector power = vectorOf(bandPower);
+    Set reused(xdvsalloc(3));
+    Printed printed; // the flat curve's warning
+    for (size_t k = 0; k < curves.size(); k++) {
+        Vector curve = vectorOf(curves[k]);
+        qvDVector before[3];
+        long lengthBefore[3];
+        for (long m = 0; m < 3; m++) {
+            before[m] = reused->vector[m];
+            lengthBefore[m] = before[m] != nullptr ? before[m]->length : -1;
+        }
+        Set fresh(xdvsalloc(3));
+        tfCalcF0Candidates(curve.get(), power.get(), fs, 3, 0.07, 2.0, fresh.get());
+        tfCalcF0Candidates(curve.get(), power.get(), fs, 3, 0.07, 2.0, reused.get());
+        for (long m = 0; m < 3; m++) {
+            const qvDVector got = reused->vector[m], want = fresh->vector[m];
+            ASSERT_EQ(got->length, want->length) << "curve " << k << ", member " << m;
+            for (long i = 0; i < want->length; i++) EXPECT_EQ(got->data[i], want->data[i]) << k << ", " << m;
+            if (lengthBefore[m] == want->length) {
+                EXPECT_EQ(got, before[m]) << "curve " << k << ", member " << m;
+            }
+        }
+    }
+    EXPECT_EQ(reused->vector[0]->length, 3);
+}
+
 TEST(KolvexF0Candidates, NoPeakFallsBackToTheFirstLags)
 {
     Vector flat = vectorOf(std::vector<double>(16, 0.0));

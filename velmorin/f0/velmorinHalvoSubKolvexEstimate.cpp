@@ -58,11 +58,38 @@ _qvLVector hostPeaks(qvDVector curve, long n)
     return peaks;
 }
 
-qvDVector valuesAt(qvDVector curve, qvLVector indices)
+// Member `member` of the set as a host vector of n elements: the one it
+// holds when that fits (a set refilled frame after frame), else a new one.
+qvDVector memberOfLength(qvDVectors set, long member, long n)
 {
-    qvDVector v = xdvalloc(indices->length);
-    for (long i = 0; i < indices->length; i++) v->data[i] = curve->data[indices->data[i]];
-    return v;
+    qvDVector v = set->vector[member];
+    if (v != nullptr && v->length == n && v->plugin == nullptr && v->imag == nullptr) return v;
+    replaceMember(set, member, xdvalloc(n));
+    return set->vector[member];
+}
+
+void valuesAt(qvDVector curve, qvLVector indices, qvDVector out)
+{
+    for (long i = 0; i < indices->length; i++) out->data[i] = curve->data[indices->data[i]];
+}
+
+// The F0 of each peak by parabolic interpolation of its lag, into raws (0
+// past the peaks).
+void fillF0Raws(qvDVector cumulativePeriodicity, qvLVector peakIndices, qvDVector peakLevels, double fs,
+                double biasCorrection, qvDVector raws)
+{
+    std::fill(raws->data, raws->data + raws->length, 0.0);
+    const double *c = cumulativePeriodicity->data;
+    const long last = cumulativePeriodicity->length - 1;
+    const long count = std::min({raws->length, peakIndices->length, peakLevels->length});
+    for (long i = 0; i < count; i++) {
+        const long p = peakIndices->data[i];
+        const double y0 = peakLevels->data[i];
+        const double y1 = c[std::max(p - 1, 0L)] - y0;
+        const double y2 = c[std::min(p + 1, last)] - y0;
+        const double fineLag = y1 + y2 != 0.0 ? static_cast<double>(p) - 0.5 * (y2 - y1) / (y1 + y2) : 0.0;
+        raws->data[i] = fineLag > biasCorrection ? fs / (fineLag - biasCorrection) : 0.0;
+    }
 }
 
 } // namespace
@@ -214,17 +241,17 @@ qvBool tfCalcF0Candidates(qvDVector cumulativePeriodicity, qvDVector cumulativeP
         peaks = owned.get();
         for (long i = 0; i < count; i++) peaks->data[i] = i;
     }
-    qvDVector levels = valuesAt(cumulativePeriodicity, peaks);
+    qvDVector levels = memberOfLength(f0Candidates, 1, peaks->length);
+    valuesAt(cumulativePeriodicity, peaks, levels);
     if (f0Candidates->num_vector > 2 && cumulativePPower != nullptr) {
-        replaceMember(f0Candidates, 2, valuesAt(cumulativePPower, peaks));
+        valuesAt(cumulativePPower, peaks, memberOfLength(f0Candidates, 2, peaks->length));
     }
-    replaceMember(f0Candidates, 0,
-                  xtfCalcF0Raws(cumulativePeriodicity, peaks, levels, fs, maxCandidates, biasCorrection));
+    fillF0Raws(cumulativePeriodicity, peaks, levels, fs, biasCorrection,
+               memberOfLength(f0Candidates, 0, std::max(maxCandidates, 0L)));
     if (caliburationConstant != 1.0) {
         const double scale = 1.0 / caliburationConstant;
         for (long i = 0; i < levels->length; i++) levels->data[i] *= scale;
     }
-    replaceMember(f0Candidates, 1, levels);
     return QV_TRUE;
 }
 
@@ -232,18 +259,7 @@ qvDVector xtfCalcF0Raws(qvDVector cumulativePeriodicity, qvLVector peakIndices, 
                         long maxCandidates, double biasCorrection)
 {
     qvDVector raws = xdvalloc(std::max(maxCandidates, 0L));
-    std::fill(raws->data, raws->data + raws->length, 0.0);
-    const double *c = cumulativePeriodicity->data;
-    const long last = cumulativePeriodicity->length - 1;
-    const long count = std::min({raws->length, peakIndices->length, peakLevels->length});
-    for (long i = 0; i < count; i++) {
-        const long p = peakIndices->data[i];
-        const double y0 = peakLevels->data[i];
-        const double y1 = c[std::max(p - 1, 0L)] - y0;
-        const double y2 = c[std::min(p + 1, last)] - y0;
-        const double fineLag = y1 + y2 != 0.0 ? static_cast<double>(p) - 0.5 * (y2 - y1) / (y1 + y2) : 0.0;
-        raws->data[i] = fineLag > biasCorrection ? fs / (fineLag - biasCorrection) : 0.0;
-    }
+    fillF0Raws(cumulativePeriodicity, peakIndices, peakLevels, fs, biasCorrection, raws);
     return raws;
 }
 

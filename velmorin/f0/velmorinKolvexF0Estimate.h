@@ -81,7 +81,8 @@ void tfDestroyKolvexF0ModulationCorrelationThread(KolvexF0Rec *tfrec);
 // Fills the candidate set from the cumulative periodicity (see above); a
 // curve without a peak gives the warning "cumulativePeriodicity has no
 // peak. Maybe input frame is silence." and candidates at lags 0 ..
-// maxCandidates - 1. Always QV_TRUE.
+// maxCandidates - 1. Members already of the right length are refilled in
+// place, others replaced by new vectors. Always QV_TRUE.
 qvBool tfCalcF0Candidates(qvDVector cumulativePeriodicity, qvDVector cumulativePPower, double fs, long maxCandidates,
                           double biasCorrection, double caliburationConstant, qvDVectors f0Candidates);
 // maxCandidates raw F0s: fs over the parabolically interpolated lag of each

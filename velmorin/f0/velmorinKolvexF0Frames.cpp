@@ -15,14 +15,6 @@ using velmorin::f0::OwnedRec;
 
 namespace {
 
-void releaseMembers(qvDVectors set)
-{
-    for (long m = 0; m < set->num_vector; m++) {
-        if (set->vector[m] != nullptr) xdvfree(set->vector[m]);
-        set->vector[m] = nullptr;
-    }
-}
-
 // Frame ii of nloop at shift s: the batched grid is made symmetric about
 // its centre when nloop is odd.
 double symmetricFrameTime(long ii, long nloop, double s)
@@ -85,9 +77,7 @@ CandidateSets::~CandidateSets()
 qvDVectors CandidateSets::frame(long ii, long worker)
 {
     if (sequence_ != nullptr) return sequence_[ii];
-    qvDVectors set = single_[static_cast<size_t>(worker)].get();
-    releaseMembers(set);
-    return set;
+    return single_[static_cast<size_t>(worker)].get();
 }
 
 qvDVectors *CandidateSets::release()

@@ -15,8 +15,8 @@
 namespace velmorin::f0 {
 
 // The candidate sets of a run: one per frame when the caller keeps them
-// (handed over by release), else one set per worker, emptied for every
-// frame.
+// (handed over by release), else one set per worker whose members every
+// frame refills.
 class CandidateSets {
 public:
     CandidateSets(bool keep, long frames, long members, long workers);
