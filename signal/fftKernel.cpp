@@ -32,6 +32,9 @@
 // The same for a lambda: one left out of line would be built for the
 // baseline processor alone, whichever build calls it.
 #define QV_FFT_LAMBDA __attribute__((always_inline))
+// Unrolls a loop over the few rows or lanes of a vectorised pass: rolled, its
+// arrays of vectors live in memory rather than in registers.
+#define QV_FFT_UNROLL _Pragma("GCC unroll 8")
 
 namespace qvfft {
 
@@ -216,23 +219,50 @@ QV_FFT_INLINE void sumDifference(const Cplx<V> &x, const Cplx<V> &y, Cplx<V> &s,
     d = {x.re - y.re, x.im - y.im};
 }
 
+// The widest vector the butterfly passes use: eight floats (one AVX register
+// in the x86-64-v3 build, two SSE registers in the baseline one) or four
+// doubles. They only add and multiply lane by lane, which either build does
+// without shuffles.
+template <class T>
+struct Wide {
+    using type = typename Quad<T>::type;
+};
+template <>
+struct Wide<float> {
+    typedef float type __attribute__((vector_size(32)));
+};
+
 // Runs butterfly(a, b, c, d, w) over the points j, q+j, 2q+j, 3q+j of a
-// group of 4q (q a multiple of 4), four of each at a time on vectors, in
-// place; w[0], w[1], w[2] are the factors w, w^2, w^3 at j, with
-// w = e^(-i*pi*j/(2q)): the span 2q's factors (w1r, w1i), the span q's
-// (w2r, w2i) and their cubes (w3r, w3i).
-template <class T, class Butterfly>
-QV_FFT_INLINE void radix4Groups(T *__restrict re, T *__restrict im, const T *__restrict w1r, const T *__restrict w1i,
-                                const T *__restrict w2r, const T *__restrict w2i, const T *__restrict w3r,
-                                const T *__restrict w3i, size_t q, Butterfly butterfly)
+// group of 4q (q a multiple of 4) on vectors of V, from re, im to outRe,
+// outIm (the same arrays for a pass in place); w[0], w[1], w[2] are the
+// factors w, w^2, w^3 at j, with w = e^(-i*pi*j/(2q)): the span 2q's
+// factors (w1r, w1i), the span q's (w2r, w2i) and their cubes (w3r, w3i).
+template <class V, class T, class Butterfly>
+QV_FFT_INLINE void radix4GroupsOf(const T *re, const T *im, T *outRe, T *outIm, const T *__restrict w1r,
+                                  const T *__restrict w1i, const T *__restrict w2r, const T *__restrict w2i,
+                                  const T *__restrict w3r, const T *__restrict w3i, size_t q, Butterfly butterfly)
 {
-    using V = typename Quad<T>::type;
-    for (size_t j = 0; j < q; j += 4) {
+    constexpr size_t lanes = sizeof(V) / sizeof(T);
+    for (size_t j = 0; j < q; j += lanes) {
         Cplx<V> a, b, c, d;
         loadRadix4(re, im, q, j, a, b, c, d);
         const Cplx<V> w[3] = {loadFactor<V>(w1r, w1i, j), loadFactor<V>(w2r, w2i, j), loadFactor<V>(w3r, w3i, j)};
         butterfly(a, b, c, d, w);
-        storeRadix4(re, im, q, j, a, b, c, d);
+        storeRadix4(outRe, outIm, q, j, a, b, c, d);
+    }
+}
+
+// The same on the widest vectors that q fills.
+template <class T, class Butterfly>
+QV_FFT_INLINE void radix4Groups(const T *re, const T *im, T *outRe, T *outIm, const T *w1r, const T *w1i,
+                                const T *w2r, const T *w2i, const T *w3r, const T *w3i, size_t q,
+                                Butterfly butterfly)
+{
+    using W = typename Wide<T>::type;
+    if (q % (sizeof(W) / sizeof(T)) == 0) {
+        radix4GroupsOf<W>(re, im, outRe, outIm, w1r, w1i, w2r, w2i, w3r, w3i, q, butterfly);
+    } else {
+        radix4GroupsOf<typename Quad<T>::type>(re, im, outRe, outIm, w1r, w1i, w2r, w2i, w3r, w3i, q, butterfly);
     }
 }
 
@@ -290,17 +320,32 @@ inline size_t edgeWidth(size_t n)
     return (std::countr_zero(n) & 1) != 0 ? 8 : 4;
 }
 
-// The decimation-in-time stages from half span 'edge' up to n/2, two at a time.
+// One pass of two decimation-in-time stages, half spans h and 2h, from re, im
+// to outRe, outIm; finish(a, b, c, d) sees each butterfly's results before
+// they are stored.
+template <class T, class Finish>
+QV_FFT_INLINE void ditStagePair(const T *re, const T *im, T *outRe, T *outIm, size_t n, size_t h,
+                                const Twiddles<T> &tw, Finish finish)
+{
+    forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
+        radix4Groups(re + g, im + g, outRe + g, outIm + g, tw.re + 2 * h - 1, tw.im + 2 * h - 1, tw.re + h - 1,
+                     tw.im + h - 1, tw.cubeRe + h - 1, tw.cubeIm + h - 1, size_t{q},
+                     [&](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA {
+                         ditRadix4(a, b, c, d, w);
+                         finish(a, b, c, d);
+                     });
+    });
+}
+
+// A finish that leaves the results as they are.
+inline constexpr auto keepResults = [](auto &, auto &, auto &, auto &) QV_FFT_LAMBDA {};
+
+// The decimation-in-time stages from half span 'edge' up to n/2, two at a
+// time, in place.
 template <class T>
 QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
 {
-    for (size_t h = edge; h < n; h *= 4) {
-        forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
-            radix4Groups(re + g, im + g, tw.re + 2 * h - 1, tw.im + 2 * h - 1, tw.re + h - 1, tw.im + h - 1,
-                         tw.cubeRe + h - 1, tw.cubeIm + h - 1, size_t{q},
-                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { ditRadix4(a, b, c, d, w); });
-        });
-    }
+    for (size_t h = edge; h < n; h *= 4) ditStagePair(re, im, re, im, n, h, tw, keepResults);
 }
 
 // The decimation-in-frequency stages from half span n/2 down to 'edge', two at
@@ -311,7 +356,7 @@ QV_FFT_INLINE void difPairedStages(T *re, T *im, size_t n, size_t edge, const Tw
     for (size_t h = n / 2; h / 2 >= edge; h /= 4) {
         const size_t q = h / 2;
         forGroups(n, 2 * h, q, [&](size_t g, auto qc) QV_FFT_LAMBDA {
-            radix4Groups(re + g, im + g, tw.re + h - 1, tw.im + h - 1, tw.re + q - 1, tw.im + q - 1,
+            radix4Groups(re + g, im + g, re + g, im + g, tw.re + h - 1, tw.im + h - 1, tw.re + q - 1, tw.im + q - 1,
                          tw.cubeRe + q - 1, tw.cubeIm + q - 1, size_t{qc},
                          [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { difRadix4(a, b, c, d, w); });
         });
@@ -367,6 +412,7 @@ QV_FFT_INLINE void ditFirst(size_t edge, const T *r, const T *i, T *re, T *im)
     T lr[4], li[4], hr[4], hi[4];
     ditFirstFour(r, i, lr, li);
     ditFirstFour(r + 4, i + 4, hr, hi);
+    QV_FFT_UNROLL
     for (size_t j = 0; j < 4; j++) {
         const Cplx<T> t = eighthTwiddle(j, hr[j], hi[j]);
         re[j] = lr[j] + t.re;
@@ -404,6 +450,7 @@ QV_FFT_INLINE void difLast(size_t edge, const T *re, const T *im, T *r, T *i)
         return;
     }
     T ar[4], ai[4], br[4], bi[4];
+    QV_FFT_UNROLL
     for (size_t j = 0; j < 4; j++) {
         ar[j] = re[j] + re[j + 4];
         ai[j] = im[j] + im[j + 4];
@@ -457,14 +504,17 @@ QV_FFT_INLINE void ditFirstByLanesOf(size_t n, const uint32_t *revAt, size_t rev
     const size_t rows = n / edge;
     for (size_t b = 0; b < rows; b += 4) {
         V r[edge], i[edge], outR[edge], outI[edge];
+        QV_FFT_UNROLL
         for (size_t q = 0; q < edge; q++) load(b + revAt[q * revStride], r[q], i[q]);
         ditFirst(edge, r, i, outR, outI);
         size_t groups[4];
         laneGroups(b, n, revAt, revStride, groups);
+        QV_FFT_UNROLL
         for (size_t h = 0; h < edge; h += 4) {
             V tr[4], ti[4];
             transpose4(outR + h, tr);
             transpose4(outI + h, ti);
+            QV_FFT_UNROLL
             for (size_t l = 0; l < 4; l++) {
                 storeQuad(zr + groups[l] + h, tr[l]);
                 storeQuad(zi + groups[l] + h, ti[l]);
@@ -495,8 +545,10 @@ QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revS
         size_t groups[4];
         laneGroups(b, n, revAt, revStride, groups);
         V r[edge], i[edge], outR[edge], outI[edge];
+        QV_FFT_UNROLL
         for (size_t h = 0; h < edge; h += 4) {
             V tr[4], ti[4];
+            QV_FFT_UNROLL
             for (size_t l = 0; l < 4; l++) {
                 loadQuad(re + groups[l] + h, tr[l]);
                 loadQuad(im + groups[l] + h, ti[l]);
@@ -505,6 +557,7 @@ QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revS
             transpose4(ti, i + h);
         }
         difLast(edge, r, i, outR, outI);
+        QV_FFT_UNROLL
         for (size_t q = 0; q < edge; q++) store(b + revAt[q * revStride], outR[q], outI[q]);
     }
 }
@@ -759,6 +812,19 @@ T *scratch(size_t count)
     return buffer.data;
 }
 
+// Split real and imaginary work arrays of m points each in the scratch area
+// (zr null when it cannot be had). The imaginary one starts a little past the
+// end of the real one: a power of two apart, the runs that a pass reads from
+// both at once would fall into the same sets of the first-level cache and,
+// for long transforms, evict each other.
+template <class T>
+void splitScratch(size_t m, T *&zr, T *&zi)
+{
+    constexpr size_t pad = 256 / sizeof(T);
+    zr = scratch<T>(2 * m + pad);
+    zi = zr != nullptr ? zr + m + pad : nullptr;
+}
+
 struct SharedTables {
     std::array<std::atomic<Tables *>, maxOrder + 1> byOrder{};
     std::mutex building;
@@ -845,10 +911,10 @@ const Tables *tablesForLength(int n)
 }
 
 // The complex transform gathers the points in bit-reversed order into the
-// scratch area, fused with the first stages, runs the others there, and
-// copies the result back (scaled by 1/n for the inverse, which runs on the
-// exchanged arrays): one sequential copy instead of a pass of scattered
-// swaps and a separate scaling pass.
+// scratch area, fused with the first stages, runs the others there but the
+// last, which writes back to the caller's arrays (scaled by 1/n for the
+// inverse, which runs on the exchanged arrays): no pass of scattered swaps,
+// no copy and no separate scaling pass.
 template <class T>
 QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
 {
@@ -858,7 +924,8 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
     const T scale = T(1) / static_cast<T>(n);
     if (inverse) std::swap(re, im);
     // Four points or fewer (or no scratch to be had): reordered in place.
-    T *zr = n >= 8 ? scratch<T>(2 * n) : nullptr;
+    T *zr = nullptr, *zi = nullptr;
+    if (n >= 8) splitScratch(n, zr, zi);
     if (zr == nullptr) {
         for (size_t i = 0; i < n; i++) {
             const size_t j = rev[i];
@@ -875,7 +942,6 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
         }
         return;
     }
-    T *zi = zr + n;
     const size_t edge = edgeWidth(n);
     if (n >= 4 * edge && shufflesPay<T>()) {
         using V = typename Quad<T>::type;
@@ -894,16 +960,26 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
             ditFirst(edge, r, i, zr + g, zi + g);
         }
     }
-    ditPairedStages(zr, zi, n, edge, tw);
-    if (!inverse) {
-        std::copy_n(zr, n, re);
-        std::copy_n(zi, n, im);
+    if (n == edge) {
+        // The first pass was the whole transform.
+        for (size_t i = 0; i < n; i++) {
+            re[i] = inverse ? zr[i] * scale : zr[i];
+            im[i] = inverse ? zi[i] * scale : zi[i];
+        }
         return;
     }
-    for (size_t i = 0; i < n; i++) {
-        re[i] = zr[i] * scale;
-        im[i] = zi[i] * scale;
+    size_t h = edge;
+    for (; 4 * h < n; h *= 4) ditStagePair(zr, zi, zr, zi, n, h, tw, keepResults);
+    if (!inverse) {
+        ditStagePair(zr, zi, re, im, n, h, tw, keepResults);
+        return;
     }
+    ditStagePair(zr, zi, re, im, n, h, tw, [scale](auto &a, auto &b, auto &c, auto &d) QV_FFT_LAMBDA {
+        for (auto *z : {&a, &b, &c, &d}) {
+            z->re *= scale;
+            z->im *= scale;
+        }
+    });
 }
 
 // The real transform of N = 2M points runs a complex transform of the M
@@ -918,9 +994,9 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
-    T *zr = scratch<T>(n);
+    T *zr, *zi;
+    splitScratch(m, zr, zi);
     if (zr == nullptr) return false;
-    T *zi = zr + m;
     const uint32_t *rev = tables.bitReverse; // rev[2j] reverses the m-1 bits of j
     const Twiddles<T> tw = twiddles<T>(tables);
     const T *wr = tw.re + m - 1; // e^(-2*pi*i*k/N), k < M
@@ -945,11 +1021,12 @@ QV_FFT_CLONES bool realPowerFFT(const Tables &tables, T *x)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
-    T *zr = scratch<T>(n);
+    T *zr, *zi;
+    splitScratch(m, zr, zi);
     if (zr == nullptr) return false;
     const Twiddles<T> tw = twiddles<T>(tables);
-    pairsForward(x, zr, zr + m, m, tables.bitReverse, tw);
-    splitSpectra(zr, zr + m, m, tw.re + m - 1, tw.im + m - 1, PowerSink<T>{x, n});
+    pairsForward(x, zr, zi, m, tables.bitReverse, tw);
+    splitSpectra(zr, zi, m, tw.re + m - 1, tw.im + m - 1, PowerSink<T>{x, n});
     return true;
 }
 
