@@ -42,10 +42,18 @@ namespace {
 
 constexpr int maxOrder = 30;
 
+// An array of count elements starting on a cache line, inside a block (to be
+// freed) that xqvMallocArray gives; null, and the block null, when it cannot
+// be had. Vectors read from a line boundary never straddle two lines.
+constexpr size_t lineBytes = 64;
+
 template <class T>
-T *allocArray(size_t count)
+T *alignedArray(size_t count, void *&block)
 {
-    return static_cast<T *>(xqvMallocArray(count, sizeof(T)));
+    block = count <= (SIZE_MAX - lineBytes) / sizeof(T) ? xqvMallocArray(count * sizeof(T) + lineBytes, 1) : nullptr;
+    if (block == nullptr) return nullptr;
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    return reinterpret_cast<T *>((address + lineBytes - 1) / lineBytes * lineBytes);
 }
 
 // The twiddle tables of a precision: the factors of each span and, after
@@ -58,7 +66,7 @@ struct Twiddles {
 template <class T>
 Twiddles<T> twiddles(const Tables &tables)
 {
-    const size_t cubes = tables.length - 1;
+    const size_t cubes = tables.length;
     if constexpr (std::is_same_v<T, double>) {
         return {tables.twiddleRe, tables.twiddleIm, tables.twiddleRe + cubes, tables.twiddleIm + cubes};
     } else {
@@ -269,12 +277,17 @@ QV_FFT_INLINE void radix4Groups(const T *re, const T *im, T *outRe, T *outIm, co
 // Two decimation-in-time stages, half spans q and 2q, as one radix-4
 // butterfly: a' = (a + w^2 b) + (w c + w^3 d), c' = (a + w^2 b) - (w c + w^3 d),
 // b' = (a - w^2 b) - i(w c - w^3 d), d' = (a - w^2 b) + i(w c - w^3 d):
-// three complex products where two radix-2 stages take four.
+// three complex products where two radix-2 stages take four. The products
+// of w^2 b are summed straight into a + w^2 b and a - w^2 b, each as its own
+// chain, so that with fused multiply-add they cost no separate additions:
+// the adders, not the multipliers, are what limit this butterfly.
 template <class V>
 QV_FFT_INLINE void ditRadix4(Cplx<V> &a, Cplx<V> &b, Cplx<V> &c, Cplx<V> &d, const Cplx<V> *w)
 {
-    Cplx<V> t0, t1, t2, t3;
-    sumDifference(a, mul(b.re, b.im, w[1].re, w[1].im), t0, t1);
+    const V wr = w[1].re, wi = w[1].im;
+    const Cplx<V> t0 = {(a.re + b.re * wr) - b.im * wi, (a.im + b.im * wr) + b.re * wi};
+    const Cplx<V> t1 = {(a.re - b.re * wr) + b.im * wi, (a.im - b.im * wr) - b.re * wi};
+    Cplx<V> t2, t3;
     sumDifference(mul(c.re, c.im, w[0].re, w[0].im), mul(d.re, d.im, w[2].re, w[2].im), t2, t3);
     sumDifference(t0, t2, a, c);
     b = {t1.re + t3.im, t1.im - t3.re};
@@ -328,8 +341,8 @@ QV_FFT_INLINE void ditStagePair(const T *re, const T *im, T *outRe, T *outIm, si
                                 const Twiddles<T> &tw, Finish finish)
 {
     forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
-        radix4Groups(re + g, im + g, outRe + g, outIm + g, tw.re + 2 * h - 1, tw.im + 2 * h - 1, tw.re + h - 1,
-                     tw.im + h - 1, tw.cubeRe + h - 1, tw.cubeIm + h - 1, size_t{q},
+        radix4Groups(re + g, im + g, outRe + g, outIm + g, tw.re + 2 * h, tw.im + 2 * h, tw.re + h, tw.im + h,
+                     tw.cubeRe + h, tw.cubeIm + h, size_t{q},
                      [&](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA {
                          ditRadix4(a, b, c, d, w);
                          finish(a, b, c, d);
@@ -340,12 +353,38 @@ QV_FFT_INLINE void ditStagePair(const T *re, const T *im, T *outRe, T *outIm, si
 // A finish that leaves the results as they are.
 inline constexpr auto keepResults = [](auto &, auto &, auto &, auto &) QV_FFT_LAMBDA {};
 
+// The longest run of points whose two split arrays take 16 KiB, half the
+// smallest first-level data cache of the processors in use.
+template <class T>
+constexpr size_t blockPoints = 8192 / sizeof(T);
+
+// The decimation-in-time stages from half span 'edge' up whose groups fit in
+// a block: for a transform longer than a block, they run block by block, in
+// place, so that each block stays in the first-level cache through all of
+// them rather than every stage streaming the whole transform through it.
+// Answers the half span of the first stage still to run ('edge' when none
+// ran).
+template <class T>
+QV_FFT_INLINE size_t ditStagesInBlocks(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
+{
+    constexpr size_t block = blockPoints<T>;
+    if (n <= block) return edge;
+    size_t next = edge;
+    while (4 * next <= block) next *= 4;
+    for (size_t g = 0; g < n; g += block) {
+        for (size_t h = edge; h < next; h *= 4) ditStagePair(re + g, im + g, re + g, im + g, block, h, tw, keepResults);
+    }
+    return next;
+}
+
 // The decimation-in-time stages from half span 'edge' up to n/2, two at a
 // time, in place.
 template <class T>
 QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
 {
-    for (size_t h = edge; h < n; h *= 4) ditStagePair(re, im, re, im, n, h, tw, keepResults);
+    for (size_t h = ditStagesInBlocks(re, im, n, edge, tw); h < n; h *= 4) {
+        ditStagePair(re, im, re, im, n, h, tw, keepResults);
+    }
 }
 
 // The decimation-in-frequency stages from half span n/2 down to 'edge', two at
@@ -356,8 +395,8 @@ QV_FFT_INLINE void difPairedStages(T *re, T *im, size_t n, size_t edge, const Tw
     for (size_t h = n / 2; h / 2 >= edge; h /= 4) {
         const size_t q = h / 2;
         forGroups(n, 2 * h, q, [&](size_t g, auto qc) QV_FFT_LAMBDA {
-            radix4Groups(re + g, im + g, re + g, im + g, tw.re + h - 1, tw.im + h - 1, tw.re + q - 1, tw.im + q - 1,
-                         tw.cubeRe + q - 1, tw.cubeIm + q - 1, size_t{qc},
+            radix4Groups(re + g, im + g, re + g, im + g, tw.re + h, tw.im + h, tw.re + q, tw.im + q, tw.cubeRe + q,
+                         tw.cubeIm + q, size_t{qc},
                          [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { difRadix4(a, b, c, d, w); });
         });
     }
@@ -799,14 +838,15 @@ template <class T>
 T *scratch(size_t count)
 {
     struct Buffer {
+        void *block = nullptr;
         T *data = nullptr;
         size_t size = 0;
-        ~Buffer() { free(data); }
+        ~Buffer() { free(block); }
     };
     thread_local Buffer buffer;
     if (buffer.size < count) {
-        free(buffer.data);
-        buffer.data = allocArray<T>(count);
+        free(buffer.block);
+        buffer.data = alignedArray<T>(count, buffer.block);
         buffer.size = buffer.data != nullptr ? count : 0;
     }
     return buffer.data;
@@ -836,14 +876,7 @@ struct SharedTables {
 
 } // namespace
 
-Tables::~Tables()
-{
-    free(twiddleRe);
-    free(twiddleIm);
-    free(twiddleReF);
-    free(twiddleImF);
-    free(bitReverse);
-}
+Tables::~Tables() { free(storage); }
 
 Tables *newTables(int order)
 {
@@ -851,29 +884,34 @@ Tables *newTables(int order)
     auto *tables = new (std::nothrow) Tables;
     if (tables == nullptr) return nullptr;
     const size_t n = size_t{1} << order;
-    const size_t entries = n > 1 ? 2 * (n - 1) : 1;
-    tables->order = order;
-    tables->length = n;
-    tables->twiddleRe = allocArray<double>(entries);
-    tables->twiddleIm = allocArray<double>(entries);
-    tables->twiddleReF = allocArray<float>(entries);
-    tables->twiddleImF = allocArray<float>(entries);
-    tables->bitReverse = allocArray<uint32_t>(n);
-    if (tables->twiddleRe == nullptr || tables->twiddleIm == nullptr || tables->twiddleReF == nullptr ||
-        tables->twiddleImF == nullptr || tables->bitReverse == nullptr) {
+    const size_t entries = 2 * n;
+    // One block: the four twiddle tables and the permutation, each from a
+    // cache line.
+    const auto lines = [](size_t bytes) { return (bytes + lineBytes - 1) / lineBytes * lineBytes; };
+    const size_t doubles = lines(entries * sizeof(double)), floats = lines(entries * sizeof(float));
+    auto *base = alignedArray<unsigned char>(2 * doubles + 2 * floats + n * sizeof(uint32_t), tables->storage);
+    if (base == nullptr) {
         delete tables;
         return nullptr;
     }
-    tables->twiddleRe[0] = 1.0;
-    tables->twiddleIm[0] = 0.0;
+    tables->order = order;
+    tables->length = n;
+    tables->twiddleRe = reinterpret_cast<double *>(base);
+    tables->twiddleIm = reinterpret_cast<double *>(base + doubles);
+    tables->twiddleReF = reinterpret_cast<float *>(base + 2 * doubles);
+    tables->twiddleImF = reinterpret_cast<float *>(base + 2 * doubles + floats);
+    tables->bitReverse = reinterpret_cast<uint32_t *>(base + 2 * doubles + 2 * floats);
+    // Entries 0 and n are not read.
+    tables->twiddleRe[0] = tables->twiddleRe[n] = 1.0;
+    tables->twiddleIm[0] = tables->twiddleIm[n] = 0.0;
     for (size_t h = 1; h < n; h *= 2) {
         for (size_t j = 0; j < h; j++) {
             const double angle = std::numbers::pi * static_cast<double>(j) / static_cast<double>(h);
-            tables->twiddleRe[h - 1 + j] = std::cos(angle);
-            tables->twiddleIm[h - 1 + j] = -std::sin(angle);
+            tables->twiddleRe[h + j] = std::cos(angle);
+            tables->twiddleIm[h + j] = -std::sin(angle);
             const double cube = 1.5 * angle;
-            tables->twiddleRe[n - 1 + h - 1 + j] = std::cos(cube);
-            tables->twiddleIm[n - 1 + h - 1 + j] = -std::sin(cube);
+            tables->twiddleRe[n + h + j] = std::cos(cube);
+            tables->twiddleIm[n + h + j] = -std::sin(cube);
         }
     }
     for (size_t i = 0; i < entries; i++) {
@@ -968,7 +1006,7 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
         }
         return;
     }
-    size_t h = edge;
+    size_t h = ditStagesInBlocks(zr, zi, n, edge, tw);
     for (; 4 * h < n; h *= 4) ditStagePair(zr, zi, zr, zi, n, h, tw, keepResults);
     if (!inverse) {
         ditStagePair(zr, zi, re, im, n, h, tw, keepResults);
@@ -999,8 +1037,8 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
     if (zr == nullptr) return false;
     const uint32_t *rev = tables.bitReverse; // rev[2j] reverses the m-1 bits of j
     const Twiddles<T> tw = twiddles<T>(tables);
-    const T *wr = tw.re + m - 1; // e^(-2*pi*i*k/N), k < M
-    const T *wi = tw.im + m - 1;
+    const T *wr = tw.re + m; // e^(-2*pi*i*k/N), k < M
+    const T *wi = tw.im + m;
 
     if (!inverse) {
         pairsForward(x, zr, zi, m, rev, tw);
@@ -1026,7 +1064,7 @@ QV_FFT_CLONES bool realPowerFFT(const Tables &tables, T *x)
     if (zr == nullptr) return false;
     const Twiddles<T> tw = twiddles<T>(tables);
     pairsForward(x, zr, zi, m, tables.bitReverse, tw);
-    splitSpectra(zr, zi, m, tw.re + m - 1, tw.im + m - 1, PowerSink<T>{x, n});
+    splitSpectra(zr, zi, m, tw.re + m, tw.im + m, PowerSink<T>{x, n});
     return true;
 }
 
