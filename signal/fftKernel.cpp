@@ -532,6 +532,23 @@ inline void laneGroups(size_t b, size_t n, const uint32_t *revAt, size_t revStri
     groups[3] = g0 + 3 * n / 4;
 }
 
+// Runs fn(b) for every row start b (a multiple of 4) of a pass by lanes over
+// 'rows' rows. Not in increasing order: the top bits of b, which become the
+// low bits of the lanes' group positions, vary fastest, so that the groups
+// written (or read) one after the other lie side by side and fill whole cache
+// lines while those lines are still in the cache; the input rows read
+// meanwhile are few enough to stay there until their neighbours are read.
+template <class Fn>
+QV_FFT_INLINE void forLaneRows(size_t rows, Fn fn)
+{
+    const size_t quads = rows / 4;
+    const size_t inner = std::min<size_t>(quads, 16);
+    const size_t outer = quads / inner;
+    for (size_t lo = 0; lo < outer; lo++) {
+        for (size_t hi = 0; hi < inner; hi++) fn(4 * (lo + hi * outer));
+    }
+}
+
 // The first decimation-in-time pass into zr, zi (natural group order) with
 // groups of 'edge' points; load(p, re, im) reads the four input points
 // p .. p+3. The group width is a constant so that the butterflies' values
@@ -540,8 +557,7 @@ template <size_t edge, class T, class Load>
 QV_FFT_INLINE void ditFirstByLanesOf(size_t n, const uint32_t *revAt, size_t revStride, T *zr, T *zi, Load load)
 {
     using V = typename Quad<T>::type;
-    const size_t rows = n / edge;
-    for (size_t b = 0; b < rows; b += 4) {
+    forLaneRows(n / edge, [&](size_t b) QV_FFT_LAMBDA {
         V r[edge], i[edge], outR[edge], outI[edge];
         QV_FFT_UNROLL
         for (size_t q = 0; q < edge; q++) load(b + revAt[q * revStride], r[q], i[q]);
@@ -559,7 +575,7 @@ QV_FFT_INLINE void ditFirstByLanesOf(size_t n, const uint32_t *revAt, size_t rev
                 storeQuad(zi + groups[l] + h, ti[l]);
             }
         }
-    }
+    });
 }
 
 template <class T, class Load>
@@ -579,8 +595,7 @@ QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revS
                                     Store store)
 {
     using V = typename Quad<T>::type;
-    const size_t rows = n / edge;
-    for (size_t b = 0; b < rows; b += 4) {
+    forLaneRows(n / edge, [&](size_t b) QV_FFT_LAMBDA {
         size_t groups[4];
         laneGroups(b, n, revAt, revStride, groups);
         V r[edge], i[edge], outR[edge], outI[edge];
@@ -598,7 +613,7 @@ QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revS
         difLast(edge, r, i, outR, outI);
         QV_FFT_UNROLL
         for (size_t q = 0; q < edge; q++) store(b + revAt[q * revStride], outR[q], outI[q]);
-    }
+    });
 }
 
 template <class T, class Store>
