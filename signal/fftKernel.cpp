@@ -277,17 +277,22 @@ QV_FFT_INLINE void radix4Groups(const T *re, const T *im, T *outRe, T *outIm, co
 // Two decimation-in-time stages, half spans q and 2q, as one radix-4
 // butterfly: a' = (a + w^2 b) + (w c + w^3 d), c' = (a + w^2 b) - (w c + w^3 d),
 // b' = (a - w^2 b) - i(w c - w^3 d), d' = (a - w^2 b) + i(w c - w^3 d):
-// three complex products where two radix-2 stages take four. The products
-// of w^2 b are summed straight into a + w^2 b and a - w^2 b, each as its own
-// chain, so that with fused multiply-add they cost no separate additions:
-// the adders, not the multipliers, are what limit this butterfly.
-template <class V>
+// three complex products where two radix-2 stages take four. Where
+// multiply-add fuses ('fused'), the products of w^2 b are summed straight
+// into a + w^2 b and a - w^2 b, each as its own chain, so that they cost no
+// separate additions: the adders, not the multipliers, are what limit this
+// butterfly there. Without fusion that would cost two additions more.
+template <bool fused, class V>
 QV_FFT_INLINE void ditRadix4(Cplx<V> &a, Cplx<V> &b, Cplx<V> &c, Cplx<V> &d, const Cplx<V> *w)
 {
-    const V wr = w[1].re, wi = w[1].im;
-    const Cplx<V> t0 = {(a.re + b.re * wr) - b.im * wi, (a.im + b.im * wr) + b.re * wi};
-    const Cplx<V> t1 = {(a.re - b.re * wr) + b.im * wi, (a.im - b.im * wr) - b.re * wi};
-    Cplx<V> t2, t3;
+    Cplx<V> t0, t1, t2, t3;
+    if constexpr (fused) {
+        const V wr = w[1].re, wi = w[1].im;
+        t0 = {(a.re + b.re * wr) - b.im * wi, (a.im + b.im * wr) + b.re * wi};
+        t1 = {(a.re - b.re * wr) + b.im * wi, (a.im - b.im * wr) - b.re * wi};
+    } else {
+        sumDifference(a, mul(b.re, b.im, w[1].re, w[1].im), t0, t1);
+    }
     sumDifference(mul(c.re, c.im, w[0].re, w[0].im), mul(d.re, d.im, w[2].re, w[2].im), t2, t3);
     sumDifference(t0, t2, a, c);
     b = {t1.re + t3.im, t1.im - t3.re};
@@ -333,21 +338,45 @@ inline size_t edgeWidth(size_t n)
     return (std::countr_zero(n) & 1) != 0 ? 8 : 4;
 }
 
+// Whether multiply-add fuses: in code built for FMA, as the x86-64-v3 build
+// of a kernel is, which runs exactly where the processor has that level.
+QV_FFT_INLINE bool fusesMultiplyAdd()
+{
+#if defined(__FMA__)
+    return true;
+#elif QV_FFT_HAS_CLONES
+    return __builtin_cpu_supports("x86-64-v3") != 0;
+#else
+    return false;
+#endif
+}
+
 // One pass of two decimation-in-time stages, half spans h and 2h, from re, im
 // to outRe, outIm; finish(a, b, c, d) sees each butterfly's results before
 // they are stored.
-template <class T, class Finish>
-QV_FFT_INLINE void ditStagePair(const T *re, const T *im, T *outRe, T *outIm, size_t n, size_t h,
-                                const Twiddles<T> &tw, Finish finish)
+template <bool fused, class T, class Finish>
+QV_FFT_INLINE void ditStagePairOf(const T *re, const T *im, T *outRe, T *outIm, size_t n, size_t h,
+                                  const Twiddles<T> &tw, Finish finish)
 {
     forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
         radix4Groups(re + g, im + g, outRe + g, outIm + g, tw.re + 2 * h, tw.im + 2 * h, tw.re + h, tw.im + h,
                      tw.cubeRe + h, tw.cubeIm + h, size_t{q},
                      [&](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA {
-                         ditRadix4(a, b, c, d, w);
+                         ditRadix4<fused>(a, b, c, d, w);
                          finish(a, b, c, d);
                      });
     });
+}
+
+template <class T, class Finish>
+QV_FFT_INLINE void ditStagePair(const T *re, const T *im, T *outRe, T *outIm, size_t n, size_t h,
+                                const Twiddles<T> &tw, Finish finish)
+{
+    if (fusesMultiplyAdd()) {
+        ditStagePairOf<true>(re, im, outRe, outIm, n, h, tw, finish);
+    } else {
+        ditStagePairOf<false>(re, im, outRe, outIm, n, h, tw, finish);
+    }
 }
 
 // A finish that leaves the results as they are.
