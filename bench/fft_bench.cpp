@@ -81,14 +81,18 @@ void InternalRealSerial(benchmark::State &state)
     qvFreeFFT(rec);
 }
 
-// Complex transforms of one block on split real and imaginary arrays.
+// Complex transforms of one block on split real and imaginary arrays, on the
+// calling thread.
+int execComplex(qvFFTRec *rec, double *re, double *im, int inverse) { return execFFT(rec, re, im, inverse); }
+int execComplex(qvFFTRec *rec, float *re, float *im, int inverse) { return execFFTF(rec, re, im, inverse); }
+
 template <class T>
 void InternalComplex(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     qvFFTRec *rec = qvInitFFT(orderOf(n), 64);
     auto re = noise<T>(n, 1), im = noise<T>(n, 2);
-    alternate(state, [&](int inverse) { batchComplex(rec, re.data(), im.data(), inverse); });
+    alternate(state, [&](int inverse) { execComplex(rec, re.data(), im.data(), inverse); });
     qvFreeFFT(rec);
 }
 
