@@ -81,12 +81,18 @@ void InternalRealSerial(benchmark::State &state)
     qvFreeFFT(rec);
 }
 
+// Complex transforms of one block on split real and imaginary arrays, on the
+// calling thread.
+int execComplex(qvFFTRec *rec, double *re, double *im, int inverse) { return execFFT(rec, re, im, inverse); }
+int execComplex(qvFFTRec *rec, float *re, float *im, int inverse) { return execFFTF(rec, re, im, inverse); }
+
+template <class T>
 void InternalComplex(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     qvFFTRec *rec = qvInitFFT(orderOf(n), 64);
-    auto re = noise<double>(n, 1), im = noise<double>(n, 2);
-    alternate(state, [&](int inverse) { execFFT(rec, re.data(), im.data(), inverse); });
+    auto re = noise<T>(n, 1), im = noise<T>(n, 2);
+    alternate(state, [&](int inverse) { execComplex(rec, re.data(), im.data(), inverse); });
     qvFreeFFT(rec);
 }
 
@@ -112,21 +118,35 @@ void FFTWReal(benchmark::State &state)
     F::release(out);
 }
 
+// FFTW's complex transform of interleaved data, in place, planned by
+// measurement, in either precision.
+fftw_plan planComplex(int n, fftw_complex *data, int sign)
+{
+    return fftw_plan_dft_1d(n, data, data, sign, FFTW_MEASURE);
+}
+
+fftwf_plan planComplex(int n, fftwf_complex *data, int sign)
+{
+    return fftwf_plan_dft_1d(n, data, data, sign, FFTW_MEASURE);
+}
+
+template <class T>
 void FFTWComplex(benchmark::State &state)
 {
+    using F = qvfftw::Fftw<T>;
     const int n = static_cast<int>(state.range(0));
-    fftw_complex *data = fftw_alloc_complex(n);
-    fftw_plan forward = fftw_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_MEASURE);
-    fftw_plan backward = fftw_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_MEASURE);
-    const auto re = noise<double>(n, 1), im = noise<double>(n, 2);
+    auto *data = F::allocComplex(n);
+    auto forward = planComplex(n, data, FFTW_FORWARD);
+    auto backward = planComplex(n, data, FFTW_BACKWARD);
+    const auto re = noise<T>(n, 1), im = noise<T>(n, 2);
     for (int i = 0; i < n; i++) {
         data[i][0] = re[i];
         data[i][1] = im[i];
     }
-    alternate(state, [&](int inverse) { fftw_execute(inverse ? backward : forward); });
-    fftw_destroy_plan(forward);
-    fftw_destroy_plan(backward);
-    fftw_free(data);
+    alternate(state, [&](int inverse) { F::execute(inverse ? backward : forward); });
+    F::destroy(forward);
+    F::destroy(backward);
+    F::release(data);
 }
 #endif
 
@@ -173,13 +193,15 @@ void serialOrBatchedArgs(benchmark::internal::Benchmark *b)
 
 BENCHMARK_TEMPLATE(InternalReal, double)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK_TEMPLATE(InternalReal, float)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(InternalComplex)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(InternalComplex, double)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(InternalComplex, float)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK(InternalRealBatch)->Apply(serialOrBatchedArgs);
 BENCHMARK(InternalRealSerial)->Apply(serialOrBatchedArgs);
 #ifdef QV_HAVE_FFTW
 BENCHMARK_TEMPLATE(FFTWReal, double)->RangeMultiplier(2)->Range(256, 8192);
 BENCHMARK_TEMPLATE(FFTWReal, float)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(FFTWComplex)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(FFTWComplex, double)->RangeMultiplier(2)->Range(256, 8192);
+BENCHMARK_TEMPLATE(FFTWComplex, float)->RangeMultiplier(2)->Range(256, 8192);
 #endif
 #ifdef QV_FFTW_PLUGIN_DIR
 BENCHMARK_TEMPLATE(PluginReal, double)->RangeMultiplier(2)->Range(256, 8192);

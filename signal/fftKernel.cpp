@@ -32,6 +32,9 @@
 // The same for a lambda: one left out of line would be built for the
 // baseline processor alone, whichever build calls it.
 #define QV_FFT_LAMBDA __attribute__((always_inline))
+// Unrolls a loop over the few rows or lanes of a vectorised pass: rolled, its
+// arrays of vectors live in memory rather than in registers.
+#define QV_FFT_UNROLL _Pragma("GCC unroll 8")
 
 namespace qvfft {
 
@@ -39,10 +42,18 @@ namespace {
 
 constexpr int maxOrder = 30;
 
+// An array of count elements starting on a cache line, inside a block (to be
+// freed) that xqvMallocArray gives; null, and the block null, when it cannot
+// be had. Vectors read from a line boundary never straddle two lines.
+constexpr size_t lineBytes = 64;
+
 template <class T>
-T *allocArray(size_t count)
+T *alignedArray(size_t count, void *&block)
 {
-    return static_cast<T *>(xqvMallocArray(count, sizeof(T)));
+    block = count <= (SIZE_MAX - lineBytes) / sizeof(T) ? xqvMallocArray(count * sizeof(T) + lineBytes, 1) : nullptr;
+    if (block == nullptr) return nullptr;
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    return reinterpret_cast<T *>((address + lineBytes - 1) / lineBytes * lineBytes);
 }
 
 // The twiddle tables of a precision: the factors of each span and, after
@@ -55,7 +66,7 @@ struct Twiddles {
 template <class T>
 Twiddles<T> twiddles(const Tables &tables)
 {
-    const size_t cubes = tables.length - 1;
+    const size_t cubes = tables.length;
     if constexpr (std::is_same_v<T, double>) {
         return {tables.twiddleRe, tables.twiddleIm, tables.twiddleRe + cubes, tables.twiddleIm + cubes};
     } else {
@@ -216,35 +227,72 @@ QV_FFT_INLINE void sumDifference(const Cplx<V> &x, const Cplx<V> &y, Cplx<V> &s,
     d = {x.re - y.re, x.im - y.im};
 }
 
+// The widest vector the butterfly passes use: eight floats (one AVX register
+// in the x86-64-v3 build, two SSE registers in the baseline one) or four
+// doubles. They only add and multiply lane by lane, which either build does
+// without shuffles.
+template <class T>
+struct Wide {
+    using type = typename Quad<T>::type;
+};
+template <>
+struct Wide<float> {
+    typedef float type __attribute__((vector_size(32)));
+};
+
 // Runs butterfly(a, b, c, d, w) over the points j, q+j, 2q+j, 3q+j of a
-// group of 4q (q a multiple of 4), four of each at a time on vectors, in
-// place; w[0], w[1], w[2] are the factors w, w^2, w^3 at j, with
-// w = e^(-i*pi*j/(2q)): the span 2q's factors (w1r, w1i), the span q's
-// (w2r, w2i) and their cubes (w3r, w3i).
-template <class T, class Butterfly>
-QV_FFT_INLINE void radix4Groups(T *__restrict re, T *__restrict im, const T *__restrict w1r, const T *__restrict w1i,
-                                const T *__restrict w2r, const T *__restrict w2i, const T *__restrict w3r,
-                                const T *__restrict w3i, size_t q, Butterfly butterfly)
+// group of 4q (q a multiple of 4) on vectors of V, from re, im to outRe,
+// outIm (the same arrays for a pass in place); w[0], w[1], w[2] are the
+// factors w, w^2, w^3 at j, with w = e^(-i*pi*j/(2q)): the span 2q's
+// factors (w1r, w1i), the span q's (w2r, w2i) and their cubes (w3r, w3i).
+template <class V, class T, class Butterfly>
+QV_FFT_INLINE void radix4GroupsOf(const T *re, const T *im, T *outRe, T *outIm, const T *__restrict w1r,
+                                  const T *__restrict w1i, const T *__restrict w2r, const T *__restrict w2i,
+                                  const T *__restrict w3r, const T *__restrict w3i, size_t q, Butterfly butterfly)
 {
-    using V = typename Quad<T>::type;
-    for (size_t j = 0; j < q; j += 4) {
+    constexpr size_t lanes = sizeof(V) / sizeof(T);
+    for (size_t j = 0; j < q; j += lanes) {
         Cplx<V> a, b, c, d;
         loadRadix4(re, im, q, j, a, b, c, d);
         const Cplx<V> w[3] = {loadFactor<V>(w1r, w1i, j), loadFactor<V>(w2r, w2i, j), loadFactor<V>(w3r, w3i, j)};
         butterfly(a, b, c, d, w);
-        storeRadix4(re, im, q, j, a, b, c, d);
+        storeRadix4(outRe, outIm, q, j, a, b, c, d);
+    }
+}
+
+// The same on the widest vectors that q fills.
+template <class T, class Butterfly>
+QV_FFT_INLINE void radix4Groups(const T *re, const T *im, T *outRe, T *outIm, const T *w1r, const T *w1i,
+                                const T *w2r, const T *w2i, const T *w3r, const T *w3i, size_t q,
+                                Butterfly butterfly)
+{
+    using W = typename Wide<T>::type;
+    if (q % (sizeof(W) / sizeof(T)) == 0) {
+        radix4GroupsOf<W>(re, im, outRe, outIm, w1r, w1i, w2r, w2i, w3r, w3i, q, butterfly);
+    } else {
+        radix4GroupsOf<typename Quad<T>::type>(re, im, outRe, outIm, w1r, w1i, w2r, w2i, w3r, w3i, q, butterfly);
     }
 }
 
 // Two decimation-in-time stages, half spans q and 2q, as one radix-4
 // butterfly: a' = (a + w^2 b) + (w c + w^3 d), c' = (a + w^2 b) - (w c + w^3 d),
 // b' = (a - w^2 b) - i(w c - w^3 d), d' = (a - w^2 b) + i(w c - w^3 d):
-// three complex products where two radix-2 stages take four.
-template <class V>
+// three complex products where two radix-2 stages take four. Where
+// multiply-add fuses ('fused'), the products of w^2 b are summed straight
+// into a + w^2 b and a - w^2 b, each as its own chain, so that they cost no
+// separate additions: the adders, not the multipliers, are what limit this
+// butterfly there. Without fusion that would cost two additions more.
+template <bool fused, class V>
 QV_FFT_INLINE void ditRadix4(Cplx<V> &a, Cplx<V> &b, Cplx<V> &c, Cplx<V> &d, const Cplx<V> *w)
 {
     Cplx<V> t0, t1, t2, t3;
-    sumDifference(a, mul(b.re, b.im, w[1].re, w[1].im), t0, t1);
+    if constexpr (fused) {
+        const V wr = w[1].re, wi = w[1].im;
+        t0 = {(a.re + b.re * wr) - b.im * wi, (a.im + b.im * wr) + b.re * wi};
+        t1 = {(a.re - b.re * wr) + b.im * wi, (a.im - b.im * wr) - b.re * wi};
+    } else {
+        sumDifference(a, mul(b.re, b.im, w[1].re, w[1].im), t0, t1);
+    }
     sumDifference(mul(c.re, c.im, w[0].re, w[0].im), mul(d.re, d.im, w[2].re, w[2].im), t2, t3);
     sumDifference(t0, t2, a, c);
     b = {t1.re + t3.im, t1.im - t3.re};
@@ -290,16 +338,81 @@ inline size_t edgeWidth(size_t n)
     return (std::countr_zero(n) & 1) != 0 ? 8 : 4;
 }
 
-// The decimation-in-time stages from half span 'edge' up to n/2, two at a time.
+// Whether multiply-add fuses: in code built for FMA, as the x86-64-v3 build
+// of a kernel is, which runs exactly where the processor has that level.
+QV_FFT_INLINE bool fusesMultiplyAdd()
+{
+#if defined(__FMA__)
+    return true;
+#elif QV_FFT_HAS_CLONES
+    return __builtin_cpu_supports("x86-64-v3") != 0;
+#else
+    return false;
+#endif
+}
+
+// One pass of two decimation-in-time stages, half spans h and 2h, from re, im
+// to outRe, outIm; finish(a, b, c, d) sees each butterfly's results before
+// they are stored.
+template <bool fused, class T, class Finish>
+QV_FFT_INLINE void ditStagePairOf(const T *re, const T *im, T *outRe, T *outIm, size_t n, size_t h,
+                                  const Twiddles<T> &tw, Finish finish)
+{
+    forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
+        radix4Groups(re + g, im + g, outRe + g, outIm + g, tw.re + 2 * h, tw.im + 2 * h, tw.re + h, tw.im + h,
+                     tw.cubeRe + h, tw.cubeIm + h, size_t{q},
+                     [&](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA {
+                         ditRadix4<fused>(a, b, c, d, w);
+                         finish(a, b, c, d);
+                     });
+    });
+}
+
+template <class T, class Finish>
+QV_FFT_INLINE void ditStagePair(const T *re, const T *im, T *outRe, T *outIm, size_t n, size_t h,
+                                const Twiddles<T> &tw, Finish finish)
+{
+    if (fusesMultiplyAdd()) {
+        ditStagePairOf<true>(re, im, outRe, outIm, n, h, tw, finish);
+    } else {
+        ditStagePairOf<false>(re, im, outRe, outIm, n, h, tw, finish);
+    }
+}
+
+// A finish that leaves the results as they are.
+inline constexpr auto keepResults = [](auto &, auto &, auto &, auto &) QV_FFT_LAMBDA {};
+
+// The longest run of points whose two split arrays take 16 KiB, half the
+// smallest first-level data cache of the processors in use.
+template <class T>
+constexpr size_t blockPoints = 8192 / sizeof(T);
+
+// The decimation-in-time stages from half span 'edge' up whose groups fit in
+// a block: for a transform longer than a block, they run block by block, in
+// place, so that each block stays in the first-level cache through all of
+// them rather than every stage streaming the whole transform through it.
+// Answers the half span of the first stage still to run ('edge' when none
+// ran).
+template <class T>
+QV_FFT_INLINE size_t ditStagesInBlocks(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
+{
+    constexpr size_t block = blockPoints<T>;
+    if (n <= block) return edge;
+    size_t next = edge;
+    while (4 * next <= block) next *= 4;
+    for (size_t g = 0; g < n; g += block) {
+        for (size_t h = edge; h < next; h *= 4) ditStagePair(re + g, im + g, re + g, im + g, block, h, tw, keepResults);
+    }
+    return next;
+}
+
+// The decimation-in-time stages from half span 'edge' up to n/2, two at a
+// time, in place.
 template <class T>
 QV_FFT_INLINE void ditPairedStages(T *re, T *im, size_t n, size_t edge, const Twiddles<T> &tw)
 {
-    for (size_t h = edge; h < n; h *= 4) {
-        forGroups(n, 4 * h, h, [&](size_t g, auto q) QV_FFT_LAMBDA {
-            radix4Groups(re + g, im + g, tw.re + 2 * h - 1, tw.im + 2 * h - 1, tw.re + h - 1, tw.im + h - 1,
-                         tw.cubeRe + h - 1, tw.cubeIm + h - 1, size_t{q},
-                         [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { ditRadix4(a, b, c, d, w); });
-        });
+    for (size_t h = ditStagesInBlocks(re, im, n, edge, tw); h < n; h *= 4) {
+        ditStagePair(re, im, re, im, n, h, tw, keepResults);
     }
 }
 
@@ -311,8 +424,8 @@ QV_FFT_INLINE void difPairedStages(T *re, T *im, size_t n, size_t edge, const Tw
     for (size_t h = n / 2; h / 2 >= edge; h /= 4) {
         const size_t q = h / 2;
         forGroups(n, 2 * h, q, [&](size_t g, auto qc) QV_FFT_LAMBDA {
-            radix4Groups(re + g, im + g, tw.re + h - 1, tw.im + h - 1, tw.re + q - 1, tw.im + q - 1,
-                         tw.cubeRe + q - 1, tw.cubeIm + q - 1, size_t{qc},
+            radix4Groups(re + g, im + g, re + g, im + g, tw.re + h, tw.im + h, tw.re + q, tw.im + q, tw.cubeRe + q,
+                         tw.cubeIm + q, size_t{qc},
                          [](auto &a, auto &b, auto &c, auto &d, const auto *w) QV_FFT_LAMBDA { difRadix4(a, b, c, d, w); });
         });
     }
@@ -367,6 +480,7 @@ QV_FFT_INLINE void ditFirst(size_t edge, const T *r, const T *i, T *re, T *im)
     T lr[4], li[4], hr[4], hi[4];
     ditFirstFour(r, i, lr, li);
     ditFirstFour(r + 4, i + 4, hr, hi);
+    QV_FFT_UNROLL
     for (size_t j = 0; j < 4; j++) {
         const Cplx<T> t = eighthTwiddle(j, hr[j], hi[j]);
         re[j] = lr[j] + t.re;
@@ -404,6 +518,7 @@ QV_FFT_INLINE void difLast(size_t edge, const T *re, const T *im, T *r, T *i)
         return;
     }
     T ar[4], ai[4], br[4], bi[4];
+    QV_FFT_UNROLL
     for (size_t j = 0; j < 4; j++) {
         ar[j] = re[j] + re[j + 4];
         ai[j] = im[j] + im[j + 4];
@@ -446,6 +561,23 @@ inline void laneGroups(size_t b, size_t n, const uint32_t *revAt, size_t revStri
     groups[3] = g0 + 3 * n / 4;
 }
 
+// Runs fn(b) for every row start b (a multiple of 4) of a pass by lanes over
+// 'rows' rows. Not in increasing order: the top bits of b, which become the
+// low bits of the lanes' group positions, vary fastest, so that the groups
+// written (or read) one after the other lie side by side and fill whole cache
+// lines while those lines are still in the cache; the input rows read
+// meanwhile are few enough to stay there until their neighbours are read.
+template <class Fn>
+QV_FFT_INLINE void forLaneRows(size_t rows, Fn fn)
+{
+    const size_t quads = rows / 4;
+    const size_t inner = std::min<size_t>(quads, 16);
+    const size_t outer = quads / inner;
+    for (size_t lo = 0; lo < outer; lo++) {
+        for (size_t hi = 0; hi < inner; hi++) fn(4 * (lo + hi * outer));
+    }
+}
+
 // The first decimation-in-time pass into zr, zi (natural group order) with
 // groups of 'edge' points; load(p, re, im) reads the four input points
 // p .. p+3. The group width is a constant so that the butterflies' values
@@ -454,23 +586,25 @@ template <size_t edge, class T, class Load>
 QV_FFT_INLINE void ditFirstByLanesOf(size_t n, const uint32_t *revAt, size_t revStride, T *zr, T *zi, Load load)
 {
     using V = typename Quad<T>::type;
-    const size_t rows = n / edge;
-    for (size_t b = 0; b < rows; b += 4) {
+    forLaneRows(n / edge, [&](size_t b) QV_FFT_LAMBDA {
         V r[edge], i[edge], outR[edge], outI[edge];
+        QV_FFT_UNROLL
         for (size_t q = 0; q < edge; q++) load(b + revAt[q * revStride], r[q], i[q]);
         ditFirst(edge, r, i, outR, outI);
         size_t groups[4];
         laneGroups(b, n, revAt, revStride, groups);
+        QV_FFT_UNROLL
         for (size_t h = 0; h < edge; h += 4) {
             V tr[4], ti[4];
             transpose4(outR + h, tr);
             transpose4(outI + h, ti);
+            QV_FFT_UNROLL
             for (size_t l = 0; l < 4; l++) {
                 storeQuad(zr + groups[l] + h, tr[l]);
                 storeQuad(zi + groups[l] + h, ti[l]);
             }
         }
-    }
+    });
 }
 
 template <class T, class Load>
@@ -490,13 +624,14 @@ QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revS
                                     Store store)
 {
     using V = typename Quad<T>::type;
-    const size_t rows = n / edge;
-    for (size_t b = 0; b < rows; b += 4) {
+    forLaneRows(n / edge, [&](size_t b) QV_FFT_LAMBDA {
         size_t groups[4];
         laneGroups(b, n, revAt, revStride, groups);
         V r[edge], i[edge], outR[edge], outI[edge];
+        QV_FFT_UNROLL
         for (size_t h = 0; h < edge; h += 4) {
             V tr[4], ti[4];
+            QV_FFT_UNROLL
             for (size_t l = 0; l < 4; l++) {
                 loadQuad(re + groups[l] + h, tr[l]);
                 loadQuad(im + groups[l] + h, ti[l]);
@@ -505,8 +640,9 @@ QV_FFT_INLINE void difLastByLanesOf(size_t n, const uint32_t *revAt, size_t revS
             transpose4(ti, i + h);
         }
         difLast(edge, r, i, outR, outI);
+        QV_FFT_UNROLL
         for (size_t q = 0; q < edge; q++) store(b + revAt[q * revStride], outR[q], outI[q]);
-    }
+    });
 }
 
 template <class T, class Store>
@@ -746,17 +882,31 @@ template <class T>
 T *scratch(size_t count)
 {
     struct Buffer {
+        void *block = nullptr;
         T *data = nullptr;
         size_t size = 0;
-        ~Buffer() { free(data); }
+        ~Buffer() { free(block); }
     };
     thread_local Buffer buffer;
     if (buffer.size < count) {
-        free(buffer.data);
-        buffer.data = allocArray<T>(count);
+        free(buffer.block);
+        buffer.data = alignedArray<T>(count, buffer.block);
         buffer.size = buffer.data != nullptr ? count : 0;
     }
     return buffer.data;
+}
+
+// Split real and imaginary work arrays of m points each in the scratch area
+// (zr null when it cannot be had). The imaginary one starts a little past the
+// end of the real one: a power of two apart, the runs that a pass reads from
+// both at once would fall into the same sets of the first-level cache and,
+// for long transforms, evict each other.
+template <class T>
+void splitScratch(size_t m, T *&zr, T *&zi)
+{
+    constexpr size_t pad = 256 / sizeof(T);
+    zr = scratch<T>(2 * m + pad);
+    zi = zr != nullptr ? zr + m + pad : nullptr;
 }
 
 struct SharedTables {
@@ -770,14 +920,7 @@ struct SharedTables {
 
 } // namespace
 
-Tables::~Tables()
-{
-    free(twiddleRe);
-    free(twiddleIm);
-    free(twiddleReF);
-    free(twiddleImF);
-    free(bitReverse);
-}
+Tables::~Tables() { free(storage); }
 
 Tables *newTables(int order)
 {
@@ -785,29 +928,34 @@ Tables *newTables(int order)
     auto *tables = new (std::nothrow) Tables;
     if (tables == nullptr) return nullptr;
     const size_t n = size_t{1} << order;
-    const size_t entries = n > 1 ? 2 * (n - 1) : 1;
-    tables->order = order;
-    tables->length = n;
-    tables->twiddleRe = allocArray<double>(entries);
-    tables->twiddleIm = allocArray<double>(entries);
-    tables->twiddleReF = allocArray<float>(entries);
-    tables->twiddleImF = allocArray<float>(entries);
-    tables->bitReverse = allocArray<uint32_t>(n);
-    if (tables->twiddleRe == nullptr || tables->twiddleIm == nullptr || tables->twiddleReF == nullptr ||
-        tables->twiddleImF == nullptr || tables->bitReverse == nullptr) {
+    const size_t entries = 2 * n;
+    // One block: the four twiddle tables and the permutation, each from a
+    // cache line.
+    const auto lines = [](size_t bytes) { return (bytes + lineBytes - 1) / lineBytes * lineBytes; };
+    const size_t doubles = lines(entries * sizeof(double)), floats = lines(entries * sizeof(float));
+    auto *base = alignedArray<unsigned char>(2 * doubles + 2 * floats + n * sizeof(uint32_t), tables->storage);
+    if (base == nullptr) {
         delete tables;
         return nullptr;
     }
-    tables->twiddleRe[0] = 1.0;
-    tables->twiddleIm[0] = 0.0;
+    tables->order = order;
+    tables->length = n;
+    tables->twiddleRe = reinterpret_cast<double *>(base);
+    tables->twiddleIm = reinterpret_cast<double *>(base + doubles);
+    tables->twiddleReF = reinterpret_cast<float *>(base + 2 * doubles);
+    tables->twiddleImF = reinterpret_cast<float *>(base + 2 * doubles + floats);
+    tables->bitReverse = reinterpret_cast<uint32_t *>(base + 2 * doubles + 2 * floats);
+    // Entries 0 and n are not read.
+    tables->twiddleRe[0] = tables->twiddleRe[n] = 1.0;
+    tables->twiddleIm[0] = tables->twiddleIm[n] = 0.0;
     for (size_t h = 1; h < n; h *= 2) {
         for (size_t j = 0; j < h; j++) {
             const double angle = std::numbers::pi * static_cast<double>(j) / static_cast<double>(h);
-            tables->twiddleRe[h - 1 + j] = std::cos(angle);
-            tables->twiddleIm[h - 1 + j] = -std::sin(angle);
+            tables->twiddleRe[h + j] = std::cos(angle);
+            tables->twiddleIm[h + j] = -std::sin(angle);
             const double cube = 1.5 * angle;
-            tables->twiddleRe[n - 1 + h - 1 + j] = std::cos(cube);
-            tables->twiddleIm[n - 1 + h - 1 + j] = -std::sin(cube);
+            tables->twiddleRe[n + h + j] = std::cos(cube);
+            tables->twiddleIm[n + h + j] = -std::sin(cube);
         }
     }
     for (size_t i = 0; i < entries; i++) {
@@ -845,10 +993,10 @@ const Tables *tablesForLength(int n)
 }
 
 // The complex transform gathers the points in bit-reversed order into the
-// scratch area, fused with the first stages, runs the others there, and
-// copies the result back (scaled by 1/n for the inverse, which runs on the
-// exchanged arrays): one sequential copy instead of a pass of scattered
-// swaps and a separate scaling pass.
+// scratch area, fused with the first stages, runs the others there but the
+// last, which writes back to the caller's arrays (scaled by 1/n for the
+// inverse, which runs on the exchanged arrays): no pass of scattered swaps,
+// no copy and no separate scaling pass.
 template <class T>
 QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
 {
@@ -858,7 +1006,8 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
     const T scale = T(1) / static_cast<T>(n);
     if (inverse) std::swap(re, im);
     // Four points or fewer (or no scratch to be had): reordered in place.
-    T *zr = n >= 8 ? scratch<T>(2 * n) : nullptr;
+    T *zr = nullptr, *zi = nullptr;
+    if (n >= 8) splitScratch(n, zr, zi);
     if (zr == nullptr) {
         for (size_t i = 0; i < n; i++) {
             const size_t j = rev[i];
@@ -875,7 +1024,6 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
         }
         return;
     }
-    T *zi = zr + n;
     const size_t edge = edgeWidth(n);
     if (n >= 4 * edge && shufflesPay<T>()) {
         using V = typename Quad<T>::type;
@@ -894,16 +1042,26 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
             ditFirst(edge, r, i, zr + g, zi + g);
         }
     }
-    ditPairedStages(zr, zi, n, edge, tw);
-    if (!inverse) {
-        std::copy_n(zr, n, re);
-        std::copy_n(zi, n, im);
+    if (n == edge) {
+        // The first pass was the whole transform.
+        for (size_t i = 0; i < n; i++) {
+            re[i] = inverse ? zr[i] * scale : zr[i];
+            im[i] = inverse ? zi[i] * scale : zi[i];
+        }
         return;
     }
-    for (size_t i = 0; i < n; i++) {
-        re[i] = zr[i] * scale;
-        im[i] = zi[i] * scale;
+    size_t h = ditStagesInBlocks(zr, zi, n, edge, tw);
+    for (; 4 * h < n; h *= 4) ditStagePair(zr, zi, zr, zi, n, h, tw, keepResults);
+    if (!inverse) {
+        ditStagePair(zr, zi, re, im, n, h, tw, keepResults);
+        return;
     }
+    ditStagePair(zr, zi, re, im, n, h, tw, [scale](auto &a, auto &b, auto &c, auto &d) QV_FFT_LAMBDA {
+        for (auto *z : {&a, &b, &c, &d}) {
+            z->re *= scale;
+            z->im *= scale;
+        }
+    });
 }
 
 // The real transform of N = 2M points runs a complex transform of the M
@@ -918,13 +1076,13 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
-    T *zr = scratch<T>(n);
+    T *zr, *zi;
+    splitScratch(m, zr, zi);
     if (zr == nullptr) return false;
-    T *zi = zr + m;
     const uint32_t *rev = tables.bitReverse; // rev[2j] reverses the m-1 bits of j
     const Twiddles<T> tw = twiddles<T>(tables);
-    const T *wr = tw.re + m - 1; // e^(-2*pi*i*k/N), k < M
-    const T *wi = tw.im + m - 1;
+    const T *wr = tw.re + m; // e^(-2*pi*i*k/N), k < M
+    const T *wi = tw.im + m;
 
     if (!inverse) {
         pairsForward(x, zr, zi, m, rev, tw);
@@ -945,11 +1103,12 @@ QV_FFT_CLONES bool realPowerFFT(const Tables &tables, T *x)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
-    T *zr = scratch<T>(n);
+    T *zr, *zi;
+    splitScratch(m, zr, zi);
     if (zr == nullptr) return false;
     const Twiddles<T> tw = twiddles<T>(tables);
-    pairsForward(x, zr, zr + m, m, tables.bitReverse, tw);
-    splitSpectra(zr, zr + m, m, tw.re + m - 1, tw.im + m - 1, PowerSink<T>{x, n});
+    pairsForward(x, zr, zi, m, tables.bitReverse, tw);
+    splitSpectra(zr, zi, m, tw.re + m, tw.im + m, PowerSink<T>{x, n});
     return true;
 }
 

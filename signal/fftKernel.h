@@ -10,12 +10,12 @@
 // A table set serves one order m (N = 2^m) for both precisions and both the
 // complex transform of N points and the real transform of N points:
 // - the twiddles of every butterfly stage, stage by stage: the stage whose
-//   half span is h keeps e^(-i*pi*j/h), j = 0 .. h-1, at offset h-1, so each
-//   stage reads its factors contiguously; N-1 entries in all. The last stage
+//   half span is h keeps e^(-i*pi*j/h), j = 0 .. h-1, at offset h, so each
+//   stage reads its factors contiguously from an offset that is a multiple of
+//   its vectors' width; 2N entries in all, the first not read. The last stage
 //   (h = N/2) is also the e^(-2*pi*i*k/N) that the real transform's split
-//   step needs. After those N-1 entries follow N-1 more, the cubes read by
-//   the radix-4 butterflies: at offset N-1 + q-1, e^(-3i*pi*j/(2q)),
-//   j = 0 .. q-1;
+//   step needs. From offset N the same layout holds the cubes read by the
+//   radix-4 butterflies: at offset N + q, e^(-3i*pi*j/(2q)), j = 0 .. q-1;
 // - the bit-reversal permutation of m bits; reversing the m bits of 2j gives
 //   the reversal of the m-1 bits of j, so the real transform's half-length
 //   permutation is read from the even entries.
@@ -30,6 +30,7 @@ struct Tables {
     float *twiddleReF = nullptr;
     float *twiddleImF = nullptr;
     uint32_t *bitReverse = nullptr;
+    void *storage = nullptr; // the block all of them sit in
 
     Tables() = default;
     Tables(const Tables &) = delete;

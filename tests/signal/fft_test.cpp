@@ -239,6 +239,41 @@ TEST(FFTArray, KnownSmallTransforms)
     }
 }
 
+// The kernels' own work areas start on cache lines; the caller's arrays need
+// not: arrays one element off give the same values, bit for bit, in both
+// directions, including lengths whose passes run block by block.
+template <class T>
+void checkAnyAlignment(int order)
+{
+    SCOPED_TRACE("order " + std::to_string(order));
+    const size_t n = size_t{1} << order;
+    const int ni = static_cast<int>(n);
+    const auto re0 = noise<T>(n, 3 + order), im0 = noise<T>(n, 4 + order);
+    std::vector<T> shiftedRe(n + 1), shiftedIm(n + 1);
+    for (int inverse : {0, 1}) {
+        auto re = re0, im = im0;
+        std::copy(re0.begin(), re0.end(), shiftedRe.begin() + 1);
+        std::copy(im0.begin(), im0.end(), shiftedIm.begin() + 1);
+        ASSERT_EQ(complexArray(re.data(), im.data(), ni, inverse), 1);
+        ASSERT_EQ(complexArray(shiftedRe.data() + 1, shiftedIm.data() + 1, ni, inverse), 1);
+        EXPECT_TRUE(std::equal(re.begin(), re.end(), shiftedRe.begin() + 1)) << "complex, inverse " << inverse;
+        EXPECT_TRUE(std::equal(im.begin(), im.end(), shiftedIm.begin() + 1)) << "complex, inverse " << inverse;
+
+        auto x = re0;
+        std::copy(re0.begin(), re0.end(), shiftedRe.begin() + 1);
+        ASSERT_EQ(realArray(x.data(), ni, inverse), 1);
+        ASSERT_EQ(realArray(shiftedRe.data() + 1, ni, inverse), 1);
+        EXPECT_TRUE(std::equal(x.begin(), x.end(), shiftedRe.begin() + 1)) << "real, inverse " << inverse;
+    }
+}
+
+TEST(FFTArray, ArraysNeedNoAlignment)
+{
+    for (int order : {3, 4, 7, 10, 12, 13, 14}) {
+        checkAnyAlignment<double>(order);
+        checkAnyAlignment<float>(order);
+    }
+}
 TEST(FFTArray, RefusesLengthsThatAreNotPowersOfTwo)
 {
     for (int n : {6, 1, 0, -4, 12, 1000}) {
