@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "vector/vmath.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
 #include "velmorin/f0/velmorinKolvexF0Work.h"
@@ -225,7 +226,8 @@ qvDVector xtfCalcF0Raws(qvDVector cumulativePeriodicity, qvLVector peakIndices, 
     return raws;
 }
 
-double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, long nh, long versionId, double *outputXsegmentRMS)
+QV_CLONES double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, long nh, long versionId,
+                                double *outputXsegmentRMS)
 {
     if (x->length == 0) {
         if (outputXsegmentRMS != nullptr) *outputXsegmentRMS = 0.0;

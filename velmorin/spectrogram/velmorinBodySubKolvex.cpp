@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 #include "velmorin/spectrogram/velmorinKolvexWork.h"
 #include "velmorin/spectrogram/velmorinUniformInterp.h"
@@ -104,65 +105,92 @@ struct SegmentShape {
     double stretch; // m: the window reaches 0 at +-m / f0 seconds
     bool dcRemoval;
     bool weightedRemoval; // remove the window-weighted mean after windowing
+    bool normalize;       // divide by the window's norm
     long segmentLength;
 };
 
-void windowSide(const qvDVector x, const SegmentShape &shape, Side &side)
+// The sum of value(i) for i = 0 .. count - 1 in four lanes, lane k taking
+// the indices k modulo 4: the lanes' additions do not wait on each other,
+// and a vector build adds four at once.
+template <class Value>
+QV_CLONE_INLINE double laneSum(long count, Value value)
+{
+    double lane0 = 0.0, lane1 = 0.0, lane2 = 0.0, lane3 = 0.0;
+    long i = 0;
+    for (; i + 4 <= count; i += 4) {
+        lane0 += value(i);
+        lane1 += value(i + 1);
+        lane2 += value(i + 2);
+        lane3 += value(i + 3);
+    }
+    if (i < count) lane0 += value(i);
+    if (i + 1 < count) lane1 += value(i + 1);
+    if (i + 2 < count) lane2 += value(i + 2);
+    return (lane0 + lane1) + (lane2 + lane3);
+}
+
+// Calls visit(i, sample) for the windowed samples i = 0 .. count - 1 of the
+// signal from index first on, the signal's end values standing in beyond
+// its ends.
+template <class Visit>
+QV_CLONE_INLINE void forEachSample(const qvDVector x, long first, long count, Visit visit)
 {
     const long length = x->length;
     const double *samples = x->data;
-    const long centre = static_cast<long>(std::floor(side.bias + 0.5));
-    const double fraction = side.bias - static_cast<double>(centre);
-    const long baseLength = 2 * shape.baseEnd + 1;
-    const long first = centre - shape.baseEnd;
-    auto sample = [&](long i) { return samples[std::clamp(first + i, 0L, length - 1)]; };
-    logOverRange(side, centre, shape.baseEnd, length);
-
-    double mean = 0.0;
-    if (shape.dcRemoval && !shape.weightedRemoval) {
-        for (long i = 0; i < baseLength; i++) mean += sample(i);
-        mean /= static_cast<double>(baseLength);
-    }
-
-    const long windowed = std::min(baseLength, shape.segmentLength);
-    // pi f0 t grows by a fixed step from sample to sample.
-    const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
-    const double start = std::numbers::pi * shape.f0 *
-                         (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
-    // The sums run in locals: through side they would go to memory and back
-    // at every sample.
-    double *out = side.out, *window = side.window;
-    const bool weightedRemoval = shape.weightedRemoval;
-    double windowSum = 0.0, squareSum = 0.0;
-    forEachRotation(windowed, start, step, [&](long i, double c, double) {
-        // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t), with cos 2a = 2 cos^2 a - 1
-        const double w = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
-        const double x = sample(i);
-        out[i] = weightedRemoval ? w * x : w * (x - mean);
-        window[i] = w;
-        windowSum += w;
-        squareSum += w * w;
-    });
-    side.windowSum = windowSum;
-    side.squareSum = squareSum;
-    side.windowed = windowed;
-    std::fill(out + windowed, out + shape.segmentLength, 0.0);
-    if (weightedRemoval) {
-        double weightedSum = 0.0;
-        for (long i = 0; i < windowed; i++) weightedSum += out[i];
-        side.weightedSum = weightedSum;
-        const double weightedMean = weightedSum / windowSum;
-        for (long i = 0; i < windowed; i++) out[i] -= window[i] * weightedMean;
+    if (first >= 0 && first + count <= length) {
+        for (long i = 0; i < count; i++) visit(i, samples[first + i]);
+    } else {
+        for (long i = 0; i < count; i++) visit(i, samples[std::clamp(first + i, 0L, length - 1)]);
     }
 }
 
 // Divides the windowed samples by the window's norm; the zero tail stays
 // zero (so long as the window has a norm at all).
-void normalizeSide(Side &side, long segmentLength)
+QV_CLONE_INLINE void normalizeSide(Side &side, long segmentLength)
 {
     const double norm = std::sqrt(side.squareSum);
     const long count = norm > 0.0 ? side.windowed : segmentLength;
     for (long i = 0; i < count; i++) side.out[i] /= norm;
+}
+
+// The window first (cos from rotations), then its sums and the samples in
+// passes that have no chain from sample to sample.
+QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const RotationStep &rotation, Side &side)
+{
+    const long length = x->length;
+    const long centre = static_cast<long>(std::floor(side.bias + 0.5));
+    const double fraction = side.bias - static_cast<double>(centre);
+    const long baseLength = 2 * shape.baseEnd + 1;
+    const long first = centre - shape.baseEnd;
+    logOverRange(side, centre, shape.baseEnd, length);
+
+    double mean = 0.0;
+    if (shape.dcRemoval && !shape.weightedRemoval) {
+        for (long i = 0; i < baseLength; i++) mean += x->data[std::clamp(first + i, 0L, length - 1)];
+        mean /= static_cast<double>(baseLength);
+    }
+
+    const long windowed = std::min(baseLength, shape.segmentLength);
+    const double start = std::numbers::pi * shape.f0 *
+                         (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
+    double *out = side.out, *window = side.window;
+    forEachRotation(windowed, start, rotation, [&](long i, double c, double) QV_CLONE_LAMBDA {
+        // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t), with cos 2a = 2 cos^2 a - 1
+        window[i] = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
+    });
+    side.windowSum = laneSum(windowed, [window](long i) QV_CLONE_LAMBDA { return window[i]; });
+    side.squareSum = laneSum(windowed, [window](long i) QV_CLONE_LAMBDA { return window[i] * window[i]; });
+    side.windowed = windowed;
+    if (shape.weightedRemoval) {
+        forEachSample(x, first, windowed, [&](long i, double v) QV_CLONE_LAMBDA { out[i] = window[i] * v; });
+        side.weightedSum = laneSum(windowed, [out](long i) QV_CLONE_LAMBDA { return out[i]; });
+        const double weightedMean = side.weightedSum / side.windowSum;
+        for (long i = 0; i < windowed; i++) out[i] -= window[i] * weightedMean;
+    } else {
+        forEachSample(x, first, windowed, [&](long i, double v) QV_CLONE_LAMBDA { out[i] = window[i] * (v - mean); });
+    }
+    std::fill(out + windowed, out + shape.segmentLength, 0.0);
+    if (shape.normalize) normalizeSide(side, shape.segmentLength);
 }
 
 } // namespace
@@ -181,6 +209,7 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
                              versionId < 9 ? correctionForBlackman : correctionForBlackman / 2.0,
                              dcRemoval != 0,
                              dcRemoval != 0 && versionId > 8,
+                             windowNormalization != 0,
                              segmentLength};
     thread_local std::vector<double> windows;
     const long windowed = std::min(2 * shape.baseEnd + 1, segmentLength);
@@ -189,8 +218,10 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
              window};
     Side post{"post", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_TRUE), outPostSegment->data + postOffset,
               window + windowed};
-    windowSide(x, shape, pre);
-    windowSide(x, shape, post);
+    // pi f0 t grows by a fixed step from sample to sample, the same in both.
+    const RotationStep rotation(std::numbers::pi * shape.f0 / (shape.fs * shape.stretch));
+    windowSide(x, shape, rotation, pre);
+    windowSide(x, shape, rotation, post);
     if (pre.over || post.over) {
         qvDebug(10, "tbKolvexGetWindowedSegment", "index over signal range: preOverFlag = %d, postOverFlag = %d\n",
                 pre.over, post.over);
@@ -199,10 +230,6 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
         qvDebug(80, "tbKolvexGetWindowedSegment",
                 "f0 = %f, preWindowSum = %f, postWindowSum = %f, outPreSegmentSum = %f, outPostSegmentSum = %f\n", f0,
                 pre.windowSum, post.windowSum, pre.weightedSum, post.weightedSum);
-    }
-    if (windowNormalization) {
-        normalizeSide(pre, segmentLength);
-        normalizeSide(post, segmentLength);
     }
     return QV_TRUE;
 }
