@@ -234,10 +234,11 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
     return QV_TRUE;
 }
 
-qvBool tbKolvexGeneralBodyOffset(qvFFTRec *fftrec, qvDVector x, double analysisPosition, double f0, double lowerF0Limit,
-                                 double correctionForBlackman, double fs, qvBool dcRemoval, qvBool windowNormalization,
-                                 long versionId, qvDVector postPowerSpectrumBuffer, qvDVector outKolvexSpectrum,
-                                 long outKolvexSpectrumOffset)
+QV_CLONES qvBool tbKolvexGeneralBodyOffset(qvFFTRec *fftrec, qvDVector x, double analysisPosition, double f0,
+                                           double lowerF0Limit, double correctionForBlackman, double fs,
+                                           qvBool dcRemoval, qvBool windowNormalization, long versionId,
+                                           qvDVector postPowerSpectrumBuffer, qvDVector outKolvexSpectrum,
+                                           long outKolvexSpectrumOffset)
 {
     const long fftl = qvGetFFTLength(fftrec);
     qvDebug(100, "tbKolvexGeneralBody", "f0 = %f, lowerF0Limit = %f\n", f0, lowerF0Limit);

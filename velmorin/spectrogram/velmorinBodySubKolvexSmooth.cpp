@@ -207,8 +207,8 @@ qvBool tbKolvexDoubleSpectrumToVelmorinExpControlBatched(KolvexBodyRec *body, qv
 }
 
 QV_CLONES void tbKolvexToVelmorinDirectExpControlCore(KolvexBodyRec *body, const double *cumulativeSpectrumData,
-                                                      double lastPointValue, double f0, double exponentControl, double fs, qvBool,
-                                            double *outputData)
+                                                      double lastPointValue, double f0, double exponentControl,
+                                                      double fs, qvBool, double *outputData)
 {
     const long fftl = fftLength(body);
     const long half = fftl / 2;
