@@ -2,8 +2,12 @@
 // two-window power spectrum, the low-frequency corrections, double spectra
 // and their one-sided slices.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/qvBase.h"
 #include "base/qvClones.h"
@@ -72,8 +76,7 @@ namespace {
 struct Side {
     const char *name;
     double bias;    // centre in samples
-    double *out;    // segmentLength values
-    double *window; // the window values, kept for the weighted mean removal
+    double *out; // segmentLength values
     double windowSum = 0.0;
     double weightedSum = 0.0; // sum of window x sample
     double squareSum = 0.0;   // sum of squared window values
@@ -153,13 +156,76 @@ QV_CLONE_INLINE void normalizeSide(Side &side, long segmentLength)
     for (long i = 0; i < count; i++) side.out[i] /= norm;
 }
 
-// The window first (cos from rotations), then its sums and the samples in
-// passes that have no chain from sample to sample.
-QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const RotationStep &rotation, Side &side)
+// The Blackman window of one half-segment, with its sums.
+struct HalfWindow {
+    double start = 0.0; // pi f0 t at the first value
+    double step = 0.0;  // and its growth from value to value
+    long count = -1;
+    double sum = 0.0, squareSum = 0.0;
+    std::vector<double> values;
+};
+
+// The windows of the latest calls on one thread. The F0 analysis asks for the
+// same few at every frame (one pair per channel: a frame's shift is a whole
+// number of samples, so each half's centre keeps its fraction), and those
+// are made once.
+class WindowCache {
+public:
+    // The slot of the window with those parameters, found (true) or to be
+    // filled in (false).
+    std::pair<HalfWindow *, bool> find(double start, double step, long count)
+    {
+        for (size_t k = 1; k <= slots; k++) {
+            HalfWindow &w = windows_[(last_ + k) % slots];
+            if (w.start == start && w.step == step && w.count == count) {
+                last_ = (last_ + k) % slots;
+                return {&w, true};
+            }
+        }
+        HalfWindow &w = windows_[next_];
+        next_ = (next_ + 1) % slots;
+        w.start = start;
+        w.step = step;
+        w.count = count;
+        return {&w, false};
+    }
+
+private:
+    static constexpr size_t slots = 32;
+    std::array<HalfWindow, slots> windows_;
+    size_t next_ = 0; // the slot filled next
+    size_t last_ = 0; // the slot found last
+};
+
+// 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t) from rotations, with
+// cos 2a = 2 cos^2 a - 1, and its sums.
+QV_CLONES void makeWindow(const RotationStep &rotation, HalfWindow &w)
+{
+    const long count = w.count;
+    if (w.values.size() < static_cast<size_t>(count)) w.values.resize(static_cast<size_t>(count));
+    double *window = w.values.data();
+    forEachRotation(count, w.start, rotation, [window](long i, double c, double) QV_CLONE_LAMBDA {
+        window[i] = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
+    });
+    w.sum = laneSum(count, [window](long i) QV_CLONE_LAMBDA { return window[i]; });
+    w.squareSum = laneSum(count, [window](long i) QV_CLONE_LAMBDA { return window[i] * window[i]; });
+}
+
+// The centre of a half-segment and the fraction of a sample it lies off it.
+long centreOf(const Side &side, double &fraction)
+{
+    const long centre = static_cast<long>(std::floor(side.bias + 0.5));
+    fraction = side.bias - static_cast<double>(centre);
+    return centre;
+}
+
+// The samples times the window in passes that have no chain from sample to
+// sample.
+QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const HalfWindow &w, Side &side)
 {
     const long length = x->length;
-    const long centre = static_cast<long>(std::floor(side.bias + 0.5));
-    const double fraction = side.bias - static_cast<double>(centre);
+    double fraction = 0.0;
+    const long centre = centreOf(side, fraction);
     const long baseLength = 2 * shape.baseEnd + 1;
     const long first = centre - shape.baseEnd;
     logOverRange(side, centre, shape.baseEnd, length);
@@ -170,16 +236,11 @@ QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const Ro
         mean /= static_cast<double>(baseLength);
     }
 
-    const long windowed = std::min(baseLength, shape.segmentLength);
-    const double start = std::numbers::pi * shape.f0 *
-                         (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
-    double *out = side.out, *window = side.window;
-    forEachRotation(windowed, start, rotation, [&](long i, double c, double) QV_CLONE_LAMBDA {
-        // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t), with cos 2a = 2 cos^2 a - 1
-        window[i] = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
-    });
-    side.windowSum = laneSum(windowed, [window](long i) QV_CLONE_LAMBDA { return window[i]; });
-    side.squareSum = laneSum(windowed, [window](long i) QV_CLONE_LAMBDA { return window[i] * window[i]; });
+    const long windowed = w.count;
+    double *out = side.out;
+    const double *window = w.values.data();
+    side.windowSum = w.sum;
+    side.squareSum = w.squareSum;
     side.windowed = windowed;
     if (shape.weightedRemoval) {
         forEachSample(x, first, windowed, [&](long i, double v) QV_CLONE_LAMBDA { out[i] = window[i] * v; });
@@ -211,17 +272,25 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
                              dcRemoval != 0 && versionId > 8,
                              windowNormalization != 0,
                              segmentLength};
-    thread_local std::vector<double> windows;
-    const long windowed = std::min(2 * shape.baseEnd + 1, segmentLength);
-    double *window = scratch(windows, 2 * static_cast<size_t>(std::max(windowed, 0L)));
-    Side pre{"pre", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_FALSE), outPreSegment->data + preOffset,
-             window};
-    Side post{"post", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_TRUE), outPostSegment->data + postOffset,
-              window + windowed};
+    Side pre{"pre", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_FALSE), outPreSegment->data + preOffset};
+    Side post{"post", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_TRUE), outPostSegment->data + postOffset};
     // pi f0 t grows by a fixed step from sample to sample, the same in both.
-    const RotationStep rotation(std::numbers::pi * shape.f0 / (shape.fs * shape.stretch));
-    windowSide(x, shape, rotation, pre);
-    windowSide(x, shape, rotation, post);
+    const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
+    const long windowed = std::max(std::min(2 * shape.baseEnd + 1, segmentLength), 0L);
+    thread_local WindowCache windows;
+    std::optional<RotationStep> rotation;
+    for (Side *side : {&pre, &post}) {
+        double fraction = 0.0;
+        centreOf(*side, fraction);
+        const double start = std::numbers::pi * shape.f0 *
+                             (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
+        const auto [window, found] = windows.find(start, step, windowed);
+        if (!found) {
+            if (!rotation) rotation.emplace(step);
+            makeWindow(*rotation, *window);
+        }
+        windowSide(x, shape, *window, *side);
+    }
     if (pre.over || post.over) {
         qvDebug(10, "tbKolvexGetWindowedSegment", "index over signal range: preOverFlag = %d, postOverFlag = %d\n",
                 pre.over, post.over);
