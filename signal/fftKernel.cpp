@@ -13,21 +13,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/qvClones.h"
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
 
-// The kernels are built for the baseline processor and for one with AVX2 and
-// FMA, the better one chosen when the program loads; every helper they call
-// is inlined into each build. ThreadSanitizer cannot run the loader's choice
-// (it runs before the sanitizer is ready), so its builds keep the baseline;
-// so do clang builds (the fuzzers), as clang does not clone templates.
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
-#define QV_FFT_CLONES
-#define QV_FFT_HAS_CLONES 0
-#else
-#define QV_FFT_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#define QV_FFT_HAS_CLONES 1
-#endif
+// The kernels are built for the baseline processor and for x86-64-v3 (see
+// base/qvClones.h), with contraction into fused multiply-adds allowed: their
+// results are bounded against the reference transform, not pinned. Every
+// helper they call is inlined into each build.
 #define QV_FFT_INLINE inline __attribute__((always_inline))
 // The same for a lambda: one left out of line would be built for the
 // baseline processor alone, whichever build calls it.
@@ -134,7 +127,7 @@ QV_FFT_INLINE bool shufflesPay()
     } else {
 #if defined(__AVX__)
         return true;
-#elif QV_FFT_HAS_CLONES
+#elif QV_HAS_CLONES
         return __builtin_cpu_supports("x86-64-v3") != 0;
 #else
         return false;
@@ -998,7 +991,7 @@ const Tables *tablesForLength(int n)
 // inverse, which runs on the exchanged arrays): no pass of scattered swaps,
 // no copy and no separate scaling pass.
 template <class T>
-QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
+QV_CLONES_FUSED void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
 {
     const size_t n = tables.length;
     const uint32_t *rev = tables.bitReverse;
@@ -1072,7 +1065,7 @@ QV_FFT_CLONES void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
 // conjugate twiddles) and runs the inverse complex transform. Both split
 // loops run over every k so that they vectorise.
 template <class T>
-QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
+QV_CLONES_FUSED bool realFFT(const Tables &tables, T *x, bool inverse)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
@@ -1099,7 +1092,7 @@ QV_FFT_CLONES bool realFFT(const Tables &tables, T *x, bool inverse)
 // step: one pass less than the transform followed by the power of its
 // packed output.
 template <class T>
-QV_FFT_CLONES bool realPowerFFT(const Tables &tables, T *x)
+QV_CLONES_FUSED bool realPowerFFT(const Tables &tables, T *x)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;

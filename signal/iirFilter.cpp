@@ -184,8 +184,10 @@ qvDVector _xdvfilter(qvDVector b, qvDVector a, qvDVector zi, qvDVector x, qvBool
         if (stateFits && zi->imag != nullptr) filterInto<Complex>(b, a, zi, y, y);
         return y;
     }
-    qvDVector y = qv::zeros(x->length, false);
-    if (stateFits) filterInto<double>(b, a, zi, x, y);
+    // The filter writes every sample; without a state that fits they are zero.
+    if (!stateFits) return qv::zeros(x->length, false);
+    qvDVector y = xdvalloc(x->length);
+    if (y != nullptr) filterInto<double>(b, a, zi, x, y);
     return y;
 }
 

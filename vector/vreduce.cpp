@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "base/qvDebug.h"
 #include "vector/valloc.h"
@@ -323,7 +324,10 @@ long VectorReduce<T>::zerocross(Vector *x, long direction)
 namespace {
 
 // The search of PeakSearch. Values are compared as `orient` times the
-// element, -1 turning valleys into peaks; differences are exact.
+// element, -1 turning valleys into peaks; differences are exact. Whether an
+// index is a local extremum does not depend on the peaks found before, so
+// with `flags & 1` the extrema are listed once and each peak's search runs
+// over them alone, in the same order as over all indices.
 template <class T>
 long searchExtrema(long *idx, long wanted, const T *x, long length, long width, int flags, int orient)
 {
@@ -331,23 +335,32 @@ long searchExtrema(long *idx, long wanted, const T *x, long length, long width, 
     const auto value = [x, orient](long k) { return orient * Wide(x[k]); };
     const bool localOnly = (flags & 1) != 0;
     const bool zeroOutside = (flags & 2) != 0;
+    const auto qualifies = [&](long j) {
+        const bool first = j == 0, last = j == length - 1;
+        const Wide left = !first ? value(j) - value(j - 1) : zeroOutside ? value(j) : Wide(0);
+        const Wide right = !last ? value(j + 1) - value(j) : zeroOutside ? -value(j) : Wide(0);
+        const bool inner = left > 0 && right < 0;
+        return zeroOutside ? inner : inner || (first && right < 0) || (last && left > 0);
+    };
+    thread_local std::vector<long> extrema;
+    if (localOnly) {
+        extrema.clear();
+        for (long j = 0; j < length; j++) {
+            if (qualifies(j)) extrema.push_back(j);
+        }
+    }
+    const auto consider = [&](long i, long j) {
+        const bool excluded = std::any_of(idx, idx + i, [j, width](long peak) {
+            return WideIndex(peak) - width <= j && j <= WideIndex(peak) + width;
+        });
+        if (!excluded && (idx[i] == -1 || value(j) > value(idx[i]))) idx[i] = j;
+    };
     for (long i = 0; i < wanted; i++) {
         idx[i] = -1;
-        for (long j = 0; j < length; j++) {
-            const bool excluded = std::any_of(idx, idx + i, [j, width](long peak) {
-                return WideIndex(peak) - width <= j && j <= WideIndex(peak) + width;
-            });
-            if (excluded) continue;
-            if (idx[i] != -1 && !(value(j) > value(idx[i]))) continue;
-            if (localOnly) {
-                const bool first = j == 0, last = j == length - 1;
-                const Wide left = !first ? value(j) - value(j - 1) : zeroOutside ? value(j) : Wide(0);
-                const Wide right = !last ? value(j + 1) - value(j) : zeroOutside ? -value(j) : Wide(0);
-                bool qualifies = left > 0 && right < 0;
-                if (!zeroOutside) qualifies = qualifies || (first && right < 0) || (last && left > 0);
-                if (!qualifies) continue;
-            }
-            idx[i] = j;
+        if (localOnly) {
+            for (const long j : extrema) consider(i, j);
+        } else {
+            for (long j = 0; j < length; j++) consider(i, j);
         }
         if (idx[i] == -1) return i;
     }

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +276,61 @@ TEST(Peaks, HighestFirstOutsideTheExcludedWidth)
         long found = -1;
         EXPECT_EQ(peaksOf(c.values, c.wanted, c.width, c.flags, &found), c.idx) << c.name;
         EXPECT_EQ(found, c.found) << c.name;
+    }
+}
+
+// The search as defined: for each peak, over every index in turn, outside
+// the width of the peaks before it, a local extremum where asked, the first
+// of the highest.
+std::vector<long> referencePeaks(const std::vector<double> &x, long wanted, long width, int flags, long *found)
+{
+    const long n = static_cast<long>(x.size());
+    std::vector<long> idx(static_cast<size_t>(wanted), 99);
+    *found = wanted;
+    for (long i = 0; i < wanted; i++) {
+        long best = -1;
+        for (long j = 0; j < n; j++) {
+            bool excluded = false;
+            for (long p = 0; p < i; p++) excluded = excluded || (idx[p] - width <= j && j <= idx[p] + width);
+            if (excluded || (best != -1 && !(x[j] > x[best]))) continue;
+            if ((flags & 1) != 0) {
+                const double left = j > 0 ? x[j] - x[j - 1] : (flags & 2) != 0 ? x[j] : 0.0;
+                const double right = j < n - 1 ? x[j + 1] - x[j] : (flags & 2) != 0 ? -x[j] : 0.0;
+                bool local = left > 0 && right < 0;
+                if ((flags & 2) == 0) local = local || (j == 0 && right < 0) || (j == n - 1 && left > 0);
+                if (!local) continue;
+            }
+            best = j;
+        }
+        idx[i] = best;
+        if (best == -1) {
+            *found = i;
+            break;
+        }
+    }
+    return idx;
+}
+
+TEST(Peaks, AgreeWithTheDirectSearchOnRandomSignals)
+{
+    // Coarse values give ties and plateaus; a NaN here and there, edges that
+    // rise and fall; searches of every kind follow each other so that none
+    // sees another's extrema.
+    std::srand(7);
+    for (int trial = 0; trial < 300; trial++) {
+        const long n = 1 + std::rand() % 40;
+        std::vector<double> values(static_cast<size_t>(n));
+        for (double &v : values) v = std::rand() % 9 == 0 ? std::nan("") : static_cast<double>(std::rand() % 7 - 3);
+        const long wanted = std::rand() % 6, width = std::rand() % 5 - 1;
+        const int flags = std::rand() % 4;
+        Owned<double> x(xdvalloc(n));
+        std::copy(values.begin(), values.end(), x->data);
+        Owned<long> idx(xlvalloc(wanted));
+        std::fill(idx->data, idx->data + wanted, 99);
+        long expectedFound = 0;
+        const std::vector<long> expected = referencePeaks(values, wanted, width, flags, &expectedFound);
+        EXPECT_EQ(dvnmax(idx, x, width, flags), expectedFound) << trial;
+        EXPECT_EQ(realOf(idx.x), expected) << trial;
     }
 }
 

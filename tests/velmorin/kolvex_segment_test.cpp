@@ -1,5 +1,7 @@
 // The windowed segment pair and the two-window power spectrum.
 #include <complex>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,46 @@ TEST(KolvexWindowedSegment, ASegmentBeforeTheSignalRepeatsTheFirstSampleAndSaysS
     EXPECT_EQ(diagnostics.count("postIndex = -160 over signal range (length = 1000)\n"), 1);
     EXPECT_EQ(diagnostics.count("index over signal range: preOverFlag = 1, postOverFlag = 1\n"), 1);
     EXPECT_EQ(diagnostics.count("over signal range"), 3);
+}
+
+TEST(KolvexWindowedSegment, RepeatedWindowsEqualFreshOnes)
+{
+    // A thread keeps the windows of its latest calls. Requests that share a
+    // window (the same F0 and fraction at frames a whole number of samples
+    // apart), that differ only in the segment length that cuts the window
+    // short, and more distinct windows than are kept, in one order on one
+    // thread and in reverse on a fresh one: every segment bit for bit alike.
+    const std::vector<double> signal = voicedSignal(150.0, fs, 16000);
+    struct Request {
+        double position, f0;
+        long length;
+    };
+    std::vector<Request> requests;
+    for (int round = 0; round < 2; round++) {
+        for (long k = 0; k < 40; k++) {
+            const double f0 = 60.0 + 7.5 * static_cast<double>(k);
+            requests.push_back({0.25 + static_cast<double>(k % 3) * 0.001, f0, 1024});
+            requests.push_back({0.5, f0, 128});
+            requests.push_back({0.5, f0, 192});
+        }
+    }
+    auto run = [&](bool reverse) {
+        std::vector<std::vector<double>> out(requests.size());
+        std::thread worker([&] {
+            for (size_t n = 0; n < requests.size(); n++) {
+                const size_t r = reverse ? requests.size() - 1 - n : n;
+                Segments s = segments(signal, requests[r].position, requests[r].f0, 2.5, true, true, 1004,
+                                      requests[r].length);
+                out[r] = valuesOf(s.pre.get());
+                const std::vector<double> post = valuesOf(s.post.get());
+                out[r].insert(out[r].end(), post.begin(), post.end());
+            }
+        });
+        worker.join();
+        return out;
+    };
+    const auto forward = run(false), backward = run(true);
+    for (size_t r = 0; r < requests.size(); r++) EXPECT_EQ(forward[r], backward[r]) << r;
 }
 
 TEST(KolvexWindowedSegment, RefusesOutputsTooShortForTheSegment)

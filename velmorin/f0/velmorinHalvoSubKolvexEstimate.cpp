@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
@@ -263,7 +264,8 @@ qvDVector xtfCalcF0Raws(qvDVector cumulativePeriodicity, qvLVector peakIndices, 
     return raws;
 }
 
-double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, long nh, long versionId, double *outputXsegmentRMS)
+QV_CLONES double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, long nh, long versionId,
+                                double *outputXsegmentRMS)
 {
     if (x->length == 0) {
         if (outputXsegmentRMS != nullptr) *outputXsegmentRMS = 0.0;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "signal/fft.h"
 #include "signal/filter.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
@@ -167,8 +168,8 @@ long lagFilterLength(long fftl, double f0, double fs, long cycles, double *outPe
     return static_cast<long>(std::clamp(span, 0.0, static_cast<double>(fftl / 2 + 1)));
 }
 
-double weighChannel(qvDVector lagFilter, long lagFilterOffset, long fftl, double f0, double fs, long cycles,
-                    const double *normalized, const double *smoothed, double *block)
+QV_CLONES double weighChannel(qvDVector lagFilter, long lagFilterOffset, long fftl, double f0, double fs, long cycles,
+                              const double *normalized, const double *smoothed, double *block)
 {
     double periodLength = 0.0;
     const long filterLength = lagFilterLength(fftl, f0, fs, cycles, &periodLength);

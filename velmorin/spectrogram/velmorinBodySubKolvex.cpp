@@ -2,10 +2,15 @@
 // two-window power spectrum, the low-frequency corrections, double spectra
 // and their one-sided slices.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 #include "velmorin/spectrogram/velmorinKolvexWork.h"
 #include "velmorin/spectrogram/velmorinUniformInterp.h"
@@ -71,8 +76,7 @@ namespace {
 struct Side {
     const char *name;
     double bias;    // centre in samples
-    double *out;    // segmentLength values
-    double *window; // the window values, kept for the weighted mean removal
+    double *out; // segmentLength values
     double windowSum = 0.0;
     double weightedSum = 0.0; // sum of window x sample
     double squareSum = 0.0;   // sum of squared window values
@@ -104,65 +108,150 @@ struct SegmentShape {
     double stretch; // m: the window reaches 0 at +-m / f0 seconds
     bool dcRemoval;
     bool weightedRemoval; // remove the window-weighted mean after windowing
+    bool normalize;       // divide by the window's norm
     long segmentLength;
 };
 
-void windowSide(const qvDVector x, const SegmentShape &shape, Side &side)
+// The sum of value(i) for i = 0 .. count - 1 in four lanes, lane k taking
+// the indices k modulo 4: the lanes' additions do not wait on each other,
+// and a vector build adds four at once.
+template <class Value>
+QV_CLONE_INLINE double laneSum(long count, Value value)
+{
+    double lane0 = 0.0, lane1 = 0.0, lane2 = 0.0, lane3 = 0.0;
+    long i = 0;
+    for (; i + 4 <= count; i += 4) {
+        lane0 += value(i);
+        lane1 += value(i + 1);
+        lane2 += value(i + 2);
+        lane3 += value(i + 3);
+    }
+    if (i < count) lane0 += value(i);
+    if (i + 1 < count) lane1 += value(i + 1);
+    if (i + 2 < count) lane2 += value(i + 2);
+    return (lane0 + lane1) + (lane2 + lane3);
+}
+
+// Calls visit(i, sample) for the windowed samples i = 0 .. count - 1 of the
+// signal from index first on, the signal's end values standing in beyond
+// its ends.
+template <class Visit>
+QV_CLONE_INLINE void forEachSample(const qvDVector x, long first, long count, Visit visit)
 {
     const long length = x->length;
     const double *samples = x->data;
-    const long centre = static_cast<long>(std::floor(side.bias + 0.5));
-    const double fraction = side.bias - static_cast<double>(centre);
-    const long baseLength = 2 * shape.baseEnd + 1;
-    const long first = centre - shape.baseEnd;
-    auto sample = [&](long i) { return samples[std::clamp(first + i, 0L, length - 1)]; };
-    logOverRange(side, centre, shape.baseEnd, length);
-
-    double mean = 0.0;
-    if (shape.dcRemoval && !shape.weightedRemoval) {
-        for (long i = 0; i < baseLength; i++) mean += sample(i);
-        mean /= static_cast<double>(baseLength);
-    }
-
-    const long windowed = std::min(baseLength, shape.segmentLength);
-    // pi f0 t grows by a fixed step from sample to sample.
-    const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
-    const double start = std::numbers::pi * shape.f0 *
-                         (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
-    // The sums run in locals: through side they would go to memory and back
-    // at every sample.
-    double *out = side.out, *window = side.window;
-    const bool weightedRemoval = shape.weightedRemoval;
-    double windowSum = 0.0, squareSum = 0.0;
-    forEachRotation(windowed, start, step, [&](long i, double c, double) {
-        // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t), with cos 2a = 2 cos^2 a - 1
-        const double w = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
-        const double x = sample(i);
-        out[i] = weightedRemoval ? w * x : w * (x - mean);
-        window[i] = w;
-        windowSum += w;
-        squareSum += w * w;
-    });
-    side.windowSum = windowSum;
-    side.squareSum = squareSum;
-    side.windowed = windowed;
-    std::fill(out + windowed, out + shape.segmentLength, 0.0);
-    if (weightedRemoval) {
-        double weightedSum = 0.0;
-        for (long i = 0; i < windowed; i++) weightedSum += out[i];
-        side.weightedSum = weightedSum;
-        const double weightedMean = weightedSum / windowSum;
-        for (long i = 0; i < windowed; i++) out[i] -= window[i] * weightedMean;
+    if (first >= 0 && first + count <= length) {
+        for (long i = 0; i < count; i++) visit(i, samples[first + i]);
+    } else {
+        for (long i = 0; i < count; i++) visit(i, samples[std::clamp(first + i, 0L, length - 1)]);
     }
 }
 
 // Divides the windowed samples by the window's norm; the zero tail stays
 // zero (so long as the window has a norm at all).
-void normalizeSide(Side &side, long segmentLength)
+QV_CLONE_INLINE void normalizeSide(Side &side, long segmentLength)
 {
     const double norm = std::sqrt(side.squareSum);
     const long count = norm > 0.0 ? side.windowed : segmentLength;
     for (long i = 0; i < count; i++) side.out[i] /= norm;
+}
+
+// The Blackman window of one half-segment, with its sums.
+struct HalfWindow {
+    double start = 0.0; // pi f0 t at the first value
+    double step = 0.0;  // and its growth from value to value
+    long count = -1;
+    double sum = 0.0, squareSum = 0.0;
+    std::vector<double> values;
+};
+
+// The windows of the latest calls on one thread. The F0 analysis asks for the
+// same few at every frame (one pair per channel: a frame's shift is a whole
+// number of samples, so each half's centre keeps its fraction), and those
+// are made once.
+class WindowCache {
+public:
+    // The slot of the window with those parameters, found (true) or to be
+    // filled in (false).
+    std::pair<HalfWindow *, bool> find(double start, double step, long count)
+    {
+        for (size_t k = 1; k <= slots; k++) {
+            HalfWindow &w = windows_[(last_ + k) % slots];
+            if (w.start == start && w.step == step && w.count == count) {
+                last_ = (last_ + k) % slots;
+                return {&w, true};
+            }
+        }
+        HalfWindow &w = windows_[next_];
+        next_ = (next_ + 1) % slots;
+        w.start = start;
+        w.step = step;
+        w.count = count;
+        return {&w, false};
+    }
+
+private:
+    static constexpr size_t slots = 32;
+    std::array<HalfWindow, slots> windows_;
+    size_t next_ = 0; // the slot filled next
+    size_t last_ = 0; // the slot found last
+};
+
+// 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t) from rotations, with
+// cos 2a = 2 cos^2 a - 1, and its sums.
+QV_CLONES void makeWindow(const RotationStep &rotation, HalfWindow &w)
+{
+    const long count = w.count;
+    if (w.values.size() < static_cast<size_t>(count)) w.values.resize(static_cast<size_t>(count));
+    double *window = w.values.data();
+    forEachRotation(count, w.start, rotation, [window](long i, double c, double) QV_CLONE_LAMBDA {
+        window[i] = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
+    });
+    w.sum = laneSum(count, [window](long i) QV_CLONE_LAMBDA { return window[i]; });
+    w.squareSum = laneSum(count, [window](long i) QV_CLONE_LAMBDA { return window[i] * window[i]; });
+}
+
+// The centre of a half-segment and the fraction of a sample it lies off it.
+long centreOf(const Side &side, double &fraction)
+{
+    const long centre = static_cast<long>(std::floor(side.bias + 0.5));
+    fraction = side.bias - static_cast<double>(centre);
+    return centre;
+}
+
+// The samples times the window in passes that have no chain from sample to
+// sample.
+QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const HalfWindow &w, Side &side)
+{
+    const long length = x->length;
+    double fraction = 0.0;
+    const long centre = centreOf(side, fraction);
+    const long baseLength = 2 * shape.baseEnd + 1;
+    const long first = centre - shape.baseEnd;
+    logOverRange(side, centre, shape.baseEnd, length);
+
+    double mean = 0.0;
+    if (shape.dcRemoval && !shape.weightedRemoval) {
+        for (long i = 0; i < baseLength; i++) mean += x->data[std::clamp(first + i, 0L, length - 1)];
+        mean /= static_cast<double>(baseLength);
+    }
+
+    const long windowed = w.count;
+    double *out = side.out;
+    const double *window = w.values.data();
+    side.windowSum = w.sum;
+    side.squareSum = w.squareSum;
+    side.windowed = windowed;
+    if (shape.weightedRemoval) {
+        forEachSample(x, first, windowed, [&](long i, double v) QV_CLONE_LAMBDA { out[i] = window[i] * v; });
+        side.weightedSum = laneSum(windowed, [out](long i) QV_CLONE_LAMBDA { return out[i]; });
+        const double weightedMean = side.weightedSum / side.windowSum;
+        for (long i = 0; i < windowed; i++) out[i] -= window[i] * weightedMean;
+    } else {
+        forEachSample(x, first, windowed, [&](long i, double v) QV_CLONE_LAMBDA { out[i] = window[i] * (v - mean); });
+    }
+    std::fill(out + windowed, out + shape.segmentLength, 0.0);
+    if (shape.normalize) normalizeSide(side, shape.segmentLength);
 }
 
 } // namespace
@@ -181,16 +270,27 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
                              versionId < 9 ? correctionForBlackman : correctionForBlackman / 2.0,
                              dcRemoval != 0,
                              dcRemoval != 0 && versionId > 8,
+                             windowNormalization != 0,
                              segmentLength};
-    thread_local std::vector<double> windows;
-    const long windowed = std::min(2 * shape.baseEnd + 1, segmentLength);
-    double *window = scratch(windows, 2 * static_cast<size_t>(std::max(windowed, 0L)));
-    Side pre{"pre", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_FALSE), outPreSegment->data + preOffset,
-             window};
-    Side post{"post", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_TRUE), outPostSegment->data + postOffset,
-              window + windowed};
-    windowSide(x, shape, pre);
-    windowSide(x, shape, post);
+    Side pre{"pre", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_FALSE), outPreSegment->data + preOffset};
+    Side post{"post", tbCalcSegmentIndexBias(analysisPosition, f0, fs, QV_TRUE), outPostSegment->data + postOffset};
+    // pi f0 t grows by a fixed step from sample to sample, the same in both.
+    const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
+    const long windowed = std::max(std::min(2 * shape.baseEnd + 1, segmentLength), 0L);
+    thread_local WindowCache windows;
+    std::optional<RotationStep> rotation;
+    for (Side *side : {&pre, &post}) {
+        double fraction = 0.0;
+        centreOf(*side, fraction);
+        const double start = std::numbers::pi * shape.f0 *
+                             (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
+        const auto [window, found] = windows.find(start, step, windowed);
+        if (!found) {
+            if (!rotation) rotation.emplace(step);
+            makeWindow(*rotation, *window);
+        }
+        windowSide(x, shape, *window, *side);
+    }
     if (pre.over || post.over) {
         qvDebug(10, "tbKolvexGetWindowedSegment", "index over signal range: preOverFlag = %d, postOverFlag = %d\n",
                 pre.over, post.over);
@@ -200,17 +300,14 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
                 "f0 = %f, preWindowSum = %f, postWindowSum = %f, outPreSegmentSum = %f, outPostSegmentSum = %f\n", f0,
                 pre.windowSum, post.windowSum, pre.weightedSum, post.weightedSum);
     }
-    if (windowNormalization) {
-        normalizeSide(pre, segmentLength);
-        normalizeSide(post, segmentLength);
-    }
     return QV_TRUE;
 }
 
-qvBool tbKolvexGeneralBodyOffset(qvFFTRec *fftrec, qvDVector x, double analysisPosition, double f0, double lowerF0Limit,
-                                 double correctionForBlackman, double fs, qvBool dcRemoval, qvBool windowNormalization,
-                                 long versionId, qvDVector postPowerSpectrumBuffer, qvDVector outKolvexSpectrum,
-                                 long outKolvexSpectrumOffset)
+QV_CLONES qvBool tbKolvexGeneralBodyOffset(qvFFTRec *fftrec, qvDVector x, double analysisPosition, double f0,
+                                           double lowerF0Limit, double correctionForBlackman, double fs,
+                                           qvBool dcRemoval, qvBool windowNormalization, long versionId,
+                                           qvDVector postPowerSpectrumBuffer, qvDVector outKolvexSpectrum,
+                                           long outKolvexSpectrumOffset)
 {
     const long fftl = qvGetFFTLength(fftrec);
     qvDebug(100, "tbKolvexGeneralBody", "f0 = %f, lowerF0Limit = %f\n", f0, lowerF0Limit);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 #include "velmorin/spectrogram/velmorinKolvexWork.h"
 
@@ -16,7 +17,7 @@ namespace {
 double smoothingF0(double f0, double fs) { return std::min(f0, 0.5 * fs); }
 
 // kolvex / velmorin - 1 over count values.
-void normalize(const double *kolvex, const double *velmorin, double *out, long count)
+QV_CLONES void normalize(const double *kolvex, const double *velmorin, double *out, long count)
 {
     for (long i = 0; i < count; i++) out[i] = kolvex[i] / velmorin[i] - 1.0;
 }

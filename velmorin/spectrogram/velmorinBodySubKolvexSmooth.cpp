@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/qvBase.h"
+#include "base/qvClones.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 #include "velmorin/spectrogram/velmorinKolvexWork.h"
 #include "velmorin/spectrogram/velmorinUniformInterp.h"
@@ -205,9 +206,9 @@ qvBool tbKolvexDoubleSpectrumToVelmorinExpControlBatched(KolvexBodyRec *body, qv
     return tbKolvexCepstrumSmoothing(body, 0.0, frequencyList, compensationCoefficient, fs, outSmoothPsgram);
 }
 
-void tbKolvexToVelmorinDirectExpControlCore(KolvexBodyRec *body, const double *cumulativeSpectrumData,
-                                            double lastPointValue, double f0, double exponentControl, double fs, qvBool,
-                                            double *outputData)
+QV_CLONES void tbKolvexToVelmorinDirectExpControlCore(KolvexBodyRec *body, const double *cumulativeSpectrumData,
+                                                      double lastPointValue, double f0, double exponentControl,
+                                                      double fs, qvBool, double *outputData)
 {
     const long fftl = fftLength(body);
     const long half = fftl / 2;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/qvClones.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
 
 namespace velmorin::kolvex {
@@ -154,40 +155,62 @@ inline double *scratch(std::vector<double> &buffer, size_t n)
     return buffer.data();
 }
 
+// The rotations of one angle step for forEachRotation: cos and sin of k
+// step for lane k, and of the four lanes' stride. Made once for the calls
+// that share a step, as each costs four sines and cosines.
+struct RotationStep {
+    static constexpr long lanes = 4;
+    double step;
+    double laneCos[lanes], laneSin[lanes];
+    double strideCos, strideSin;
+
+    explicit RotationStep(double angleStep) : step(angleStep), laneCos{1.0}, laneSin{0.0}
+    {
+        for (long k = 1; k < lanes; k++) {
+            laneCos[k] = std::cos(static_cast<double>(k) * step);
+            laneSin[k] = std::sin(static_cast<double>(k) * step);
+        }
+        strideCos = std::cos(lanes * step);
+        strideSin = std::sin(lanes * step);
+    }
+};
+
 // Calls visit(i, cos(start + i step), sin(start + i step)) for i = 0 ..
 // count - 1 in turn. The pairs come from rotations by the step, set exactly
 // from the angle every rotationSpan steps, so the error stays at rounding
 // level at the cost of one sine and cosine per span. Four lanes, each four
 // steps apart, rotate side by side so that no lane waits on another.
+// Inlined, so that a cloned caller runs its own build of the loop.
 template <class Visit>
-void forEachRotation(long count, double start, double step, Visit visit)
+QV_CLONE_INLINE void forEachRotation(long count, double start, const RotationStep &rotation, Visit visit)
 {
     constexpr long rotationSpan = 64;
-    constexpr long lanes = 4;
-    double laneCos[lanes], laneSin[lanes]; // cos and sin of k step for lane k
-    for (long k = 0; k < lanes; k++) {
-        laneCos[k] = std::cos(static_cast<double>(k) * step);
-        laneSin[k] = std::sin(static_cast<double>(k) * step);
-    }
-    const double stepCos = std::cos(lanes * step), stepSin = std::sin(lanes * step);
+    constexpr long lanes = RotationStep::lanes;
+    const double step = rotation.step;
     double c[lanes] = {}, s[lanes] = {};
     for (long i = 0; i < count; i += lanes) {
         if (i % rotationSpan == 0) {
             const double angle = start + static_cast<double>(i) * step;
             const double anchorCos = std::cos(angle), anchorSin = std::sin(angle);
             for (long k = 0; k < lanes; k++) {
-                c[k] = anchorCos * laneCos[k] - anchorSin * laneSin[k];
-                s[k] = anchorSin * laneCos[k] + anchorCos * laneSin[k];
+                c[k] = anchorCos * rotation.laneCos[k] - anchorSin * rotation.laneSin[k];
+                s[k] = anchorSin * rotation.laneCos[k] + anchorCos * rotation.laneSin[k];
             }
         } else {
             for (long k = 0; k < lanes; k++) {
-                const double next = c[k] * stepCos - s[k] * stepSin;
-                s[k] = s[k] * stepCos + c[k] * stepSin;
+                const double next = c[k] * rotation.strideCos - s[k] * rotation.strideSin;
+                s[k] = s[k] * rotation.strideCos + c[k] * rotation.strideSin;
                 c[k] = next;
             }
         }
         for (long k = 0; k < lanes && i + k < count; k++) visit(i + k, c[k], s[k]);
     }
+}
+
+template <class Visit>
+QV_CLONE_INLINE void forEachRotation(long count, double start, double step, Visit visit)
+{
+    forEachRotation(count, start, RotationStep(step), visit);
 }
 
 // The spectrum settings of the positional entry points' analysis arguments.
