@@ -337,7 +337,7 @@ QV_FFT_INLINE bool fusesMultiplyAdd()
 {
 #if defined(__FMA__)
     return true;
-#elif QV_FFT_HAS_CLONES
+#elif QV_HAS_CLONES
     return __builtin_cpu_supports("x86-64-v3") != 0;
 #else
     return false;
