@@ -11,6 +11,7 @@
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
+#include "velmorin/synthesis/velmorinSynthPulseScratch.h"
 
 using velmorin::OwnedVector;
 
@@ -189,7 +190,9 @@ void tsCalcFrameResponsesBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent
     if (unvoiced) std::fill_n(spectrumBufferBatched->data, fftl, 0.0);
 }
 
-void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
+namespace {
+
+void removeDC(double fs, double f0InterpolatedRaw, qvDVector response, std::vector<double> &window)
 {
     const long half = response->length / 2;
     long period = static_cast<long>(std::floor(f0InterpolatedRaw < 1.0 ? fs : fs / f0InterpolatedRaw));
@@ -203,7 +206,7 @@ void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
     qvDebug(100, "tsRunDCRemover", "f0tmp = %f, dcRemoverSize = %ld\n", f0InterpolatedRaw, period);
     if (period < 0) return;
     const long size = 2 * period + 1;
-    std::vector<double> window(static_cast<size_t>(size));
+    window.resize(static_cast<size_t>(size));
     hanning(window.data(), size);
     double responseSum = 0.0, windowSum = 0.0;
     for (long i = 0; i < response->length; i++) responseSum += response->data[i];
@@ -212,23 +215,88 @@ void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
     for (long i = 0; i < size; i++) response->data[start + i] += scale * window[i];
 }
 
-void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
-                   long outputBufferIndex)
+// What the noise excitation reuses: its samples (resized per call), the
+// filter and the excited response (the response's length).
+struct Excitation {
+    OwnedVector &samples;
+    qv::RealFFTFilter &filter;
+    qvDVector excited;
+};
+
+void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
+                 long outputBufferIndex)
 {
     if (unvoiced) {
         const long length = std::max(noiseSize, 3L);
-        OwnedVector excitation(xdvrandn(length));
+        scratch.samples.reset(xdvrealloc(scratch.samples.release(), length));
+        qvDVector excitation = scratch.samples.get();
+        dvrandn(excitation);
         double mean = 0.0;
         for (long i = 0; i < length; i++) mean += excitation->data[i];
         mean /= static_cast<double>(length);
         for (long i = 0; i < length; i++) excitation->data[i] -= mean;
-        OwnedVector excited(xdvfftfiltm(excitation.get(), response, 1L << qvNextPow2(static_cast<int>(2 * length))));
-        dvpaste(synthesisOut, excited.get(), outputBufferIndex, excited->length, 1);
+        qvDVector excited = scratch.excited;
+        if (!scratch.filter.run({excitation->data, static_cast<size_t>(length)},
+                                {response->data, static_cast<size_t>(response->length)},
+                                1L << qvNextPow2(static_cast<int>(2 * length)),
+                                {excited->data, static_cast<size_t>(excited->length)})) {
+            return;
+        }
+        dvpaste(synthesisOut, excited, outputBufferIndex, excited->length, 1);
         return;
     }
     const double gain = noiseSize < 1 ? 1.0 : std::sqrt(static_cast<double>(noiseSize));
     for (long i = 0; i < response->length; i++) response->data[i] *= gain;
     dvpaste(synthesisOut, response, outputBufferIndex, response->length, 1);
+}
+
+} // namespace
+
+void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
+{
+    std::vector<double> window;
+    removeDC(fs, f0InterpolatedRaw, response, window);
+}
+
+void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
+                   long outputBufferIndex)
+{
+    OwnedVector samples(xdvalloc(0)), excited(xdvalloc(response->length));
+    qv::RealFFTFilter filter;
+    Excitation scratch{samples, filter, excited.get()};
+    olaResponse(scratch, response, noiseSize, unvoiced, synthesisOut, outputBufferIndex);
+}
+
+velmorin::synthesis::PulseScratch::PulseScratch(long length)
+    : pulse(xdvalloc(length)), noise(xdvalloc(length)), excited(xdvalloc(length)), excitation(xdvalloc(0))
+{
+}
+
+void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+                                     double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
+                                     double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
+                                     double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
+                                     qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                                     qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut,
+                                     long outputBufferIndex)
+{
+    const char *name = "tsSynthFrameBatched";
+    const long fftl = qvGetFFTLength(fftrecDual);
+    qvDebug(100, name, "call tsCalcFrameResponsesBatched\n");
+    tsCalcFrameResponsesBatched(fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
+                                positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, sigmoidAP, linearAP,
+                                powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched);
+    Excitation excitation{scratch.excitation, scratch.filter, scratch.excited.get()};
+    qvDVector pulse = scratch.pulse.get();
+    std::copy_n(spectrumBufferBatched->data, fftl, pulse->data);
+    qvDebug(100, name, "call tsRunDCRemover\n");
+    removeDC(fs, f0InterpolatedRaw, pulse, scratch.dcWindow);
+    qvDebug(100, name, "call tsOLAResponse for voiced\n");
+    olaResponse(excitation, pulse, noiseSize, 0, synthesisOut, outputBufferIndex);
+    qvDVector noise = scratch.noise.get();
+    std::copy_n(spectrumBufferBatched->data + fftl, fftl, noise->data);
+    qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
+    olaResponse(excitation, noise, noiseSize, 1, synthesisOut, outputBufferIndex);
 }
 
 void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset, qvDMatrix sgram,
@@ -237,20 +305,11 @@ void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double
                          qvBool linearAP, qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
                          qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex)
 {
-    const char *name = "tsSynthFrameBatched";
-    const long fftl = qvGetFFTLength(fftrecDual);
-    qvDebug(100, name, "call tsCalcFrameResponsesBatched\n");
-    tsCalcFrameResponsesBatched(fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
-                                positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, sigmoidAP, linearAP,
-                                powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched);
-    OwnedVector pulse(xdvcut(spectrumBufferBatched, 0, fftl));
-    qvDebug(100, name, "call tsRunDCRemover\n");
-    tsRunDCRemover(fs, f0InterpolatedRaw, pulse.get());
-    qvDebug(100, name, "call tsOLAResponse for voiced\n");
-    tsOLAResponse(pulse.get(), noiseSize, 0, synthesisOut, outputBufferIndex);
-    OwnedVector noise(xdvcut(spectrumBufferBatched, fftl, fftl));
-    qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
-    tsOLAResponse(noise.get(), noiseSize, 1, synthesisOut, outputBufferIndex);
+    velmorin::synthesis::PulseScratch scratch(qvGetFFTLength(fftrecDual));
+    velmorin::synthesis::synthFrame(scratch, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
+                                    positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, noiseSize, sigmoidAP,
+                                    linearAP, powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched,
+                                    synthesisOut, outputBufferIndex);
 }
 
 void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
