@@ -2,9 +2,10 @@
 #define VELMORIN_SYNTH_PULSE_SCRATCH_H
 
 // What the second-generation synthesiser reuses from pulse to pulse, so that
-// a pulse allocates no FFT record, no response copies and no excitation: the
-// two responses cut from the spectrum buffer, the excited noise, the noise
-// excitation and the filter that excites it (its records kept per length).
+// a pulse allocates no FFT record, no spectra, no response copies and no
+// excitation: the spectra of the responses, the two responses cut from the
+// spectrum buffer, the excited noise, the noise excitation and the filter
+// that excites it (its records kept per length).
 #include <vector>
 
 #include "signal/convolve.h"
@@ -13,6 +14,13 @@
 
 namespace velmorin::synthesis {
 
+// The spectra a pulse's responses are made from: its noise and pulse
+// amplitudes, the aperiodicity ratio and the aperiodicity row (of a matrix
+// form), each sized on first use.
+struct FrameSlices {
+    OwnedVector noise, pulse, ratio, randomComponent;
+};
+
 struct PulseScratch {
     // Responses of `length` points.
     explicit PulseScratch(long length);
@@ -20,6 +28,7 @@ struct PulseScratch {
     OwnedVector pulse, noise, excited;
     OwnedVector excitation; // resized per pulse
     std::vector<double> dcWindow;
+    FrameSlices slices;
     qv::RealFFTFilter filter;
 };
 
