@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "base/qvBase.h"
@@ -22,21 +23,25 @@ long blockCount(long length, long block)
 
 // Real filter and signal: packed real spectra, half the work of complex ones.
 // Filters block j of x into a transform-length scratch: the block's full
-// convolution with the filter, to be added at j * block.
+// convolution with the filter, to be added at j * block. The scratch is the
+// caller's, so repeated filtering can keep it.
 class RealBlockFilter {
 public:
-    RealBlockFilter(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block)
-        : rec_(rec), fftl_(fftl), x_(x), block_(block), spectrum_(fftl, 0.0), work_(fftl)
+    RealBlockFilter(qvFFTRec *rec, long fftl, std::span<const double> b, std::span<const double> x, long block,
+                    qv::RealFilterScratch &scratch)
+        : rec_(rec), fftl_(fftl), x_(x), block_(block), spectrum_(scratch.spectrum), work_(scratch.work)
     {
-        std::copy_n(b->data, b->length, spectrum_.begin());
+        spectrum_.assign(static_cast<size_t>(fftl), 0.0);
+        work_.resize(static_cast<size_t>(fftl));
+        std::copy(b.begin(), b.end(), spectrum_.begin());
         execRealFFT(rec, spectrum_.data(), 0);
     }
 
     const double *run(long j)
     {
         const long start = j * block_;
-        const long count = std::clamp(x_->length - start, 0L, block_);
-        std::copy_n(x_->data + start, count, work_.begin());
+        const long count = std::clamp(static_cast<long>(x_.size()) - start, 0L, block_);
+        std::copy_n(x_.data() + start, count, work_.begin());
         std::fill(work_.begin() + count, work_.end(), 0.0);
         execRealFFT(rec_, work_.data(), 0);
         multrfft(work_.data(), spectrum_.data(), int(fftl_));
@@ -47,20 +52,25 @@ public:
 private:
     qvFFTRec *rec_;
     long fftl_;
-    qvDVector x_;
+    std::span<const double> x_;
     long block_;
-    std::vector<double> spectrum_, work_;
+    std::vector<double> &spectrum_, &work_;
 };
 
-void overlapAddReal(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block, qvDVector y)
+std::span<const double> realPart(qvDVector v) { return {v->data, static_cast<size_t>(v->length)}; }
+
+// Adds the first y size points of the filtering into y.
+void overlapAddReal(qvFFTRec *rec, long fftl, std::span<const double> b, std::span<const double> x, long block,
+                    std::span<double> y, qv::RealFilterScratch &scratch)
 {
-    RealBlockFilter filter(rec, fftl, b, x, block);
-    const long blocks = blockCount(x->length, block);
+    RealBlockFilter filter(rec, fftl, b, x, block, scratch);
+    const long length = static_cast<long>(y.size());
+    const long blocks = blockCount(static_cast<long>(x.size()), block);
     for (long j = 0; j < blocks; j++) {
         const long start = j * block;
         const double *work = filter.run(j);
-        const long n = std::min(fftl, y->length - start);
-        for (long i = 0; i < n; i++) y->data[start + i] += work[i];
+        const long n = std::min(fftl, length - start);
+        for (long i = 0; i < n; i++) y[start + i] += work[i];
     }
 }
 
@@ -70,7 +80,8 @@ void overlapAddReal(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long blo
 // bits; the window's first `block` points are final once a block is added.
 void overlapAddRealHalved(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long block, qvDVector y)
 {
-    RealBlockFilter filter(rec, fftl, b, x, block);
+    qv::RealFilterScratch scratch;
+    RealBlockFilter filter(rec, fftl, realPart(b), realPart(x), block, scratch);
     std::vector<double> sum(fftl, 0.0);
     const long blocks = blockCount(x->length, block);
     for (long j = 0; j < blocks; j++) {
@@ -123,15 +134,22 @@ void overlapAddComplex(qvFFTRec *rec, long fftl, qvDVector b, qvDVector x, long 
     }
 }
 
-// A record for filtering x by b: long enough for the filter and at least
-// 128 signal samples per block (or the whole convolution, when shorter), and
-// for fftl points.
+// The order of a record for filtering x by b: long enough for the filter
+// and at least 128 signal samples per block (or the whole convolution, when
+// shorter), and for fftl points.
+int recordOrder(long bLength, long xLength, long fftl)
+{
+    long n = xLength < bLength ? xLength + bLength - 1 : bLength + 127;
+    // An empty signal still needs a transform as long as the filter.
+    n = std::max({n, fftl, bLength});
+    return qvNextPow2(int(std::min(n, 1L << 30)));
+}
+
+constexpr int recordPrecision = 64;
+
 qv::OwnedFFT ownRecord(qvDVector b, qvDVector x, long fftl)
 {
-    long n = x->length < b->length ? x->length + b->length - 1 : b->length + 127;
-    // An empty signal still needs a transform as long as the filter.
-    n = std::max({n, fftl, b->length});
-    return qv::OwnedFFT(dvinitfft(qvNextPow2(int(std::min(n, 1L << 30))), 64));
+    return qv::OwnedFFT(dvinitfft(recordOrder(b->length, x->length, fftl), recordPrecision));
 }
 
 // Whether the caller's record leaves room for 128 samples per block.
@@ -201,7 +219,9 @@ qvDVector _xdvfftfiltex(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
     if (complex) {
         overlapAddComplex(rec, fftl, b, x, block, y);
     } else {
-        overlapAddReal(rec, fftl, b, x, block, y);
+        qv::RealFilterScratch scratch;
+        overlapAddReal(rec, fftl, realPart(b), realPart(x), block, {y->data, static_cast<size_t>(y->length)},
+                       scratch);
     }
     return y;
 }
@@ -212,6 +232,23 @@ qvDVector _xdvfftfilt(qvDVector b, qvDVector x, long fftl, int trim)
     const qv::OwnedFFT rec = ownRecord(b, x, fftl);
     if (!rec) return nullptr;
     return _xdvfftfiltex(rec.get(), b, x, trim);
+}
+
+bool qv::RealFFTFilter::run(std::span<const double> b, std::span<const double> x, long fftl, std::span<double> y)
+{
+    const long bLength = static_cast<long>(b.size());
+    if (bLength < 1) return false;
+    const int order = recordOrder(bLength, static_cast<long>(x.size()), fftl);
+    if (records_.size() <= static_cast<size_t>(order)) records_.resize(static_cast<size_t>(order) + 1);
+    qv::OwnedFFT &rec = records_[static_cast<size_t>(order)];
+    if (!rec) rec.reset(dvinitfft(order, recordPrecision));
+    if (!rec) return false;
+    const long length = dvgetfftlength(rec.get());
+    const long block = length - bLength + 1;
+    if (block <= 0) return false;
+    std::fill(y.begin(), y.end(), 0.0);
+    overlapAddReal(rec.get(), length, b, x, block, y, scratch_);
+    return true;
 }
 
 qvDVector xdvfftfilt(qvDVector b, qvDVector x, long fftl) { return _xdvfftfilt(b, x, fftl, 0); }

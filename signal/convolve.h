@@ -12,7 +12,11 @@
 // first x length points. Results are new vectors (xdvfree); null when the
 // transform is shorter than the filter or no FFT record can be made.
 
+#include <span>
+#include <vector>
+
 #include "signal/fftRecord.h"
+#include "signal/owned.h"
 #include "vector/vtypes.h"
 
 // Overlap-add with the record's length (one block per transform).
@@ -31,6 +35,31 @@ qvDVector xdvfftfiltmex(qvFFTRec *rec, qvDVector b, qvDVector x);
 // never exists. Real filter and signal only (null for complex ones); a null
 // record means a record of its own.
 qvDVector xdvfftfiltmhalfex(qvFFTRec *rec, qvDVector b, qvDVector x);
+
+// Real filtering done again and again (a filter per call), each result the
+// bits of _xdvfftfilt's: the records are kept per transform length and the
+// blocks' scratch is reused, so calls allocate nothing once the lengths have
+// been seen.
+namespace qv {
+
+struct RealFilterScratch {
+    std::vector<double> spectrum, work;
+};
+
+class RealFFTFilter {
+public:
+    // y becomes the first y size points of the convolution of real x by real
+    // b, as _xdvfftfilt(b, x, fftl, trim) with trim 1 for x's size and 0 for
+    // x size + b size - 1. False (y untouched) when b is empty or no record
+    // can be made.
+    bool run(std::span<const double> b, std::span<const double> x, long fftl, std::span<double> y);
+
+private:
+    std::vector<OwnedFFT> records_; // by order
+    RealFilterScratch scratch_;
+};
+
+} // namespace qv
 
 // Direct convolution: a length + b length - 1 points; null for a null input.
 qvDVector xdvconv(qvDVector a, qvDVector b);

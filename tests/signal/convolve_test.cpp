@@ -1,5 +1,6 @@
 // FFT filtering by overlap-add against direct convolution, the choice of
 // transform lengths, complex operands, and the convolution of sample files.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +161,38 @@ TEST(Convolve, HalvedFilteringKeepsEveryOtherPointOfTheWholeResult)
     EXPECT_EQ(xdvfftfiltmhalfex(nullptr, nullptr, x.get()), nullptr);
     Owned empty(xdvalloc(0));
     EXPECT_EQ(xdvfftfiltmhalfex(nullptr, empty.get(), x.get()), nullptr);
+}
+
+// One filter object used for a run of filterings whose transform lengths
+// come and go: each result (written over whatever y held) is the bits of a
+// filtering with a record of its own.
+TEST(Convolve, ReusedFilterGivesTheBitsOfAFreshOne)
+{
+    struct Case {
+        long taps, signal, fftl;
+        int trim;
+    };
+    // Excitations of a pulse period filtering a 1024-point response, a
+    // longer filter than signal, many blocks, an empty signal, and earlier
+    // lengths again after others.
+    const Case cases[] = {{161, 1024, 512, 1}, {3, 1024, 8, 1},     {161, 1024, 512, 1}, {700, 1024, 2048, 1},
+                          {50, 20, 0, 0},      {100, 4000, 0, 0},   {7, 0, 0, 0},        {3, 1024, 8, 0},
+                          {161, 1024, 512, 1}, {700, 1024, 2048, 0}};
+    qv::RealFFTFilter filter;
+    unsigned seed = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taps << " taps, " << c.signal << " samples, fftl " << c.fftl
+                                        << ", trim " << c.trim);
+        const Vec b = noise(size_t(c.taps), seed++), x = noise(size_t(c.signal), seed++);
+        Owned fresh(_xdvfftfilt(vec(b).get(), vec(x).get(), c.fftl, c.trim));
+        ASSERT_NE(fresh, nullptr);
+        Vec y(size_t(fresh->length), std::nan(""));
+        ASSERT_TRUE(filter.run(b, x, c.fftl, y));
+        ASSERT_EQ(std::memcmp(y.data(), fresh->data, y.size() * sizeof(double)), 0);
+    }
+    Vec y(4, 5.0);
+    EXPECT_FALSE(filter.run({}, noise(4, 1), 0, y));
+    EXPECT_EQ(y, Vec(4, 5.0));
 }
 
 TEST(Convolve, EmptySignal)

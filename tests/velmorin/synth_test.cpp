@@ -14,6 +14,7 @@
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
+#include "velmorin/synthesis/velmorinSynthPulseScratch.h"
 
 using namespace kolvextest;
 
@@ -310,6 +311,45 @@ TEST(SynthKernels, OverlapAddScalesVoicedResponsesAndDropsWhatFallsOutside)
     EXPECT_NEAR(noisy->data[0] + noisy->data[1] + noisy->data[2], 0.0, 1e-12);
     EXPECT_NE(noisy->data[0], 0.0);
     EXPECT_NEAR(noisy->data[3], 0.0, 1e-12);
+}
+
+// The synthesiser keeps one scratch for all its pulses: pulses of changing
+// period, voicing and place (partly outside the output) add the same bits
+// through it as through the per-pulse entry, which builds everything anew.
+TEST(SynthKernels, PulsesSharingAScratchAddTheBitsOfPulsesOnTheirOwn)
+{
+    const long fftl = 512, bins = fftl / 2 + 1;
+    FFT dual(qvInitBatchedFFTByPlugin(nullptr, 9, 2, 33));
+    Matrix sgram = constantMatrix(4, bins, 1.0), ap = constantMatrix(4, bins, -10.0);
+    for (long k = 0; k < bins; k++) {
+        sgram->data[2][k] = 1.0 + 0.01 * static_cast<double>(k);
+        ap->data[3][k] = -30.0;
+    }
+    struct Pulse {
+        double position, f0Raw, vuv;
+        long noiseSize, index;
+    };
+    const Pulse pulses[] = {{0.5, 100.0, 1.0, 161, -100}, {1.2, 390.0, 1.0, 42, 300}, {2.7, 0.0, 0.0, 2, 900},
+                            {1.9, 100.0, 1.0, 161, 700},  {2.1, 53.0, 1.0, 302, 1500}, {3.0, 0.0, 0.0, 161, 1800}};
+    auto run = [&](bool shared) {
+        qvSRand(7);
+        Vector out = filled(2000, 0.0), buffer(xdvalloc(2 * fftl));
+        velmorin::synthesis::PulseScratch scratch(fftl);
+        for (const Pulse &p : pulses) {
+            if (shared) {
+                velmorin::synthesis::synthFrame(scratch, dual.get(), ap.get(), 0.0, sgram.get(), 0.0, p.position,
+                                                nullptr, fs, p.f0Raw, p.vuv, p.noiseSize, 0, 0, 0, 0, buffer.get(),
+                                                nullptr, out.get(), p.index);
+            } else {
+                tsSynthFrameBatched(dual.get(), ap.get(), 0.0, sgram.get(), 0.0, p.position, nullptr, fs, p.f0Raw,
+                                    p.vuv, p.noiseSize, 0, 0, 0, 0, buffer.get(), nullptr, out.get(), p.index);
+            }
+        }
+        return valuesOf(out.get());
+    };
+    const std::vector<double> alone = run(false);
+    EXPECT_EQ(run(true), alone);
+    EXPECT_GT(energy(alone.data(), static_cast<long>(alone.size())), 0.0);
 }
 
 TEST(SynthSource, InterpolatesF0AndVoicingAndEndsAfterTheContour)

@@ -6,6 +6,7 @@
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/velmorinSynth.h"
+#include "velmorin/synthesis/velmorinSynthPulseScratch.h"
 
 using velmorin::OwnedFFT;
 using velmorin::OwnedVector;
@@ -120,6 +121,7 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
     };
     velmorin::ProgressReporter progress(cb, velmorin::ProgressKind::synthesis, ud);
 
+    velmorin::synthesis::PulseScratch scratch(fftl);
     SourceSample current, next;
     bool running = interpolate(0, 0.0, current) && interpolate(1, current.phase, next);
     for (long n = 0; running; n++) {
@@ -136,9 +138,11 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
             tsUpdateFractionalF0SpectrumBuffer(info.get(), fractionalIndex, deviation);
             const long index = n + 1 - fftl / 2;
             qvDebug(100, name, "outputBufferIndex = %ld, call tsSynthFrameBatchedSI\n", index);
-            tsSynthFrameBatchedSI(info.get(), dual.get(), ap, sourceFrameOffset, sgram, sgramFrameOffset, position, fs,
-                                  current.f0Raw, current.vuv, current.noiseSize, s.sigmoidAP, s.linearAP, s.powerFlag,
-                                  s.zpFlag, out.get(), index);
+            velmorin::synthesis::synthFrame(scratch, dual.get(), ap, sourceFrameOffset, sgram, sgramFrameOffset,
+                                            position, info->idcv, fs, current.f0Raw, current.vuv, current.noiseSize,
+                                            s.sigmoidAP, s.linearAP, s.powerFlag, s.zpFlag,
+                                            info->spectrumBufferBatched, info->fractionalF0SpectrumBatched,
+                                            out.get(), index);
             const long percent = static_cast<long>(qvRound(static_cast<double>(n) * 100.0 / static_cast<double>(total)));
             if (!progress.advanceTo(percent)) return nullptr;
         }

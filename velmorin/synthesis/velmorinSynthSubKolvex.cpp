@@ -11,6 +11,7 @@
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
+#include "velmorin/synthesis/velmorinSynthPulseScratch.h"
 
 using velmorin::OwnedVector;
 
@@ -46,10 +47,11 @@ RowPair rowsAt(qvDMatrix m, double position)
     return rows;
 }
 
-// x[i] * (1 - rate) + y[i] * rate, in place on x (linear interpolation).
-void morph(double *x, const double *y, long n, double rate)
+// x[i] * (1 - rate) + y(i) * rate, in place on x (linear interpolation).
+template <class Y>
+void morph(double *x, long n, double rate, Y y)
 {
-    for (long i = 0; i < n; i++) x[i] += rate * (y[i] - x[i]);
+    for (long i = 0; i < n; i++) x[i] += rate * (y(i) - x[i]);
 }
 
 // The 2 fftl values of the buffer become amplitudes of the pulse block and
@@ -69,20 +71,49 @@ void pasteBlock(qvDVector buffer, long offset, qvDVector power, qvLVector idcv, 
     }
 }
 
+// The sgram->col values of xtsGetSpectrumSlice into slice.
+void fillSpectrumSlice(double *slice, qvDMatrix sgram, double position, bool dB, bool power)
+{
+    const long width = sgram->col;
+    const RowPair rows = rowsAt(sgram, position);
+    for (long j = 0; j < width; j++) slice[j] = toPower(sgram->data[rows.first][j], dB, power);
+    if (rows.second >= 0) {
+        const double *next = sgram->data[rows.second];
+        morph(slice, width, rows.rate, [&](long j) { return toPower(next[j], dB, power); });
+    }
+}
+
+// The sgramLength values of xtsInterpAmplitudeRandom into out.
+void fillInterpAmplitudeRandom(double *out, qvDVector amplitudeRandom, long sgramLength)
+{
+    const long n = amplitudeRandom->length;
+    if (n == sgramLength) {
+        std::copy_n(amplitudeRandom->data, n, out);
+        return;
+    }
+    if (n < 2 || sgramLength < 2) {
+        std::fill_n(out, sgramLength, n > 0 ? amplitudeRandom->data[0] : 0.0);
+        return;
+    }
+    // sqrt(v) placed at k / (n - 1), read at j / (sgramLength - 1).
+    for (long j = 0; j < sgramLength; j++) {
+        const double p = static_cast<double>(j) * static_cast<double>(n - 1) / static_cast<double>(sgramLength - 1);
+        const long k = std::min(static_cast<long>(p), n - 2);
+        const double r = p - static_cast<double>(k);
+        const double a = std::sqrt(amplitudeRandom->data[k]), b = std::sqrt(amplitudeRandom->data[k + 1]);
+        const double v = a + r * (b - a);
+        out[j] = v * v;
+    }
+}
+
+double ampPulse(double ampNoise) { return std::max(1.0 - ampNoise, 0.001); }
+
 } // namespace
 
 qvDVector xtsGetSpectrumSlice(qvDMatrix sgram, double position, qvBool dBFlag, qvBool powerFlag)
 {
-    const long width = sgram->col;
-    qvDVector slice = xdvalloc(width);
-    const RowPair rows = rowsAt(sgram, position);
-    const bool dB = dBFlag != 0, power = powerFlag != 0;
-    for (long j = 0; j < width; j++) slice->data[j] = toPower(sgram->data[rows.first][j], dB, power);
-    if (rows.second >= 0) {
-        std::vector<double> next(static_cast<size_t>(width));
-        for (long j = 0; j < width; j++) next[j] = toPower(sgram->data[rows.second][j], dB, power);
-        morph(slice->data, next.data(), width, rows.rate);
-    }
+    qvDVector slice = xdvalloc(sgram->col);
+    fillSpectrumSlice(slice->data, sgram, position, dBFlag != 0, powerFlag != 0);
     return slice;
 }
 
@@ -98,36 +129,22 @@ qvDVector xtsGetRandomComponentSliceFromSigmoidParameters(qvDMatrix sigmoidParam
     qvDVector slice = display(rows.first);
     if (rows.second >= 0) {
         OwnedVector next(display(rows.second));
-        morph(slice->data, next->data, slice->length, rows.rate);
+        morph(slice->data, slice->length, rows.rate, [&](long i) { return next->data[i]; });
     }
     return slice;
 }
 
 qvDVector xtsInterpAmplitudeRandom(qvDVector amplitudeRandom, long sgramLength)
 {
-    const long n = amplitudeRandom->length;
-    if (n == sgramLength) return xdvclone(amplitudeRandom);
     qvDVector out = xdvalloc(sgramLength);
-    if (n < 2 || sgramLength < 2) {
-        std::fill_n(out->data, sgramLength, n > 0 ? amplitudeRandom->data[0] : 0.0);
-        return out;
-    }
-    // sqrt(v) placed at k / (n - 1), read at j / (sgramLength - 1).
-    for (long j = 0; j < sgramLength; j++) {
-        const double p = static_cast<double>(j) * static_cast<double>(n - 1) / static_cast<double>(sgramLength - 1);
-        const long k = std::min(static_cast<long>(p), n - 2);
-        const double r = p - static_cast<double>(k);
-        const double a = std::sqrt(amplitudeRandom->data[k]), b = std::sqrt(amplitudeRandom->data[k + 1]);
-        const double v = a + r * (b - a);
-        out->data[j] = v * v;
-    }
+    fillInterpAmplitudeRandom(out->data, amplitudeRandom, sgramLength);
     return out;
 }
 
 qvDVector xtsAmpNoiseSliceToAmpPulseSlice(qvDVector ampNoiseSlice)
 {
     qvDVector out = xdvalloc(ampNoiseSlice->length);
-    for (long i = 0; i < ampNoiseSlice->length; i++) out->data[i] = std::max(1.0 - ampNoiseSlice->data[i], 0.001);
+    for (long i = 0; i < ampNoiseSlice->length; i++) out->data[i] = ampPulse(ampNoiseSlice->data[i]);
     return out;
 }
 
@@ -157,39 +174,75 @@ void tsCalcPulseAndNoiseResponses(qvFFTRec *fftrecDual, qvDVector pulseSpectrum,
     dvfftshiftex(fftrecDual, spectrumBufferBatched);
 }
 
-void tsCalcFrameResponsesBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset,
-                                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv,
-                                 double fs, double, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
-                                 qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                                 qvDVector fractionalF0SpectrumBatched)
+namespace {
+
+// A scratch vector of n values, reallocated only when n changes.
+qvDVector sized(OwnedVector &v, long n)
+{
+    if (v == nullptr) {
+        v.reset(xdvalloc(n));
+    } else if (v->length != n) {
+        v.reset(xdvrealloc(v.release(), n));
+    }
+    return v.get();
+}
+
+void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+                    double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, double positionIndex,
+                    qvLVector idcv, double fs, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
+                    qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                    qvDVector fractionalF0SpectrumBatched)
 {
     const long fftl = qvGetFFTLength(fftrecDual);
-    OwnedVector noise(xtsGetSpectrumSlice(sgram, sgramFrameOffset + positionIndex, 0, powerFlag));
-    const long width = noise->length;
+    const long width = sgram->col;
+    qvDVector noise = sized(slices.noise, width), pulse = sized(slices.pulse, width);
+    fillSpectrumSlice(noise->data, sgram, sgramFrameOffset + positionIndex, false, powerFlag != 0);
     const bool unvoiced = vuvInterpolated <= 0.5;
-    OwnedVector pulse;
     if (unvoiced) {
-        pulse.reset(velmorin::zeros(width));
+        std::fill_n(pulse->data, width, 0.0);
     } else {
         const double position = sourceFrameOffset + positionIndex;
-        OwnedVector slice(sigmoidAP ? xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent, position, 0.0,
-                                                                                      1.0, 2.0, fs, fftl)
-                                    : xtsGetSpectrumSlice(randomComponent, position, !linearAP, 0));
-        OwnedVector ratio(xtsInterpAmplitudeRandom(slice.get(), width));
-        pulse.reset(xtsAmpNoiseSliceToAmpPulseSlice(ratio.get()));
+        qvDVector slice;
+        OwnedVector sigmoidSlice;
+        if (sigmoidAP) {
+            sigmoidSlice.reset(
+                xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent, position, 0.0, 1.0, 2.0, fs, fftl));
+            slice = sigmoidSlice.get();
+        } else {
+            slice = sized(slices.randomComponent, randomComponent->col);
+            fillSpectrumSlice(slice->data, randomComponent, position, !linearAP, false);
+        }
+        qvDVector ratio = sized(slices.ratio, width);
+        fillInterpAmplitudeRandom(ratio->data, slice, width);
         for (long i = 0; i < width; i++) {
-            pulse->data[i] *= noise->data[i];
+            pulse->data[i] = ampPulse(ratio->data[i]) * noise->data[i];
             noise->data[i] *= ratio->data[i];
         }
     }
-    tsCalcPulseAndNoiseResponses(fftrecDual, pulse.get(), noise.get(), idcv, zpFlag, spectrumBufferBatched,
+    tsCalcPulseAndNoiseResponses(fftrecDual, pulse, noise, idcv, zpFlag, spectrumBufferBatched,
                                  fractionalF0SpectrumBatched);
     // A spectrum of zeros still passes the logarithm's floor; an unvoiced
     // pulse has no periodic part at all.
     if (unvoiced) std::fill_n(spectrumBufferBatched->data, fftl, 0.0);
 }
 
-void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
+} // namespace
+
+void tsCalcFrameResponsesBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset,
+                                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv,
+                                 double fs, double, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
+                                 qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                                 qvDVector fractionalF0SpectrumBatched)
+{
+    velmorin::synthesis::FrameSlices slices;
+    frameResponses(slices, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset, positionIndex,
+                   idcv, fs, vuvInterpolated, sigmoidAP, linearAP, powerFlag, zpFlag, spectrumBufferBatched,
+                   fractionalF0SpectrumBatched);
+}
+
+namespace {
+
+void removeDC(double fs, double f0InterpolatedRaw, qvDVector response, std::vector<double> &window)
 {
     const long half = response->length / 2;
     long period = static_cast<long>(std::floor(f0InterpolatedRaw < 1.0 ? fs : fs / f0InterpolatedRaw));
@@ -203,7 +256,7 @@ void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
     qvDebug(100, "tsRunDCRemover", "f0tmp = %f, dcRemoverSize = %ld\n", f0InterpolatedRaw, period);
     if (period < 0) return;
     const long size = 2 * period + 1;
-    std::vector<double> window(static_cast<size_t>(size));
+    window.resize(static_cast<size_t>(size));
     hanning(window.data(), size);
     double responseSum = 0.0, windowSum = 0.0;
     for (long i = 0; i < response->length; i++) responseSum += response->data[i];
@@ -212,23 +265,88 @@ void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
     for (long i = 0; i < size; i++) response->data[start + i] += scale * window[i];
 }
 
-void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
-                   long outputBufferIndex)
+// What the noise excitation reuses: its samples (resized per call), the
+// filter and the excited response (the response's length).
+struct Excitation {
+    OwnedVector &samples;
+    qv::RealFFTFilter &filter;
+    qvDVector excited;
+};
+
+void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
+                 long outputBufferIndex)
 {
     if (unvoiced) {
         const long length = std::max(noiseSize, 3L);
-        OwnedVector excitation(xdvrandn(length));
+        scratch.samples.reset(xdvrealloc(scratch.samples.release(), length));
+        qvDVector excitation = scratch.samples.get();
+        dvrandn(excitation);
         double mean = 0.0;
         for (long i = 0; i < length; i++) mean += excitation->data[i];
         mean /= static_cast<double>(length);
         for (long i = 0; i < length; i++) excitation->data[i] -= mean;
-        OwnedVector excited(xdvfftfiltm(excitation.get(), response, 1L << qvNextPow2(static_cast<int>(2 * length))));
-        dvpaste(synthesisOut, excited.get(), outputBufferIndex, excited->length, 1);
+        qvDVector excited = scratch.excited;
+        if (!scratch.filter.run({excitation->data, static_cast<size_t>(length)},
+                                {response->data, static_cast<size_t>(response->length)},
+                                1L << qvNextPow2(static_cast<int>(2 * length)),
+                                {excited->data, static_cast<size_t>(excited->length)})) {
+            return;
+        }
+        dvpaste(synthesisOut, excited, outputBufferIndex, excited->length, 1);
         return;
     }
     const double gain = noiseSize < 1 ? 1.0 : std::sqrt(static_cast<double>(noiseSize));
     for (long i = 0; i < response->length; i++) response->data[i] *= gain;
     dvpaste(synthesisOut, response, outputBufferIndex, response->length, 1);
+}
+
+} // namespace
+
+void tsRunDCRemover(double fs, double f0InterpolatedRaw, qvDVector response)
+{
+    std::vector<double> window;
+    removeDC(fs, f0InterpolatedRaw, response, window);
+}
+
+void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
+                   long outputBufferIndex)
+{
+    OwnedVector samples(xdvalloc(0)), excited(xdvalloc(response->length));
+    qv::RealFFTFilter filter;
+    Excitation scratch{samples, filter, excited.get()};
+    olaResponse(scratch, response, noiseSize, unvoiced, synthesisOut, outputBufferIndex);
+}
+
+velmorin::synthesis::PulseScratch::PulseScratch(long length)
+    : pulse(xdvalloc(length)), noise(xdvalloc(length)), excited(xdvalloc(length)), excitation(xdvalloc(0))
+{
+}
+
+void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+                                     double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
+                                     double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
+                                     double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
+                                     qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                                     qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut,
+                                     long outputBufferIndex)
+{
+    const char *name = "tsSynthFrameBatched";
+    const long fftl = qvGetFFTLength(fftrecDual);
+    qvDebug(100, name, "call tsCalcFrameResponsesBatched\n");
+    frameResponses(scratch.slices, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
+                   positionIndex, idcv, fs, vuvInterpolated, sigmoidAP, linearAP, powerFlag, zpFlag,
+                   spectrumBufferBatched, fractionalF0SpectrumBatched);
+    Excitation excitation{scratch.excitation, scratch.filter, scratch.excited.get()};
+    qvDVector pulse = scratch.pulse.get();
+    std::copy_n(spectrumBufferBatched->data, fftl, pulse->data);
+    qvDebug(100, name, "call tsRunDCRemover\n");
+    removeDC(fs, f0InterpolatedRaw, pulse, scratch.dcWindow);
+    qvDebug(100, name, "call tsOLAResponse for voiced\n");
+    olaResponse(excitation, pulse, noiseSize, 0, synthesisOut, outputBufferIndex);
+    qvDVector noise = scratch.noise.get();
+    std::copy_n(spectrumBufferBatched->data + fftl, fftl, noise->data);
+    qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
+    olaResponse(excitation, noise, noiseSize, 1, synthesisOut, outputBufferIndex);
 }
 
 void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset, qvDMatrix sgram,
@@ -237,20 +355,11 @@ void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double
                          qvBool linearAP, qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
                          qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex)
 {
-    const char *name = "tsSynthFrameBatched";
-    const long fftl = qvGetFFTLength(fftrecDual);
-    qvDebug(100, name, "call tsCalcFrameResponsesBatched\n");
-    tsCalcFrameResponsesBatched(fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
-                                positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, sigmoidAP, linearAP,
-                                powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched);
-    OwnedVector pulse(xdvcut(spectrumBufferBatched, 0, fftl));
-    qvDebug(100, name, "call tsRunDCRemover\n");
-    tsRunDCRemover(fs, f0InterpolatedRaw, pulse.get());
-    qvDebug(100, name, "call tsOLAResponse for voiced\n");
-    tsOLAResponse(pulse.get(), noiseSize, 0, synthesisOut, outputBufferIndex);
-    OwnedVector noise(xdvcut(spectrumBufferBatched, fftl, fftl));
-    qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
-    tsOLAResponse(noise.get(), noiseSize, 1, synthesisOut, outputBufferIndex);
+    velmorin::synthesis::PulseScratch scratch(qvGetFFTLength(fftrecDual));
+    velmorin::synthesis::synthFrame(scratch, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
+                                    positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, noiseSize, sigmoidAP,
+                                    linearAP, powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched,
+                                    synthesisOut, outputBufferIndex);
 }
 
 void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
@@ -373,16 +482,16 @@ void tsUpdateFractionalF0SpectrumBuffer(VelmorinSynthInfoKolvex *info, double fr
     const long fftl = info->fftl;
     if (!info->frFlag) fractionalIndex = 0.0;
     qvDebug(100, name, "fractionalIndex = %f, call xtsCalcFractionalF0Spectrum\n", fractionalIndex);
-    OwnedVector spectrum(xtsCalcFractionalF0Spectrum(fftl, fractionalIndex));
+    // Made in the first copy's place, then copied to the second.
+    fillFractionalF0Spectrum(buffer->data, fftl, fractionalIndex);
     if (info->rpFlag) {
         qvDebug(100, name, "call ssRandomizePhase\n");
         OwnedVector filter(xdvalloc(fftl));
         randomPhasePacked(info, delsp, filter->data);
-        dvmultrfftex(info->fftrec, spectrum.get(), filter.get());
+        qvMultRealFFT(info->fftrec, buffer->data, filter->data);
     }
     qvDebug(100, name, "call two dvpaste\n");
-    dvpaste(buffer, spectrum.get(), 0, fftl, 0);
-    dvpaste(buffer, spectrum.get(), fftl, fftl, 0);
+    std::copy_n(buffer->data, fftl, buffer->data + fftl);
 }
 
 namespace {
