@@ -140,7 +140,8 @@ protected:
 
 TEST_P(VlfRoundTrip, EveryChunkTypeReadsBack)
 {
-    const auto [depth, bigEndian] = GetParam();
+    const Depth depth = std::get<0>(GetParam());
+    const bool bigEndian = std::get<1>(GetParam());
     ScratchDir dir;
     const std::string path = dir / "all.vlf";
 
