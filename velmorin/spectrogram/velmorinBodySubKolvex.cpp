@@ -75,7 +75,7 @@ namespace {
 // One half-segment: its samples around a fractional centre, windowed.
 struct Side {
     const char *name;
-    double bias;    // centre in samples
+    double bias; // centre in samples
     double *out; // segmentLength values
     double windowSum = 0.0;
     double weightedSum = 0.0; // sum of window x sample
@@ -333,9 +333,10 @@ qvBool tbKolvexGeneralBody(KolvexBodyRec *body, qvDVector x, double analysisPosi
                                      outKolvexSpectrum, 0);
 }
 
-qvBool tbKolvexGeneralBodyBatched(KolvexBodyRec *body, qvDVector x, double analysisPosition, qvDVector frequencyList,
-                                  double lowerF0Limit, double correctionForBlackman, double fs, qvBool dcRemoval,
-                                  qvBool windowNormalization, qvDVector outKolvexSpectrum)
+QV_CLONES qvBool tbKolvexGeneralBodyBatched(KolvexBodyRec *body, qvDVector x, double analysisPosition,
+                                            qvDVector frequencyList, double lowerF0Limit, double correctionForBlackman,
+                                            double fs, qvBool dcRemoval, qvBool windowNormalization,
+                                            qvDVector outKolvexSpectrum)
 {
     const long fftl = fftLength(body);
     const long blocks = frequencyList != nullptr ? listBlocks(body, frequencyList) : 0;
