@@ -113,6 +113,17 @@ QV_FFT_INLINE void storeQuad(T *p, const V &v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// Whether a cloned kernel runs its x86-64-v3 build: exactly where the
+// processor has that level. Never in builds without clones.
+QV_FFT_INLINE bool runsAsV3Clone()
+{
+#if QV_HAS_CLONES
+    return __builtin_cpu_supports("x86-64-v3") != 0;
+#else
+    return false;
+#endif
+}
+
 // Whether the paths that shuffle values across lanes pay: always for float;
 // for double only in code built with AVX, as without it the compiler builds
 // the shuffles of four doubles through memory, and the scalar paths are
@@ -127,10 +138,8 @@ QV_FFT_INLINE bool shufflesPay()
     } else {
 #if defined(__AVX__)
         return true;
-#elif QV_HAS_CLONES
-        return __builtin_cpu_supports("x86-64-v3") != 0;
 #else
-        return false;
+        return runsAsV3Clone();
 #endif
     }
 }
@@ -337,10 +346,8 @@ QV_FFT_INLINE bool fusesMultiplyAdd()
 {
 #if defined(__FMA__)
     return true;
-#elif QV_HAS_CLONES
-    return __builtin_cpu_supports("x86-64-v3") != 0;
 #else
-    return false;
+    return runsAsV3Clone();
 #endif
 }
 
