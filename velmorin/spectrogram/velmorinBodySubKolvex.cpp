@@ -168,7 +168,10 @@ struct HalfWindow {
 // The windows of the latest calls on one thread. The F0 analysis asks for the
 // same few at every frame (one pair per channel: a frame's shift is a whole
 // number of samples, so each half's centre keeps its fraction), and those
-// are made once.
+// are made once. The default channels need 30 windows; the slots are filled
+// in turn, so with only a few spare a single other request would evict the
+// window asked for next, and that miss the one after it, frame after frame:
+// twice the default set keeps that cascade from starting.
 class WindowCache {
 public:
     // The slot of the window with those parameters, found (true) or to be
@@ -191,7 +194,7 @@ public:
     }
 
 private:
-    static constexpr size_t slots = 32;
+    static constexpr size_t slots = 64;
     std::array<HalfWindow, slots> windows_;
     size_t next_ = 0; // the slot filled next
     size_t last_ = 0; // the slot found last
