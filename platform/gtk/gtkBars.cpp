@@ -2,6 +2,7 @@
 
 #include "platform/gtk/gtkBackend.h"
 #include "platform/gtk/gtkPlace.h"
+#include "platform/image/pixbufFile.h"
 
 // Tool bars (a GtkToolbar of tool buttons whose images are cut from a
 // bitmap strip), status bars (a row of labels of ours at the toolkit's part
@@ -102,7 +103,7 @@ bool GtkBackend::setToolBarImages(qvWinHandle handle, const char *path, int widt
 {
     Window *w = record(handle);
     if (w == nullptr || w->kind != QV_WIN_TOOL_BAR || path == nullptr) return false;
-    GdkPixbuf *strip = gdk_pixbuf_new_from_file(path, nullptr);
+    GdkPixbuf *strip = qv::image::pixbufOfFile(path);
     if (strip == nullptr) return false;
     // The top-left pixel's colour is transparent.
     const guchar *corner = gdk_pixbuf_get_pixels(strip);

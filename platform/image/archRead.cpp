@@ -2,6 +2,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "platform/image/archInstance.h"
+#include "platform/image/pixbufFile.h"
 
 namespace qv::image {
 namespace {
@@ -67,7 +68,7 @@ int archOpen(void *instance, const char *name, const char *mode)
     } else {
         GdkPixbufFormat *format = checkedFileFormat(name);
         if (format == nullptr) return 0;
-        GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(name, nullptr);
+        GdkPixbuf *pixbuf = pixbufOfFile(name);
         if (pixbuf == nullptr) return 0;
         arch->pixbuf = pixbuf;
         arch->typeIndex = typeOfFormat(format);

@@ -1,7 +1,12 @@
 // The two back-end tables: the platform imaging layer (gdk-pixbuf, giflib)
 // and the image plug-in layer with its built-in "bmp" and "susie" plug-ins.
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "imageTestUtil.h"
 #include "platform/image/qvImageArch.h"
@@ -131,6 +136,43 @@ TEST(ImageLayer, GifKeepsPaletteColoursAndTransparency)
                   (std::vector<int>{colours[i][0], colours[i][1], colours[i][2], 255})) << i;
     }
     EXPECT_EQ(const_cast<Image &>(read).pixel(3, 1)[3], 0);
+}
+
+TEST(ImageLayer, ReadingClosesNoOtherThreadsFile)
+{
+    // Every format read while another thread keeps opening, checking and
+    // closing files of its own: a decoder that closed its file twice would
+    // now and then close the other thread's file under it (or the other
+    // thread's close would take the decoder's).
+    ScratchDir dir;
+    std::vector<std::string> paths;
+    for (const char *name : {"a.png", "b.bmp", "c.tif", "d.jpg", "e.gif"}) {
+        paths.push_back(dir / name);
+        ASSERT_TRUE(archWrite(paths.back(), colourful(QV_DIB_BGR, 9, 7)));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> lost{0};
+    std::thread other([&] {
+        while (!stop) {
+            const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            for (int i = 0; i < 20; i++) {
+                if (fcntl(fd, F_GETFD) == -1) lost++;
+            }
+            if (close(fd) != 0) lost++;
+        }
+    });
+    long unread = 0;
+    for (int round = 0; round < 300; round++) {
+        for (const std::string &path : paths) {
+            ArchImage in;
+            if (arch()->open(in.get(), path.c_str(), "r") != 1) unread++;
+        }
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(unread, 0);
 }
 
 TEST(ImageLayer, TypeComesFromTheContentAndEncoderFromTheSuffix)
