@@ -165,15 +165,15 @@ qvDVector filterOrOwnRecord(qvFFTRec *rec, qvDVector b, qvDVector x, int trim)
     return _xdvfftfilt(b, x, dvgetfftlength(rec), trim);
 }
 
-// The length of the blocks of x for a record of fftl points, or 0 (with a
-// debug line) when the filter does not fit.
+// The length of the blocks of a signal that a record of fftl points filters
+// by a filter of bLength points, or 0 when the filter does not fit.
+long blockFor(long fftl, long bLength) { return bLength >= 1 && fftl >= bLength ? fftl - bLength + 1 : 0; }
+
+// The same with a debug line when the filter does not fit.
 long blockLength(const char *name, long fftl, qvDVector b)
 {
-    const long block = fftl - b->length + 1;
-    if (block <= 0 || b->length < 1) {
-        qvDebug(10, name, "FFT length (%ld) must be larger than filter length (%ld)\n", fftl, b->length);
-        return 0;
-    }
+    const long block = blockFor(fftl, b->length);
+    if (block == 0) qvDebug(10, name, "FFT length (%ld) must be larger than filter length (%ld)\n", fftl, b->length);
     return block;
 }
 
@@ -244,8 +244,8 @@ bool qv::RealFFTFilter::run(std::span<const double> b, std::span<const double> x
     if (!rec) rec.reset(dvinitfft(order, recordPrecision));
     if (!rec) return false;
     const long length = dvgetfftlength(rec.get());
-    const long block = length - bLength + 1;
-    if (block <= 0) return false;
+    const long block = blockFor(length, bLength);
+    if (block == 0) return false;
     std::fill(y.begin(), y.end(), 0.0);
     overlapAddReal(rec.get(), length, b, x, block, y, scratch_);
     return true;

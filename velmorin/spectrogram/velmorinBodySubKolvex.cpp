@@ -222,13 +222,11 @@ long centreOf(const Side &side, double &fraction)
     return centre;
 }
 
-// The samples times the window in passes that have no chain from sample to
-// sample.
-QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const HalfWindow &w, Side &side)
+// The samples around centre (the side's, see centreOf) times the window in
+// passes that have no chain from sample to sample.
+QV_CLONES void windowSide(const qvDVector x, const SegmentShape &shape, const HalfWindow &w, long centre, Side &side)
 {
     const long length = x->length;
-    double fraction = 0.0;
-    const long centre = centreOf(side, fraction);
     const long baseLength = 2 * shape.baseEnd + 1;
     const long first = centre - shape.baseEnd;
     logOverRange(side, centre, shape.baseEnd, length);
@@ -284,7 +282,7 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
     std::optional<RotationStep> rotation;
     for (Side *side : {&pre, &post}) {
         double fraction = 0.0;
-        centreOf(*side, fraction);
+        const long centre = centreOf(*side, fraction);
         const double start = std::numbers::pi * shape.f0 *
                              (static_cast<double>(-shape.baseEnd) / (shape.fs * shape.stretch) + fraction / shape.fs);
         const auto [window, found] = windows.find(start, step, windowed);
@@ -292,7 +290,7 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
             if (!rotation) rotation.emplace(step);
             makeWindow(*rotation, *window);
         }
-        windowSide(x, shape, *window, *side);
+        windowSide(x, shape, *window, centre, *side);
     }
     if (pre.over || post.over) {
         qvDebug(10, "tbKolvexGetWindowedSegment", "index over signal range: preOverFlag = %d, postOverFlag = %d\n",

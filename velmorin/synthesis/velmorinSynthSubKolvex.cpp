@@ -278,8 +278,7 @@ void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool
 {
     if (unvoiced) {
         const long length = std::max(noiseSize, 3L);
-        scratch.samples.reset(xdvrealloc(scratch.samples.release(), length));
-        qvDVector excitation = scratch.samples.get();
+        qvDVector excitation = sized(scratch.samples, length);
         dvrandn(excitation);
         double mean = 0.0;
         for (long i = 0; i < length; i++) mean += excitation->data[i];
