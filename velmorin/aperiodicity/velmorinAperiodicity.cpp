@@ -15,14 +15,6 @@ using velmorin::OwnedVector;
 using velmorin::ProgressKind;
 using velmorin::ProgressReporter;
 
-velmorin::AperiodicitySettings velmorin::aperiodicity::defaultsFor(long versionId)
-{
-    AperiodicitySettings d;
-    d.sigmoidFlag = versionId >= 1002 ? QV_TRUE : QV_FALSE;
-    d.versionId = versionId;
-    return d;
-}
-
 void taRSGetKolvexDefaultParams(double *exponent, long *sideMargin, qvBool *sigmoidFlag, long versionId)
 {
     const velmorin::AperiodicitySettings d = velmorin::aperiodicity::defaultsFor(versionId);

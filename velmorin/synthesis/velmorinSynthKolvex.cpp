@@ -77,13 +77,6 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
     return velmorin::synthesis::synthesise(f0, vuv, ap, sgram, settings, cb, ud);
 }
 
-velmorin::SynthesisSettings velmorin::synthesis::defaultsFor(long versionId)
-{
-    SynthesisSettings d;
-    d.sigmoidAP = versionId >= 1002 ? QV_TRUE : QV_FALSE;
-    return d;
-}
-
 qvDVector velmorin::synthesis::synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, qvDMatrix sgram,
                                           const SynthesisSettings &s, qvVelmorinCallbackFunc cb, void *ud)
 {
