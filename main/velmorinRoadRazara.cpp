@@ -17,8 +17,9 @@ qvDMatrix velmorinRazaraSpectrogram(const RunData &d, const VelmorinRunSettings 
 
 qvDMatrix velmorinRazaraAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    if (s.lx1_flag)
+    if (s.lx1_flag) {
         return velmorin::razaraAperiodicity::part4(d.x.get(), d.f0(), s.razaraAperiodicity, run.callback, nullptr);
+    }
     if (d.level() == nullptr) {
         qvError(1, "velmorin: F0 information file (-f0infofile option) is required to extract aperiodicity of this "
                    "version\n");

@@ -178,9 +178,9 @@ double frameF0(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double
                qvDVectors f0Candidates, double *outPeriodicityLevel, double *outUnvoicedF0);
 
 // Automatic tracking (tfAutoF0Tracking) and the voicing refinement
-// (tfRefineVoicingDecision) with their settings; the first form of the
-// tracking with the frame shift and rate given apart (they replace the
-// settings').
+// (tfRefineVoicingDecision) with their settings; the second form of the
+// tracking takes the frame shift and rate apart (they replace the
+// settings'). QV_FALSE as for the entry points they serve.
 qvBool autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
                     const F0TrackingSettings &settings, qvDVector outputF0, qvDVector *outputSkeltonF0,
                     qvDVector *outputVuv);
