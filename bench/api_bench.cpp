@@ -86,24 +86,33 @@ struct ApiRoad {
 // The same steps on the engine's entry points, with the API's settings.
 void directRoad(qvDVector x)
 {
-    long channels = 0;
     qvDVectors *candidates = nullptr;
-    qvDVectors info = xvelmorinKolvexF0BatchedGen9(nullptr, nullptr, x, 32.0, 650.0, shiftMs, fs, 6000.0, 512, 3, 4, 3,
-                                                   5, 0.0, 0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1, 1, version,
-                                                   nullptr, nullptr, &channels, &candidates);
+    const velmorin::F0Extraction extraction{
+        .analysis = velmorin::f0::defaultsFor(version), .versionId = version, .shiftm = shiftMs, .fs = fs};
+    qvDVectors info = velmorin::f0::extract(x, extraction, nullptr, nullptr, nullptr, &candidates);
     qvDVector f0 = info->vector[0], level = info->vector[1], tuned = info->vector[2];
+    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(shiftMs, version);
+    tracking.fs = fs;
     qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(x, tuned, level, candidates, shiftMs, fs, velmorin::f0::trackingFor(shiftMs, version),
-                               f0, nullptr, &vuv);
+    velmorin::f0::autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &vuv);
     if (vuv != nullptr && velmorin::f0::refineVoicing(x, tuned, vuv, level, shiftMs, fs, {})) {
         for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * vuv->data[i];
     }
-    qvDMatrix ap = xvelmorinKolvexAperiodicityRatioSigmoid(x, tuned, level, vuv, shiftMs, fs, 512, 2.0, 1, 1, 0,
-                                                           version, nullptr, nullptr, nullptr, nullptr, nullptr);
-    qvDMatrix sgram = xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, f0, 40.0, -0.315669, -0.09, 1.0 / 6.0, 2.5,
-                                                shiftMs, fs, 512, 1, 1, 1, 0, version, nullptr, nullptr);
-    qvDVector out = xvelmorinKolvexSynthNx(nullptr, nullptr, tuned, vuv, ap, 0.0, sgram, 0.0, 1.0, 1.0, 1.0, 70.0, 0.5,
-                                           4000.0, 0.2, shiftMs, fs, 500.0, 1, 0, 0, 1, 0, 1, 0, nullptr, nullptr);
+    velmorin::AperiodicitySettings aperiodicity = velmorin::aperiodicity::defaultsFor(version);
+    aperiodicity.shiftm = shiftMs;
+    aperiodicity.fs = fs;
+    aperiodicity.fftl = 512;
+    qvDMatrix ap = velmorin::aperiodicity::analyse(x, tuned, level, vuv, aperiodicity, nullptr, nullptr);
+    const velmorin::SpectrogramAnalysis spectrogram{.spectrum = velmorin::spectrogram::defaultsFor(version),
+                                                    .versionId = version,
+                                                    .shiftm = shiftMs,
+                                                    .fs = fs,
+                                                    .fftl = 512};
+    qvDMatrix sgram = velmorin::spectrogram::analyse(x, f0, spectrogram, nullptr, nullptr);
+    velmorin::SynthesisSettings synthesis;
+    synthesis.shiftm = shiftMs;
+    synthesis.fs = fs;
+    qvDVector out = velmorin::synthesis::synthesise(tuned, vuv, ap, sgram, synthesis, nullptr, nullptr);
     benchmark::DoNotOptimize(out);
     xdvfree(out);
     xdmfree(sgram);

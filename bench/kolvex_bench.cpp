@@ -40,14 +40,13 @@ Params paramsOf(long version)
 void Spectrogram(benchmark::State &state)
 {
     const long version = state.range(0);
-    const Params p = paramsOf(version);
+    const velmorin::SpectrogramAnalysis analysis{
+        .spectrum = velmorin::spectrogram::defaultsFor(version), .versionId = version, .shiftm = shiftMs, .fs = fs};
     qvDVector x = vectorOf(speech().samples);
     qvDVector f0 = vectorOf(speech().f0);
     useEngine(internalFFT);
     timeRealTime(state, [&] {
-        qvDMatrix m = xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, f0, p.lower, p.compensation, p.kevraniCoefficient,
-                                                p.exponent, p.cfb, shiftMs, fs, 0, p.dcRemoval, version >= 9, p.kevrani,
-                                                0, version, nullptr, nullptr);
+        qvDMatrix m = velmorin::spectrogram::analyse(x, f0, analysis, nullptr, nullptr);
         benchmark::DoNotOptimize(m->data[0][0]);
         xdmfree(m);
     });

@@ -17,21 +17,6 @@ using namespace speechbench;
 
 enum Driver { serial, batched, threaded };
 
-struct Params {
-    double f0floor, f0ceil, nominal, vuvThreshold, tuning, shaping, compensation, exponent, cfb, bias;
-    long perOctave, extraction, refinement, candidates;
-    qvBool calibration;
-};
-
-Params paramsOf(long version)
-{
-    Params p{};
-    tfGetKolvexDefaultParamsGen9(&p.f0floor, &p.f0ceil, &p.nominal, &p.perOctave, &p.extraction, &p.refinement,
-                                 &p.candidates, &p.vuvThreshold, &p.tuning, &p.shaping, &p.compensation, &p.exponent,
-                                 &p.cfb, &p.bias, &p.calibration, version);
-    return p;
-}
-
 // Seconds per extraction of the serial driver, by version; the serial case
 // of a version runs before its other drivers.
 std::map<long, double> &serialSeconds()
@@ -44,27 +29,18 @@ void F0Extraction(benchmark::State &state)
 {
     const long version = state.range(0);
     const auto driver = static_cast<Driver>(state.range(1));
-    const Params p = paramsOf(version);
-    const qvBool normalization = version >= 9 ? QV_TRUE : QV_FALSE;
+    // The batched driver runs the same with or without a thread per channel.
+    const velmorin::F0Extraction extraction{.analysis = velmorin::f0::defaultsFor(version),
+                                            .versionId = version,
+                                            .shiftm = shiftMs,
+                                            .fs = fs,
+                                            .batched = driver == serial ? QV_FALSE : QV_TRUE};
     qvDVector x = vectorOf(speech().samples);
     useEngine(internalFFT);
     long iterations = 0;
     timeRealTime(state, [&] {
         qvDVectors *candidates = nullptr;
-        qvDVectors info = nullptr;
-        if (driver == serial) {
-            info = xvelmorinKolvexF0Gen9(nullptr, nullptr, x, p.f0floor, p.f0ceil, shiftMs, fs, p.nominal, 0,
-                                         p.perOctave, p.extraction, p.refinement, p.candidates, p.vuvThreshold,
-                                         p.tuning, p.shaping, p.compensation, p.exponent, p.cfb, p.bias, QV_TRUE,
-                                         normalization, QV_FALSE, p.calibration, version, nullptr, nullptr, nullptr,
-                                         &candidates);
-        } else {
-            info = xvelmorinKolvexF0BatchedGen9(
-                nullptr, nullptr, x, p.f0floor, p.f0ceil, shiftMs, fs, p.nominal, 0, p.perOctave, p.extraction,
-                p.refinement, p.candidates, p.vuvThreshold, p.tuning, p.shaping, p.compensation, p.exponent, p.cfb,
-                p.bias, QV_TRUE, normalization, QV_FALSE, p.calibration, driver == threaded ? QV_TRUE : QV_FALSE,
-                version, nullptr, nullptr, nullptr, &candidates);
-        }
+        qvDVectors info = velmorin::f0::extract(x, extraction, nullptr, nullptr, nullptr, &candidates);
         benchmark::DoNotOptimize(info->vector[0]->data[0]);
         tfFreeF0CandidatesSeq(candidates, info->vector[0]->length);
         xdvsfree(info);

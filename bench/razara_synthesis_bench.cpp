@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/road_aperiodicity_step.h"
+#include "bench/road_spectrogram_step.h"
 #include "bench/road_synthesis_step.h"
 #include "bench/speech_like.h"
 #include "velmorin/velmorinAperiodicity.h"
@@ -22,7 +24,6 @@ namespace {
 using namespace speechbench;
 
 constexpr double shift = 1.0; // ms
-constexpr long version = 1004;
 constexpr long fftLength = 1024;
 constexpr double stretch = 1.5;
 
@@ -53,10 +54,8 @@ struct Analysis {
             vuv->data[j] = coarse[k] > 0.0 ? 1.0 : 0.0;
             level->data[j] = coarse[k] > 0.0 ? 0.9 : 0.1;
         }
-        sgram = xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, f0, 40.0, -0.3, -0.09, 0.166, 2.5, shift, fs, fftLength,
-                                          1, 1, 1, 0, version, nullptr, nullptr);
-        sigmoidAp = xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, vuv, shift, fs, fftLength, 2.0, 1, 1, 0,
-                                                            version, nullptr, nullptr, nullptr, nullptr, nullptr);
+        sgram = roadbench::roadSpectrogram(x, f0, shift);
+        sigmoidAp = roadbench::roadAperiodicity(x, f0, level, vuv, shift, fs);
         apDB = xvelmorinSigmoidToAperiodicity(sigmoidAp, 0.0, 1.0, 2.0, fs, fftLength, 0);
         map = xvelmorinMakeImap(sgram, shift, 70.0, 5.0, stretch, fs);
     }

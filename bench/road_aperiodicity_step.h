@@ -13,8 +13,11 @@ namespace roadbench {
 // its periodicity, vuv the voicing; frames every shiftMs.
 inline qvDMatrix roadAperiodicity(qvDVector x, qvDVector f0, qvDVector level, qvDVector vuv, double shiftMs, double fs)
 {
-    return xvelmorinKolvexAperiodicityRatioSigmoid(x, f0, level, vuv, shiftMs, fs, 1024, 2.0, 1, 1, 0, version,
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    velmorin::AperiodicitySettings settings = velmorin::aperiodicity::defaultsFor(version);
+    settings.shiftm = shiftMs;
+    settings.fs = fs;
+    settings.fftl = 1024;
+    return velmorin::aperiodicity::analyse(x, f0, level, vuv, settings, nullptr, nullptr);
 }
 
 } // namespace roadbench

@@ -28,22 +28,21 @@ struct Analysis {
     }
 };
 
+// The batched driver runs the same with or without a thread per channel.
 inline void extractF0(qvDVector x, F0Driver driver, Analysis &a, double shift = shiftMs)
 {
-    long numChannels = 0;
     qvDVectors *candidates = nullptr;
-    a.f0info = driver == serial
-                   ? xvelmorinKolvexF0Gen9(nullptr, nullptr, x, 32.0, 650.0, shift, fs, 6000.0, 512, 3, 4, 3, 5, 0.0,
-                                           0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1, version, nullptr, nullptr,
-                                           &numChannels, &candidates)
-                   : xvelmorinKolvexF0BatchedGen9(nullptr, nullptr, x, 32.0, 650.0, shift, fs, 6000.0, 512, 3, 4, 3, 5,
-                                                  0.0, 0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1, driver == threaded,
-                                                  version, nullptr, nullptr, &numChannels, &candidates);
+    const velmorin::F0Extraction extraction{.analysis = velmorin::f0::defaultsFor(version),
+                                            .versionId = version,
+                                            .shiftm = shift,
+                                            .fs = fs,
+                                            .batched = driver == serial ? QV_FALSE : QV_TRUE};
+    a.f0info = velmorin::f0::extract(x, extraction, nullptr, nullptr, nullptr, &candidates);
     qvDVector f0 = a.f0info->vector[0], level = a.f0info->vector[1], tuned = a.f0info->vector[2];
-    tfAutoF0Tracking(x, tuned, level, candidates, shift, fs, 0.019, 30.0, 0.65, tfCalcF0SkipLimit(shift, 0.0, version),
-                     0.2, 0.5, 0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, f0, nullptr, &a.vuv);
-    if (a.vuv != nullptr &&
-        tfRefineVoicingDecision(x, tuned, a.vuv, level, shift, fs, 0.021, 0.019, -14.0, -24.0, 0.3)) {
+    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(shift, version);
+    tracking.fs = fs;
+    velmorin::f0::autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &a.vuv);
+    if (a.vuv != nullptr && velmorin::f0::refineVoicing(x, tuned, a.vuv, level, shift, fs, {})) {
         for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * a.vuv->data[i];
     }
     tfFreeF0CandidatesSeq(candidates, f0->length);

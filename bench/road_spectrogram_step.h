@@ -8,10 +8,17 @@
 
 namespace roadbench {
 
+// The version's spectrum settings with the tool's defaults of -cc and -ec.
 inline qvDMatrix roadSpectrogram(qvDVector x, qvDVector f0, double shift)
 {
-    return xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x, f0, 40.0, -0.3, -0.09, 0.166, 2.5, shift, fs, 1024, 1, 1, 1,
-                                     0, version, nullptr, nullptr);
+    velmorin::SpectrogramAnalysis a{.spectrum = velmorin::spectrogram::defaultsFor(version),
+                                    .versionId = version,
+                                    .shiftm = shift,
+                                    .fs = fs,
+                                    .fftl = 1024};
+    a.spectrum.compensationCoefficient = -0.3;
+    a.spectrum.exponentControl = 0.166;
+    return velmorin::spectrogram::analyse(x, f0, a, nullptr, nullptr);
 }
 
 } // namespace roadbench

@@ -11,8 +11,10 @@ namespace roadbench {
 inline qvDVector synthesise(qvDVector f0, qvDVector vuv, qvDMatrix sigmoidAp, qvDMatrix sgram, double shiftMs,
                             double fs)
 {
-    return xvelmorinKolvexSynthNx(nullptr, nullptr, f0, vuv, sigmoidAp, 0.0, sgram, 0.0, 1.0, 1.0, 1.0, 70.0, 0.5,
-                                  4000.0, 0.2, shiftMs, fs, 500.0, 1, 0, 0, 1, 0, 1, 0, nullptr, nullptr);
+    velmorin::SynthesisSettings settings;
+    settings.shiftm = shiftMs;
+    settings.fs = fs;
+    return velmorin::synthesis::synthesise(f0, vuv, sigmoidAp, sgram, settings, nullptr, nullptr);
 }
 
 } // namespace roadbench

@@ -139,26 +139,6 @@ void setFFTLengths(const RunData &d, VelmorinRunSettings &s)
     qvMessage("--- using %s engine ---\n", d.engineName);
 }
 
-// Under -kdef, the engine's defaults of the version in place of the options.
-void versionDefaults(VelmorinRunSettings &s)
-{
-    const long v = s.kolvex_version_id;
-    qvBool calibration = s.calibration;
-    tfGetKolvexDefaultParamsGen9(&s.lower_f0, &s.upper_f0, &s.nominal_samp_freq, &s.channels_per_octave,
-                                 &s.harmonics_extraction, &s.harmonics_refinement, nullptr, &s.vuv_threshold, nullptr,
-                                 &s.periodicity_shaping, nullptr, nullptr, &s.correction_blackman_f0,
-                                 &s.biasCorrection, &calibration, v);
-    s.calibration = calibration;
-    qvBool sigmoid = 0;
-    taRSGetKolvexDefaultParams(&s.ap_exponent, &s.ap_sidemargin, &sigmoid, v);
-    s.no_sigmoid_ap = sigmoid ? 0 : 1;
-    qvBool dcRemoval = s.dc_removal, kevrani = s.kevrani_smoothing;
-    tbGetKolvexDefaultParamsGen9(&s.lower_f0_limit, &s.compensation_coef, &s.kevrani_smoothing_coef,
-                                 &s.exponent_control, &s.correction_blackman, &dcRemoval, &kevrani, v);
-    s.dc_removal = dcRemoval;
-    s.kevrani_smoothing = kevrani;
-}
-
 // A parameter file keeps the shifts its chunks were written at: a
 // first-generation file's aperiodicity runs every -apshift ms.
 void secondGenerationSettings(VelmorinRunSettings &s, bool inputVLF)
@@ -167,11 +147,9 @@ void secondGenerationSettings(VelmorinRunSettings &s, bool inputVLF)
     if (s.kolvex_version_id <= 8) {
         s.kolvex_version_id = 8;
         s.f0_candidates = 1;
-    } else {
-        s.biasCorrection = 0.07;
     }
     if ((named(s.tunedf0file) || named(s.vuvfile)) && s.f0_candidates <= 1) s.f0_candidates = 5;
-    if (s.kolvex_default) versionDefaults(s);
+    if (s.kolvex_default) velmorinApplyVersionDefaults(s);
     // Tracking chooses among the candidates of every frame, voiced or not.
     if (s.f0_candidates > 1 && s.kolvex_version_id >= 9) s.vuv_threshold = 0.0;
 }
@@ -188,6 +166,7 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
     if (!s.razara_flag) secondGenerationSettings(s, d.inputVLF);
     velmorinCheckDerivedSizes(s, d.x != nullptr);
     if (d.x != nullptr && !s.syn_flag) velmorinCheckPeakMemory(s, d.x->length);
+    velmorinMakeEngineRecords(s, d.scale, run.vectorPlugin);
     return s;
 }
 
@@ -203,15 +182,14 @@ void trackF0(RunData &d, const VelmorinRunSettings &s)
 {
     qvDVector tuned = d.tuned();
     if (d.candidates == nullptr || tuned == nullptr) return;
-    const long version = s.kolvex_version_id;
+    const velmorin::F0TrackingSettings &t = s.kolvexTracking;
     if (toolFlags.bench == 1) qvMessage("=== Kolvex Auto F0 Tracking ===\n");
     qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(d.x.get(), tuned, d.level(), d.candidates, s.shift, s.samp_freq,
-                               velmorin::f0::trackingFor(s.shift, version), d.f0(), nullptr, &vuv);
+    velmorin::f0::autoTracking(d.x.get(), tuned, d.level(), d.candidates, t, d.f0(), nullptr, &vuv);
     d.vuv.reset(vuv);
-    if (d.vuv == nullptr || version < 1002) return;
+    if (d.vuv == nullptr || s.kolvex_version_id < 1002) return;
     if (toolFlags.bench == 1) qvMessage("=== Kolvex Refine V/UV Decision ===\n");
-    if (velmorin::f0::refineVoicing(d.x.get(), tuned, d.vuv.get(), d.level(), s.shift, s.samp_freq,
+    if (velmorin::f0::refineVoicing(d.x.get(), tuned, d.vuv.get(), d.level(), t.shiftm, t.fs,
                                     velmorin::VoicingRefinementSettings{})) {
         for (long i = 0; i < d.frames(); i++) d.f0()->data[i] = tuned->data[i] * d.vuv->data[i];
     }
@@ -220,42 +198,25 @@ void trackF0(RunData &d, const VelmorinRunSettings &s)
 // One round of the second generation's F0 with its tracking and voicing.
 void kolvexF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first, bool last)
 {
-    const long version = s.kolvex_version_id;
-    const bool wantCandidates = s.f0_candidates > 1;
-    const qvBool dcRemoval = version <= 8 ? 1 : s.dc_removal;
-    const qvBool windowNormalization = version <= 8 ? 0 : 1;
+    const velmorin::F0Extraction &e = s.kolvexF0;
+    const velmorin::F0Settings &a = e.analysis;
     if (first) {
         qvMessage("=== KolvexVELMORIN-F0 ===\n");
-        qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
-        qvMessage("  F0 Lower Limit: %f\n", s.lower_f0);
-        qvMessage("  F0 Upper Limit: %f\n", s.upper_f0);
-        qvMessage("  Frame Shift: %f\n", s.shift);
-        qvMessage("  Channles/Octave: %ld\n", s.channels_per_octave);
-        qvMessage("  Correction for Blackman of F0 Extraction: %f\n", s.correction_blackman_f0);
-        qvMessage("  Periodicity Shaping: %f\n", s.periodicity_shaping);
-        qvMessage("  V/UV Threshold: %f\n", s.vuv_threshold);
-        qvMessage("  DC Removal: %d\n", dcRemoval);
-        qvMessage("  Calibration: %d\n", s.calibration);
-        qvMessage("  Number of Candidates: %ld\n", s.f0_candidates);
+        qvMessage("  Sampling Frequency: %f\n", e.fs);
+        qvMessage("  F0 Lower Limit: %f\n", a.f0floor);
+        qvMessage("  F0 Upper Limit: %f\n", a.f0ceil);
+        qvMessage("  Frame Shift: %f\n", e.shiftm);
+        qvMessage("  Channles/Octave: %ld\n", a.channelsPerOctave);
+        qvMessage("  Correction for Blackman of F0 Extraction: %f\n", a.correctionForBlackman);
+        qvMessage("  Periodicity Shaping: %f\n", a.periodicityShaping);
+        qvMessage("  V/UV Threshold: %f\n", a.vuvThreshold);
+        qvMessage("  DC Removal: %d\n", a.dcRemoval);
+        qvMessage("  Calibration: %d\n", a.calibration);
+        qvMessage("  Number of Candidates: %ld\n", a.numberOfF0Candidates);
     }
     qvDVectors *candidates = nullptr;
-    qvDVectors **candidatesOut = wantCandidates ? &candidates : nullptr;
-    qvDVectors f0info =
-        s.serial_processing
-            ? xvelmorinKolvexF0Gen9(nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift,
-                                    s.samp_freq, s.nominal_samp_freq, 512, s.channels_per_octave,
-                                    s.harmonics_extraction, s.harmonics_refinement, s.f0_candidates,
-                                    s.vuv_threshold, 0.0, s.periodicity_shaping, 0.0, 1.0,
-                                    s.correction_blackman_f0, s.biasCorrection, dcRemoval, windowNormalization, 0,
-                                    s.calibration, version, run.callback, nullptr, &d.channels, candidatesOut)
-            : xvelmorinKolvexF0BatchedGen9(
-                  nullptr, run.vectorPlugin, d.x.get(), s.lower_f0, s.upper_f0, s.shift, s.samp_freq,
-                  s.nominal_samp_freq, 512, s.channels_per_octave, s.harmonics_extraction,
-                  s.harmonics_refinement, s.f0_candidates, s.vuv_threshold, 0.0,
-                  s.periodicity_shaping, 0.0, 1.0, s.correction_blackman_f0, s.biasCorrection, dcRemoval,
-                  windowNormalization, 0, s.calibration, s.use_thread_for_channel, version, run.callback,
-                  nullptr, &d.channels, candidatesOut);
-    d.f0info.reset(f0info);
+    d.f0info.reset(velmorin::f0::extract(d.x.get(), e, run.callback, nullptr, &d.channels,
+                                         a.numberOfF0Candidates > 1 ? &candidates : nullptr));
     d.candidates = candidates;
     if (first) qvMessage("  Total Number of Channels: %ld\n", d.channels);
     if (d.f0info == nullptr) qvError(1, "velmorin: pitch extraction failed\n");
@@ -359,24 +320,20 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 // The second generation's spectrogram, with its settings' lines first.
 qvDMatrix kolvexSpectrogram(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first)
 {
-    const long version = s.kolvex_version_id;
+    const velmorin::SpectrogramAnalysis &a = s.kolvexSpectrogram;
+    const velmorin::SpectrogramSettings &k = a.spectrum;
     if (first) {
         qvMessage("=== KolvexVELMORIN-Analysis ===\n");
-        qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
-        qvMessage("  Frame Shift: %f\n", s.shift);
-        qvMessage("  Lower F0 Limit: %f\n", s.lower_f0_limit);
-        qvMessage("  Compensation Coefficient: %f\n", s.compensation_coef);
-        qvMessage("  Correction for Blackman of Spectrogram: %f\n", s.correction_blackman);
-        qvMessage("  Exponent Control: %f\n", s.exponent_control);
-        qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", s.kevrani_smoothing, s.kevrani_smoothing_coef);
-        qvMessage("  DC Removal: %d\n", s.dc_removal);
+        qvMessage("  Sampling Frequency: %f\n", a.fs);
+        qvMessage("  Frame Shift: %f\n", a.shiftm);
+        qvMessage("  Lower F0 Limit: %f\n", k.lowerF0Limit);
+        qvMessage("  Compensation Coefficient: %f\n", k.compensationCoefficient);
+        qvMessage("  Correction for Blackman of Spectrogram: %f\n", k.correctionForBlackman);
+        qvMessage("  Exponent Control: %f\n", k.exponentControl);
+        qvMessage("  Kevrani Smoothing: %d (coef. = %f)\n", k.kevraniSmoothing, k.kevraniCoefficient);
+        qvMessage("  DC Removal: %d\n", k.dcRemoval);
     }
-    // Every engine normalises its windows: without, a frame's power would
-    // grow with its period and the output's level would follow the F0.
-    return xvelmorinKolvexBodyGen9Ex(nullptr, run.vectorPlugin, d.x.get(), d.f0(), s.lower_f0_limit,
-                                     s.compensation_coef, s.kevrani_smoothing_coef, s.exponent_control,
-                                     s.correction_blackman, s.shift, s.samp_freq, s.fft_length, s.dc_removal, 1,
-                                     s.kevrani_smoothing, 0, version, run.callback, nullptr);
+    return velmorin::spectrogram::analyse(d.x.get(), d.f0(), a, run.callback, nullptr);
 }
 
 // False when the road goes straight to the output.
@@ -421,6 +378,39 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
     return true;
 }
 
+// The aperiodicity of versions 9 and later, with its settings' lines first.
+qvDMatrix kolvexAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first)
+{
+    const velmorin::AperiodicitySettings &a = s.kolvexAperiodicity;
+    if (first) {
+        qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen9x+) ===\n");
+        qvMessage("  Sampling Frequency: %f\n", a.fs);
+        qvMessage("  Frame Shift: %f\n", a.shiftm);
+        qvMessage("  FFT Length for Aperiodicity: %ld\n", a.fftl);
+        qvMessage("  Sigmoid Modeling Flag: %d\n", a.sigmoidFlag);
+    }
+    if (d.level() == nullptr) {
+        qvError(1, "velmorin: F0 information file (-f0infofile option) is required to extract aperiodicity of this "
+                   "version\n");
+    }
+    return velmorin::aperiodicity::analyse(d.x.get(), d.drivingF0(), d.level(), d.vuv.get(), a, run.callback, nullptr);
+}
+
+// Version 8's band aperiodicity, with its settings' lines first.
+qvDMatrix bandAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first)
+{
+    const velmorin::BandAperiodicitySettings &a = s.bandAperiodicity;
+    if (first) {
+        qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen8x) ===\n");
+        qvMessage("  Sampling Frequency: %f\n", a.fs);
+        qvMessage("  F0 Lower Limit: %f\n", a.f0floor);
+        qvMessage("  F0 Upper Limit: %f\n", a.f0ceil);
+        qvMessage("  Frame Shift: %f\n", a.shiftm);
+        qvMessage("  FFT Length for Aperiodicity: %ld\n", s.ap_fft_length);
+    }
+    return velmorin::aperiodicity::bandAperiodicity(d.x.get(), d.f0(), a, run.callback, nullptr);
+}
+
 void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (s.ana_flag && !named(s.apfile)) return;
@@ -431,41 +421,16 @@ void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinT
     if (d.f0info == nullptr) qvError(1, "velmorin: cannot find f0info\n");
     if (d.f0() == nullptr) qvError(1, "velmorin: f0 file (-f0file option) is required to extract aperiodicity\n");
     qvMessage("--- MBE type analysis ---\n");
-    const long version = s.kolvex_version_id;
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.ap.reset();
         if (s.razara_flag) {
             d.ap.reset(velmorinRazaraAperiodicity(d, s, run));
-        } else if (version >= 9) {
-            if (round == 0) {
-                qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen9x+) ===\n");
-                qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
-                qvMessage("  Frame Shift: %f\n", s.f0shift);
-                qvMessage("  FFT Length for Aperiodicity: %ld\n", s.ap_fft_length);
-                qvMessage("  Sigmoid Modeling Flag: %d\n", s.no_sigmoid_ap == 0 ? 1 : 0);
-            }
-            if (d.level() == nullptr) {
-                qvError(1, "velmorin: F0 information file (-f0infofile option) is required to extract aperiodicity "
-                           "of this version\n");
-            }
-            d.ap.reset(xvelmorinKolvexAperiodicityRatioSigmoid(
-                d.x.get(), d.drivingF0(), d.level(), d.vuv.get(), s.f0shift, s.samp_freq, s.ap_fft_length,
-                s.ap_exponent, s.ap_sidemargin, s.no_sigmoid_ap == 0 ? 1 : 0, 0, version, run.callback,
-                nullptr, nullptr, nullptr, nullptr));
+        } else if (s.kolvex_version_id >= 9) {
+            d.ap.reset(kolvexAperiodicity(d, s, run, round == 0));
         } else {
             d.sigmoidAP = false;
-            if (round == 0) {
-                qvMessage("=== KolvexVELMORIN-Aperiodicity (Gen8x) ===\n");
-                qvMessage("  Sampling Frequency: %f\n", s.samp_freq);
-                qvMessage("  F0 Lower Limit: %f\n", s.lower_f0);
-                qvMessage("  F0 Upper Limit: %f\n", s.upper_f0);
-                qvMessage("  Frame Shift: %f\n", s.apshift);
-                qvMessage("  FFT Length for Aperiodicity: %ld\n", s.ap_fft_length);
-            }
-            d.ap.reset(xvelmorinKolvexAperiodicPart(d.x.get(), d.f0(), s.lower_f0, s.upper_f0, s.apshift,
-                                                    s.samp_freq, s.ap_fft_length / 2 + 1, 0, run.callback,
-                                                    nullptr));
+            d.ap.reset(bandAperiodicity(d, s, run, round == 0));
         }
         if (d.ap == nullptr) qvError(1, "velmorin: aperiodicity extraction failed\n");
     }
@@ -526,28 +491,25 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
 }
 
-// The second generation's synthesis.
-qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, double pconv,
-                          double fconv)
+// The second generation's synthesis, of sigmoid parameters when the
+// aperiodicity holds them.
+qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    return xvelmorinKolvexSynthNx(nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), 0.0,
-                                  d.sgram.get(), 0.0, pconv, fconv, s.tconv, s.gd_bw, s.gd_sd, s.gd_cornf,
-                                  s.gd_delfrac, s.shift, s.samp_freq, 500.0, d.sigmoidAP ? 1 : 0, 0, 0,
-                                  s.no_fractional, s.zero_phase, s.no_random_phase, s.proportional_gd, run.callback,
-                                  nullptr);
+    velmorin::SynthesisSettings k = s.kolvexSynthesis;
+    k.sigmoidAP = d.sigmoidAP ? QV_TRUE : QV_FALSE;
+    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.sgram.get(), k, run.callback,
+                                           nullptr);
 }
 
 void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (d.f0() == nullptr || d.sgram == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
-    // A gender conversion sets both factors.
-    double pconv = s.pconv, fconv = s.fconv;
-    if (s.gconv != 1.0) {
-        qvMessage("Gender conversion: %.2f\n", s.gconv);
-        pconv = s.gconv;
-        fconv = std::pow(s.gconv, 1.0 / 3.0);
+    // Both synthesisers have the factors of a gender conversion.
+    const velmorin::SynthesisCommonSettings &conversion = s.kolvexSynthesis;
+    if (s.gconv != 1.0) qvMessage("Gender conversion: %.2f\n", s.gconv);
+    if (!toolFlags.quiet) {
+        qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", conversion.pconv, conversion.fconv);
     }
-    if (!toolFlags.quiet) qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", pconv, fconv);
     voicingFromTrack(d);
     velmorinCheckSynthesisLength(d.sgram->row, s);
     const int64_t start = qv::platform::milliseconds();
@@ -555,10 +517,10 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
         d.synthesised.reset();
         if (s.razara_synth_flag) {
             if (round == 0) qvMessage("=== VELMORIN Synthesis (graded excitation) ===\n");
-            d.synthesised.reset(velmorinRazaraSynthesis(d, s, run, pconv, fconv));
+            d.synthesised.reset(velmorinRazaraSynthesis(d, s, run));
         } else {
             if (round == 0) qvMessage("=== KolvexVELMORIN-Synthesis ===\n");
-            d.synthesised.reset(kolvexSynthesis(d, s, run, pconv, fconv));
+            d.synthesised.reset(kolvexSynthesis(d, s, run));
         }
         if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
     }

@@ -64,7 +64,6 @@ qvDMatrix velmorinRazaraSpectrogram(const RunData &d, const VelmorinRunSettings 
 qvDMatrix velmorinRazaraAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
 // Graded excitation, through a time map when the time is stretched and the
 // spectrogram gives one.
-qvDVector velmorinRazaraSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run,
-                                  double pconv, double fconv);
+qvDVector velmorinRazaraSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
 
 #endif

@@ -1,5 +1,4 @@
-// The first-generation engine calls of the tool's road, with the constants
-// the tool passes them.
+// The first-generation engine calls of the tool's road.
 #include "main/velmorinRoadData.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
@@ -8,39 +7,34 @@
 
 qvDVectors velmorinRazaraF0(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    return xvelmorinHalvo(d.x.get(), d.scale, s.lower_f0, s.upper_f0, s.f0shift, s.samp_freq, s.fft_length, 0, 0,
-                          run.callback, nullptr);
+    return velmorin::halvo::extractF0(d.x.get(), s.razaraF0, run.callback, nullptr);
 }
 
 qvDMatrix velmorinRazaraSpectrogram(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    return xvelmorinBodyC03ma(d.x.get(), d.f0(), 1.4, 0.6, 0.2, d.scale, s.shift, s.frame, s.samp_freq, s.fft_length,
-                              s.fast_version, s.lx1_flag, run.callback, nullptr);
+    return velmorin::razara::bodyC03ma(d.x.get(), d.f0(), s.razaraSpectrogram, run.callback, nullptr);
 }
 
 qvDMatrix velmorinRazaraAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    const long bins = s.ap_fft_length / 2 + 1;
     if (s.lx1_flag) {
-        return xvelmorinAperiodicPart4(d.x.get(), d.f0(), d.scale, s.f0shift, s.apshift, s.samp_freq, bins,
-                                       run.callback, nullptr);
+        return velmorin::razaraAperiodicity::part4(d.x.get(), d.f0(), s.razaraAperiodicity, run.callback, nullptr);
     }
     if (d.level() == nullptr) {
         qvError(1, "velmorin: F0 information file (-f0infofile option) is required to extract aperiodicity of this "
                    "version\n");
     }
-    return xvelmorinAperiodicPartERB2(d.x.get(), d.f0(), d.level(), d.scale, s.f0shift, s.apshift, s.samp_freq, bins,
-                                      run.callback, nullptr);
+    return velmorin::razaraAperiodicity::erb2(d.x.get(), d.f0(), d.level(), s.razaraAperiodicity, run.callback,
+                                              nullptr);
 }
 
-qvDVector velmorinRazaraSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run,
-                                  double pconv, double fconv)
+qvDVector velmorinRazaraSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
+    const velmorin::RazaraSynthesisSettings &r = s.razaraSynthesis;
     // Without a map (none asked for, or none reachable) time stretches
     // uniformly.
-    velmorin::OwnedVector imap(
-        s.tconv != 1.0 ? xvelmorinMakeImap(d.sgram.get(), s.f0shift, 70.0, 5.0, s.tconv, s.samp_freq) : nullptr);
-    return xvelmorinSynthTB07ca(d.sgram.get(), d.f0(), d.ap.get(), imap.get(), pconv, fconv, s.tconv, s.gd_bw, s.gd_sd,
-                                s.gd_cornf, s.gd_delfrac, s.shift, s.samp_freq, s.no_fractional, s.zero_phase,
-                                s.no_random_phase, s.proportional_gd, s.lx1_flag, run.callback, nullptr);
+    velmorin::OwnedVector imap(r.sconv != 1.0 ? xvelmorinMakeImap(d.sgram.get(), s.f0shift, 70.0, 5.0, r.sconv, r.fs)
+                                              : nullptr);
+    return velmorin::synthesis::synthesiseGraded(d.sgram.get(), d.f0(), d.ap.get(), imap.get(), r, run.callback,
+                                                 nullptr);
 }

@@ -8,6 +8,13 @@
 #include "base/qvBase.h"
 #include "matrix/matrix.h"
 #include "vector/vector.h"
+#include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
+#include "velmorin/aperiodicity/velmorinRazaraAperiodicitySettings.h"
+#include "velmorin/f0/velmorinF0Settings.h"
+#include "velmorin/f0/velmorinRazaraF0Settings.h"
+#include "velmorin/spectrogram/velmorinRazaraSpectrogramSettings.h"
+#include "velmorin/spectrogram/velmorinSpectrogramSettings.h"
+#include "velmorin/synthesis/velmorinRazaraSynthSettings.h"
 #include "velmorin/velmorinEngine.h"
 
 #define VELMORIN_TOOL_NAME_SIZE 256
@@ -93,10 +100,22 @@ struct VelmorinCond {
 // The settings a run applies: the options with what the run derives from
 // them, from its input (the rate and sample size of a wave; the rate, shifts,
 // FFT lengths and aperiodicity form of a parameter file) and from its engine
-// version (and the version's defaults under -kdef). Made before the first
-// stage; the stages only read it.
+// version (and the version's defaults under -kdef), and the record each
+// engine family runs with, made from them once they are final. Made before
+// the first stage; the stages only read it.
 struct VelmorinRunSettings : VelmorinCond {
-    double biasCorrection = 0.0; // the F0 extractor's, by engine version
+    velmorin::F0Extraction kolvexF0;
+    velmorin::F0TrackingSettings kolvexTracking;
+    velmorin::HalvoF0Settings razaraF0;
+    velmorin::SpectrogramAnalysis kolvexSpectrogram;
+    velmorin::RazaraSpectrogramSettings razaraSpectrogram;
+    velmorin::AperiodicitySettings kolvexAperiodicity;   // versions 9 and later
+    velmorin::BandAperiodicitySettings bandAperiodicity; // version 8
+    velmorin::RazaraAperiodicitySettings razaraAperiodicity;
+    // Whether the aperiodicity holds sigmoid parameters is the data's: the
+    // second-generation synthesis takes it from there.
+    velmorin::SynthesisSettings kolvexSynthesis;
+    velmorin::RazaraSynthesisSettings razaraSynthesis;
 };
 
 // The settings of a run that are not analysis parameters.
@@ -144,6 +163,12 @@ void velmorinCheckOptionValues(qvOptions options);
 void velmorinRunRoad(const VelmorinToolRun &run);
 // The closing steps of a run: the output setup file and the vector plug-in.
 void velmorinCloseRun(VelmorinToolRun *run);
+
+// The engine's side of a run's settings. Under -kdef the second-generation
+// options take the version's defaults. The records are made from the final
+// settings, with the samples' full scale and the vector plug-in of the run.
+void velmorinApplyVersionDefaults(VelmorinRunSettings &s);
+void velmorinMakeEngineRecords(VelmorinRunSettings &s, double fullScale, qvPlugin vectorPlugin);
 
 // Inputs: a name that exists must be a regular file ("-" and "stdin" are
 // left to their readers), and the per-frame files of a run must have the F0

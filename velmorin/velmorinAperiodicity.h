@@ -198,10 +198,23 @@ qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector 
                                            qvVelmorinCallbackFunc cb, void *ud);
 
 namespace velmorin::aperiodicity {
-// xvelmorinKolvexAperiodicityRatioSigmoid with its settings.
-qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv, double f0ShiftMs, double fs,
-                  long fftl, const AperiodicitySettings &s, long versionId, qvVelmorinCallbackFunc cb, void *ud,
-                  qvDVector *residual, qvDVector *logitMean, qvDVector *logitSpread);
+// Where the sigmoid fit hands its per-frame vectors (new; each may be null).
+struct SigmoidFitOutputs {
+    qvDVector *residual = nullptr;
+    qvDVector *logitMean = nullptr;
+    qvDVector *logitSpread = nullptr;
+};
+// The aperiodicity of versions 9 and later with its settings (the entry
+// point xvelmorinKolvexAperiodicityRatioSigmoid is this with its arguments):
+// a new matrix, which the caller frees, or null on failure or cancel.
+qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv,
+                  const AperiodicitySettings &settings, qvVelmorinCallbackFunc cb, void *ud,
+                  SigmoidFitOutputs outputs = {});
+// Version 8's band periodicity with its settings (the entry points
+// xvelmorinKolvexAperiodicPartEx and xvelmorinKolvexAperiodicPart are this
+// with their arguments): a new matrix, which the caller frees, or null.
+qvDMatrix bandAperiodicity(qvDVector x, qvDVector f0, const BandAperiodicitySettings &settings,
+                           qvVelmorinCallbackFunc cb, void *ud);
 // taCalcResidualMatrices taking xNormalised over: it is freed as soon as its
 // copy with the noise tail is made, so that the band split holds one
 // stretched signal fewer.

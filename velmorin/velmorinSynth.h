@@ -165,10 +165,10 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud);
 
 namespace velmorin::synthesis {
-// xvelmorinKolvexSynthNx with its settings.
-qvDVector synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv, qvDMatrix ap,
-                     double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, const SynthesisSettings &s,
-                     double shiftm, double fs, qvVelmorinCallbackFunc cb, void *ud);
+// The second-generation synthesis with its settings (xvelmorinKolvexSynthNx
+// is this with its arguments): a new wave, which the caller frees, or null.
+qvDVector synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, qvDMatrix sgram, const SynthesisSettings &settings,
+                     qvVelmorinCallbackFunc cb, void *ud);
 } // namespace velmorin::synthesis
 
 // Scales the wave in place by limit / peak when its peak reaches the limit,

@@ -16,17 +16,32 @@ constexpr double fullScale = 1.0;
 qvDVectors velmorin::api::firstGenerationF0(const EngineView &view, qvVelmorinCallbackFunc callback, void *userData)
 {
     const VelmorinConfig &e = view.config;
-    return xvelmorinHalvo(view.wave.get(), fullScale, e.f0Floor, e.f0Ceil, e.f0FrameShift, e.samplingFrequency,
-                          e.FFTLength, 0, 0, callback, userData);
+    return velmorin::halvo::extractF0(view.wave.get(),
+                                      {.f0floor = e.f0Floor,
+                                       .f0ceil = e.f0Ceil,
+                                       .shiftm = e.f0FrameShift,
+                                       .fs = e.samplingFrequency,
+                                       .fftl = e.FFTLength,
+                                       .amplitudeScale = fullScale},
+                                      callback, userData);
 }
 
 qvDMatrix velmorin::api::firstGenerationSpecgram(const EngineView &view, const VelmorinSpecgramConfigLx2 &config,
                                                  qvDVector f0, qvVelmorinCallbackFunc callback, void *userData)
 {
     const VelmorinConfig &e = view.config;
-    return xvelmorinBodyC03ma(view.wave.get(), f0, config.eta, config.pc, config.mag, fullScale, e.frameShift,
-                              e.frameLength, e.samplingFrequency, e.FFTLength, config.fastFlag,
-                              firstGenerationLx1(config.engineVersionId), callback, userData);
+    return velmorin::razara::bodyC03ma(view.wave.get(), f0,
+                                       {.eta = config.eta,
+                                        .pc = config.pc,
+                                        .mag = config.mag,
+                                        .fastFlag = config.fastFlag,
+                                        .lx1Flag = firstGenerationLx1(config.engineVersionId),
+                                        .amplitudeScale = fullScale,
+                                        .shiftm = e.frameShift,
+                                        .frameLength = e.frameLength,
+                                        .fs = e.samplingFrequency,
+                                        .fftl = e.FFTLength},
+                                       callback, userData);
 }
 
 qvDMatrix velmorin::api::firstGenerationAperiodicity(const EngineView &view, unsigned long engineVersionId,
@@ -34,16 +49,18 @@ qvDMatrix velmorin::api::firstGenerationAperiodicity(const EngineView &view, uns
                                                      void *userData)
 {
     const VelmorinConfig &e = view.config;
-    const long bins = e.FFTLength / 2 + 1;
+    const velmorin::RazaraAperiodicitySettings settings{.fullScale = fullScale,
+                                                        .f0ShiftMs = e.f0FrameShift,
+                                                        .apShiftMs = apShift,
+                                                        .fs = e.samplingFrequency,
+                                                        .bins = e.FFTLength / 2 + 1};
     qvDVector f0 = f0info->vector[0];
     if (firstGenerationLx1(engineVersionId)) {
-        return xvelmorinAperiodicPart4(view.wave.get(), f0, fullScale, e.f0FrameShift, apShift, e.samplingFrequency,
-                                       bins, callback, userData);
+        return velmorin::razaraAperiodicity::part4(view.wave.get(), f0, settings, callback, userData);
     }
     qvDebug(50, "computeAperiodicity", "call xvelmorinAperiodicPartERB2\n");
     qvDVector level = f0info->num_vector > 1 ? f0info->vector[1] : nullptr;
-    return xvelmorinAperiodicPartERB2(view.wave.get(), f0, level, fullScale, e.f0FrameShift, apShift,
-                                      e.samplingFrequency, bins, callback, userData);
+    return velmorin::razaraAperiodicity::erb2(view.wave.get(), f0, level, settings, callback, userData);
 }
 
 qvDVector velmorin::api::firstGenerationSynth(const EngineView &view, unsigned long engineVersionId,
@@ -51,11 +68,9 @@ qvDVector velmorin::api::firstGenerationSynth(const EngineView &view, unsigned l
                                               qvDMatrix ap, double pitchRate, double frequencyRate, double timeRate,
                                               qvVelmorinCallbackFunc callback, void *userData)
 {
-    const VelmorinConfig &e = view.config;
-    return xvelmorinSynthTB07ca(sgram, f0, ap, nullptr, pitchRate, frequencyRate, timeRate, config.groupDelayBandwidth,
-                                config.groupDelayStandardDeviation, config.cornerFrequency, config.groupDelayFraction,
-                                e.frameShift, e.samplingFrequency, 1, config.zeroPhase, config.noRandomPhase,
-                                config.proportionalGroupDelay, firstGenerationLx1(engineVersionId), callback, userData);
+    const velmorin::RazaraSynthesisSettings settings{
+        synthesisOf(config, pitchRate, frequencyRate, timeRate, view.config), firstGenerationLx1(engineVersionId)};
+    return velmorin::synthesis::synthesiseGraded(sgram, f0, ap, nullptr, settings, callback, userData);
 }
 
 long velmorin::api::firstGenerationAperiodicityOrder(unsigned long engineVersionId, double fs)

@@ -21,6 +21,7 @@
 #include "matrix/matrix.h"
 #include "vector/vector.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/synthesis/velmorinSynthesisSettings.h"
 #include "velmorin/velmorinEngine.h"
 #include "velmorinLib/velmorin.h"
 
@@ -165,6 +166,12 @@ bool computeSpecgram(const EngineView &view, VelmorinSource source, VelmorinSpec
 void computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
                   double pitchConversionRate, double frequencyAxisConversionRate, double timeAxisConversionRate,
                   qvVelmorinCallbackFunc callback, void *userData);
+// What both synthesisers take from a synthesis configuration, the three
+// conversion rates and the engine's frame shift and rate: sub-sample pulse
+// positions always, random group delay unless noRandomPhase is 0.
+SynthesisCommonSettings synthesisOf(const VelmorinSynthConfig &config, double pitchConversionRate,
+                                    double frequencyAxisConversionRate, double timeAxisConversionRate,
+                                    const VelmorinConfig &engine);
 
 // The first-generation engines (ids below 3000); firstGenerationLx1 tells
 // the oldest one (ids up to 1008).

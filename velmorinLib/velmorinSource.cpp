@@ -53,10 +53,11 @@ void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, long 
     const qvDVector uvf0 = source->unvoicedF0();
     if (engineId <= 3000 || source->f0CandidatesSeq.get() == nullptr || uvf0 == nullptr) return;
     const VelmorinConfig &e = view.config;
+    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(e.f0FrameShift, internalId);
+    tracking.fs = e.samplingFrequency;
     qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(view.wave.get(), uvf0, source->level(), source->f0CandidatesSeq.get(), e.f0FrameShift,
-                               e.samplingFrequency, velmorin::f0::trackingFor(e.f0FrameShift, internalId), source->f0(),
-                               nullptr, &vuv);
+    velmorin::f0::autoTracking(view.wave.get(), uvf0, source->level(), source->f0CandidatesSeq.get(), tracking,
+                               source->f0(), nullptr, &vuv);
     source->vuv.reset(vuv);
     if (vuv == nullptr || engineId <= 3001) return;
     if (velmorin::f0::refineVoicing(view.wave.get(), uvf0, vuv, source->level(), e.f0FrameShift, e.samplingFrequency,
@@ -89,13 +90,28 @@ qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source
             source->nominalSamplingFrequency, source->biasCorrection, source->calibration);
     F0Progress progress{callback, userData};
     qvDVectors *sets = nullptr;
-    OwnedVectors info(xvelmorinKolvexF0BatchedGen9(
-        view.fftplugin, view.vecplugin, view.wave.get(), e.f0Floor, e.f0Ceil, e.f0FrameShift, e.samplingFrequency,
-        source->nominalSamplingFrequency, e.FFTLength, k.channelsPerOctave, k.numberOfHarmonicsForExtraction,
-        k.numberOfHarmonicsForRefinement, k.numberOfF0Candidates, k.vuvThreshold, 0.0, k.periodicityShaping, 0.0, 1.0,
-        source->correctionForBlackman, source->biasCorrection, 1, windowNormalization, 0, source->calibration,
-        view.parallel, internalId, f0ProgressCallback, &progress, &source->totalChannelsInF0Compute,
-        candidates ? &sets : nullptr));
+    // The version's analysis with the configuration's choices; DC is always
+    // removed.
+    velmorin::F0Extraction extraction{.analysis = d,
+                                      .versionId = internalId,
+                                      .shiftm = e.f0FrameShift,
+                                      .fs = e.samplingFrequency,
+                                      .fftl = e.FFTLength,
+                                      .fftPlugin = view.fftplugin,
+                                      .vectorPlugin = view.vecplugin};
+    velmorin::F0Settings &a = extraction.analysis;
+    a.f0floor = e.f0Floor;
+    a.f0ceil = e.f0Ceil;
+    a.channelsPerOctave = k.channelsPerOctave;
+    a.numberOfHarmonicsForExtraction = k.numberOfHarmonicsForExtraction;
+    a.numberOfHarmonicsForRefinement = k.numberOfHarmonicsForRefinement;
+    a.numberOfF0Candidates = k.numberOfF0Candidates;
+    a.vuvThreshold = k.vuvThreshold;
+    a.periodicityShaping = k.periodicityShaping;
+    a.dcRemoval = QV_TRUE;
+    a.windowNormalization = windowNormalization;
+    OwnedVectors info(velmorin::f0::extract(view.wave.get(), extraction, f0ProgressCallback, &progress,
+                                            &source->totalChannelsInF0Compute, candidates ? &sets : nullptr));
     const long frames = velmorin::api::f0Member(info.get(), 0) != nullptr ? info->vector[0]->length : 0;
     velmorin::api::CandidateSeq made(sets, frames);
     if (info == nullptr || progress.refusedFinal) return nullptr;
@@ -276,18 +292,27 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
         qvDebug(50, apiName, "xvelmorinKolvexAperiodicityRatioSigmoid\n");
         const VelmorinSourceConfigKolvexGen9 &k = source->config.kolvex;
         const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
-        result.reset(xvelmorinKolvexAperiodicityRatioSigmoid(
-            view.wave.get(), f0, source->level(), source->vuv.get(), e.f0FrameShift, e.samplingFrequency, e.FFTLength,
-            k.aperiodicityExponent, k.aperiodicitySideMargin, k.sigmoidAperiodicity, 0, internalOf(engineId), callback,
-            userData, nullptr, nullptr, nullptr));
+        velmorin::AperiodicitySettings settings = velmorin::aperiodicity::defaultsFor(internalOf(engineId));
+        settings.exponent = k.aperiodicityExponent;
+        settings.sideMargin = k.aperiodicitySideMargin;
+        settings.sigmoidFlag = k.sigmoidAperiodicity;
+        settings.shiftm = e.f0FrameShift;
+        settings.fs = e.samplingFrequency;
+        settings.fftl = e.FFTLength;
+        result.reset(velmorin::aperiodicity::analyse(view.wave.get(), f0, source->level(), source->vuv.get(), settings,
+                                                     callback, userData));
         // Computed on the F0 grid as it is now.
         resultShift = e.f0FrameShift;
         if (k.sigmoidAperiodicity == 1) source->ap = std::move(result);
     } else if (engineId == 3000) {
         qvDebug(50, apiName, "call xvelmorinKolvexAperiodicPart\n");
-        result.reset(xvelmorinKolvexAperiodicPart(view.wave.get(), source->f0(), e.f0Floor, e.f0Ceil,
-                                                  source->apInternalShift, e.samplingFrequency, bins, 0, callback,
-                                                  userData));
+        result.reset(velmorin::aperiodicity::bandAperiodicity(view.wave.get(), source->f0(),
+                                                              {.f0floor = e.f0Floor,
+                                                               .f0ceil = e.f0Ceil,
+                                                               .shiftm = source->apInternalShift,
+                                                               .fs = e.samplingFrequency,
+                                                               .bins = bins},
+                                                              callback, userData));
     } else {
         result.reset(firstGenerationAperiodicity(view, engineId, source->f0info.get(), source->apInternalShift,
                                                  callback, userData));

@@ -125,11 +125,25 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
         const VelmorinSpecgramConfigKolvex &k = c.kolvex;
         qvDebug(10, apiName, "compensationCoefficient = %f, correctionForBlackman = %f, dcRemoval = %d\n",
                 k.compensationCoefficient, k.correctionForBlackman, k.dcRemoval);
-        specgram->n2sgram.reset(xvelmorinKolvexBodyGen9Ex(
-            view.fftplugin, view.vecplugin, view.wave.get(), source->f0(), specgram->lowerF0Limit,
-            k.compensationCoefficient, k.kevraniSmoothingCoefficient, k.exponentControl, k.correctionForBlackman,
-            e.frameShift, e.samplingFrequency, e.FFTLength, k.dcRemoval, 1, k.kevraniSmoothing, 0,
-            velmorinConvertEngineVersionToInternal(engineId), callback, userData));
+        const long internalId = velmorinConvertEngineVersionToInternal(engineId);
+        velmorin::SpectrogramAnalysis analysis{.spectrum = velmorin::spectrogram::defaultsFor(internalId),
+                                               .versionId = internalId,
+                                               .shiftm = e.frameShift,
+                                               .fs = e.samplingFrequency,
+                                               .fftl = e.FFTLength,
+                                               .fftPlugin = view.fftplugin,
+                                               .vectorPlugin = view.vecplugin};
+        velmorin::SpectrogramSettings &a = analysis.spectrum;
+        a.lowerF0Limit = specgram->lowerF0Limit;
+        a.compensationCoefficient = k.compensationCoefficient;
+        a.kevraniCoefficient = k.kevraniSmoothingCoefficient;
+        a.exponentControl = k.exponentControl;
+        a.correctionForBlackman = k.correctionForBlackman;
+        a.dcRemoval = k.dcRemoval;
+        a.windowNormalization = QV_TRUE;
+        a.kevraniSmoothing = k.kevraniSmoothing;
+        specgram->n2sgram.reset(
+            velmorin::spectrogram::analyse(view.wave.get(), source->f0(), analysis, callback, userData));
     }
     specgram->computeTime = velmorinGetElapsedTime(start);
     if (specgram->n2sgram == nullptr) return false;

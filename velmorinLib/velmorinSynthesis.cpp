@@ -35,6 +35,26 @@ VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *c
     return synth;
 }
 
+velmorin::SynthesisCommonSettings velmorin::api::synthesisOf(const VelmorinSynthConfig &config,
+                                                             double pitchConversionRate,
+                                                             double frequencyAxisConversionRate,
+                                                             double timeAxisConversionRate, const VelmorinConfig &engine)
+{
+    return {.pconv = pitchConversionRate,
+            .fconv = frequencyAxisConversionRate,
+            .sconv = timeAxisConversionRate,
+            .gdbw = config.groupDelayBandwidth,
+            .gdsd = config.groupDelayStandardDeviation,
+            .cornf = config.cornerFrequency,
+            .delfrac = config.groupDelayFraction,
+            .frFlag = QV_TRUE,
+            .zpFlag = config.zeroPhase,
+            .rpFlag = config.noRandomPhase,
+            .proportionalFlag = config.proportionalGroupDelay,
+            .shiftm = engine.frameShift,
+            .fs = engine.samplingFrequency};
+}
+
 void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
                                  VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
                                  double timeAxisConversionRate, qvVelmorinCallbackFunc callback, void *userData)
@@ -45,7 +65,6 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
     synth->wave.reset();
     const double start = velmorinGetStartTime();
     const VelmorinSynthConfig &c = synth->config;
-    const VelmorinConfig &e = view.config;
     const qvDMatrix ap = source->ap.get();
     const qvBool sigmoid = ap != nullptr && ap->col == 2 ? QV_TRUE : QV_FALSE;
     qvDebug(50, apiName, "engineVersionId = %ld, sigmoidAperiodicity = %d\n", static_cast<long>(c.engineVersionId),
@@ -53,12 +72,15 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
     if (c.engineVersionId >= 3000 || sigmoid) {
         qvDebug(50, apiName, "call xvelmorinKolvexSynthNx\n");
         const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
-        synth->wave.reset(xvelmorinKolvexSynthNx(
-            view.fftName.empty() ? nullptr : view.fftName.c_str(), view.vecplugin, f0, source->vuv.get(), ap, 0.0,
-            specgram->n2sgram.get(), 0.0, pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate,
-            c.groupDelayBandwidth, c.groupDelayStandardDeviation, c.cornerFrequency, c.groupDelayFraction, e.frameShift,
-            e.samplingFrequency, c.defaultF0, sigmoid, 0, 0, 1, c.zeroPhase, c.noRandomPhase, c.proportionalGroupDelay,
-            callback, userData));
+        velmorin::SynthesisSettings settings{velmorin::api::synthesisOf(
+            c, pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate, view.config)};
+        settings.defaultF0 = c.defaultF0;
+        settings.sigmoidAP = sigmoid;
+        settings.fftPluginName = view.fftName.empty() ? nullptr : view.fftName.c_str();
+        settings.vectorPlugin = view.vecplugin;
+        synth->wave.reset(
+            velmorin::synthesis::synthesise(f0, source->vuv.get(), ap, specgram->n2sgram.get(), settings, callback,
+                                            userData));
     } else {
         qvDebug(50, apiName, "call xvelmorinSynthTB07ca\n");
         synth->wave.reset(firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap,

@@ -15,13 +15,6 @@ using velmorin::OwnedVector;
 using velmorin::ProgressKind;
 using velmorin::ProgressReporter;
 
-velmorin::AperiodicitySettings velmorin::aperiodicity::defaultsFor(long versionId)
-{
-    AperiodicitySettings d;
-    d.sigmoidFlag = versionId >= 1002 ? QV_TRUE : QV_FALSE;
-    return d;
-}
-
 void taRSGetKolvexDefaultParams(double *exponent, long *sideMargin, qvBool *sigmoidFlag, long versionId)
 {
     const velmorin::AperiodicitySettings d = velmorin::aperiodicity::defaultsFor(versionId);
@@ -119,15 +112,19 @@ qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvD
     settings.sideMargin = sideMargin;
     settings.sigmoidFlag = sigmoidFlag;
     settings.linearFlag = linearFlag;
-    return velmorin::aperiodicity::analyse(x, f0, periodicityLevel, vuv, f0ShiftMs, fs, fftl, settings, versionId, cb,
-                                           ud, residual, logitMean, logitSpread);
+    settings.shiftm = f0ShiftMs;
+    settings.fs = fs;
+    settings.fftl = fftl;
+    return velmorin::aperiodicity::analyse(x, f0, periodicityLevel, vuv, settings, cb, ud,
+                                           {residual, logitMean, logitSpread});
 }
 
 qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv,
-                                          double f0ShiftMs, double fs, long fftl, const AperiodicitySettings &s,
-                                          long versionId, qvVelmorinCallbackFunc cb, void *ud, qvDVector *residual,
-                                          qvDVector *logitMean, qvDVector *logitSpread)
+                                          const AperiodicitySettings &s, qvVelmorinCallbackFunc cb, void *ud,
+                                          SigmoidFitOutputs outputs)
 {
+    const double f0ShiftMs = s.shiftm, fs = s.fs;
+    const long fftl = s.fftl, versionId = s.versionId;
     const char *name = "xvelmorinKolvexAperiodicityRatioSigmoid";
     if (x == nullptr || f0 == nullptr || x->length < 1 || f0->length < 1 || !(fs > 0.0) || !(f0ShiftMs > 0.0) ||
         fftl < 2) {
@@ -157,8 +154,8 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
         OwnedVector cutOffs(cutOffsRaw);
         OwnedMatrix direct(directRaw), stretched(stretchedRaw);
         result.reset(xtaAperiodicityRatioSigmoid(f0, periodicityLevel, direct.get(), stretched.get(), cutOffs.get(),
-                                                 targetF0, s.exponent, fs, versionId, cb, ud, residual, logitMean,
-                                                 logitSpread, &pct, 20.0, &cancel));
+                                                 targetF0, s.exponent, fs, versionId, cb, ud, outputs.residual,
+                                                 outputs.logitMean, outputs.logitSpread, &pct, 20.0, &cancel));
     } else {
         result.reset(xtaBandwiseAperiodicity(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl,
                                              s.nominalCutOff, s.sideMargin, s.windowMs, s.linearFlag, versionId, cb, ud,
@@ -177,6 +174,8 @@ qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector 
     settings.sideMargin = sideMargin;
     settings.sigmoidFlag = QV_FALSE;
     settings.linearFlag = linearFlag;
-    return velmorin::aperiodicity::analyse(x, f0, nullptr, vuv, f0ShiftMs, fs, fftl, settings, versionId, cb, ud,
-                                           nullptr, nullptr, nullptr);
+    settings.shiftm = f0ShiftMs;
+    settings.fs = fs;
+    settings.fftl = fftl;
+    return velmorin::aperiodicity::analyse(x, f0, nullptr, vuv, settings, cb, ud);
 }

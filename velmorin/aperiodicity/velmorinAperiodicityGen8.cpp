@@ -179,10 +179,11 @@ qvDVector xtaStretchedAPGB(KolvexBodyRec *body, qvDVector x, qvDVector frequency
     return out;
 }
 
-qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVector x, qvDVector f0,
-                                         double f0floor, double f0ceil, double apShiftMs, double fs, long bins,
-                                         qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb, void *ud)
+qvDMatrix velmorin::aperiodicity::bandAperiodicity(qvDVector x, qvDVector f0, const BandAperiodicitySettings &s,
+                                                   qvVelmorinCallbackFunc cb, void *ud)
 {
+    const double f0floor = s.f0floor, f0ceil = s.f0ceil, apShiftMs = s.shiftm, fs = s.fs;
+    const long bins = s.bins;
     const char *name = "xvelmorinKolvexAperiodicPart";
     const velmorin::ProgressReporter progress(cb, velmorin::ProgressKind::aperiodicity, ud);
     if (x == nullptr || f0 == nullptr || f0->length < 1 || bins < 2 || !(fs > 0.0) || !(apShiftMs > 0.0)) {
@@ -190,12 +191,12 @@ qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVe
     }
     if (!progress.report(0)) return nullptr;
     int fastFlag = 0;
-    qvGetVectorPluginFastMode(vecplugin, &fastFlag);
+    qvGetVectorPluginFastMode(s.vectorPlugin, &fastFlag);
     const long original = 1L << tbGetKolvexFFTPow2Gen8(50.0, 2.0, fs, 0);
     qvDebug(50, name, "original fftl = %ld\n", original);
-    std::unique_ptr<KolvexBodyRec, BodyFree> body(xtbCreateBodyRec(nullptr, vecplugin,
+    std::unique_ptr<KolvexBodyRec, BodyFree> body(xtbCreateBodyRec(nullptr, s.vectorPlugin,
                                                                    qvNextPow2(static_cast<int>(original)), 1, 1, 1,
-                                                                   fastFlag, 0, fs, versionId));
+                                                                   fastFlag, 0, fs, s.versionId));
     if (body == nullptr) {
         qvWarning("xvelmorinKolvexAperiodicPart: cannot initialize FFT.\n");
         return nullptr;
@@ -236,12 +237,28 @@ qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVe
             for (long j = 0; j < bins; j++) {
                 const double v =
                     std::abs(taPeriodicityToAperiodicity(periodicity.get(), ii, j, 3, CP, CR, 20.0, 0.0, 1.0));
-                out[j] = linearFlag ? std::sqrt(v) : (v == 0.0 ? -200.0 : 10.0 * std::log10(v));
+                out[j] = s.linearFlag ? std::sqrt(v) : (v == 0.0 ? -200.0 : 10.0 * std::log10(v));
             }
         }
     }
     if (!progress.report(100)) return nullptr;
     return ap.release();
+}
+
+qvDMatrix xvelmorinKolvexAperiodicPartEx(const char *, qvPlugin vecplugin, qvDVector x, qvDVector f0,
+                                         double f0floor, double f0ceil, double apShiftMs, double fs, long bins,
+                                         qvBool linearFlag, long versionId, qvVelmorinCallbackFunc cb, void *ud)
+{
+    return velmorin::aperiodicity::bandAperiodicity(x, f0,
+                                                    {.f0floor = f0floor,
+                                                     .f0ceil = f0ceil,
+                                                     .shiftm = apShiftMs,
+                                                     .fs = fs,
+                                                     .bins = bins,
+                                                     .linearFlag = linearFlag,
+                                                     .versionId = versionId,
+                                                     .vectorPlugin = vecplugin},
+                                                    cb, ud);
 }
 
 qvDMatrix xvelmorinKolvexAperiodicPart(qvDVector x, qvDVector f0, double f0floor, double f0ceil, double apShiftMs,

@@ -166,16 +166,16 @@ qvDMatrix xvelmorinAperiodicPartERB2(qvDVector x, qvDVector f0, qvDVector period
                                      double f0ShiftMs, double apShiftMs, double fs, long bins,
                                      qvVelmorinCallbackFunc cb, void *ud)
 {
-    velmorin::RazaraAperiodicitySettings settings;
-    settings.fullScale = fullScale;
-    return velmorin::razaraAperiodicity::erb2(x, f0, periodicityLevel, f0ShiftMs, apShiftMs, fs, bins, settings, cb,
-                                              ud);
+    return velmorin::razaraAperiodicity::erb2(
+        x, f0, periodicityLevel,
+        {.fullScale = fullScale, .f0ShiftMs = f0ShiftMs, .apShiftMs = apShiftMs, .fs = fs, .bins = bins}, cb, ud);
 }
 
-qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVector periodicityLevel, double f0ShiftMs,
-                                             double apShiftMs, double fs, long bins,
+qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVector periodicityLevel,
                                              const RazaraAperiodicitySettings &s, qvVelmorinCallbackFunc cb, void *ud)
 {
+    const double f0ShiftMs = s.f0ShiftMs, apShiftMs = s.apShiftMs, fs = s.fs;
+    const long bins = s.bins;
     const char *name = "xvelmorinAperiodicERB2";
     if (!acceptable(x, f0, f0ShiftMs, apShiftMs, fs, bins, name)) return nullptr;
     MethodProgress progress(cb, ud);

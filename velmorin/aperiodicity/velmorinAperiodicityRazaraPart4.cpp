@@ -122,15 +122,16 @@ long saGetFFTPow2AP4(double fs)
 qvDMatrix xvelmorinAperiodicPart4(qvDVector x, qvDVector f0, double fullScale, double f0ShiftMs, double apShiftMs,
                                   double fs, long bins, qvVelmorinCallbackFunc cb, void *ud)
 {
-    velmorin::RazaraAperiodicitySettings settings;
-    settings.fullScale = fullScale;
-    return velmorin::razaraAperiodicity::part4(x, f0, f0ShiftMs, apShiftMs, fs, bins, settings, cb, ud);
+    return velmorin::razaraAperiodicity::part4(
+        x, f0, {.fullScale = fullScale, .f0ShiftMs = f0ShiftMs, .apShiftMs = apShiftMs, .fs = fs, .bins = bins}, cb,
+        ud);
 }
 
-qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, double f0ShiftMs, double apShiftMs, double fs,
-                                              long bins, const RazaraAperiodicitySettings &s, qvVelmorinCallbackFunc cb,
-                                              void *ud)
+qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, const RazaraAperiodicitySettings &s,
+                                              qvVelmorinCallbackFunc cb, void *ud)
 {
+    const double f0ShiftMs = s.f0ShiftMs, apShiftMs = s.apShiftMs, fs = s.fs;
+    const long bins = s.bins;
     const char *name = "xvelmorinAperiodicPart4";
     if (!acceptable(x, f0, f0ShiftMs, apShiftMs, fs, bins, name)) return nullptr;
     MethodProgress progress(cb, ud);

@@ -1,8 +1,10 @@
 #ifndef VELMORIN_APERIODICITY_SETTINGS_H
 #define VELMORIN_APERIODICITY_SETTINGS_H
 
-// The settings of second-generation aperiodicity (versions 9 and later),
-// written once, with each version's defaults.
+// The settings of second-generation aperiodicity, written once: the
+// residual-ratio analysis of versions 9 and later with each version's
+// defaults, and the band periodicity of version 8.
+#include "base/qvPluginRec.h"
 #include "base/qvTypes.h"
 
 namespace velmorin {
@@ -29,6 +31,31 @@ struct AperiodicitySettings {
     // The prediction window of the direct signal (ms); the stretched one
     // takes two periods of the target F0.
     double windowMs = 30.0;
+    // The internal engine version id (aperiodicity::defaultsFor sets it).
+    long versionId = 1002;
+    // The F0 frames lie every shiftm milliseconds of the waveform, sampled at
+    // fs (which the caller sets); a spectrum has fftl / 2 + 1 values a frame.
+    double shiftm = 1.0;
+    double fs = 0.0;
+    long fftl = 1024;
+};
+
+// Version 8's band periodicity. Its frames are those of the F0 track, taken
+// to lie every shiftm milliseconds.
+struct BandAperiodicitySettings {
+    // The F0 range the track is held to; the caller sets it, with the
+    // waveform's rate fs.
+    double f0floor = 0.0;
+    double f0ceil = 0.0;
+    double shiftm = 5.0;
+    double fs = 0.0;
+    // Values a frame, from 0 to fs / 2.
+    long bins = 513;
+    // Linear amplitudes instead of dB powers.
+    qvBool linearFlag = QV_FALSE;
+    long versionId = 8;
+    // Where the analysis record allocates (null: the default).
+    qvPlugin vectorPlugin = nullptr;
 };
 
 namespace aperiodicity {

@@ -90,11 +90,12 @@ qvDMatrix xvelmorinAperiodicPartERB2(qvDVector x, qvDVector f0, qvDVector period
 
 namespace velmorin::razaraAperiodicity {
 
-// The entry points with their settings.
-qvDMatrix part4(qvDVector x, qvDVector f0, double f0ShiftMs, double apShiftMs, double fs, long bins,
-                const RazaraAperiodicitySettings &s, qvVelmorinCallbackFunc cb, void *ud);
-qvDMatrix erb2(qvDVector x, qvDVector f0, qvDVector periodicityLevel, double f0ShiftMs, double apShiftMs, double fs,
-               long bins, const RazaraAperiodicitySettings &s, qvVelmorinCallbackFunc cb, void *ud);
+// The methods with their settings (the entry points above are these with
+// their arguments): a new matrix, which the caller frees, or null.
+qvDMatrix part4(qvDVector x, qvDVector f0, const RazaraAperiodicitySettings &settings, qvVelmorinCallbackFunc cb,
+                void *ud);
+qvDMatrix erb2(qvDVector x, qvDVector f0, qvDVector periodicityLevel, const RazaraAperiodicitySettings &settings,
+               qvVelmorinCallbackFunc cb, void *ud);
 
 // The frequency (Hz) of an ERB rate as the ERB method's grid has it: the
 // inverse of saFreqToERB with its constants rounded, (10^(0.0467 e) - 1)

@@ -20,6 +20,13 @@ struct RazaraAperiodicitySettings {
     // is voiced.
     double lowestF0 = 40.0;
     double silentF0 = 180.0;
+    // The F0 track's frames lie every f0ShiftMs, the result's every
+    // apShiftMs (milliseconds), bins values a frame from 0 to fs / 2; fs is
+    // the waveform's rate (which the caller sets).
+    double f0ShiftMs = 1.0;
+    double apShiftMs = 5.0;
+    double fs = 0.0;
+    long bins = 513;
 };
 
 } // namespace velmorin

@@ -2,8 +2,10 @@
 #define VELMORIN_F0_SETTINGS_H
 
 // The settings of second-generation F0 extraction, written once: the
-// analysis settings with each version's defaults, what the frame kernels run
-// with, and the tuning of automatic tracking and of the voicing refinement.
+// analysis settings with each version's defaults, what an extraction and the
+// frame kernels run with, and the tuning of automatic tracking and of the
+// voicing refinement.
+#include "base/qvPluginRec.h"
 #include "base/qvTypes.h"
 
 namespace velmorin {
@@ -31,6 +33,29 @@ struct F0Settings {
     qvBool windowNormalization = QV_TRUE;
     qvBool useReciprocalLagWeight = QV_FALSE;
     qvBool calibration = QV_TRUE;
+};
+
+// What an extraction runs with: the analysis settings and what the run adds
+// to them. The analysis is kept apart from the run's values because the
+// frame kernels share it (F0FrameSettings), at the rate of the decimated
+// signal.
+struct F0Extraction {
+    F0Settings analysis;
+    // The internal engine version id; f0::defaultsFor gives its analysis
+    // (the member default is version 9's, as is the analysis's).
+    long versionId = 9;
+    // Frame k lies at k shiftm milliseconds of the waveform, sampled at fs
+    // (which the caller sets).
+    double shiftm = 1.0;
+    double fs = 0.0;
+    // Only shown in debug output: the analysis sets the FFT length.
+    long fftl = 512;
+    // All channels of a frame at once with the frames shared out on the
+    // worker pool, or channel by channel on a record of batch 1.
+    qvBool batched = QV_TRUE;
+    // Where the records transform and allocate (null: the defaults).
+    qvPlugin fftPlugin = nullptr;
+    qvPlugin vectorPlugin = nullptr;
 };
 
 // What the frame kernels run with: the analysis settings at the analysis
@@ -84,6 +109,10 @@ struct F0TrackingSettings {
     // The score on the frame grid instead of the sample grid: cheaper,
     // coarser.
     qvBool useSimpleScoreInterpolation = QV_FALSE;
+    // The frames lie every shiftm milliseconds (f0::trackingFor sets it) of
+    // the waveform, sampled at fs (which the caller sets).
+    double shiftm = 1.0;
+    double fs = 0.0;
 };
 
 // The refinement of the voiced/unvoiced decision (versions 1002 and later).
@@ -110,7 +139,7 @@ namespace f0 {
 F0Settings defaultsFor(long versionId);
 
 // The tracking settings of a run at frame shift shiftm (ms): the defaults
-// with the skip limit of that shift and version.
+// with that shift and its skip limit for the version.
 F0TrackingSettings trackingFor(double shiftm, long versionId);
 
 } // namespace f0

@@ -14,21 +14,13 @@
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
 
+using velmorin::F0Extraction;
 using velmorin::F0FrameSettings;
 using velmorin::F0Settings;
 using velmorin::OwnedVector;
 using velmorin::OwnedVectors;
 
 namespace {
-
-// Which driver runs the frames: the serial one channel by channel on a
-// record of batch 1, or the batched one over all channels. The batched
-// drivers share out the frames on the worker pool, with or without a
-// thread per channel asked for: a frame's channels are far too little work
-// to hand over, a chunk of frames is not.
-struct Driver {
-    bool batched;
-};
 
 double topMember(qvDVectors set, long member)
 {
@@ -52,65 +44,6 @@ void calibrateRecord(KolvexF0Rec *tfrec, qvDVector frequencyList)
     s.calibrationConstant = constant;
 }
 
-qvDVectors extractF0(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, const F0Settings &a, double shiftm,
-                     double fs, long fftl, long versionId, Driver driver, qvVelmorinCallbackFunc callback,
-                     void *userData, long *outNumChannels, qvDVectors **outF0CandidatesSeq)
-{
-    if (x == nullptr || x->length < 1) return nullptr;
-    const double ndivide = std::floor(fs / a.nominalSamplingFrequency);
-    if (!(ndivide >= 1.0)) {
-        qvWarning("velmorin kolvex F0: sampling frequency %f Hz is below the nominal %f Hz.\n", fs,
-                  a.nominalSamplingFrequency);
-        return nullptr;
-    }
-    F0FrameSettings settings;
-    settings.analysis = a;
-    settings.fs = fs / ndivide;
-    const double fsd = settings.fs;
-    const long channels = tfGetKolvexF0MaxChannel(a.f0floor, a.f0ceil, a.channelsPerOctave, nullptr) + 1;
-    const long batch = driver.batched ? channels : 1;
-    int fastFlag = 0;
-    qvGetVectorPluginFastMode(vectorPlugin, &fastFlag);
-    const long order = tbGetKolvexFFTPow2Gen9(a.f0floor, a.correctionForBlackman, fsd, fftl, versionId);
-    velmorin::f0::OwnedRec tfrec(
-        velmorin::f0::createRec(fftPlugin, vectorPlugin, settings, order, batch, channels, fastFlag, versionId));
-    if (tfrec == nullptr) {
-        qvWarning("velmorin kolvex F0: cannot initialize FFT.\n");
-        return nullptr;
-    }
-    if (outNumChannels != nullptr) *outNumChannels = channels;
-    OwnedVector frequencyList(driver.batched
-                                  ? xtfGetKolvexF0FreqList(tfrec.get(), a.f0floor, a.f0ceil, a.channelsPerOctave, batch)
-                                  : nullptr);
-    calibrateRecord(tfrec.get(), frequencyList.get());
-    OwnedVector xd(xdvdecimateex(x, static_cast<long>(ndivide), 0, 0));
-    if (vectorPlugin != nullptr && xd->plugin != vectorPlugin) dvsetplugin(xd.get(), vectorPlugin);
-    qv::pullForHost(xd.get());
-
-    const double s = shiftm / 1000.0;
-    const long nloop = static_cast<long>(std::floor(static_cast<double>(xd->length - 1) / fsd / s)) + 1;
-    OwnedVector f0(xdvallocul(vectorPlugin, nloop, 0));
-    OwnedVector level(xdvallocul(vectorPlugin, nloop, 0));
-    OwnedVector unvoicedF0(xdvallocul(vectorPlugin, nloop, 0));
-    const long workers = driver.batched ? velmorin::frameWorkers(nloop) : 1;
-    velmorin::f0::CandidateSets candidates(outF0CandidatesSeq != nullptr, nloop, versionId >= 9 ? 3 : 2, workers);
-    const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::f0, userData);
-    const velmorin::f0::FrameRun run{tfrec.get(), xd.get(),    frequencyList.get(), s, nloop, workers,
-                                     f0->data,    level->data, unvoicedF0->data};
-    if (!velmorin::f0::runFrames(run, {fftPlugin, vectorPlugin, order, batch, channels, fastFlag}, candidates,
-                                 progress))
-        return nullptr;
-    tfrec.reset();
-    if (outF0CandidatesSeq != nullptr) *outF0CandidatesSeq = candidates.release();
-
-    OwnedVectors info(xdvsalloc(3));
-    info->vector[0] = f0.release();
-    info->vector[1] = level.release();
-    info->vector[2] = unvoicedF0.release();
-    if (!progress.report(100)) return nullptr;
-    return info.release();
-}
-
 // The analysis of the wrappers with fixed values: the version's defaults
 // with one candidate.
 F0Settings fixedAnalysis(long versionId, double f0floor, double f0ceil, long channelsPerOctave,
@@ -127,14 +60,20 @@ F0Settings fixedAnalysis(long versionId, double f0floor, double f0ceil, long cha
     return a;
 }
 
-qvDVectors fixedExtraction(long versionId, Driver driver, qvDVector x, double f0floor, double f0ceil, double shiftm,
+qvDVectors fixedExtraction(long versionId, qvBool batched, qvDVector x, double f0floor, double f0ceil, double shiftm,
                            double fs, long fftl, long channelsPerOctave, long numberOfHarmonicsForExtraction,
                            long numberOfHarmonicsForRefinement, double vuvThreshold, qvVelmorinCallbackFunc callback,
                            void *userData)
 {
-    const F0Settings a = fixedAnalysis(versionId, f0floor, f0ceil, channelsPerOctave, numberOfHarmonicsForExtraction,
-                                       numberOfHarmonicsForRefinement, vuvThreshold);
-    return extractF0(nullptr, nullptr, x, a, shiftm, fs, fftl, versionId, driver, callback, userData, nullptr, nullptr);
+    const F0Extraction e{.analysis = fixedAnalysis(versionId, f0floor, f0ceil, channelsPerOctave,
+                                                   numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement,
+                                                   vuvThreshold),
+                         .versionId = versionId,
+                         .shiftm = shiftm,
+                         .fs = fs,
+                         .fftl = fftl,
+                         .batched = batched};
+    return velmorin::f0::extract(x, e, callback, userData, nullptr, nullptr);
 }
 
 // One frame with the fixed values of a version, on a candidate set of its
@@ -152,6 +91,62 @@ double fixedFrame(long versionId, KolvexF0Rec *tfrec, qvDVector x, double tc, qv
 }
 
 } // namespace
+
+qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinCallbackFunc callback, void *userData,
+                                 long *outNumChannels, qvDVectors **outF0CandidatesSeq)
+{
+    const F0Settings &a = e.analysis;
+    if (x == nullptr || x->length < 1) return nullptr;
+    const double ndivide = std::floor(e.fs / a.nominalSamplingFrequency);
+    if (!(ndivide >= 1.0)) {
+        qvWarning("velmorin kolvex F0: sampling frequency %f Hz is below the nominal %f Hz.\n", e.fs,
+                  a.nominalSamplingFrequency);
+        return nullptr;
+    }
+    F0FrameSettings settings;
+    settings.analysis = a;
+    settings.fs = e.fs / ndivide;
+    const double fsd = settings.fs;
+    const long channels = tfGetKolvexF0MaxChannel(a.f0floor, a.f0ceil, a.channelsPerOctave, nullptr) + 1;
+    const long batch = e.batched ? channels : 1;
+    int fastFlag = 0;
+    qvGetVectorPluginFastMode(e.vectorPlugin, &fastFlag);
+    const long order = tbGetKolvexFFTPow2Gen9(a.f0floor, a.correctionForBlackman, fsd, e.fftl, e.versionId);
+    OwnedRec tfrec(createRec(e.fftPlugin, e.vectorPlugin, settings, order, batch, channels, fastFlag, e.versionId));
+    if (tfrec == nullptr) {
+        qvWarning("velmorin kolvex F0: cannot initialize FFT.\n");
+        return nullptr;
+    }
+    if (outNumChannels != nullptr) *outNumChannels = channels;
+    OwnedVector frequencyList(
+        e.batched ? xtfGetKolvexF0FreqList(tfrec.get(), a.f0floor, a.f0ceil, a.channelsPerOctave, batch) : nullptr);
+    calibrateRecord(tfrec.get(), frequencyList.get());
+    OwnedVector xd(xdvdecimateex(x, static_cast<long>(ndivide), 0, 0));
+    if (e.vectorPlugin != nullptr && xd->plugin != e.vectorPlugin) dvsetplugin(xd.get(), e.vectorPlugin);
+    qv::pullForHost(xd.get());
+
+    const double s = e.shiftm / 1000.0;
+    const long nloop = static_cast<long>(std::floor(static_cast<double>(xd->length - 1) / fsd / s)) + 1;
+    OwnedVector f0(xdvallocul(e.vectorPlugin, nloop, 0));
+    OwnedVector level(xdvallocul(e.vectorPlugin, nloop, 0));
+    OwnedVector unvoicedF0(xdvallocul(e.vectorPlugin, nloop, 0));
+    const long workers = e.batched ? velmorin::frameWorkers(nloop) : 1;
+    CandidateSets candidates(outF0CandidatesSeq != nullptr, nloop, e.versionId >= 9 ? 3 : 2, workers);
+    const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::f0, userData);
+    const FrameRun run{tfrec.get(), xd.get(),    frequencyList.get(), s, nloop, workers,
+                       f0->data,    level->data, unvoicedF0->data};
+    if (!runFrames(run, {e.fftPlugin, e.vectorPlugin, order, batch, channels, fastFlag}, candidates, progress))
+        return nullptr;
+    tfrec.reset();
+    if (outF0CandidatesSeq != nullptr) *outF0CandidatesSeq = candidates.release();
+
+    OwnedVectors info(xdvsalloc(3));
+    info->vector[0] = f0.release();
+    info->vector[1] = level.release();
+    info->vector[2] = unvoicedF0.release();
+    if (!progress.report(100)) return nullptr;
+    return info.release();
+}
 
 double velmorin::f0::frameF0(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double tc,
                              qvDVector frequencyList, qvDVectors f0Candidates, double *outPeriodicityLevel,
@@ -207,6 +202,9 @@ void tfGetKolvexDefaultParams(double *f0floor, double *f0ceil, double *nominalSa
                                  nullptr, nullptr, 8);
 }
 
+// The batched driver runs the same way with or without a thread per channel
+// asked for: a frame's channels are far too little work to hand over, a
+// chunk of frames is not.
 qvDVectors xvelmorinKolvexF0BatchedGen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, double f0floor,
                                         double f0ceil, double shiftm, double fs, double nominalSamplingFrequency,
                                         long fftl, long channelsPerOctave, long numberOfHarmonicsForExtraction,
@@ -218,13 +216,20 @@ qvDVectors xvelmorinKolvexF0BatchedGen9(qvPlugin fftPlugin, qvPlugin vectorPlugi
                                         qvBool /*useThreadForChannel*/, long versionId, qvVelmorinCallbackFunc callback,
                                         void *userData, long *outNumChannels, qvDVectors **outF0CandidatesSeq)
 {
-    return extractF0(fftPlugin, vectorPlugin, x,
-                     F0Settings{f0floor, f0ceil, nominalSamplingFrequency, channelsPerOctave,
-                                numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, numberOfF0Candidates,
-                                vuvThreshold, tuningFactor, periodicityShaping, compensationCoefficient,
-                                exponentControl, correctionForBlackman, biasCorrection, dcRemoval, windowNormalization,
-                                useReciprocalLagWeight, calibration},
-                     shiftm, fs, fftl, versionId, Driver{true}, callback, userData, outNumChannels, outF0CandidatesSeq);
+    return velmorin::f0::extract(
+        x,
+        {.analysis = {f0floor, f0ceil, nominalSamplingFrequency, channelsPerOctave, numberOfHarmonicsForExtraction,
+                      numberOfHarmonicsForRefinement, numberOfF0Candidates, vuvThreshold, tuningFactor,
+                      periodicityShaping, compensationCoefficient, exponentControl, correctionForBlackman,
+                      biasCorrection, dcRemoval, windowNormalization, useReciprocalLagWeight, calibration},
+         .versionId = versionId,
+         .shiftm = shiftm,
+         .fs = fs,
+         .fftl = fftl,
+         .batched = QV_TRUE,
+         .fftPlugin = fftPlugin,
+         .vectorPlugin = vectorPlugin},
+        callback, userData, outNumChannels, outF0CandidatesSeq);
 }
 
 qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector x, double f0floor, double f0ceil,
@@ -237,13 +242,20 @@ qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDV
                                  qvBool calibration, long versionId, qvVelmorinCallbackFunc callback, void *userData,
                                  long *outNumChannels, qvDVectors **outF0CandidatesSeq)
 {
-    return extractF0(
-        fftPlugin, vectorPlugin, x,
-        F0Settings{f0floor, f0ceil, nominalSamplingFrequency, channelsPerOctave, numberOfHarmonicsForExtraction,
-                   numberOfHarmonicsForRefinement, numberOfF0Candidates, vuvThreshold, tuningFactor, periodicityShaping,
-                   compensationCoefficient, exponentControl, correctionForBlackman, biasCorrection, dcRemoval,
-                   windowNormalization, useReciprocalLagWeight, calibration},
-        shiftm, fs, fftl, versionId, Driver{false}, callback, userData, outNumChannels, outF0CandidatesSeq);
+    return velmorin::f0::extract(
+        x,
+        {.analysis = {f0floor, f0ceil, nominalSamplingFrequency, channelsPerOctave, numberOfHarmonicsForExtraction,
+                      numberOfHarmonicsForRefinement, numberOfF0Candidates, vuvThreshold, tuningFactor,
+                      periodicityShaping, compensationCoefficient, exponentControl, correctionForBlackman,
+                      biasCorrection, dcRemoval, windowNormalization, useReciprocalLagWeight, calibration},
+         .versionId = versionId,
+         .shiftm = shiftm,
+         .fs = fs,
+         .fftl = fftl,
+         .batched = QV_FALSE,
+         .fftPlugin = fftPlugin,
+         .vectorPlugin = vectorPlugin},
+        callback, userData, outNumChannels, outF0CandidatesSeq);
 }
 
 double tfKolvexF0Batched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
@@ -293,7 +305,7 @@ qvDVectors xvelmorinKolvexF0Gen9Default(qvDVector x, double f0floor, double f0ce
                                         long numberOfHarmonicsForRefinement, double vuvThreshold,
                                         qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(9, Driver{false}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(9, QV_FALSE, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }
@@ -303,7 +315,7 @@ qvDVectors xvelmorinKolvexF0Gen8Default(qvDVector x, double f0floor, double f0ce
                                         long numberOfHarmonicsForRefinement, double vuvThreshold,
                                         qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(8, Driver{false}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(8, QV_FALSE, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }
@@ -313,7 +325,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen9Default(qvDVector x, double f0floor, doub
                                                long numberOfHarmonicsForRefinement, double vuvThreshold,
                                                qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(9, Driver{true}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(9, QV_TRUE, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }
@@ -323,7 +335,7 @@ qvDVectors xvelmorinKolvexF0BatchedGen8Default(qvDVector x, double f0floor, doub
                                                long numberOfHarmonicsForRefinement, double vuvThreshold,
                                                qvVelmorinCallbackFunc callback, void *userData)
 {
-    return fixedExtraction(8, Driver{true}, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
+    return fixedExtraction(8, QV_TRUE, x, f0floor, f0ceil, shiftm, fs, fftl, channelsPerOctave,
                            numberOfHarmonicsForExtraction, numberOfHarmonicsForRefinement, vuvThreshold, callback,
                            userData);
 }

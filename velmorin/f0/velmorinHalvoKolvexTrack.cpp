@@ -62,15 +62,29 @@ qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLev
                                                 medianLevelScoreThreshold,
                                                 vuvScoreThreshold,
                                                 sourceMargindB,
-                                                useSimpleScoreInterpolation};
-    return velmorin::f0::autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, shiftm, fs, settings, outputF0,
+                                                useSimpleScoreInterpolation,
+                                                shiftm,
+                                                fs};
+    return velmorin::f0::autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, settings, outputF0,
                                       outputSkeltonF0, outputVuv);
 }
 
 qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
-                                  qvDVectors *f0CandidatesSeq, double shiftm, double fs, const F0TrackingSettings &t,
-                                  qvDVector outputF0, qvDVector *outputSkeltonF0, qvDVector *outputVuv)
+                                  qvDVectors *f0CandidatesSeq, double shiftm, double fs,
+                                  const F0TrackingSettings &settings, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                                  qvDVector *outputVuv)
 {
+    F0TrackingSettings t = settings;
+    t.shiftm = shiftm;
+    t.fs = fs;
+    return autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, t, outputF0, outputSkeltonF0, outputVuv);
+}
+
+qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
+                                  qvDVectors *f0CandidatesSeq, const F0TrackingSettings &t, qvDVector outputF0,
+                                  qvDVector *outputSkeltonF0, qvDVector *outputVuv)
+{
+    const double shiftm = t.shiftm, fs = t.fs;
     const long frames = tunedF0->length;
     double voicedLevel = 0.0, voicedSD = 0.0, voicedPowerLevel = 0.0, voicedPowerSD = 0.0;
     tfCalcVoicedInfo(f0CandidatesSeq, frames, t.voicedScoreThreshold, &voicedLevel, &voicedSD, &voicedPowerLevel,

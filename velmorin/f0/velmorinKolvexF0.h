@@ -160,8 +160,17 @@ double tfKolvexF0BatchedGen8Default(KolvexF0Rec *tfrec, qvDVector x, double tc, 
                                     long numberOfHarmonicsForExtraction, long numberOfHarmonicsForRefinement,
                                     double vuvThreshold, double *outPeriodicityLevel);
 
-// ---- Kernels on settings ----------------------------------------------------
+// ---- Entry and kernels on settings -------------------------------------------
 namespace velmorin::f0 {
+
+// The extraction of x with its record (the drivers above are this with their
+// arguments): new F0 information, which the caller frees, or null. The
+// record's driver is the serial or the batched one; the callback, the
+// channel count and the candidate sequence (new, freed with
+// tfFreeF0CandidatesSeq) are as for the batched driver; either output may
+// be null.
+qvDVectors extract(qvDVector x, const F0Extraction &extraction, qvVelmorinCallbackFunc callback, void *userData,
+                   long *outNumChannels, qvDVectors **outF0CandidatesSeq);
 
 // One frame (tfKolvexF0Batched) with the frame settings: the candidates by
 // the driver they select, the top candidate refined.
@@ -169,7 +178,12 @@ double frameF0(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector x, double
                qvDVectors f0Candidates, double *outPeriodicityLevel, double *outUnvoicedF0);
 
 // Automatic tracking (tfAutoF0Tracking) and the voicing refinement
-// (tfRefineVoicingDecision) with their settings.
+// (tfRefineVoicingDecision) with their settings; the second form of the
+// tracking takes the frame shift and rate apart (they replace the
+// settings'). QV_FALSE as for the entry points they serve.
+qvBool autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
+                    const F0TrackingSettings &settings, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                    qvDVector *outputVuv);
 qvBool autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
                     double shiftm, double fs, const F0TrackingSettings &settings, qvDVector outputF0,
                     qvDVector *outputSkeltonF0, qvDVector *outputVuv);

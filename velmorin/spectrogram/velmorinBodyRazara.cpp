@@ -273,11 +273,12 @@ long sbGetC03maFFTLength(double frameLength, double fs, long fftl)
 }
 
 qvDMatrix velmorin::razara::bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
-                                      double amplitudeScale, double shift, double frameLength, double fs, long fftl,
                                       qvVelmorinCallbackFunc callback, void *userData)
 {
+    const double amplitudeScale = settings.amplitudeScale, shift = settings.shiftm, frameLength = settings.frameLength,
+                 fs = settings.fs;
     if (!acceptable(waveform, f0, settings, amplitudeScale, shift, frameLength, fs)) return nullptr;
-    velmorin::OwnedFFT rec(qvInitFFT(static_cast<int>(fftOrder(frameLength, fs, fftl)), 33));
+    velmorin::OwnedFFT rec(qvInitFFT(static_cast<int>(fftOrder(frameLength, fs, settings.fftl)), 33));
     if (rec == nullptr) {
         qvWarning("velmorin analysis: cannot initialize FFT.\n");
         return nullptr;
@@ -303,8 +304,10 @@ qvDMatrix xvelmorinBodyC03ma(qvDVector waveform, qvDVector f0, double eta, doubl
                              double shift, double frameLength, double fs, long fftl, qvBool fastFlag, qvBool lx1Flag,
                              qvVelmorinCallbackFunc callback, void *userData)
 {
-    return velmorin::razara::bodyC03ma(waveform, f0, RazaraSpectrogramSettings{eta, pc, mag, fastFlag, lx1Flag},
-                                       amplitudeScale, shift, frameLength, fs, fftl, callback, userData);
+    return velmorin::razara::bodyC03ma(
+        waveform, f0,
+        RazaraSpectrogramSettings{eta, pc, mag, fastFlag, lx1Flag, amplitudeScale, shift, frameLength, fs, fftl},
+        callback, userData);
 }
 
 qvDMatrix xvelmorinBodyC03maLx1(qvDVector waveform, qvDVector f0, double eta, double pc, double mag,

@@ -5,6 +5,7 @@
 // engine version, the FFT-length rules, and the entry points that analyse a
 // waveform frame by frame along an F0 track.
 #include "matrix/matrix.h"
+#include "velmorin/spectrogram/velmorinSpectrogramSettings.h"
 #include "velmorin/velmorinEngine.h"
 
 // Defaults by internal version id: versions 8 and below lower F0 limit 70,
@@ -75,5 +76,19 @@ qvDMatrix xvelmorinKolvexBodyRegionGen8Default(qvDVector waveform, qvDVector f0,
                                                double correctionForBlackman, double shift, double fs, long fftl,
                                                qvBool dcRemoval, qvBool windowNormalization, qvBool powerFlag,
                                                qvVelmorinCallbackFunc callback, void *userData);
+
+namespace velmorin::spectrogram {
+
+// The analysis of frames start .. start + count - 1 with its record (the
+// region form above is this with its arguments; a count of 0 or less, or one
+// past the track's end, runs to the end): a new matrix, which the caller
+// frees, or null on failure or cancellation.
+qvDMatrix analyseRegion(qvDVector waveform, qvDVector f0, long start, long count, const SpectrogramAnalysis &analysis,
+                        qvVelmorinCallbackFunc callback, void *userData);
+// All frames.
+qvDMatrix analyse(qvDVector waveform, qvDVector f0, const SpectrogramAnalysis &analysis,
+                  qvVelmorinCallbackFunc callback, void *userData);
+
+} // namespace velmorin::spectrogram
 
 #endif

@@ -22,22 +22,30 @@ struct RazaraSpectrogramSettings {
     // The Lx1 variant: smoothing along time (at shifts up to 1.5 ms), no
     // low-spectrum mirroring and no safeguard lifter.
     qvBool lx1Flag = QV_FALSE;
+    // The waveform's full scale: 0 or 32768 for samples in the 16-bit range,
+    // 1.0 for samples of ±1.
+    double amplitudeScale = 1.0;
+    // Frame k of the F0 track lies at k shiftm milliseconds; frames are
+    // frameLength milliseconds long; fs is the waveform's rate (which the
+    // caller sets); the FFT covers a frame and at least fftl points.
+    double shiftm = 1.0;
+    double frameLength = 40.0;
+    double fs = 0.0;
+    long fftl = 1024;
 };
 
 namespace razara {
 
 // The first-generation spectrogram of the waveform along the F0 track
-// (shift and frameLength in ms, unvoiced frames read as 160 Hz): one row of
-// sbGetC03maFFTLength / 2 + 1 amplitudes per frame, for min(F0 frames,
-// round(waveform length / shift samples)) frames. amplitudeScale is the
-// waveform's full scale (0 or 32768: samples in 16-bit range). The padding
-// noise comes from the library's random generator. Progress goes to the
-// callback as type 16; a false answer stops the analysis. Null (with a
-// warning) for an empty waveform or track, a shift, frame length, fs, eta or
-// pc that is not positive, and on failure or cancellation.
-qvDMatrix bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings, double amplitudeScale,
-                    double shift, double frameLength, double fs, long fftl, qvVelmorinCallbackFunc callback,
-                    void *userData);
+// (unvoiced frames read as 160 Hz): one row of sbGetC03maFFTLength / 2 + 1
+// amplitudes per frame, for min(F0 frames, round(waveform length / shift
+// samples)) frames; a new matrix, which the caller frees. The padding noise
+// comes from the library's random generator. Progress goes to the callback
+// as type 16; a false answer stops the analysis. Null (with a warning) for
+// an empty waveform or track, a shift, frame length, fs, eta or pc that is
+// not positive, and on failure or cancellation.
+qvDMatrix bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
+                    qvVelmorinCallbackFunc callback, void *userData);
 
 } // namespace razara
 

@@ -2,7 +2,8 @@
 #define VELMORIN_SPECTROGRAM_SETTINGS_H
 
 // The settings of second-generation spectrum analysis, written once, with
-// each version's defaults.
+// each version's defaults, and what a spectrogram analysis runs with.
+#include "base/qvPluginRec.h"
 #include "base/qvTypes.h"
 
 namespace velmorin {
@@ -24,6 +25,26 @@ struct SpectrogramSettings {
     qvBool kevraniSmoothing = QV_TRUE;
     // Rows of powers instead of amplitudes.
     qvBool powerFlag = QV_FALSE;
+};
+
+// What a spectrogram analysis runs with: the spectrum settings and what the
+// run adds to them. The spectrum settings are kept apart from the run's
+// values because the analysis records hold them for their frame kernels.
+struct SpectrogramAnalysis {
+    SpectrogramSettings spectrum;
+    // The internal engine version id; spectrogram::defaultsFor gives its
+    // spectrum settings (the member default is version 1002's, as are the
+    // spectrum's).
+    long versionId = 1002;
+    // Frame k of the F0 track lies at k shiftm milliseconds of the waveform,
+    // sampled at fs (which the caller sets).
+    double shiftm = 1.0;
+    double fs = 0.0;
+    // Only shown in debug output: the spectrum settings set the FFT length.
+    long fftl = 1024;
+    // Where the records transform and allocate (null: the defaults).
+    qvPlugin fftPlugin = nullptr;
+    qvPlugin vectorPlugin = nullptr;
 };
 
 namespace spectrogram {

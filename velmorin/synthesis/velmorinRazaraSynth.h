@@ -139,10 +139,10 @@ qvDVector xvelmorinSynthTB07ca(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDV
                                qvBool lx1Flag, qvVelmorinCallbackFunc cb, void *ud);
 
 namespace velmorin::synthesis {
-// xvelmorinSynthTB07ca with its settings.
+// The graded-excitation synthesis with its settings (xvelmorinSynthTB07ca is
+// this with its arguments): a new wave, which the caller frees, or null.
 qvDVector synthesiseGraded(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDVector imap,
-                           const RazaraSynthesisSettings &s, double shiftm, double fs, qvVelmorinCallbackFunc cb,
-                           void *ud);
+                           const RazaraSynthesisSettings &settings, qvVelmorinCallbackFunc cb, void *ud);
 } // namespace velmorin::synthesis
 
 // The spectral movement of every frame: the standard deviation over time of

@@ -65,27 +65,22 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud)
 {
     const velmorin::SynthesisSettings settings{
-        {pconv, fconv, sconv, gdbw, gdsd, cornf, delfrac, frFlag, zpFlag, rpFlag, proportionalFlag},
+        {pconv, fconv, sconv, gdbw, gdsd, cornf, delfrac, frFlag, zpFlag, rpFlag, proportionalFlag, shiftm, fs},
         defaultF0,
         sigmoidAP,
         linearAP,
-        powerFlag};
-    return velmorin::synthesis::synthesise(fftPluginName, vecplugin, f0, vuv, ap, sourceFrameOffset, sgram,
-                                           sgramFrameOffset, settings, shiftm, fs, cb, ud);
+        powerFlag,
+        sourceFrameOffset,
+        sgramFrameOffset,
+        fftPluginName,
+        vecplugin};
+    return velmorin::synthesis::synthesise(f0, vuv, ap, sgram, settings, cb, ud);
 }
 
-velmorin::SynthesisSettings velmorin::synthesis::defaultsFor(long versionId)
+qvDVector velmorin::synthesis::synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, qvDMatrix sgram,
+                                          const SynthesisSettings &s, qvVelmorinCallbackFunc cb, void *ud)
 {
-    SynthesisSettings d;
-    d.sigmoidAP = versionId >= 1002 ? QV_TRUE : QV_FALSE;
-    return d;
-}
-
-qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv,
-                                          qvDMatrix ap, double sourceFrameOffset, qvDMatrix sgram,
-                                          double sgramFrameOffset, const SynthesisSettings &s, double shiftm, double fs,
-                                          qvVelmorinCallbackFunc cb, void *ud)
-{
+    const double shiftm = s.shiftm, fs = s.fs;
     const char *name = "xvelmorinKolvexSynthNx";
     if (fs == 0.0 || shiftm == 0.0 || s.pconv == 0.0 || s.fconv == 0.0 || s.sconv == 0.0) {
         qvWarning("velmorin synth: wrong parameter value\n");
@@ -97,7 +92,7 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
     }
 
     const int order = qvNextPow2(static_cast<int>(2 * sgram->col - 2));
-    NamedFFTPlugin plugin(fftPluginName);
+    NamedFFTPlugin plugin(s.fftPluginName);
     OwnedFFT dual(qvInitBatchedFFTByPlugin(plugin.get(), order, 2, enginePrecision));
     OwnedFFT single(dual != nullptr ? qvInitFFTByPlugin(plugin.get(), order, enginePrecision) : nullptr);
     if (single == nullptr) {
@@ -106,7 +101,7 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
     }
     const long fftl = qvGetFFTLength(single.get());
     std::unique_ptr<VelmorinSynthInfoKolvex, InfoFree> info(
-        xtsCreateSynthInfo(vecplugin, single.get(), s.fconv, s.gdbw, s.cornf, fs, s.frFlag, s.rpFlag));
+        xtsCreateSynthInfo(s.vectorPlugin, single.get(), s.fconv, s.gdbw, s.cornf, fs, s.frFlag, s.rpFlag));
     qvDebug(50, name, "fs = %f, shiftm = %f, defaultF0 = %f, sconv = %f, f0 frames = %ld, filter frames = %ld\n", fs,
             shiftm, s.defaultF0, s.sconv, f0->length, sgram->row);
 
@@ -115,7 +110,7 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
     OwnedVector out(velmorin::zeros(total));
 
     auto interpolate = [&](long n, double previousPhase, SourceSample &sample) {
-        return tsInterpolateSource(f0, vuv, sourceFrameOffset, n, s.pconv, s.sconv, shiftm, fs, s.defaultF0,
+        return tsInterpolateSource(f0, vuv, s.sourceFrameOffset, n, s.pconv, s.sconv, shiftm, fs, s.defaultF0,
                                    previousPhase, &sample.f0, &sample.f0Raw, &sample.vuv, &sample.phase,
                                    &sample.location, &sample.noiseSize) != 0;
     };
@@ -138,7 +133,7 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
             tsUpdateFractionalF0SpectrumBuffer(info.get(), fractionalIndex, deviation);
             const long index = n + 1 - fftl / 2;
             qvDebug(100, name, "outputBufferIndex = %ld, call tsSynthFrameBatchedSI\n", index);
-            velmorin::synthesis::synthFrame(scratch, dual.get(), ap, sourceFrameOffset, sgram, sgramFrameOffset,
+            velmorin::synthesis::synthFrame(scratch, dual.get(), ap, s.sourceFrameOffset, sgram, s.sgramFrameOffset,
                                             position, info->idcv, fs, current.f0Raw, current.vuv, current.noiseSize,
                                             s.sigmoidAP, s.linearAP, s.powerFlag, s.zpFlag,
                                             info->spectrumBufferBatched, info->fractionalF0SpectrumBatched,

@@ -135,14 +135,15 @@ qvDVector xvelmorinSynthTB07ca(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDV
                                qvBool lx1Flag, qvVelmorinCallbackFunc cb, void *ud)
 {
     const velmorin::RazaraSynthesisSettings settings{
-        {pconv, fconv, sconv, gdbw, gdsd, cornf, delfrac, frFlag, zpFlag, rpFlag, proportionalFlag}, lx1Flag};
-    return velmorin::synthesis::synthesiseGraded(sgram, f0, ap, imap, settings, shiftm, fs, cb, ud);
+        {pconv, fconv, sconv, gdbw, gdsd, cornf, delfrac, frFlag, zpFlag, rpFlag, proportionalFlag, shiftm, fs},
+        lx1Flag};
+    return velmorin::synthesis::synthesiseGraded(sgram, f0, ap, imap, settings, cb, ud);
 }
 
 qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDVector imap,
-                                                const RazaraSynthesisSettings &s, double shiftm, double fs,
-                                                qvVelmorinCallbackFunc cb, void *ud)
+                                                const RazaraSynthesisSettings &s, qvVelmorinCallbackFunc cb, void *ud)
 {
+    const double shiftm = s.shiftm, fs = s.fs;
     const char *name = "xvelmorinSynthTB07ca";
     const long frames = commonFrames(sgram, f0, ap);
     if (frames < 1 || !powerOfTwo(2 * (sgram->col - 1))) {

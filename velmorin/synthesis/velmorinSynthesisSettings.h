@@ -3,6 +3,7 @@
 
 // The settings of the second-generation synthesiser, written once, with
 // each version's defaults.
+#include "base/qvPluginRec.h"
 #include "base/qvTypes.h"
 
 namespace velmorin {
@@ -26,6 +27,10 @@ struct SynthesisCommonSettings {
     qvBool zpFlag = QV_FALSE;
     qvBool rpFlag = QV_TRUE;
     qvBool proportionalFlag = QV_FALSE;
+    // The frames of the F0 contour and the spectrogram lie every shiftm
+    // milliseconds; the output is sampled at fs (which the caller sets).
+    double shiftm = 1.0;
+    double fs = 0.0;
 };
 
 // The member defaults are those of versions 1002 and later;
@@ -40,6 +45,14 @@ struct SynthesisSettings : SynthesisCommonSettings {
     qvBool linearAP = QV_FALSE;
     // The spectrogram holds powers (else amplitudes).
     qvBool powerFlag = QV_FALSE;
+    // The frames (fractional) at which the F0 contour and the spectrogram
+    // start.
+    double sourceFrameOffset = 0.0;
+    double sgramFrameOffset = 0.0;
+    // The FFT plug-in loaded by name for the synthesis's records (null or
+    // empty: the default FFT); the vector plug-in is not used.
+    const char *fftPluginName = nullptr;
+    qvPlugin vectorPlugin = nullptr;
 };
 
 namespace synthesis {

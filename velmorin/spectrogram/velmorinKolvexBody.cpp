@@ -14,6 +14,7 @@
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 
+using velmorin::SpectrogramAnalysis;
 using velmorin::SpectrogramSettings;
 
 namespace {
@@ -45,18 +46,39 @@ struct FrameScratch {
     velmorin::OwnedVector smoothed;
 };
 
-qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector waveform, qvDVector f0, long start,
-                        long count, const SpectrogramSettings &settings, double shift, double fs, long fftl,
-                        long versionId, qvVelmorinCallbackFunc callback, void *userData)
+// The wrappers' analysis: the version's defaults with their arguments, no
+// plug-ins.
+SpectrogramAnalysis fixedAnalysis(long versionId, double lowerF0Limit, double compensationCoefficient,
+                                  double correctionForBlackman, double shift, double fs, long fftl, qvBool dcRemoval,
+                                  qvBool powerFlag)
+{
+    SpectrogramAnalysis a{.spectrum = velmorin::spectrogram::defaultsFor(versionId),
+                          .versionId = versionId,
+                          .shiftm = shift,
+                          .fs = fs,
+                          .fftl = fftl};
+    a.spectrum.lowerF0Limit = lowerF0Limit;
+    a.spectrum.compensationCoefficient = compensationCoefficient;
+    a.spectrum.correctionForBlackman = correctionForBlackman;
+    a.spectrum.dcRemoval = dcRemoval;
+    a.spectrum.powerFlag = powerFlag;
+    return a;
+}
+
+} // namespace
+
+qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0, long start, long count,
+                                               const SpectrogramAnalysis &a, qvVelmorinCallbackFunc callback,
+                                               void *userData)
 {
     if (waveform == nullptr || waveform->length < 1 || f0 == nullptr || start < 0 || start >= f0->length)
         return nullptr;
     int fastFlag = 0;
-    qvGetVectorPluginFastMode(vectorPlugin, &fastFlag);
+    qvGetVectorPluginFastMode(a.vectorPlugin, &fastFlag);
     qvDebug(50, "xvelmorinKolvexBodyRegionGen9", "fastFlag = %d\n", fastFlag);
     // A length of 0 asks for order 0, which no FFT record accepts.
     const long fftLength =
-        tbGetKolvexFFTLength(settings.lowerF0Limit, settings.correctionForBlackman, fs, fftl, versionId);
+        tbGetKolvexFFTLength(a.spectrum.lowerF0Limit, a.spectrum.correctionForBlackman, a.fs, a.fftl, a.versionId);
     const long order = fftLength > 0 ? std::countr_zero(static_cast<unsigned long>(fftLength)) : 0;
     if (count <= 0 || count > f0->length - start) count = f0->length - start;
     const long workers = velmorin::frameWorkers(count);
@@ -64,12 +86,12 @@ qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector wav
     // calling thread, as FFT plans may not be made concurrently.
     std::vector<FrameScratch> scratch;
     for (long w = 0; w < workers; w++) {
-        std::unique_ptr<KolvexBodyRec, BodyFree> body(velmorin::spectrogram::createRec(
-            fftPlugin, vectorPlugin, settings, order, 1, 1, QV_FALSE, fastFlag, QV_FALSE, fs, versionId));
+        std::unique_ptr<KolvexBodyRec, BodyFree> body(createRec(a.fftPlugin, a.vectorPlugin, a.spectrum, order, 1, 1,
+                                                                QV_FALSE, fastFlag, QV_FALSE, a.fs, a.versionId));
         if (body == nullptr) break;
         const long length = tbGetBodyRecFFTLength(body.get());
-        scratch.push_back({std::move(body), velmorin::OwnedVector(xdvallocul(vectorPlugin, length, 0)),
-                           velmorin::OwnedVector(xdvallocul(vectorPlugin, length, 0))});
+        scratch.push_back({std::move(body), velmorin::OwnedVector(xdvallocul(a.vectorPlugin, length, 0)),
+                           velmorin::OwnedVector(xdvallocul(a.vectorPlugin, length, 0))});
     }
     if (scratch.empty()) {
         qvWarning("velmorin analysis: cannot initialize FFT.\n");
@@ -79,7 +101,7 @@ qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector wav
     const long length = tbGetBodyRecFFTLength(scratch.front().body.get());
     // Every row is written by its frame before the matrix is handed out.
     velmorin::OwnedMatrix specgram(xdmalloc(count, length / 2 + 1));
-    if (vectorPlugin != nullptr && waveform->plugin != vectorPlugin) dvsetplugin(waveform, vectorPlugin);
+    if (a.vectorPlugin != nullptr && waveform->plugin != a.vectorPlugin) dvsetplugin(waveform, a.vectorPlugin);
     qv::pullForHost(waveform);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::spectrogram, userData);
     std::atomic<bool> failed{false};
@@ -87,13 +109,12 @@ qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector wav
         FrameScratch &w = scratch[static_cast<size_t>(worker)];
         for (long ii = begin; ii < end && !failed.load(std::memory_order_relaxed); ii++) {
             sbSetCurrentFrame(ii);
-            const double time = static_cast<double>(start + ii) * shift / 1000.0;
+            const double time = static_cast<double>(start + ii) * a.shiftm / 1000.0;
             const double frameF0 = f0->data[start + ii] > 0.0 ? f0->data[start + ii] : unvoicedF0;
             qvDebug(100, "xvelmorinKolvexBodyRegionGen9", "ii = %ld / %ld, currentTime = %f, currentF0 = %f\n", ii,
                     count, time, frameF0);
-            if (!velmorin::spectrogram::spectrogramFrame(w.body.get(), w.body->spectrogramSettings, fs, waveform, time,
-                                                         frameF0, w.spectrum.get(), w.smoothed.get(),
-                                                         specgram->data[ii]))
+            if (!spectrogramFrame(w.body.get(), w.body->spectrogramSettings, a.fs, waveform, time, frameF0,
+                                  w.spectrum.get(), w.smoothed.get(), specgram->data[ii]))
                 failed.store(true);
         }
     };
@@ -107,20 +128,11 @@ qvDMatrix analyseRegion(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector wav
     return cancelled ? nullptr : specgram.release();
 }
 
-// The wrappers' settings: the version's defaults with their arguments.
-SpectrogramSettings fixedSettings(long versionId, double lowerF0Limit, double compensationCoefficient,
-                                  double correctionForBlackman, qvBool dcRemoval, qvBool powerFlag)
+qvDMatrix velmorin::spectrogram::analyse(qvDVector waveform, qvDVector f0, const SpectrogramAnalysis &a,
+                                         qvVelmorinCallbackFunc callback, void *userData)
 {
-    SpectrogramSettings s = velmorin::spectrogram::defaultsFor(versionId);
-    s.lowerF0Limit = lowerF0Limit;
-    s.compensationCoefficient = compensationCoefficient;
-    s.correctionForBlackman = correctionForBlackman;
-    s.dcRemoval = dcRemoval;
-    s.powerFlag = powerFlag;
-    return s;
+    return analyseRegion(waveform, f0, 0, 0, a, callback, userData);
 }
-
-} // namespace
 
 bool velmorin::spectrogram::spectrogramFrame(KolvexBodyRec *body, const SpectrogramSettings &s, double fs, qvDVector x,
                                              double time, double f0, qvDVector spectrum, qvDVector smoothed,
@@ -145,20 +157,6 @@ bool velmorin::spectrogram::spectrogramFrame(KolvexBodyRec *body, const Spectrog
         row[i] = s.powerFlag ? power : std::sqrt(power);
     }
     return true;
-}
-
-velmorin::SpectrogramSettings velmorin::spectrogram::defaultsFor(long versionId)
-{
-    SpectrogramSettings d;
-    d.kevraniSmoothing = versionId >= 1002 ? QV_TRUE : QV_FALSE;
-    if (versionId >= 9) return d;
-    d.lowerF0Limit = 70.0;
-    d.compensationCoefficient = -0.2;
-    d.exponentControl = 1.0;
-    d.correctionForBlackman = 1.2;
-    d.dcRemoval = QV_FALSE;
-    d.windowNormalization = QV_FALSE;
-    return d;
 }
 
 void tbGetKolvexDefaultParamsGen9(double *lowerF0Limit, double *compensationCoefficient, double *kevraniCoefficient,
@@ -211,11 +209,17 @@ qvDMatrix xvelmorinKolvexBodyRegionGen9(qvPlugin fftPlugin, qvPlugin vectorPlugi
                                         qvBool windowNormalization, qvBool kevraniSmoothing, qvBool powerFlag,
                                         long versionId, qvVelmorinCallbackFunc callback, void *userData)
 {
-    return analyseRegion(fftPlugin, vectorPlugin, waveform, f0, start, count,
-                         SpectrogramSettings{lowerF0Limit, compensationCoefficient, kevraniCoefficient, exponentControl,
-                                             correctionForBlackman, dcRemoval, windowNormalization, kevraniSmoothing,
-                                             powerFlag},
-                         shift, fs, fftl, versionId, callback, userData);
+    return velmorin::spectrogram::analyseRegion(
+        waveform, f0, start, count,
+        {.spectrum = {lowerF0Limit, compensationCoefficient, kevraniCoefficient, exponentControl, correctionForBlackman,
+                      dcRemoval, windowNormalization, kevraniSmoothing, powerFlag},
+         .versionId = versionId,
+         .shiftm = shift,
+         .fs = fs,
+         .fftl = fftl,
+         .fftPlugin = fftPlugin,
+         .vectorPlugin = vectorPlugin},
+        callback, userData);
 }
 
 qvDMatrix xvelmorinKolvexBodyGen9Ex(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDVector waveform, qvDVector f0,
@@ -237,10 +241,10 @@ qvDMatrix xvelmorinKolvexBodyRegionGen9Default(qvDVector waveform, qvDVector f0,
                                                void *userData)
 {
     // Version 9 with the Kevrani smoothing of the later versions.
-    SpectrogramSettings s =
-        fixedSettings(9, lowerF0Limit, compensationCoefficient, correctionForBlackman, dcRemoval, powerFlag);
-    s.kevraniSmoothing = QV_TRUE;
-    return analyseRegion(nullptr, nullptr, waveform, f0, start, count, s, shift, fs, fftl, 9, callback, userData);
+    SpectrogramAnalysis a = fixedAnalysis(9, lowerF0Limit, compensationCoefficient, correctionForBlackman, shift, fs,
+                                          fftl, dcRemoval, powerFlag);
+    a.spectrum.kevraniSmoothing = QV_TRUE;
+    return velmorin::spectrogram::analyseRegion(waveform, f0, start, count, a, callback, userData);
 }
 
 qvDMatrix xvelmorinKolvexBodyGen9Default(qvDVector waveform, qvDVector f0, double lowerF0Limit,
@@ -259,10 +263,10 @@ qvDMatrix xvelmorinKolvexBodyRegionGen8Default(qvDVector waveform, qvDVector f0,
                                                qvBool dcRemoval, qvBool windowNormalization, qvBool powerFlag,
                                                qvVelmorinCallbackFunc callback, void *userData)
 {
-    SpectrogramSettings s =
-        fixedSettings(8, lowerF0Limit, compensationCoefficient, correctionForBlackman, dcRemoval, powerFlag);
-    s.windowNormalization = windowNormalization;
-    return analyseRegion(nullptr, nullptr, waveform, f0, start, count, s, shift, fs, fftl, 8, callback, userData);
+    SpectrogramAnalysis a = fixedAnalysis(8, lowerF0Limit, compensationCoefficient, correctionForBlackman, shift, fs,
+                                          fftl, dcRemoval, powerFlag);
+    a.spectrum.windowNormalization = windowNormalization;
+    return velmorin::spectrogram::analyseRegion(waveform, f0, start, count, a, callback, userData);
 }
 
 qvDMatrix xvelmorinKolvexBodyGen8Default(qvDVector waveform, qvDVector f0, double lowerF0Limit,
