@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "platform/window/messageQueue.h"
 #include "platform/window/qvWinBackend.h"
+#include "platform/window/recordBackend.h"
 
 // The GTK 3 back end of the window layer. A frame is a GtkWindow holding a
 // vertical box: a slot for the menu bar above the client area. The client
@@ -35,55 +35,39 @@ inline qvWinHandle fromData(gpointer data)
     return static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data));
 }
 
-struct Window {
+// A window's record with its widgets and the state of their signals.
+struct Window : qv::window::WindowRecord {
     // Frames: the height the menu bar takes above the client area (0 without
     // one).
     int menuBarHeight() const;
 
-    qvWinHandle handle = 0;
-    int kind = 0;
-    qvWinHandle parent = 0;
-    intptr_t id = 0;
-    unsigned style = 0;
-    int x = 0, y = 0, width = 0, height = 0; // the toolkit's rectangle
-    std::string text;                        // in the process code page
     GtkWidget *widget = nullptr;             // the window or the control itself
     GtkWidget *client = nullptr;             // frames and boxes: the placement container
     GtkWidget *menuSlot = nullptr;           // frames: where a menu bar goes
     GtkIMContext *im = nullptr;              // frames: typed text outside text widgets
     bool preedit = false;                    // the input method is composing
     GObject *tray = nullptr;                 // frames: the tray icon
-    bool closable = true;
-    bool acceptDrops = false;
     GtkWidget *radioPartner = nullptr;       // radio buttons: checked to clear the button
-    bool destroying = false;
-    bool checked = false;                    // radio buttons: the state the toolkit set
     bool settingCheck = false;               // a state change of ours, not a click
-    int progressMinimum = 0, progressMaximum = 100, progressPosition = 0, progressStep = 10;
     int clientWidth = -1, clientHeight = -1; // last size reported as QV_WM_SIZE
     double wheelX = 0, wheelY = 0;           // smooth scrolling not yet a whole notch
     // Tool bars, status bars and tab strips (gtkBars.cpp).
     std::vector<GdkPixbuf *> images;         // tool bars: images cut from the strip, owned
     std::map<intptr_t, GtkToolItem *> toolButtons;
-    std::vector<int> statusEdges;            // status bars: right edges, -1 to the end
-    std::vector<GtkWidget *> statusParts;
+    std::vector<GtkWidget *> statusParts;    // status bars: a label in a frame each
     bool settingTab = false;                 // a tab change of ours, not a pick
     // Edits, lists and combos.
     GtkWidget *field = nullptr;              // the entry, text view or tree view inside the widget
-    std::vector<std::string> rowBytes;       // lists and combos: the exact bytes of each row
     int quiet = 0;                           // changes of ours that report nothing
     std::deque<GdkEvent *> heldKeys;         // keys waiting for the toolkit's pre-translation
     // Scroll and track bars.
-    qvWinScrollInfo scroll{0, 100, 0, 0};
     bool dragging = false;                   // a pointer button holds the thumb
-    std::string valueText;                   // drawn over a track bar
     // Canvases: the scroll bars' adjustments (horizontal, vertical), the
     // image shown (a reference of ours) and whether a draw is under way.
     GtkAdjustment *canvasScroll[2] = {nullptr, nullptr};
     cairo_surface_t *canvasSurface = nullptr;
     bool canvasDrawing = false;
     bool settingScroll = false;
-    int cursor = 0;                          // QV_CURSOR_ shape over the canvas
     std::map<intptr_t, GtkWidget *> pictures; // Image components' pictures, by id (gtkImages.cpp)
 };
 
@@ -127,13 +111,12 @@ struct MessageBoxRecord {
     int answer;
 };
 
-class GtkBackend : public qvWinBackendInterface {
+class GtkBackend : public qv::window::RecordBackend<Window> {
 public:
     GtkBackend();
     ~GtkBackend() override;
 
     // --- For tests and the toolkit's own tools -----------------------------
-    Window *record(qvWinHandle handle);
     GtkWidget *widget(qvWinHandle handle);
     // The handle of one of our widgets, or 0.
     qvWinHandle handleOf(GtkWidget *widget);
@@ -168,10 +151,6 @@ public:
     intptr_t defaultProcedure(qvWinHandle window, unsigned message, intptr_t p1, intptr_t p2) override;
     qvWinHandle create(const qvWinCreate &spec) override;
     void destroy(qvWinHandle window) override;
-    bool exists(qvWinHandle window) override;
-    int kind(qvWinHandle window) override;
-    unsigned style(qvWinHandle window) override;
-    qvWinHandle parent(qvWinHandle window) override;
     bool move(qvWinHandle window, int x, int y, int width, int height, bool repaint) override;
     bool windowRect(qvWinHandle window, qvWinRect *rect) override;
     bool clientRect(qvWinHandle window, qvWinRect *rect) override;
@@ -237,13 +216,10 @@ public:
     int insertRow(qvWinHandle list, int index, const char *text) override;
     bool removeRow(qvWinHandle list, int index) override;
     bool clearRows(qvWinHandle list) override;
-    int rowCount(qvWinHandle list) override;
-    int rowText(qvWinHandle list, int index, char *buffer, int size) override;
     bool selectRow(qvWinHandle list, int index, bool selected) override;
     int selectedRow(qvWinHandle list) override;
     bool rowSelected(qvWinHandle list, int index) override;
     bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
-    bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
     bool setTrackTicks(qvWinHandle bar, int frequency) override;
     bool setTrackValueText(qvWinHandle bar, const char *text) override;
     char *runDialog(const qvWinDialogRequest &request) override;
@@ -259,8 +235,6 @@ public:
     bool systemColor(int which, unsigned long *pixel) override;
 
     // --- Inside the back end --------------------------------------------------
-    // Hands a message to the window procedure at once.
-    intptr_t send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
     // A message with the time and pointer position (GUI thread only).
     qvWinMessage stamp(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
     // The GLib source's turn: posted messages that no getMessage waits for.
@@ -300,16 +274,12 @@ private:
     void connectClient(Window &w, GtkWidget *client);
     void connectControl(Window &w);
     void applyProgress(Window &w);
-    void collect(qvWinHandle handle, std::vector<qvWinHandle> &out);
     void forget(qvWinHandle handle);
     bool takePosted(qvWinMessage *message);
 
     GtkWidget *makeBar(Window &w, const qvWinCreate &spec);
     std::map<qvWinMenu, Menu> menus_;
     qvWinMenu nextMenu_ = 1;
-    std::map<qvWinHandle, std::unique_ptr<Window>> windows_;
-    std::set<qvWinHandle> toplevels_;
-    qvWinHandle nextHandle_ = 1;
     qv::window::MessageQueue queue_;
     GSource *source_ = nullptr;
     std::vector<int> loopDepths_;   // main-loop depths of the running getMessage calls

@@ -39,8 +39,7 @@ void onSwitchPage(GtkNotebook *, GtkWidget *, guint, gpointer data)
 {
     Window *w = backend()->record(fromData(data));
     if (w == nullptr || w->settingTab) return;
-    qvWinNotify header = {w->handle, w->id, QV_TCN_SELCHANGE, 0};
-    backend()->send(w->parent, QV_WM_NOTIFY, w->id, reinterpret_cast<intptr_t>(&header));
+    backend()->tabPicked(*w);
 }
 
 struct ToolSignal {
@@ -58,8 +57,7 @@ void onToolClicked(GtkToolButton *, gpointer data)
     auto *signal = static_cast<ToolSignal *>(data);
     Window *w = backend()->record(signal->bar);
     if (w == nullptr || w->settingCheck) return;
-    backend()->send(w->parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(signal->id), QV_BN_CLICKED),
-                    static_cast<intptr_t>(signal->bar));
+    backend()->toolButtonClicked(*w, signal->id);
 }
 
 gboolean onToolTip(GtkWidget *, gint, gint, gboolean, GtkTooltip *tooltip, gpointer data)
@@ -67,9 +65,7 @@ gboolean onToolTip(GtkWidget *, gint, gint, gboolean, GtkTooltip *tooltip, gpoin
     auto *signal = static_cast<ToolSignal *>(data);
     Window *w = backend()->record(signal->bar);
     if (w == nullptr) return FALSE;
-    qvWinNotify header = {signal->bar, signal->id, QV_TTN_GETDISPINFO, 0};
-    const auto *text = reinterpret_cast<const char *>(
-        backend()->send(w->parent, QV_WM_NOTIFY, signal->id, reinterpret_cast<intptr_t>(&header)));
+    const char *text = backend()->askToolTip(*w, signal->id);
     if (text == nullptr || text[0] == '\0') return FALSE;
     gtk_tooltip_set_text(tooltip, toUtf8(text).c_str());
     return TRUE;

@@ -113,11 +113,10 @@ bool GtkBackend::setDefaultButton(qvWinHandle button, bool isDefault)
     Window *w = record(button);
     if (w == nullptr || !GTK_IS_BUTTON(w->widget)) return false;
     GtkStyleContext *context = gtk_widget_get_style_context(w->widget);
+    w->setStyleBit(QV_WS_DEFAULT_BUTTON, isDefault);
     if (isDefault) {
-        w->style |= QV_WS_DEFAULT_BUTTON;
         gtk_style_context_add_class(context, "default");
     } else {
-        w->style &= ~static_cast<unsigned>(QV_WS_DEFAULT_BUTTON);
         gtk_style_context_remove_class(context, "default");
     }
     return true;
@@ -138,8 +137,7 @@ bool GtkBackend::setProgressPosition(qvWinHandle bar, int position)
     Window *w = record(bar);
     if (w == nullptr || w->kind != QV_WIN_PROGRESS_BAR) return false;
     // A bar shows at most its range.
-    w->progressPosition = std::clamp(position, std::min(w->progressMinimum, w->progressMaximum),
-                                     std::max(w->progressMinimum, w->progressMaximum));
+    w->progressPosition = w->progressInRange(position);
     applyProgress(*w);
     return true;
 }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/gtk/gtkBackend.h"
@@ -21,11 +20,6 @@ Window *recordOf(gpointer data)
     return backend()->record(static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data)));
 }
 
-bool hasRows(int kind)
-{
-    return kind == QV_WIN_LIST || kind == QV_WIN_COMBO || kind == QV_WIN_COMBO_EDITABLE;
-}
-
 // A row as shown: valid UTF-8 as it is, other bytes as a file name.
 std::string displayText(const std::string &bytes)
 {
@@ -36,35 +30,30 @@ std::string displayText(const std::string &bytes)
     return out;
 }
 
-void notify(const Window &w, int code)
-{
-    backend()->send(w.parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(w.id), code), static_cast<intptr_t>(w.handle));
-}
-
 void onEntryChanged(GtkEditable *, gpointer data)
 {
     Window *w = recordOf(data);
     if (w == nullptr || w->quiet > 0) return;
     // A row picked from a combo's list fills its entry: the pick reports.
     if (w->kind == QV_WIN_COMBO_EDITABLE && gtk_combo_box_get_active(GTK_COMBO_BOX(w->widget)) >= 0) return;
-    notify(*w, w->kind == QV_WIN_COMBO_EDITABLE ? QV_CBN_EDITCHANGE : QV_EN_CHANGE);
+    backend()->notifyParent(*w, w->kind == QV_WIN_COMBO_EDITABLE ? QV_CBN_EDITCHANGE : QV_EN_CHANGE);
 }
 
 void onBufferChanged(GtkTextBuffer *, gpointer data)
 {
     Window *w = recordOf(data);
-    if (w != nullptr && w->quiet == 0) notify(*w, QV_EN_CHANGE);
+    if (w != nullptr && w->quiet == 0) backend()->notifyParent(*w, QV_EN_CHANGE);
 }
 
 void onSelectionChanged(GtkTreeSelection *, gpointer data)
 {
     Window *w = recordOf(data);
-    if (w != nullptr && w->quiet == 0) notify(*w, QV_LBN_SELCHANGE);
+    if (w != nullptr && w->quiet == 0) backend()->notifyParent(*w, QV_LBN_SELCHANGE);
 }
 
 void onRowActivated(GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer data)
 {
-    if (Window *w = recordOf(data)) notify(*w, QV_LBN_DBLCLK);
+    if (Window *w = recordOf(data)) backend()->notifyParent(*w, QV_LBN_DBLCLK);
 }
 
 void onComboChanged(GtkComboBox *combo, gpointer data)
@@ -73,12 +62,12 @@ void onComboChanged(GtkComboBox *combo, gpointer data)
     // Typing in the entry changes the combo too, without a row: the entry
     // reports that.
     if (w == nullptr || w->quiet > 0 || gtk_combo_box_get_active(combo) < 0) return;
-    notify(*w, QV_CBN_SELCHANGE);
+    backend()->notifyParent(*w, QV_CBN_SELCHANGE);
 }
 
 gboolean onEditFocus(GtkWidget *, GdkEventFocus *event, gpointer data)
 {
-    if (Window *w = recordOf(data)) notify(*w, event->in ? QV_EN_SETFOCUS : QV_EN_KILLFOCUS);
+    if (Window *w = recordOf(data)) backend()->notifyParent(*w, event->in ? QV_EN_SETFOCUS : QV_EN_KILLFOCUS);
     return FALSE;
 }
 
@@ -212,7 +201,7 @@ bool GtkBackend::setFieldText(Window &w, const std::string &utf8)
             Quiet quiet(w);
             gtk_text_buffer_set_text(buffer, utf8.data(), static_cast<gint>(utf8.size()));
         }
-        notify(w, QV_EN_CHANGE);
+        backend()->notifyParent(w, QV_EN_CHANGE);
         return true;
     }
     if (GtkEntry *entry = entryOf(w)) {
@@ -220,7 +209,7 @@ bool GtkBackend::setFieldText(Window &w, const std::string &utf8)
             Quiet quiet(w);
             gtk_entry_set_text(entry, utf8.c_str());
         }
-        if (w.kind == QV_WIN_EDIT) notify(w, QV_EN_CHANGE);
+        if (w.kind == QV_WIN_EDIT) backend()->notifyParent(w, QV_EN_CHANGE);
         return true;
     }
     return w.kind == QV_WIN_COMBO || w.kind == QV_WIN_LIST;
@@ -242,7 +231,7 @@ bool GtkBackend::fieldText(Window &w, std::string *out)
     }
     if (w.kind == QV_WIN_COMBO) {
         const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(w.widget));
-        *out = active >= 0 && active < static_cast<int>(w.rowBytes.size()) ? w.rowBytes[static_cast<size_t>(active)] : "";
+        *out = active >= 0 && active < static_cast<int>(w.rows.size()) ? w.rows[static_cast<size_t>(active)] : "";
         return true;
     }
     return false;
@@ -279,8 +268,7 @@ bool GtkBackend::setEditReadOnly(qvWinHandle edit, bool readOnly)
     } else {
         return false;
     }
-    if (readOnly) w->style |= QV_WS_READ_ONLY;
-    else w->style &= ~static_cast<unsigned>(QV_WS_READ_ONLY);
+    w->setStyleBit(QV_WS_READ_ONLY, readOnly);
     return true;
 }
 
@@ -319,9 +307,8 @@ bool GtkBackend::setControlFont(qvWinHandle control, const char *face, int heigh
 int GtkBackend::insertRow(qvWinHandle list, int index, const char *text)
 {
     Window *w = record(list);
-    if (w == nullptr || !hasRows(w->kind) || text == nullptr) return -1;
-    const int count = static_cast<int>(w->rowBytes.size());
-    if (index < 0 || index > count) index = count;
+    if (w == nullptr || !qv::window::hasRows(w->kind) || text == nullptr) return -1;
+    index = w->rowSlot(index);
     Quiet quiet(*w);
     const std::string shown = displayText(text);
     if (w->kind == QV_WIN_LIST) {
@@ -329,55 +316,36 @@ int GtkBackend::insertRow(qvWinHandle list, int index, const char *text)
     } else {
         gtk_combo_box_text_insert_text(GTK_COMBO_BOX_TEXT(w->widget), index, shown.c_str());
     }
-    w->rowBytes.insert(w->rowBytes.begin() + index, text);
+    w->rows.insert(w->rows.begin() + index, text);
     return index;
 }
 
 bool GtkBackend::removeRow(qvWinHandle list, int index)
 {
     Window *w = record(list);
-    if (w == nullptr || !hasRows(w->kind) || index < 0 || index >= static_cast<int>(w->rowBytes.size())) return false;
+    if (w == nullptr || !qv::window::hasRows(w->kind) || index < 0 || index >= static_cast<int>(w->rows.size())) return false;
     Quiet quiet(*w);
     GtkTreeIter iter;
     if (rowIter(*w, index, &iter)) gtk_list_store_remove(storeOf(*w), &iter);
-    w->rowBytes.erase(w->rowBytes.begin() + index);
+    w->rows.erase(w->rows.begin() + index);
     return true;
 }
 
 bool GtkBackend::clearRows(qvWinHandle list)
 {
     Window *w = record(list);
-    if (w == nullptr || !hasRows(w->kind)) return false;
+    if (w == nullptr || !qv::window::hasRows(w->kind)) return false;
     Quiet quiet(*w);
     gtk_list_store_clear(storeOf(*w));
-    w->rowBytes.clear();
+    w->rows.clear();
     return true;
-}
-
-int GtkBackend::rowCount(qvWinHandle list)
-{
-    Window *w = record(list);
-    return w != nullptr && hasRows(w->kind) ? static_cast<int>(w->rowBytes.size()) : 0;
-}
-
-int GtkBackend::rowText(qvWinHandle list, int index, char *buffer, int size)
-{
-    Window *w = record(list);
-    if (w == nullptr || !hasRows(w->kind) || index < 0 || index >= static_cast<int>(w->rowBytes.size())) return -1;
-    const std::string &row = w->rowBytes[static_cast<size_t>(index)];
-    if (buffer != nullptr && size > 0) {
-        const size_t copied = std::min(row.size(), static_cast<size_t>(size - 1));
-        memcpy(buffer, row.data(), copied);
-        buffer[copied] = '\0';
-    }
-    return static_cast<int>(row.size());
 }
 
 bool GtkBackend::selectRow(qvWinHandle list, int index, bool selected)
 {
     Window *w = record(list);
-    if (w == nullptr || !hasRows(w->kind)) return false;
-    if (index >= static_cast<int>(w->rowBytes.size())) return false;
+    if (w == nullptr || !qv::window::hasRows(w->kind)) return false;
+    if (index >= static_cast<int>(w->rows.size())) return false;
     const bool clear = index < 0 || !selected;
     Quiet quiet(*w);
     if (w->kind == QV_WIN_LIST) {
@@ -395,7 +363,7 @@ bool GtkBackend::selectRow(qvWinHandle list, int index, bool selected)
         gtk_combo_box_set_active(GTK_COMBO_BOX(w->widget), clear ? -1 : index);
         // The entry shows the row's own bytes as text.
         if (!clear && entryOf(*w) != nullptr)
-            gtk_entry_set_text(entryOf(*w), toUtf8(w->rowBytes[static_cast<size_t>(index)].c_str()).c_str());
+            gtk_entry_set_text(entryOf(*w), toUtf8(w->rows[static_cast<size_t>(index)].c_str()).c_str());
     }
     return true;
 }
@@ -403,7 +371,7 @@ bool GtkBackend::selectRow(qvWinHandle list, int index, bool selected)
 int GtkBackend::selectedRow(qvWinHandle list)
 {
     Window *w = record(list);
-    if (w == nullptr || !hasRows(w->kind)) return -1;
+    if (w == nullptr || !qv::window::hasRows(w->kind)) return -1;
     if (w->kind != QV_WIN_LIST) return gtk_combo_box_get_active(GTK_COMBO_BOX(w->widget));
     GtkTreeModel *model = nullptr;
     GtkTreeIter iter;

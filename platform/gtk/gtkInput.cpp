@@ -241,8 +241,7 @@ void onClicked(GtkButton *, gpointer data)
         // A click only reports; the toolkit's group logic sets the state.
         b->showCheck(*w);
     }
-    b->send(w->parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(w->id), QV_BN_CLICKED),
-            static_cast<intptr_t>(w->handle));
+    b->notifyParent(*w, QV_BN_CLICKED);
 }
 
 gboolean onControlFocus(GtkWidget *, GdkEventFocus *event, gpointer data)

@@ -118,16 +118,7 @@ bool GtkBackend::peekMessage()
 
 intptr_t GtkBackend::dispatch(const qvWinMessage &message)
 {
-    if (message.window == 0) return 0;
     return send(message.window, message.message, message.p1, message.p2);
-}
-
-intptr_t GtkBackend::send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2)
-{
-    if (record(window) == nullptr) return 0;
-    qvWinProcedure procedure = qvWinGetProcedure();
-    if (procedure == nullptr) return defaultProcedure(window, kind, p1, p2);
-    return procedure(window, kind, p1, p2);
 }
 
 intptr_t GtkBackend::defaultProcedure(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t)

@@ -19,7 +19,7 @@ Window *recordOf(gpointer data)
 
 bool isBar(const Window *w)
 {
-    return w != nullptr && (w->kind == QV_WIN_SCROLL_BAR || w->kind == QV_WIN_TRACK_BAR);
+    return w != nullptr && qv::window::isSlider(w->kind);
 }
 
 GtkAdjustment *adjustmentOf(const Window &w)
@@ -27,25 +27,13 @@ GtkAdjustment *adjustmentOf(const Window &w)
     return gtk_range_get_adjustment(GTK_RANGE(w.widget));
 }
 
-int lastPosition(const Window &w)
-{
-    const int page = w.kind == QV_WIN_SCROLL_BAR ? std::max(w.scroll.page - 1, 0) : 0;
-    return std::max(w.scroll.minimum, w.scroll.maximum - page);
-}
-
 // Shows a position without a report.
 void showPosition(Window &w, int position)
 {
-    w.scroll.position = std::clamp(position, w.scroll.minimum, lastPosition(w));
+    w.scroll.position = w.scrollInRange(position);
     w.quiet++;
     gtk_adjustment_set_value(adjustmentOf(w), w.scroll.position);
     w.quiet--;
-}
-
-void report(Window &w, int action)
-{
-    const unsigned message = (w.style & QV_WS_VERTICAL) != 0 ? QV_WM_VSCROLL : QV_WM_HSCROLL;
-    backend()->send(w.parent, message, qvWinPack(action, w.scroll.position), static_cast<intptr_t>(w.handle));
 }
 
 int actionOf(GtkScrollType scroll)
@@ -87,7 +75,7 @@ gboolean onChangeValue(GtkRange *, GtkScrollType scroll, gdouble value, gpointer
         showPosition(*w, static_cast<int>(std::lround(value)));
         if (w->dragging) action = QV_SB_THUMBTRACK;
     }
-    report(*w, action);
+    backend()->reportScroll(*w, action);
     return TRUE;
 }
 
@@ -102,8 +90,8 @@ gboolean onRelease(GtkWidget *, GdkEventButton *event, gpointer data)
     Window *w = recordOf(data);
     if (w == nullptr || event->button != 1 || !w->dragging) return FALSE;
     w->dragging = false;
-    report(*w, QV_SB_THUMBPOSITION);
-    if ((w = recordOf(data)) != nullptr) report(*w, QV_SB_ENDSCROLL);
+    backend()->reportScroll(*w, QV_SB_THUMBPOSITION);
+    if ((w = recordOf(data)) != nullptr) backend()->reportScroll(*w, QV_SB_ENDSCROLL);
     return FALSE;
 }
 
@@ -173,14 +161,6 @@ bool GtkBackend::setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info)
     }
     w->quiet--;
     showPosition(*w, info.position);
-    return true;
-}
-
-bool GtkBackend::scrollInfo(qvWinHandle bar, qvWinScrollInfo *info)
-{
-    Window *w = record(bar);
-    if (!isBar(w) || info == nullptr) return false;
-    *info = w->scroll;
     return true;
 }
 

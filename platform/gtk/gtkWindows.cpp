@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "platform/folders.h"
 #include "platform/gtk/gtkBackend.h"
@@ -12,12 +11,6 @@ namespace {
 const char handleKey[] = "qv-window-handle";
 
 } // namespace
-
-Window *GtkBackend::record(qvWinHandle handle)
-{
-    auto found = windows_.find(handle);
-    return found == windows_.end() ? nullptr : found->second.get();
-}
 
 GtkWidget *GtkBackend::widget(qvWinHandle handle)
 {
@@ -38,28 +31,15 @@ qvWinHandle GtkBackend::create(const qvWinCreate &spec)
     Window *parentRecord = spec.parent != 0 ? record(spec.parent) : nullptr;
     if (spec.parent != 0 && (parentRecord == nullptr || parentRecord->client == nullptr)) return 0;
     if ((spec.kind == QV_WIN_TOPLEVEL) != (spec.parent == 0)) return 0;
-    auto w = std::make_unique<Window>();
-    w->handle = nextHandle_;
-    w->kind = spec.kind;
-    w->parent = spec.parent;
-    w->id = spec.id;
-    w->style = spec.style;
-    w->x = spec.x;
-    w->y = spec.y;
-    w->width = spec.width;
-    w->height = spec.height;
-    w->text = spec.text != nullptr ? spec.text : "";
+    std::unique_ptr<Window> w = windows_.make(spec);
     w->widget = spec.kind == QV_WIN_TOPLEVEL ? makeFrame(*w, spec) : makeControl(*w, spec);
     if (w->widget == nullptr) return 0;
-    nextHandle_++;
     g_object_set_data(G_OBJECT(w->widget), handleKey, reinterpret_cast<gpointer>(static_cast<uintptr_t>(w->handle)));
     if (w->client != nullptr && w->client != w->widget) {
         g_object_set_data(G_OBJECT(w->client), handleKey, reinterpret_cast<gpointer>(static_cast<uintptr_t>(w->handle)));
     }
-    Window &made = *w;
-    windows_[made.handle] = std::move(w);
+    Window &made = windows_.add(std::move(w));
     if (made.kind == QV_WIN_TOPLEVEL) {
-        toplevels_.insert(made.handle);
         connectFrame(made);
     } else {
         placePut(parentRecord->client, made.widget, shownRect(made));
@@ -96,7 +76,6 @@ GtkWidget *GtkBackend::makeFrame(Window &w, const qvWinCreate &spec)
         break;
     }
     gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
-    w.closable = spec.closable;
     gtk_window_set_deletable(GTK_WINDOW(window), spec.closable);
     gtk_window_set_keep_above(GTK_WINDOW(window), spec.topMost);
     gtk_window_move(GTK_WINDOW(window), spec.x, spec.y);
@@ -113,23 +92,6 @@ int Window::menuBarHeight() const
     return height;
 }
 
-void GtkBackend::collect(qvWinHandle handle, std::vector<qvWinHandle> &out)
-{
-    // The window first, then its descendants, each level in creation order.
-    std::multimap<qvWinHandle, qvWinHandle> children;
-    for (const auto &entry : windows_) children.emplace(entry.second->parent, entry.first);
-    std::vector<qvWinHandle> pending{handle};
-    while (!pending.empty()) {
-        const qvWinHandle next = pending.back();
-        pending.pop_back();
-        out.push_back(next);
-        auto range = children.equal_range(next);
-        std::vector<qvWinHandle> below;
-        for (auto it = range.first; it != range.second; ++it) below.push_back(it->second);
-        pending.insert(pending.end(), below.rbegin(), below.rend());
-    }
-}
-
 void GtkBackend::forget(qvWinHandle handle)
 {
     Window *w = record(handle);
@@ -144,17 +106,14 @@ void GtkBackend::forget(qvWinHandle handle)
         gtk_widget_destroy(w->radioPartner);
         g_object_unref(w->radioPartner);
     }
-    toplevels_.erase(handle);
     windows_.erase(handle);
 }
 
 void GtkBackend::destroy(qvWinHandle handle)
 {
+    const std::vector<qvWinHandle> tree = windows_.condemn(handle);
+    if (tree.empty()) return;
     Window *w = record(handle);
-    if (w == nullptr || w->destroying) return;
-    std::vector<qvWinHandle> tree;
-    collect(handle, tree);
-    for (qvWinHandle each : tree) record(each)->destroying = true;
     // The window hears of its destruction before its children; the
     // procedure may free toolkit state meanwhile.
     for (qvWinHandle each : tree) send(each, QV_WM_DESTROY, 0, 0);
@@ -168,37 +127,11 @@ void GtkBackend::destroy(qvWinHandle handle)
     gtk_widget_destroy(widget);
 }
 
-bool GtkBackend::exists(qvWinHandle handle)
-{
-    return record(handle) != nullptr;
-}
-
-int GtkBackend::kind(qvWinHandle handle)
-{
-    Window *w = record(handle);
-    return w == nullptr ? 0 : w->kind;
-}
-
-unsigned GtkBackend::style(qvWinHandle handle)
-{
-    Window *w = record(handle);
-    return w == nullptr ? 0 : w->style;
-}
-
-qvWinHandle GtkBackend::parent(qvWinHandle handle)
-{
-    Window *w = record(handle);
-    return w == nullptr ? 0 : w->parent;
-}
-
 bool GtkBackend::move(qvWinHandle handle, int x, int y, int width, int height, bool repaint)
 {
     Window *w = record(handle);
     if (w == nullptr) return false;
-    w->x = x;
-    w->y = y;
-    w->width = width;
-    w->height = height;
+    w->moveTo(x, y, width, height);
     if (w->kind == QV_WIN_TOPLEVEL) {
         // Positions are advisory: a window manager may place windows itself.
         gtk_window_move(GTK_WINDOW(w->widget), x, y);
@@ -215,9 +148,8 @@ bool GtkBackend::move(qvWinHandle handle, int x, int y, int width, int height, b
 
 bool GtkBackend::windowRect(qvWinHandle handle, qvWinRect *rect)
 {
-    Window *w = record(handle);
-    if (w == nullptr) return false;
-    *rect = {w->x, w->y, w->x + w->width, w->y + w->height};
+    if (!RecordBackend::windowRect(handle, rect)) return false;
+    const Window *w = record(handle);
     if (w->kind == QV_WIN_TOPLEVEL && gtk_widget_get_realized(w->widget)) {
         // The window's own size with the window manager's frame around it.
         GdkRectangle frame;
@@ -297,16 +229,9 @@ bool GtkBackend::setText(qvWinHandle handle, const char *text)
 
 int GtkBackend::getText(qvWinHandle handle, char *buffer, int size)
 {
-    Window *w = record(handle);
-    if (w == nullptr) return 0;
-    fieldText(*w, &w->text);
-    const int length = static_cast<int>(w->text.size());
-    if (buffer != nullptr && size > 0) {
-        const int copied = std::min(length, size - 1);
-        memcpy(buffer, w->text.data(), static_cast<size_t>(copied));
-        buffer[copied] = '\0';
-    }
-    return length;
+    // A field's text is the one its widget shows.
+    if (Window *w = record(handle)) fieldText(*w, &w->text);
+    return RecordBackend::getText(handle, buffer, size);
 }
 
 bool GtkBackend::setToolTip(qvWinHandle handle, const char *text)
@@ -373,7 +298,7 @@ void GtkBackend::setForeground(qvWinHandle handle)
 
 qvWinHandle GtkBackend::activeWindow()
 {
-    for (qvWinHandle handle : toplevels_) {
+    for (qvWinHandle handle : windows_.toplevels()) {
         if (gtk_window_is_active(GTK_WINDOW(widget(handle)))) return handle;
     }
     Window *last = record(lastActive_);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace qv::window {
 
@@ -85,52 +84,26 @@ void HeadlessBackend::fail(const std::string &what)
         fprintf(stderr, "headless window layer: %s\n", what.c_str());
         abort();
     }
-    for (auto &entry : windows_) {
-        if (entry.second->parent == 0) entry.second->visible = false;
-    }
-}
-
-const HeadlessWindow *HeadlessBackend::window(qvWinHandle handle) const
-{
-    auto found = windows_.find(handle);
-    return found == windows_.end() ? nullptr : found->second.get();
-}
-
-HeadlessWindow *HeadlessBackend::window(qvWinHandle handle)
-{
-    return live(handle);
-}
-
-HeadlessWindow *HeadlessBackend::live(qvWinHandle handle)
-{
-    auto found = windows_.find(handle);
-    return found == windows_.end() ? nullptr : found->second.get();
+    for (qvWinHandle handle : windows_.toplevels()) record(handle)->visible = false;
 }
 
 qvWinHandle HeadlessBackend::findById(qvWinHandle parent, intptr_t id) const
 {
-    for (const auto &entry : windows_) {
-        if (entry.second->id == id && (parent == 0 || entry.second->parent == parent)) return entry.first;
-    }
-    return 0;
+    const HeadlessWindow *found = windows_.first([parent, id](const HeadlessWindow &w) {
+        return w.id == id && (parent == 0 || w.parent == parent);
+    });
+    return found == nullptr ? 0 : found->handle;
 }
 
 std::vector<qvWinHandle> HeadlessBackend::toplevels() const
 {
-    std::vector<qvWinHandle> result;
-    for (const auto &entry : windows_) {
-        if (entry.second->parent == 0) result.push_back(entry.first);
-    }
-    return result;
+    return windows_.toplevels();
 }
 
 std::vector<qvWinHandle> HeadlessBackend::children(qvWinHandle parent) const
 {
-    std::vector<qvWinHandle> result;
-    for (const auto &entry : windows_) {
-        if (entry.second->parent == parent && parent != 0) result.push_back(entry.first);
-    }
-    return result;
+    const HeadlessWindow *w = parent != 0 ? record(parent) : nullptr;
+    return w == nullptr ? std::vector<qvWinHandle>{} : w->children;
 }
 
 bool HeadlessBackend::reachable(qvWinHandle handle) const
@@ -200,8 +173,7 @@ bool HeadlessBackend::peekMessage()
 
 intptr_t HeadlessBackend::dispatch(const qvWinMessage &message)
 {
-    intptr_t result = 0;
-    if (message.window != 0 && live(message.window) != nullptr) result = send(message.window, message.message, message.p1, message.p2);
+    const intptr_t result = send(message.window, message.message, message.p1, message.p2);
     if (message.message == QV_WM_DROPFILES) {
         auto *drop = reinterpret_cast<const qvWinDrop *>(message.p2);
         auto found = std::find_if(drops_.begin(), drops_.end(), [drop](const auto &d) { return &d->drop == drop; });
@@ -210,19 +182,14 @@ intptr_t HeadlessBackend::dispatch(const qvWinMessage &message)
     return result;
 }
 
-intptr_t HeadlessBackend::send(qvWinHandle handle, unsigned kind, intptr_t p1, intptr_t p2)
+void HeadlessBackend::heard(HeadlessWindow &w, unsigned kind, intptr_t p1, intptr_t p2)
 {
-    HeadlessWindow *w = live(handle);
-    if (w == nullptr) return 0;
-    w->messages.push_back(message(handle, kind, p1, p2));
-    qvWinProcedure procedure = qvWinGetProcedure();
-    if (procedure == nullptr) return defaultProcedure(handle, kind, p1, p2);
-    return procedure(handle, kind, p1, p2);
+    w.messages.push_back(message(w.handle, kind, p1, p2));
 }
 
 intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, intptr_t p1, intptr_t)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return 0;
     if (editInput(*w, kind, p1)) return 0;
     switch (kind) {
@@ -243,31 +210,20 @@ intptr_t HeadlessBackend::defaultProcedure(qvWinHandle handle, unsigned kind, in
 
 void HeadlessBackend::clickNow(qvWinHandle button)
 {
-    HeadlessWindow *w = live(button);
+    HeadlessWindow *w = record(button);
     if (w == nullptr || !w->enabled) return;
     if (w->kind == QV_WIN_CHECK_BOX || w->kind == QV_WIN_TOGGLE_BUTTON) w->checked = !w->checked;
     const bool clickable = w->kind == QV_WIN_PUSH_BUTTON || w->kind == QV_WIN_CHECK_BOX ||
                            w->kind == QV_WIN_RADIO_BUTTON || w->kind == QV_WIN_TOGGLE_BUTTON;
     if (!clickable || w->parent == 0) return;
     focus_ = button;
-    send(w->parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(w->id), QV_BN_CLICKED),
-         static_cast<intptr_t>(button));
+    notifyParent(*w, QV_BN_CLICKED);
 }
 
 qvWinHandle HeadlessBackend::create(const qvWinCreate &spec)
 {
-    if (spec.parent != 0 && live(spec.parent) == nullptr) return 0;
-    auto w = std::make_unique<HeadlessWindow>();
-    w->handle = nextHandle_++;
-    w->kind = spec.kind;
-    w->parent = spec.parent;
-    w->id = spec.id;
-    w->x = spec.x;
-    w->y = spec.y;
-    w->width = spec.width;
-    w->height = spec.height;
-    w->text = spec.text != nullptr ? spec.text : "";
-    w->style = spec.style;
+    if (spec.parent != 0 && record(spec.parent) == nullptr) return 0;
+    std::unique_ptr<HeadlessWindow> w = windows_.make(spec);
     w->visible = (spec.style & QV_WS_VISIBLE) != 0;
     w->enabled = (spec.style & QV_WS_DISABLED) == 0;
     w->frameType = spec.frameType;
@@ -275,29 +231,14 @@ qvWinHandle HeadlessBackend::create(const qvWinCreate &spec)
     w->iconifiable = spec.iconifiable;
     w->helpButton = spec.helpButton;
     w->topMost = spec.topMost;
-    w->closable = spec.kind != QV_WIN_TOPLEVEL || spec.closable;
     w->embedIn = spec.embedIn;
     if (w->visible) w->showCount = 1;
-    const qvWinHandle handle = w->handle;
-    windows_[handle] = std::move(w);
-    return handle;
-}
-
-void HeadlessBackend::collect(qvWinHandle handle, std::vector<qvWinHandle> &out) const
-{
-    out.push_back(handle);
-    for (qvWinHandle child : children(handle)) collect(child, out);
+    return windows_.add(std::move(w)).handle;
 }
 
 void HeadlessBackend::destroy(qvWinHandle handle)
 {
-    HeadlessWindow *w = live(handle);
-    if (w == nullptr || w->destroying) return;
-    std::vector<qvWinHandle> tree;
-    collect(handle, tree);
-    for (qvWinHandle each : tree) {
-        if (HeadlessWindow *x = live(each)) x->destroying = true;
-    }
+    const std::vector<qvWinHandle> tree = windows_.condemn(handle);
     // The window hears of its destruction before its children, as a window
     // system tells them; the procedure may destroy toolkit state meanwhile.
     for (qvWinHandle each : tree) send(each, QV_WM_DESTROY, 0, 0);
@@ -309,38 +250,12 @@ void HeadlessBackend::destroy(qvWinHandle handle)
     }
 }
 
-bool HeadlessBackend::exists(qvWinHandle handle)
-{
-    return live(handle) != nullptr;
-}
-
-int HeadlessBackend::kind(qvWinHandle handle)
-{
-    HeadlessWindow *w = live(handle);
-    return w == nullptr ? 0 : w->kind;
-}
-
-unsigned HeadlessBackend::style(qvWinHandle handle)
-{
-    HeadlessWindow *w = live(handle);
-    return w == nullptr ? 0 : w->style;
-}
-
-qvWinHandle HeadlessBackend::parent(qvWinHandle handle)
-{
-    HeadlessWindow *w = live(handle);
-    return w == nullptr ? 0 : w->parent;
-}
-
 bool HeadlessBackend::move(qvWinHandle handle, int x, int y, int width, int height, bool repaint)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     const bool resized = w->width != width || w->height != height;
-    w->x = x;
-    w->y = y;
-    w->width = width;
-    w->height = height;
+    w->moveTo(x, y, width, height);
     w->moves.push_back({x, y, width, height});
     if (repaint) w->invalidations++;
     // Toplevels and canvases hear their new client size.
@@ -349,17 +264,9 @@ bool HeadlessBackend::move(qvWinHandle handle, int x, int y, int width, int heig
     return true;
 }
 
-bool HeadlessBackend::windowRect(qvWinHandle handle, qvWinRect *rect)
-{
-    HeadlessWindow *w = live(handle);
-    if (w == nullptr) return false;
-    *rect = {w->x, w->y, w->x + w->width, w->y + w->height};
-    return true;
-}
-
 bool HeadlessBackend::clientRect(qvWinHandle handle, qvWinRect *rect)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     *rect = {0, 0, w->width, w->height};
     return true;
@@ -367,7 +274,7 @@ bool HeadlessBackend::clientRect(qvWinHandle handle, qvWinRect *rect)
 
 bool HeadlessBackend::show(qvWinHandle handle, int command)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     const bool was = w->visible;
     w->visible = command != QV_SW_HIDE;
@@ -383,13 +290,13 @@ bool HeadlessBackend::show(qvWinHandle handle, int command)
 
 bool HeadlessBackend::isVisible(qvWinHandle handle)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     return w != nullptr && w->visible;
 }
 
 bool HeadlessBackend::enable(qvWinHandle handle, bool enabled)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     const bool wasDisabled = !w->enabled;
     w->enabled = enabled;
@@ -398,13 +305,13 @@ bool HeadlessBackend::enable(qvWinHandle handle, bool enabled)
 
 bool HeadlessBackend::isEnabled(qvWinHandle handle)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     return w != nullptr && w->enabled;
 }
 
 bool HeadlessBackend::setText(qvWinHandle handle, const char *text)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->text = text != nullptr ? text : "";
     // An edit reports every change of its text, the program's too.
@@ -412,22 +319,9 @@ bool HeadlessBackend::setText(qvWinHandle handle, const char *text)
     return true;
 }
 
-int HeadlessBackend::getText(qvWinHandle handle, char *buffer, int size)
-{
-    HeadlessWindow *w = live(handle);
-    if (w == nullptr) return 0;
-    const int length = static_cast<int>(w->text.size());
-    if (buffer != nullptr && size > 0) {
-        const int copied = std::min(length, size - 1);
-        memcpy(buffer, w->text.data(), static_cast<size_t>(copied));
-        buffer[copied] = '\0';
-    }
-    return length;
-}
-
 bool HeadlessBackend::setToolTip(qvWinHandle handle, const char *text)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->toolTip = text != nullptr ? text : "";
     return true;
@@ -435,12 +329,12 @@ bool HeadlessBackend::setToolTip(qvWinHandle handle, const char *text)
 
 void HeadlessBackend::invalidate(qvWinHandle handle)
 {
-    if (HeadlessWindow *w = live(handle)) w->invalidations++;
+    if (HeadlessWindow *w = record(handle)) w->invalidations++;
 }
 
 void HeadlessBackend::setFocus(qvWinHandle handle)
 {
-    const HeadlessWindow *w = live(handle);
+    const HeadlessWindow *w = record(handle);
     // A canvas takes the focus only when made focusable.
     if (w != nullptr && w->kind == QV_WIN_CANVAS && (w->style & QV_WS_FOCUSABLE) == 0) return;
     if (w != nullptr || handle == 0) focus_ = handle;
@@ -448,12 +342,12 @@ void HeadlessBackend::setFocus(qvWinHandle handle)
 
 void HeadlessBackend::setForeground(qvWinHandle handle)
 {
-    if (live(handle) != nullptr) active_ = handle;
+    if (record(handle) != nullptr) active_ = handle;
 }
 
 bool HeadlessBackend::setTopMost(qvWinHandle handle, bool topMost)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->topMost = topMost;
     return true;
@@ -461,7 +355,7 @@ bool HeadlessBackend::setTopMost(qvWinHandle handle, bool topMost)
 
 bool HeadlessBackend::setClosable(qvWinHandle handle, bool closable)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->closable = closable;
     return true;
@@ -469,7 +363,7 @@ bool HeadlessBackend::setClosable(qvWinHandle handle, bool closable)
 
 bool HeadlessBackend::setAcceptDrops(qvWinHandle handle, bool accept)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->acceptDrops = accept;
     return true;
@@ -477,7 +371,7 @@ bool HeadlessBackend::setAcceptDrops(qvWinHandle handle, bool accept)
 
 bool HeadlessBackend::setIcon(qvWinHandle handle, const char *iconName)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->icon = iconName != nullptr ? iconName : "";
     return true;
@@ -485,7 +379,7 @@ bool HeadlessBackend::setIcon(qvWinHandle handle, const char *iconName)
 
 bool HeadlessBackend::setTrayIcon(qvWinHandle handle, bool shown, const char *iconName, const char *tip)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->trayShown = shown;
     w->trayIcon = shown && iconName != nullptr ? iconName : "";
@@ -495,7 +389,7 @@ bool HeadlessBackend::setTrayIcon(qvWinHandle handle, bool shown, const char *ic
 
 bool HeadlessBackend::setCheck(qvWinHandle button, bool checked)
 {
-    HeadlessWindow *w = live(button);
+    HeadlessWindow *w = record(button);
     if (w == nullptr) return false;
     w->checked = checked;
     return true;
@@ -503,21 +397,21 @@ bool HeadlessBackend::setCheck(qvWinHandle button, bool checked)
 
 bool HeadlessBackend::getCheck(qvWinHandle button)
 {
-    HeadlessWindow *w = live(button);
+    HeadlessWindow *w = record(button);
     return w != nullptr && w->checked;
 }
 
 bool HeadlessBackend::setDefaultButton(qvWinHandle button, bool isDefault)
 {
-    HeadlessWindow *w = live(button);
+    HeadlessWindow *w = record(button);
     if (w == nullptr) return false;
-    w->style = isDefault ? (w->style | QV_WS_DEFAULT_BUTTON) : (w->style & ~static_cast<unsigned>(QV_WS_DEFAULT_BUTTON));
+    w->setStyleBit(QV_WS_DEFAULT_BUTTON, isDefault);
     return true;
 }
 
 bool HeadlessBackend::setProgressRange(qvWinHandle bar, int minimum, int maximum)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr) return false;
     w->progressMinimum = minimum;
     w->progressMaximum = maximum;
@@ -526,17 +420,16 @@ bool HeadlessBackend::setProgressRange(qvWinHandle bar, int minimum, int maximum
 
 bool HeadlessBackend::setProgressPosition(qvWinHandle bar, int position)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr) return false;
     // A bar shows at most its range, as a native bar does.
-    w->progressPosition = std::clamp(position, std::min(w->progressMinimum, w->progressMaximum),
-                                     std::max(w->progressMinimum, w->progressMaximum));
+    w->progressPosition = w->progressInRange(position);
     return true;
 }
 
 bool HeadlessBackend::setProgressStep(qvWinHandle bar, int step)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr) return false;
     w->progressStep = step;
     return true;

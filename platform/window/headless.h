@@ -10,6 +10,7 @@
 
 #include "platform/window/messageQueue.h"
 #include "platform/window/qvWinBackend.h"
+#include "platform/window/recordBackend.h"
 
 // The headless back end: windows and controls that live in memory, with no
 // display. Every move, style, text, state and message is recorded, so tests
@@ -57,24 +58,16 @@ struct HeadlessImage {
     void *surface;
 };
 
-struct HeadlessWindow {
-    qvWinHandle handle = 0;
-    int kind = 0;
-    qvWinHandle parent = 0;
-    intptr_t id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    std::string text;
+// A window in memory: the record every back end keeps, and what a window
+// system would show of it.
+struct HeadlessWindow : WindowRecord {
     std::string toolTip;
     std::string icon;
-    unsigned style = 0;
     bool visible = false;
     bool enabled = true;
-    bool checked = false;
-    int progressMinimum = 0, progressMaximum = 100, progressPosition = 0, progressStep = 10;
     int frameType = 0;
-    bool resizable = true, iconifiable = true, helpButton = false, topMost = false, closable = true;
+    bool resizable = true, iconifiable = true, helpButton = false, topMost = false;
     qvWinHandle embedIn = 0;
-    bool acceptDrops = false;
     bool trayShown = false;
     std::string trayIcon, trayTip;
     // Menus, tool and status bars, tab strips.
@@ -83,27 +76,21 @@ struct HeadlessWindow {
     std::string imagePath;
     int imageCount = 0; // images cut from the strip
     std::vector<HeadlessToolButton> toolButtons;
-    std::vector<int> statusEdges;
     std::vector<std::string> statusTexts;
     std::vector<std::string> tabs;
     int selectedTab = -1;
     int invalidations = 0;
     int showCount = 0;   // times shown from hidden
-    bool destroying = false;
     // Edits, lists and combos.
-    std::vector<std::string> rows;
     int selectedRow = -1;
     int selectionStart = 0, selectionEnd = 0;
     std::string fontFace;                   // empty: the GUI font
     int fontHeight = 0, fontWeight = 0;
     bool fontItalic = false;
-    // Scroll and track bars.
-    qvWinScrollInfo scroll{0, 100, 0, 0};
+    // Track bars and canvases.
     int ticks = 0;
-    std::string valueText;
     qvWinScrollInfo canvasScroll[2] = {};  // a canvas's horizontal and vertical bar
-    int cursor = 0;                        // the shape set for the window (QV_CURSOR_)
-    int cursorSets = 0;                    // times it was set
+    int cursorSets = 0;                    // times the cursor shape was set
     int presents = 0;                      // off-screen images shown
     void *presented = nullptr;             // the last one
     std::map<intptr_t, HeadlessImage> images; // Image components' pictures, by id
@@ -152,7 +139,7 @@ struct HeadlessHelpRequest {
     std::string topic;
 };
 
-class HeadlessBackend : public qvWinBackendInterface {
+class HeadlessBackend : public RecordBackend<HeadlessWindow> {
 public:
     static constexpr qvWinPrinterDevice defaultPrinter = {300, 300, 0, 0, 2480, 3508, false};
 
@@ -188,8 +175,8 @@ public:
     void reset();
 
     // --- Records -----------------------------------------------------------
-    const HeadlessWindow *window(qvWinHandle handle) const;
-    HeadlessWindow *window(qvWinHandle handle);
+    const HeadlessWindow *window(qvWinHandle handle) const { return record(handle); }
+    HeadlessWindow *window(qvWinHandle handle) { return record(handle); }
     // The control with this id among the children of parent (0: any window).
     qvWinHandle findById(qvWinHandle parent, intptr_t id) const;
     std::vector<qvWinHandle> toplevels() const;
@@ -236,19 +223,13 @@ public:
     intptr_t defaultProcedure(qvWinHandle window, unsigned message, intptr_t p1, intptr_t p2) override;
     qvWinHandle create(const qvWinCreate &spec) override;
     void destroy(qvWinHandle window) override;
-    bool exists(qvWinHandle window) override;
-    int kind(qvWinHandle window) override;
-    unsigned style(qvWinHandle window) override;
-    qvWinHandle parent(qvWinHandle window) override;
     bool move(qvWinHandle window, int x, int y, int width, int height, bool repaint) override;
-    bool windowRect(qvWinHandle window, qvWinRect *rect) override;
     bool clientRect(qvWinHandle window, qvWinRect *rect) override;
     bool show(qvWinHandle window, int command) override;
     bool isVisible(qvWinHandle window) override;
     bool enable(qvWinHandle window, bool enabled) override;
     bool isEnabled(qvWinHandle window) override;
     bool setText(qvWinHandle window, const char *text) override;
-    int getText(qvWinHandle window, char *buffer, int size) override;
     bool setToolTip(qvWinHandle window, const char *text) override;
     void invalidate(qvWinHandle window) override;
     void setFocus(qvWinHandle window) override;
@@ -298,8 +279,6 @@ public:
     int insertRow(qvWinHandle list, int index, const char *text) override;
     bool removeRow(qvWinHandle list, int index) override;
     bool clearRows(qvWinHandle list) override;
-    int rowCount(qvWinHandle list) override;
-    int rowText(qvWinHandle list, int index, char *buffer, int size) override;
     bool selectRow(qvWinHandle list, int index, bool selected) override;
     int selectedRow(qvWinHandle list) override;
     bool rowSelected(qvWinHandle list, int index) override;
@@ -309,7 +288,6 @@ public:
     void *startPrintJob(const char *title) override;
     bool endPrintJob(void *surface) override;
     bool setScrollInfo(qvWinHandle bar, const qvWinScrollInfo &info) override;
-    bool scrollInfo(qvWinHandle bar, qvWinScrollInfo *info) override;
     bool setTrackTicks(qvWinHandle bar, int frequency) override;
     bool setTrackValueText(qvWinHandle bar, const char *text) override;
     // A user's scroll action on a scroll or track bar: for thumb actions the
@@ -341,19 +319,14 @@ private:
         std::vector<const char *> pointers;
         qvWinDrop drop;
     };
-    HeadlessWindow *live(qvWinHandle handle);
-    intptr_t send(qvWinHandle window, unsigned kind, intptr_t p1, intptr_t p2);
+    void heard(HeadlessWindow &w, unsigned kind, intptr_t p1, intptr_t p2) override;
     void fail(const std::string &what);
-    void collect(qvWinHandle handle, std::vector<qvWinHandle> &out) const;
     HeadlessMenuEntry *menuEntry(qvWinMenu menu, intptr_t id);
     HeadlessToolButton *toolButton(qvWinHandle bar, intptr_t id);
     // Typing into an edit (the default handling of its keys and
     // characters); false when the message is not for an edit.
     bool editInput(HeadlessWindow &w, unsigned kind, intptr_t p1);
-    void notifyParent(const HeadlessWindow &w, int code);
 
-    std::map<qvWinHandle, std::unique_ptr<HeadlessWindow>> windows_;
-    qvWinHandle nextHandle_ = 1;
     MessageQueue queue_;
     int dpiX_ = 96, dpiY_ = 96;
     int workWidth_ = 1024, workHeight_ = 768;

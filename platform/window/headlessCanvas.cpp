@@ -46,7 +46,7 @@ namespace qv::window {
 
 bool HeadlessBackend::setCanvasScroll(qvWinHandle canvas, bool vertical, const qvWinScrollInfo &info)
 {
-    HeadlessWindow *w = live(canvas);
+    HeadlessWindow *w = record(canvas);
     if (w == nullptr) return false;
     w->canvasScroll[vertical ? 1 : 0] = info;
     return true;
@@ -54,7 +54,7 @@ bool HeadlessBackend::setCanvasScroll(qvWinHandle canvas, bool vertical, const q
 
 bool HeadlessBackend::setCanvasScrollPosition(qvWinHandle canvas, bool vertical, int position)
 {
-    HeadlessWindow *w = live(canvas);
+    HeadlessWindow *w = record(canvas);
     if (w == nullptr) return false;
     w->canvasScroll[vertical ? 1 : 0].position = position;
     return true;
@@ -62,7 +62,7 @@ bool HeadlessBackend::setCanvasScrollPosition(qvWinHandle canvas, bool vertical,
 
 bool HeadlessBackend::presentSurface(qvWinHandle canvas, void *surface)
 {
-    HeadlessWindow *w = live(canvas);
+    HeadlessWindow *w = record(canvas);
     if (w == nullptr) return false;
     w->presents++;
     w->presented = surface;
@@ -71,7 +71,7 @@ bool HeadlessBackend::presentSurface(qvWinHandle canvas, void *surface)
 
 bool HeadlessBackend::setCursor(qvWinHandle window, int shape)
 {
-    HeadlessWindow *w = live(window);
+    HeadlessWindow *w = record(window);
     if (w == nullptr || !qvWinKnownCursor(shape)) return false;
     w->cursor = shape;
     w->cursorSets++;
@@ -81,7 +81,7 @@ bool HeadlessBackend::setCursor(qvWinHandle window, int shape)
 
 bool HeadlessBackend::showImage(qvWinHandle window, intptr_t id, int x, int y, int width, int height, void *surface)
 {
-    HeadlessWindow *w = live(window);
+    HeadlessWindow *w = record(window);
     if (w == nullptr) return false;
     if (surface == nullptr) {
         w->images.erase(id);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "platform/window/headless.h"
 
@@ -12,11 +11,6 @@ namespace {
 bool isEdit(int kind)
 {
     return kind == QV_WIN_EDIT || kind == QV_WIN_MULTILINE_EDIT || kind == QV_WIN_COMBO_EDITABLE;
-}
-
-bool hasRows(int kind)
-{
-    return kind == QV_WIN_LIST || kind == QV_WIN_COMBO || kind == QV_WIN_COMBO_EDITABLE;
 }
 
 // The character a key-down types, as a keyboard with a US layout gives it;
@@ -39,12 +33,6 @@ char typedCharacter(int key)
 }
 
 } // namespace
-
-void HeadlessBackend::notifyParent(const HeadlessWindow &w, int code)
-{
-    if (w.parent == 0) return;
-    send(w.parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(w.id), code), static_cast<intptr_t>(w.handle));
-}
 
 bool HeadlessBackend::editInput(HeadlessWindow &w, unsigned kind, intptr_t p1)
 {
@@ -73,7 +61,7 @@ bool HeadlessBackend::editInput(HeadlessWindow &w, unsigned kind, intptr_t p1)
 
 bool HeadlessBackend::setEditSelection(qvWinHandle edit, int start, int end)
 {
-    HeadlessWindow *w = live(edit);
+    HeadlessWindow *w = record(edit);
     if (w == nullptr || !isEdit(w->kind)) return false;
     w->selectionStart = start;
     w->selectionEnd = end;
@@ -82,7 +70,7 @@ bool HeadlessBackend::setEditSelection(qvWinHandle edit, int start, int end)
 
 bool HeadlessBackend::editSelection(qvWinHandle edit, int *start, int *end)
 {
-    HeadlessWindow *w = live(edit);
+    HeadlessWindow *w = record(edit);
     if (w == nullptr || !isEdit(w->kind)) return false;
     if (start != nullptr) *start = w->selectionStart;
     if (end != nullptr) *end = w->selectionEnd;
@@ -91,16 +79,15 @@ bool HeadlessBackend::editSelection(qvWinHandle edit, int *start, int *end)
 
 bool HeadlessBackend::setEditReadOnly(qvWinHandle edit, bool readOnly)
 {
-    HeadlessWindow *w = live(edit);
+    HeadlessWindow *w = record(edit);
     if (w == nullptr || !isEdit(w->kind)) return false;
-    if (readOnly) w->style |= QV_WS_READ_ONLY;
-    else w->style &= ~static_cast<unsigned>(QV_WS_READ_ONLY);
+    w->setStyleBit(QV_WS_READ_ONLY, readOnly);
     return true;
 }
 
 bool HeadlessBackend::setControlFont(qvWinHandle control, const char *face, int height, int weight, bool italic)
 {
-    HeadlessWindow *w = live(control);
+    HeadlessWindow *w = record(control);
     if (w == nullptr) return false;
     w->fontFace = face != nullptr ? face : "";
     w->fontHeight = face != nullptr ? height : 0;
@@ -111,10 +98,9 @@ bool HeadlessBackend::setControlFont(qvWinHandle control, const char *face, int 
 
 int HeadlessBackend::insertRow(qvWinHandle list, int index, const char *text)
 {
-    HeadlessWindow *w = live(list);
+    HeadlessWindow *w = record(list);
     if (w == nullptr || !hasRows(w->kind) || text == nullptr) return -1;
-    const int count = static_cast<int>(w->rows.size());
-    if (index < 0 || index > count) index = count;
+    index = w->rowSlot(index);
     w->rows.insert(w->rows.begin() + index, text);
     if (w->selectedRow >= index) w->selectedRow++;
     return index;
@@ -122,7 +108,7 @@ int HeadlessBackend::insertRow(qvWinHandle list, int index, const char *text)
 
 bool HeadlessBackend::removeRow(qvWinHandle list, int index)
 {
-    HeadlessWindow *w = live(list);
+    HeadlessWindow *w = record(list);
     if (w == nullptr || !hasRows(w->kind) || index < 0 || index >= static_cast<int>(w->rows.size())) return false;
     w->rows.erase(w->rows.begin() + index);
     if (w->selectedRow == index) w->selectedRow = -1;
@@ -132,35 +118,16 @@ bool HeadlessBackend::removeRow(qvWinHandle list, int index)
 
 bool HeadlessBackend::clearRows(qvWinHandle list)
 {
-    HeadlessWindow *w = live(list);
+    HeadlessWindow *w = record(list);
     if (w == nullptr || !hasRows(w->kind)) return false;
     w->rows.clear();
     w->selectedRow = -1;
     return true;
 }
 
-int HeadlessBackend::rowCount(qvWinHandle list)
-{
-    HeadlessWindow *w = live(list);
-    return w != nullptr && hasRows(w->kind) ? static_cast<int>(w->rows.size()) : 0;
-}
-
-int HeadlessBackend::rowText(qvWinHandle list, int index, char *buffer, int size)
-{
-    HeadlessWindow *w = live(list);
-    if (w == nullptr || !hasRows(w->kind) || index < 0 || index >= static_cast<int>(w->rows.size())) return -1;
-    const std::string &row = w->rows[static_cast<size_t>(index)];
-    if (buffer != nullptr && size > 0) {
-        const size_t copied = std::min(row.size(), static_cast<size_t>(size - 1));
-        memcpy(buffer, row.data(), copied);
-        buffer[copied] = '\0';
-    }
-    return static_cast<int>(row.size());
-}
-
 bool HeadlessBackend::selectRow(qvWinHandle list, int index, bool selected)
 {
-    HeadlessWindow *w = live(list);
+    HeadlessWindow *w = record(list);
     if (w == nullptr || !hasRows(w->kind)) return false;
     if (index < 0 || !selected) {
         if (index < 0 || w->selectedRow == index) w->selectedRow = -1;
@@ -175,19 +142,19 @@ bool HeadlessBackend::selectRow(qvWinHandle list, int index, bool selected)
 
 int HeadlessBackend::selectedRow(qvWinHandle list)
 {
-    HeadlessWindow *w = live(list);
+    HeadlessWindow *w = record(list);
     return w != nullptr && hasRows(w->kind) ? w->selectedRow : -1;
 }
 
 bool HeadlessBackend::rowSelected(qvWinHandle list, int index)
 {
-    HeadlessWindow *w = live(list);
+    HeadlessWindow *w = record(list);
     return w != nullptr && hasRows(w->kind) && index >= 0 && w->selectedRow == index;
 }
 
 void HeadlessBackend::selectRowNow(qvWinHandle control, int row)
 {
-    HeadlessWindow *w = live(control);
+    HeadlessWindow *w = record(control);
     if (w == nullptr || !w->enabled || !selectRow(control, row, true)) return;
     notifyParent(*w, w->kind == QV_WIN_LIST ? QV_LBN_SELCHANGE : QV_CBN_SELCHANGE);
 }

@@ -129,7 +129,7 @@ bool HeadlessBackend::setMenuItemText(qvWinMenu handle, intptr_t id, const char 
 
 bool HeadlessBackend::setMenuBar(qvWinHandle handle, qvWinMenu menu)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr || w->kind != QV_WIN_TOPLEVEL) return false;
     w->menuBar = menu;
     return true;
@@ -137,14 +137,14 @@ bool HeadlessBackend::setMenuBar(qvWinHandle handle, qvWinMenu menu)
 
 bool HeadlessBackend::popupMenu(qvWinHandle owner, qvWinMenu handle, int x, int y)
 {
-    if (live(owner) == nullptr || menus_.count(handle) == 0) return false;
+    if (record(owner) == nullptr || menus_.count(handle) == 0) return false;
     popups_.push_back({owner, handle, x, y});
     return true;
 }
 
 bool HeadlessBackend::setAccelerators(qvWinHandle handle, const qvWinAccelerator *entries, int count)
 {
-    HeadlessWindow *w = live(handle);
+    HeadlessWindow *w = record(handle);
     if (w == nullptr) return false;
     w->accelerators.assign(entries, entries + std::max(count, 0));
     return true;
@@ -152,7 +152,7 @@ bool HeadlessBackend::setAccelerators(qvWinHandle handle, const qvWinAccelerator
 
 HeadlessToolButton *HeadlessBackend::toolButton(qvWinHandle bar, intptr_t id)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr) return nullptr;
     for (HeadlessToolButton &button : w->toolButtons) {
         if (button.id == id && button.style != QV_TOOL_SEPARATOR) return &button;
@@ -162,7 +162,7 @@ HeadlessToolButton *HeadlessBackend::toolButton(qvWinHandle bar, intptr_t id)
 
 bool HeadlessBackend::setToolBarImages(qvWinHandle bar, const char *path, int width, int height, int count)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     int stripWidth = 0, stripHeight = 0;
     if (w == nullptr || path == nullptr || !bitmapSize(path, &stripWidth, &stripHeight)) return false;
     w->imagePath = path;
@@ -172,7 +172,7 @@ bool HeadlessBackend::setToolBarImages(qvWinHandle bar, const char *path, int wi
 
 bool HeadlessBackend::addToolButton(qvWinHandle bar, intptr_t id, int image, int style)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr) return false;
     HeadlessToolButton button;
     button.id = id;
@@ -209,21 +209,20 @@ void HeadlessBackend::clickToolButtonNow(qvWinHandle bar, intptr_t id)
     HeadlessToolButton *button = toolButton(bar, id);
     if (button == nullptr || !button->enabled) return;
     if (button->style == QV_TOOL_CHECK) button->checked = !button->checked;
-    send(live(bar)->parent, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(id), QV_BN_CLICKED), static_cast<intptr_t>(bar));
+    toolButtonClicked(*record(bar), id);
 }
 
 std::string HeadlessBackend::toolTipOf(qvWinHandle bar, intptr_t id)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr || toolButton(bar, id) == nullptr) return "";
-    qvWinNotify header = {bar, id, QV_TTN_GETDISPINFO, 0};
-    const auto *text = reinterpret_cast<const char *>(send(w->parent, QV_WM_NOTIFY, id, reinterpret_cast<intptr_t>(&header)));
+    const char *text = askToolTip(*w, id);
     return text != nullptr ? text : "";
 }
 
 bool HeadlessBackend::setStatusParts(qvWinHandle bar, const int *edges, int count)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr || w->kind != QV_WIN_STATUS_BAR) return false;
     w->statusEdges.assign(edges, edges + std::max(count, 0));
     w->statusTexts.resize(w->statusEdges.size());
@@ -232,7 +231,7 @@ bool HeadlessBackend::setStatusParts(qvWinHandle bar, const int *edges, int coun
 
 bool HeadlessBackend::setStatusText(qvWinHandle bar, int part, const char *text)
 {
-    HeadlessWindow *w = live(bar);
+    HeadlessWindow *w = record(bar);
     if (w == nullptr || part < 0 || part >= static_cast<int>(w->statusTexts.size())) return false;
     w->statusTexts[static_cast<size_t>(part)] = text != nullptr ? text : "";
     return true;
@@ -240,7 +239,7 @@ bool HeadlessBackend::setStatusText(qvWinHandle bar, int part, const char *text)
 
 bool HeadlessBackend::insertTab(qvWinHandle strip, int index, const char *text)
 {
-    HeadlessWindow *w = live(strip);
+    HeadlessWindow *w = record(strip);
     if (w == nullptr || w->kind != QV_WIN_TAB_STRIP || index < 0 || index > static_cast<int>(w->tabs.size())) return false;
     w->tabs.insert(w->tabs.begin() + index, text != nullptr ? text : "");
     // The first tab is selected; a tab inserted before the selected one
@@ -255,7 +254,7 @@ bool HeadlessBackend::insertTab(qvWinHandle strip, int index, const char *text)
 
 bool HeadlessBackend::selectTab(qvWinHandle strip, int index)
 {
-    HeadlessWindow *w = live(strip);
+    HeadlessWindow *w = record(strip);
     if (w == nullptr || index < 0 || index >= static_cast<int>(w->tabs.size())) return false;
     w->selectedTab = index;
     return true;
@@ -263,16 +262,15 @@ bool HeadlessBackend::selectTab(qvWinHandle strip, int index)
 
 int HeadlessBackend::selectedTab(qvWinHandle strip)
 {
-    HeadlessWindow *w = live(strip);
+    HeadlessWindow *w = record(strip);
     return w == nullptr ? -1 : w->selectedTab;
 }
 
 void HeadlessBackend::pickTabNow(qvWinHandle strip, int index)
 {
-    HeadlessWindow *w = live(strip);
+    HeadlessWindow *w = record(strip);
     if (w == nullptr || !selectTab(strip, index)) return;
-    qvWinNotify header = {strip, w->id, QV_TCN_SELCHANGE, 0};
-    send(w->parent, QV_WM_NOTIFY, w->id, reinterpret_cast<intptr_t>(&header));
+    tabPicked(*w);
 }
 
 } // namespace qv::window
