@@ -9,8 +9,8 @@
 #include "toolkit/handOverChannel.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvGraphics.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvPluginCanvas.h"
 #include "toolkit/qvTopLevel.h"
 
 // The application object: one per program, made before any window.
@@ -106,17 +106,14 @@ qvBool topLevelCreate(qvComponent c)
     qvSetMessageFlag(0);
     qvSetLanguange(qvTopLevelOf(c).SLanguage);
     if (!topLevelCreateArch(c)) return 0;
-    qvInstallDrawingHooks();
     qvCreateGraphics("qvTopLevelGraphics", "lForegroundPixel", 0L, nullptr);
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    if (hooks->register_drawing_plugins != nullptr) hooks->register_drawing_plugins();
+    qvRegisterBuiltinDrawingPlugins();
     return 1;
 }
 
 int topLevelDestroy(qvComponent)
 {
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    if (hooks->free_graphics != nullptr) hooks->free_graphics();
+    qvFreeAllGraphics();
     for (qvComponent w = qvGetComponentChild(nullptr); w != nullptr; w = qvGetComponentNext(w)) {
         if (qvIsMainFrame(w)) qvSetTaskTrayVisible(w, 0);
     }
@@ -224,8 +221,8 @@ void qvResumeMainLock(qvComponent) {}
 void qvQuit(int status)
 {
     qvDestroyAllWindow();
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    if (hooks->unregister_drawing_plugins != nullptr) hooks->unregister_drawing_plugins();
+    qvUnregisterBuiltinDrawingPlugins();
+    qvGetDrawingPluginName(-1, 0);
     if (theApplication != nullptr) {
         qvComponent application = theApplication;
         if (qvIsObjectCreated(application)) qvDestroyObject(application);

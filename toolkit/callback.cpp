@@ -5,7 +5,6 @@
 #include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvHooks.h"
 
 namespace qv::toolkit {
 
@@ -226,9 +225,8 @@ int reasonOfMessage(qvComponent c, unsigned m, intptr_t p1, intptr_t p2)
     case QV_WM_MOUSEHWHEEL: {
         if (!qvIsComponentType(c, "Canvas")) return QV_CR_VALUE_CHANGED;
         const bool control = (qvWinLow(p1) & QV_MK_CONTROL) != 0;
-        if (m == QV_WM_MOUSEWHEEL && control) return QV_CR_ZOOM;
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        return hooks->canvas_scrolls != nullptr && hooks->canvas_scrolls(c) ? QV_CR_SCROLL : QV_CR_WHEEL;
+        // A scrolling canvas's own reason method makes this a scroll.
+        return m == QV_WM_MOUSEWHEEL && control ? QV_CR_ZOOM : QV_CR_WHEEL;
     }
     case QV_WM_CUT:
     case QV_WM_COPY:

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/qvDebug.h"
+#include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
@@ -175,6 +176,25 @@ qvBool canvasCreate(qvComponent c)
     return 1;
 }
 
+// A canvas placed at a new size in a shown frame reads its client size and
+// draws again.
+qvBool canvasSetSize(qvComponent c, int width, int height)
+{
+    if (!qvIsObjectCreated(c) || !qv::toolkit::moveNative(c, width, height)) return 0;
+    if (qv::toolkit::shownInFrame(c)) {
+        readClientSize(c);
+        qvRedrawCanvas(c);
+    }
+    return 1;
+}
+
+// A wheel over a scrolling canvas scrolls it.
+int canvasCallbackReason(qvComponent c)
+{
+    const int reason = qv::toolkit::primitiveCallbackReason(c);
+    return reason == QV_CR_WHEEL && qvIsScrollCanvas(c) ? QV_CR_SCROLL : reason;
+}
+
 qvBool canvasSetParams(qvComponent c)
 {
     qvDebug(80, "qvCanvasSetParams", "h_content_factor = %f, v_content_factor = %f\n",
@@ -219,7 +239,8 @@ qvCanvasClassRec qvCanvasClassRecord = {
     {"Canvas", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvCanvasRec),
      static_cast<int>(sizeof canvasParams / sizeof canvasParams[0]), canvasParams, canvasPartInit, nullptr, 0, nullptr,
      nullptr, canvasCreate, nullptr, canvasSetParams, nullptr},
-    qvInheritedComponentPart(1, 0, 1),
+    {1, 0, 1, nullptr, nullptr, canvasSetSize, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, canvasCallbackReason,
+     nullptr, nullptr, nullptr},
     {nullptr},
     {qvCanvasRefresh, qvCanvasRedraw},
 };

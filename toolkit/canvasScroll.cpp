@@ -4,7 +4,6 @@
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvScroll.h"
 
 // The canvas's zoom model, scroll bars, scroll messages and wheel.
@@ -242,7 +241,7 @@ qvBool qvCanvasScrollMessage(qvComponent c, unsigned m, intptr_t p1)
 
 int qvCanvasWheelMessage(qvComponent c, unsigned m, intptr_t p1)
 {
-    if (preprocessWheel(c, m, p1)) return QV_HOOK_CONSUME;
+    if (preprocessWheel(c, m, p1)) return QV_CANVAS_WHEEL_CONSUMED;
     if ((qvWinLow(p1) & QV_MK_CONTROL) != 0) {
         const double relative = std::pow(2.0, static_cast<short>(qvWinHigh(p1)) / 120.0);
         qvComponentOf(c).client_width = qvComponentOf(c).client_height = -1;
@@ -251,7 +250,7 @@ int qvCanvasWheelMessage(qvComponent c, unsigned m, intptr_t p1)
     }
     if (qvCanvasOf(c).bAcceptWheelEvent == 0) {
         qvDebug(50, "processCallback", "WM_MOUSEWHEEL: canvas doesn't accept wheel event\n");
-        return QV_HOOK_PASS;
+        return QV_CANVAS_WHEEL_PASSED;
     }
     return 0;
 }

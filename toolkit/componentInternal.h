@@ -63,6 +63,12 @@ qvComponent resolveTarget(qvComponent c, IsKind isKind)
 // tip. 0 when the native window could not be made.
 qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text);
 
+// Moves a primitive's native window to its place at a size (a frame's
+// client size); false when it has none.
+bool moveNative(qvComponent c, int width, int height);
+// Whether c is visible in a frame that has been shown.
+bool shownInFrame(qvComponent c);
+
 // A component with an iSize first among its parameters, under a created
 // container (else null): boxes and tab boxes.
 qvComponent createSizedArg(qvComponentClass component_class, const char *type_name, qvComponent parent,

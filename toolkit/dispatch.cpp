@@ -9,9 +9,12 @@
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvDialog.h"
+#include "toolkit/qvCanvas.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvHooks.h"
+#include "toolkit/qvGraphics.h"
 #include "toolkit/qvSingleInstance.h"
+#include "toolkit/qvSlider.h"
+#include "toolkit/qvToolBar.h"
 
 // The window procedure of every toolkit window: message handling, then the
 // dispatch loop over the window's callback table.
@@ -219,8 +222,7 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
             qvAdjustComponentSize(c);
             return 0;
         }
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        if (qvIsComponentType(c, "Canvas") && hooks->canvas_exposed != nullptr && !hooks->canvas_exposed(c)) {
+        if (qvIsComponentType(c, "Canvas") && !qvCanvasExposed(c)) {
             qvDebug(50, "processCallback", "WM_SIZE before canvas exposure: %s\n", qvGetComponentName(c));
             return 1;
         }
@@ -264,16 +266,14 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     case QV_WM_MENUSELECT: {
         qvComponent item = qvGetComponentOfId(static_cast<long>(p1));
         const char *help = item != nullptr && qvIsComponentType(item, "MenuItem") ? P(item).SDescription : nullptr;
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        if (hooks->set_status_help_text != nullptr) hooks->set_status_help_text(c, help != nullptr ? help : "");
+        qvSetStatusHelpText(c, help != nullptr ? help : "");
         return 1;
     }
     case QV_WM_NOTIFY:
         return qv::toolkit::processNotifyMessage(c, reinterpret_cast<const qvWinNotify *>(p2), result);
     case QV_WM_SYSCOLORCHANGE: {
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        if (!qvIsComponentType(c, "Canvas") && hooks->update_standard_graphics != nullptr) {
-            hooks->update_standard_graphics();
+        if (!qvIsComponentType(c, "Canvas")) {
+            qvUpdateStandardGraphics();
             // The canvases of the tree draw again in the new colours.
             std::vector<long> canvases;
             qv::toolkit::forEachInTree(c, [&](qvComponent k) {
@@ -282,7 +282,7 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
             });
             for (long id : canvases) {
                 qvComponent k = qvGetComponentOfId(id);
-                if (k != nullptr && hooks->redraw_canvas != nullptr) hooks->redraw_canvas(k);
+                if (k != nullptr) qvRedrawCanvas(k);
             }
         }
         return 0;
@@ -354,10 +354,9 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
         scrollTarget = findInTree(c, static_cast<qvWinHandle>(p2));
         if (scrollTarget == nullptr) scrollTarget = c;
         qvPrimitiveOf(scrollTarget).message = m;
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
         if (qvIsComponentType(scrollTarget, "Canvas")) {
-            if (hooks->canvas_scroll != nullptr && hooks->canvas_scroll(scrollTarget, m, p1)) return 1;
-        } else if (hooks->process_scroll != nullptr && hooks->process_scroll(scrollTarget, m, p1)) {
+            if (qvCanvasScrollMessage(scrollTarget, m, p1)) return 1;
+        } else if (qvSliderScrollMessage(scrollTarget, m, p1)) {
             return 1;
         }
         flag = 1;
@@ -367,10 +366,9 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     case QV_WM_MOUSEHWHEEL:
     {
         if (!qvIsComponentType(c, "Canvas")) return 0;
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        const int wheel = hooks->canvas_wheel != nullptr ? hooks->canvas_wheel(c, m, p1) : QV_HOOK_PASS;
-        if (wheel == QV_HOOK_CONSUME) return 1;
-        if (wheel == QV_HOOK_PASS) return 0;
+        const int wheel = qvCanvasWheelMessage(c, m, p1);
+        if (wheel == QV_CANVAS_WHEEL_CONSUMED) return 1;
+        if (wheel == QV_CANVAS_WHEEL_PASSED) return 0;
         flag = wheel;
         break;
     }

@@ -6,8 +6,8 @@
 #include "base/qvLocale.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvTabBox.h"
 #include "toolkit/qvTopLevel.h"
 
 // Help files are HTML pages: "<base>-<language>.html", else "<base>.html",
@@ -62,9 +62,8 @@ const char *qvGetHelpFileWin(long *cookie)
 const char *qvGetHelpPath(qvComponent c)
 {
     if (c == nullptr) return nullptr;
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    if (qvIsComponentType(c, "TabBox") && hooks->selected_tab_item != nullptr) {
-        qvComponent page = hooks->selected_tab_item(c);
+    if (qvIsTabBox(c)) {
+        qvComponent page = qvGetSelectedTabItem(c);
         if (page != nullptr) c = page;
     }
     for (qvComponent k = c; k != nullptr; k = qvComponentOf(k).parent) {

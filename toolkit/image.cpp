@@ -122,6 +122,46 @@ qvBool qvImageCreate(qvComponent c)
     return 1;
 }
 
+namespace {
+
+// The Image's component methods: it shows or hides its picture, and its
+// place (not its size) follows a new size. Destruction takes the picture
+// away and leaves the parent's window, which is not its own, alone.
+void imageMap(qvComponent c)
+{
+    qvShowImageArch(c, 1);
+}
+
+void imageUnmap(qvComponent c)
+{
+    qvShowImageArch(c, 0);
+}
+
+qvBool imageSetSize(qvComponent c, int, int)
+{
+    if (!qvIsObjectCreated(c) || qvPrimitiveOf(c).hwnd == 0) return 0;
+    qvShowImageArch(c, P(c).bVisible == 1);
+    return 1;
+}
+
+int imageDestroy(qvComponent c)
+{
+    qvShowImageArch(c, 0);
+    qvPrimitiveOf(c).hwnd = 0;
+    return qvPrimitiveClassRecord.object.destroy(c);
+}
+
+} // namespace
+
+qvPrimitiveSubclassRec qvImageClassRecord = {
+    {"Image", reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvPrimitiveRec), 0, nullptr, nullptr,
+     nullptr, 0, nullptr, nullptr, qvImageCreate, imageDestroy, qvImageCreate, nullptr},
+    {0, 0, 0, imageMap, imageUnmap, imageSetSize, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {nullptr},
+    {nullptr},
+};
+
 void qvShowImageArch(qvComponent c, qvBool shown)
 {
     if (!qvIsImage(c)) return;

@@ -4,7 +4,6 @@
 #include "toolkit/layout.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvHooks.h"
 
 // Layout: each component's position and size along one axis from the
 // parent's orientation, fixed sizes, percentages, required sizes, margins
@@ -61,8 +60,9 @@ bool marginRequired(qvComponent parent, qvComponent c)
 {
     if (P(c).bSpacingOn != 1) return false;
     if (isCanvas(parent)) {
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        return hooks->canvas_border_on != nullptr && hooks->canvas_border_on(parent);
+        // The canvas's border setting, asked through its parameters.
+        int border = 0;
+        return qvGetParams(parent, "bBorderOn", &border, nullptr) == 1 && border == 1;
     }
     if (qvIsComponentType(parent, "Container")) {
         qvComponent grand = P(parent).parent;
@@ -205,8 +205,7 @@ int stacked(qvComponent parent, const Axis &axis)
     qvComponentPart &pp = P(parent);
     int start = 0;
     if (axis.heights && qvIsFrame(parent)) {
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        qvComponent bar = hooks->frame_tool_bar != nullptr ? hooks->frame_tool_bar(parent) : nullptr;
+        qvComponent bar = qvFrameOf(parent).tool_bar;
         if (bar != nullptr && P(bar).bVisible == 1 && qv::toolkit::classPartOf(bar).layout_flag == 1) {
             optimum(bar, axis);
             start = P(bar).iHeight;
@@ -294,8 +293,7 @@ void getOptimumSize(qvComponent c)
         }
     }
     if (isWindowClass(c) && qvIsFrame(c)) {
-        qvToolkitHooks *hooks = qvGetToolkitHooks();
-        qvComponent bar = hooks->frame_status_bar != nullptr ? hooks->frame_status_bar(c) : nullptr;
+        qvComponent bar = qvFrameOf(c).status_bar;
         if (bar != nullptr && P(bar).bVisible == 1) {
             P(bar).x = 0;
             P(bar).y = p.current_height;

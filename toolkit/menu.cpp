@@ -4,7 +4,6 @@
 #include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvMenu.h"
 
 // Menu bars, pull-down and pop-up menus and separators.
@@ -61,10 +60,13 @@ qvBool menuSetParams(qvComponent c)
     return 1;
 }
 
+// A menu bar's and a separator's creation (and, as for every Primitive type,
+// a new setting of their parameters) makes their native part; the component
+// stays whatever the native side answers.
 qvBool menuBarCreate(qvComponent c)
 {
     qvComponent window = P(c).window;
-    if (window == nullptr || !qv::toolkit::isPrimitive(window)) return 0;
+    if (window == nullptr || !qv::toolkit::isPrimitive(window)) return 1;
     const qvWinMenu menu = backend().createMenu(true);
     qvPrimitiveOf(c).menu = menu;
     qvPrimitiveOf(window).menu = menu;
@@ -75,16 +77,22 @@ qvBool menuBarCreate(qvComponent c)
 qvBool menuSeparatorCreate(qvComponent c)
 {
     qvComponent parent = P(c).parent;
-    return backend().insertMenuItem(qvPrimitiveOf(parent).menu, qv::toolkit::menuEntryPosition(c), QV_MENU_SEPARATOR,
-                                    P(c).component_id, "", 0);
+    backend().insertMenuItem(qvPrimitiveOf(parent).menu, qv::toolkit::menuEntryPosition(c), QV_MENU_SEPARATOR,
+                             P(c).component_id, "", 0);
+    return 1;
 }
 
-[[maybe_unused]] const bool hooksFilled = [] {
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    hooks->menu_bar_create = menuBarCreate;
-    hooks->menu_separator_create = menuSeparatorCreate;
-    return true;
-}();
+// A plain Primitive level whose create and set_params make the native part.
+qvPrimitiveSubclassRec nativePartClass(const char *name, qvCreateProc create)
+{
+    return {
+        {name, reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvPrimitiveRec), 0, nullptr, nullptr,
+         nullptr, 0, nullptr, nullptr, create, nullptr, create, nullptr},
+        qvInheritedComponentPart(0, 0, 0),
+        {nullptr},
+        {nullptr},
+    };
+}
 
 } // namespace
 
@@ -97,10 +105,13 @@ qvPrimitiveSubclassRec qvMenuClassRecord = {
     {nullptr},
 };
 
+qvPrimitiveSubclassRec qvMenuBarClassRecord = nativePartClass("MenuBar", menuBarCreate);
+qvPrimitiveSubclassRec qvMenuSeparatorClassRecord = nativePartClass("MenuSeparator", menuSeparatorCreate);
+
 qvComponent qvCreateMenuBarArg(qvComponent frame, const char *name, const qvArg *args, int count)
 {
     if (frame == nullptr || !qvIsObjectCreated(frame) || !qv::toolkit::isWindowClass(frame)) return nullptr;
-    return qvCreateComponentArg(reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), "MenuBar", name, frame, args,
+    return qvCreateComponentArg(reinterpret_cast<qvComponentClass>(&qvMenuBarClassRecord), "MenuBar", name, frame, args,
                                 count);
 }
 

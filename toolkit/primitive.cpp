@@ -9,7 +9,6 @@
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvHooks.h"
 
 // Primitive: every component that owns a native window or control. Its
 // methods are the component-part methods of all its descendants.
@@ -23,23 +22,10 @@ qvComponentPart &P(qvComponent c)
     return qvComponentOf(c);
 }
 
-// An Image lives in its parent's window: that handle is not its own to move,
-// show, hide or forget.
-bool isImage(qvComponent c)
-{
-    return qvIsComponentType(c, "Image");
-}
-
 bool ownsHandle(qvComponent c)
 {
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
     return hwnd != 0 && qvGetComponentOfWindow(hwnd) == c;
-}
-
-void showImage(qvComponent c, bool shown)
-{
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    if (hooks->show_image != nullptr) hooks->show_image(c, shown ? 1 : 0);
 }
 
 void primitivePartInit(qvComponent c)
@@ -59,18 +45,11 @@ void primitivePartFree(qvComponent c)
     p.accelerators = nullptr;
 }
 
-qvBool primitiveCreate(qvComponent c)
+// The plain Primitive types with a native part of their own (menu bars,
+// separators, images) are classes of their own; the rest have nothing to
+// make.
+qvBool primitiveCreate(qvComponent)
 {
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    if (qvIsComponentType(c, "MenuBar")) {
-        if (hooks->menu_bar_create != nullptr) hooks->menu_bar_create(c);
-        return 1;
-    }
-    if (qvIsComponentType(c, "MenuSeparator")) {
-        if (hooks->menu_separator_create != nullptr) hooks->menu_separator_create(c);
-        return 1;
-    }
-    if (qvIsComponentType(c, "Image")) return hooks->image_create != nullptr ? hooks->image_create(c) : 0;
     return 1;
 }
 
@@ -89,8 +68,7 @@ int primitiveDestroy(qvComponent c)
     });
     qvPrimitivePart &p = qvPrimitiveOf(c);
     if (p.menu != 0) backend().destroyMenu(p.menu);
-    if (isImage(c)) showImage(c, false);
-    if (p.hwnd != 0 && !isImage(c) && p.message != QV_WM_DESTROY) {
+    if (p.hwnd != 0 && p.message != QV_WM_DESTROY) {
         const qvWinHandle hwnd = p.hwnd;
         backend().destroy(hwnd);
     }
@@ -107,10 +85,6 @@ void primitiveMap(qvComponent c)
         qvPopupWindow(c);
         return;
     }
-    if (isImage(c)) {
-        showImage(c, true);
-        return;
-    }
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
     if (hwnd != 0) backend().show(hwnd, QV_SW_RESTORE);
 }
@@ -119,10 +93,6 @@ void primitiveUnmap(qvComponent c)
 {
     if (qv::toolkit::isWindowClass(c)) {
         qvPopdownWindow(c);
-        return;
-    }
-    if (isImage(c)) {
-        showImage(c, false);
         return;
     }
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
@@ -134,62 +104,15 @@ bool isContainerWithTitle(qvComponent c)
     return c != nullptr && qvIsComponentType(c, "Container") && P(c).title_height > 0;
 }
 
+bool isBar(qvComponent c)
+{
+    return qvIsComponentType(c, "ToolBar") || qvIsComponentType(c, "ToolItem");
+}
+
 qvBool primitiveSetSizeArch(qvComponent c, int width, int height)
 {
-    const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
-    if (hwnd == 0) return 0;
-    qvComponentPart &p = P(c);
-    if (isImage(c)) {
-        // Its picture keeps its own size; only its place changes.
-        showImage(c, p.bVisible == 1);
-        return 1;
-    }
-    qvWinBackendInterface &b = backend();
-    if (qvIsFrame(c)) {
-        qvComponent bar = qvFrameOf(c).status_bar;
-        if (bar != nullptr && P(bar).bVisible == 1) {
-            int bw = 0, bh = 0;
-            if (qvGetSize(bar, &bw, &bh)) height += bh;
-        }
-        qvWinRect outer, client;
-        b.windowRect(hwnd, &outer);
-        b.clientRect(hwnd, &client);
-        const int w = outer.right - outer.left + width - (client.right - client.left);
-        const int h = outer.bottom - outer.top + height - (client.bottom - client.top);
-        b.move(hwnd, p.x, p.y, w, h, true);
-        return 1;
-    }
-    int d = 0;
-    if (strcmp(qv::toolkit::ownTypeName(c), "Label") == 0) d = qvScaleByDPIY(4);
-    if (isContainerWithTitle(c)) d = -p.title_height;
-    if (isContainerWithTitle(p.parent)) {
-        d = P(p.parent).title_height;
-        height += d;
-    }
-    int x = p.x, y = p.y + d;
-    if (p.parent != nullptr && qvIsComponentType(p.parent, "TabBox")) {
-        x += P(p.parent).x;
-        y += P(p.parent).y;
-    }
-    int passed = height - d;
-    if (qvIsComponentType(c, "ComboBox")) {
-        qvWinRect rect;
-        b.windowRect(hwnd, &rect);
-        passed = rect.bottom - rect.top;
-    }
-    const bool bar = qvIsComponentType(c, "ToolBar") || qvIsComponentType(c, "ToolItem");
-    b.move(hwnd, x, y, width, passed, !bar);
-    qvComponent frame = qvGetHoldingFrame(c);
-    if (p.bVisible == 1 && frame != nullptr && qvPrimitiveOf(frame).shown) {
-        if (qvIsComponentType(c, "Canvas")) {
-            qvToolkitHooks *hooks = qvGetToolkitHooks();
-            p.client_width = p.client_height = -1;
-            qvGetClientSize(c, nullptr, nullptr);
-            if (hooks->redraw_canvas != nullptr) hooks->redraw_canvas(c);
-        } else if (!bar) {
-            b.invalidate(hwnd);
-        }
-    }
+    if (!qv::toolkit::moveNative(c, width, height)) return 0;
+    if (!qvIsFrame(c) && !isBar(c) && qv::toolkit::shownInFrame(c)) backend().invalidate(qvPrimitiveOf(c).hwnd);
     return 1;
 }
 
@@ -401,6 +324,54 @@ qvWinBackendInterface &backend()
         qvFatalError("toolkit", "no window back end is linked or installed\n");
     }
     return *b;
+}
+
+bool moveNative(qvComponent c, int width, int height)
+{
+    const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
+    if (hwnd == 0) return false;
+    qvComponentPart &p = P(c);
+    qvWinBackendInterface &b = backend();
+    if (qvIsFrame(c)) {
+        qvComponent bar = qvFrameOf(c).status_bar;
+        if (bar != nullptr && P(bar).bVisible == 1) {
+            int bw = 0, bh = 0;
+            if (qvGetSize(bar, &bw, &bh)) height += bh;
+        }
+        qvWinRect outer, client;
+        b.windowRect(hwnd, &outer);
+        b.clientRect(hwnd, &client);
+        const int w = outer.right - outer.left + width - (client.right - client.left);
+        const int h = outer.bottom - outer.top + height - (client.bottom - client.top);
+        b.move(hwnd, p.x, p.y, w, h, true);
+        return true;
+    }
+    int d = 0;
+    if (strcmp(ownTypeName(c), "Label") == 0) d = qvScaleByDPIY(4);
+    if (isContainerWithTitle(c)) d = -p.title_height;
+    if (isContainerWithTitle(p.parent)) {
+        d = P(p.parent).title_height;
+        height += d;
+    }
+    int x = p.x, y = p.y + d;
+    if (p.parent != nullptr && qvIsComponentType(p.parent, "TabBox")) {
+        x += P(p.parent).x;
+        y += P(p.parent).y;
+    }
+    int passed = height - d;
+    if (qvIsComponentType(c, "ComboBox")) {
+        qvWinRect rect;
+        b.windowRect(hwnd, &rect);
+        passed = rect.bottom - rect.top;
+    }
+    b.move(hwnd, x, y, width, passed, !isBar(c));
+    return true;
+}
+
+bool shownInFrame(qvComponent c)
+{
+    qvComponent frame = qvGetHoldingFrame(c);
+    return P(c).bVisible == 1 && frame != nullptr && qvPrimitiveOf(frame).shown;
 }
 
 qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text)

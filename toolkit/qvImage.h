@@ -10,10 +10,12 @@
 // off-screen image, which a draw function ("FCallbackFunc") may paint on.
 // Loading sets "iWidth" and "iHeight" to the picture's size; a file that
 // cannot be loaded fails the creation.
-QV_DEFINE_WIDGET_CREATOR(qvCreateImage, qvPrimitiveClassRecord, "Image")
+extern qvPrimitiveSubclassRec qvImageClassRecord;
 
-// Creation (the Primitive create method of the type "Image"): 1, or 0 when
-// the file cannot be loaded.
+QV_DEFINE_WIDGET_CREATOR(qvCreateImage, qvImageClassRecord, "Image")
+
+// Creation (the create and set_params method of the Image class): 1, or 0
+// when the file cannot be loaded.
 qvBool qvImageCreate(qvComponent image);
 // Loads a BMP file into the image's off-screen image and takes its size.
 qvBool qvImageLoadArch(qvComponent image, const char *file_name);

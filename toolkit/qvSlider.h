@@ -49,6 +49,10 @@ qvBool qvIsSlider(qvComponent c);
 qvBool qvIsTrackBar(qvComponent c);
 void qvSliderSetDefaultSize(qvComponent c);
 int qvGetTrackBarThickness(qvBool vertical, qvBool show_value);
+// A scroll message of a slider's control (the window procedure's scroll
+// step): true when it is consumed without a callback; false for a component
+// that is no slider.
+qvBool qvSliderScrollMessage(qvComponent c, unsigned message, intptr_t p1);
 
 // The value text of a track bar: a blank and the value divided by 10 to the
 // power decimals, six wide with that many decimals; else the value five

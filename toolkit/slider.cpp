@@ -6,7 +6,6 @@
 
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvScroll.h"
 #include "toolkit/qvSlider.h"
 
@@ -169,30 +168,6 @@ bool trackBarRequest(qvComponent c, unsigned message, intptr_t p1)
     return true;
 }
 
-qvBool (*chainedScroll)(qvComponent, unsigned, intptr_t) = nullptr;
-
-// The scroll step of the window procedure: true consumes the message (no
-// callback).
-qvBool processScroll(qvComponent target, unsigned message, intptr_t p1)
-{
-    if (!qvIsSlider(target)) return chainedScroll != nullptr ? chainedScroll(target, message, p1) : 0;
-    if (!isScrollBar(target)) return trackBarRequest(target, message, p1) ? 0 : 1;
-    qvSliderPart &s = qvSliderOf(target);
-    long value = s.iValue;
-    if (qvUpdateScrollValueWin(&value, message, p1, s.iMinimum, s.iMaximum, s.iPageSize, s.iIncrement, s.iPageIncrement,
-                               s.divisor, 1.0, s.bTrackCallbackOn))
-        return 1;
-    pushValue(target, value);
-    return 0;
-}
-
-[[maybe_unused]] const bool hooked = [] {
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    chainedScroll = hooks->process_scroll;
-    hooks->process_scroll = processScroll;
-    return true;
-}();
-
 qvComponent resolve(qvComponent c)
 {
     return qv::toolkit::resolveTarget(c, [](qvComponent k) { return qvIsSlider(k) != 0; });
@@ -281,4 +256,17 @@ std::string qvTrackBarValueText(int value, int decimals)
     else snprintf(text.data(), text.size(), " %5d", value);
     text.resize(static_cast<size_t>(std::max(length, 0)));
     return text;
+}
+
+qvBool qvSliderScrollMessage(qvComponent c, unsigned message, intptr_t p1)
+{
+    if (!qvIsSlider(c)) return 0;
+    if (!isScrollBar(c)) return trackBarRequest(c, message, p1) ? 0 : 1;
+    qvSliderPart &s = qvSliderOf(c);
+    long value = s.iValue;
+    if (qvUpdateScrollValueWin(&value, message, p1, s.iMinimum, s.iMaximum, s.iPageSize, s.iIncrement, s.iPageIncrement,
+                               s.divisor, 1.0, s.bTrackCallbackOn))
+        return 1;
+    pushValue(c, value);
+    return 0;
 }

@@ -3,7 +3,6 @@
 
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvToolBar.h"
 
 // Status bars: a row of text parts along the bottom of a frame.
@@ -60,23 +59,6 @@ void statusBarPartFree(qvComponent c)
     qvComponent window = qvComponentOf(c).window;
     if (window != nullptr && qvIsFrame(window) && qvFrameOf(window).status_bar == c) qvFrameOf(window).status_bar = nullptr;
 }
-
-qvComponent frameStatusBar(qvComponent frame)
-{
-    return qvIsFrame(frame) ? qvFrameOf(frame).status_bar : nullptr;
-}
-
-void setHelpText(qvComponent c, const char *text)
-{
-    qvSetStatusHelpText(c, text);
-}
-
-[[maybe_unused]] const bool hooksFilled = [] {
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    hooks->frame_status_bar = frameStatusBar;
-    hooks->set_status_help_text = setHelpText;
-    return true;
-}();
 
 } // namespace
 

@@ -2,7 +2,6 @@
 
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvTabBox.h"
 
 // Tab boxes. The native strip shows the tabs; each page is a box placed
@@ -63,14 +62,6 @@ qvComponent pageOfIndex(qvComponent tabBox, long index)
     }
     return nullptr;
 }
-
-[[maybe_unused]] const bool hooksFilled = [] {
-    qvToolkitHooks *hooks = qvGetToolkitHooks();
-    hooks->map_tab_item = qvMapTabItem;
-    hooks->selected_tab_index = qvGetSelectedTabIndex;
-    hooks->selected_tab_item = qvGetSelectedTabItem;
-    return true;
-}();
 
 } // namespace
 

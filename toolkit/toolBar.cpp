@@ -6,7 +6,6 @@
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvHooks.h"
 #include "toolkit/qvToolBar.h"
 
 // Tool bars and their items: image buttons cut from the bitmap strip
@@ -85,11 +84,6 @@ qvBool toolBarCreate(qvComponent c)
     return 1;
 }
 
-qvComponent frameToolBar(qvComponent frame)
-{
-    return qvIsFrame(frame) ? qvFrameOf(frame).tool_bar : nullptr;
-}
-
 qvComponent toolBarOf(qvComponent item)
 {
     qvComponent bar = P(item).parent;
@@ -149,11 +143,6 @@ qvBool toolItemSetSensitive(qvComponent c, qvBool flag)
     if (hwnd != 0) backend().enableToolButton(hwnd, P(c).component_id, flag == 1);
     return 1;
 }
-
-[[maybe_unused]] const bool hooksFilled = [] {
-    qvGetToolkitHooks()->frame_tool_bar = frameToolBar;
-    return true;
-}();
 
 } // namespace
 
