@@ -1,21 +1,20 @@
 #include <string>
 
 #include "base/qvMemory.h"
-#include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
+#include "toolkit/menuFamily.h"
 #include "toolkit/qvMenu.h"
 #include "toolkit/qvTopLevel.h"
 
 // Keyboard shortcuts: each window keeps a table of accelerators (key,
-// modifiers, command); the keyboard step of the main loop matches key
-// presses against the table of the active window.
+// modifiers, command), which the keyboard step of the main loop matches key
+// presses against.
 
 using qv::toolkit::backend;
 
 namespace {
 
 constexpr int tableStep = 16;
-constexpr unsigned modifierMask = QV_MK_SHIFT | QV_MK_CONTROL | QV_MK_ALT;
 
 unsigned modifiersOf(int flags)
 {
@@ -91,24 +90,6 @@ std::string swappedShortcut(const char *shortcut)
         text[0] = 'C';
     }
     return text;
-}
-
-bool translateAccelerator(qvComponent window, const qvWinMessage &message)
-{
-    if (message.message != QV_WM_KEYDOWN || window == nullptr || !isPrimitive(window)) return false;
-    const qvPrimitivePart &p = qvPrimitiveOf(window);
-    const unsigned held = static_cast<unsigned>(qvWinHigh(message.p2)) & modifierMask;
-    for (int i = 0; i < p.num_accelerator; i++) {
-        const qvWinAccelerator &entry = p.accelerators[i];
-        if (entry.key == 0 || entry.key != message.p1 || entry.modifiers != held) continue;
-        // A greyed item's key does nothing; an item destroyed since matches
-        // no component.
-        qvComponent target = qvGetComponentOfId(static_cast<long>(entry.id));
-        if (target != nullptr && qvComponentOf(target).sensitive != 0)
-            qvWindowFunc(p.hwnd, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(entry.id), 1), 0);
-        return true;
-    }
-    return false;
 }
 
 } // namespace qv::toolkit

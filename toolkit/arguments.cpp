@@ -6,8 +6,9 @@
 
 #include "base/qvMemory.h"
 #include "platform/folders.h"
+#include "toolkit/componentInternal.h"
 #include "toolkit/handOverChannel.h"
-#include "toolkit/qvApplication.h"
+#include "toolkit/qvMainLoop.h"
 
 // The program's arguments. The shell has split and expanded them already;
 // the toolkit keeps them as they came.
@@ -58,6 +59,13 @@ const char *qvGetModuleFileName(void)
 {
     if (moduleFileName.empty()) moduleFileName = qv::platform::executablePath();
     return moduleFileName.c_str();
+}
+
+std::string qv::toolkit::programDirectory()
+{
+    const std::string program = qvGetModuleFileName();
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
 char **qvGetArgsFromCommandLine(const char *, int *argcp)

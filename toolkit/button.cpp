@@ -172,6 +172,22 @@ void qvCheckRadioButton(qvComponent c)
     qvDebug(80, "qvCheckRadioButton", "done\n");
 }
 
+namespace qv::toolkit {
+
+qvWinMenu parentMenu(qvComponent c)
+{
+    qvComponent parent = P(c).parent;
+    return parent != nullptr && isPrimitive(parent) ? qvPrimitiveOf(parent).menu : 0;
+}
+
+void showMenuItemCheck(qvComponent c)
+{
+    const qvWinMenu menu = parentMenu(c);
+    if (menu != 0) backend().checkMenuItem(menu, P(c).component_id, qvButtonOf(c).bSet == 1);
+}
+
+} // namespace qv::toolkit
+
 void qv::toolkit::joinRadioGroup(qvComponent c)
 {
     qvComponentPart &p = P(c);

@@ -4,7 +4,7 @@
 #include "base/qvMemory.h"
 #include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
+#include "toolkit/qvMainLoop.h"
 
 namespace qv::toolkit {
 

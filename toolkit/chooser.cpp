@@ -7,11 +7,11 @@
 
 #include "base/qvMemory.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvChooser.h"
 #include "toolkit/qvColor.h"
 #include "toolkit/qvDialog.h"
 #include "toolkit/qvFont.h"
+#include "toolkit/qvMainLoop.h"
 
 // The colour, font, file and folder choosers. The custom colours, the last
 // colour and the last font live for the process; the chosen paths keep all

@@ -4,8 +4,8 @@
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvMainLoop.h"
 
 using qv::toolkit::registry;
 

@@ -23,6 +23,10 @@ struct Registry {
 
 Registry &registry();
 
+// Where the application object is kept: its creation sets it, its end
+// clears it (qvGetApplication answers it).
+void setApplication(qvComponent application);
+
 // Flags of the component's own class.
 const qvComponentClassPart &classPartOf(qvComponent c);
 bool takesPartInLayout(qvComponent c);
@@ -80,6 +84,10 @@ std::string programDirectory();
 // The back end; the toolkit ends the process with a message when none is
 // linked or installed.
 qvWinBackendInterface &backend();
+
+// Hands a message at once to the window procedure that the application
+// object installed (nothing happens without one).
+void sendNow(qvWinHandle hwnd, unsigned message, intptr_t p1, intptr_t p2);
 
 } // namespace qv::toolkit
 

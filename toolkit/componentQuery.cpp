@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvDialog.h"
 #include "toolkit/qvFrame.h"
 
 using qv::toolkit::registry;
@@ -71,6 +70,12 @@ qvBool qvIsLastWindow(qvComponent c)
         if (w == window) among = true;
     }
     return among && count < 2;
+}
+
+qvBool qvIsDialog(qvComponent c)
+{
+    if (qvIsComponentType(c, "Dialog")) return 1;
+    return qvIsFrame(c) && qvFrameOf(c).eWindowType == 1;
 }
 
 qvComponent qvGetNextWindow(qvComponent window, int dialogs_too)

@@ -1,11 +1,6 @@
-#include <cstdio>
-
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
-#include "toolkit/qvDialog.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvLanguage.h"
 
 // Visibility, sizes and sensitivity of components.
 
@@ -188,24 +183,4 @@ void setCurrentSenseLevel(long group, long level, int init_flag)
 void qvSetInitSenseLevel(void)
 {
     setCurrentSenseLevel(-1, 0, 1);
-}
-
-qvBool qvQuitPrompt(void)
-{
-    qvComponent application = qvGetApplication();
-    int exitPrompt = 1;
-    if (application == nullptr || qvGetParams(application, "bExitPrompt", &exitPrompt, nullptr) == 0 || exitPrompt != 1)
-        return 1;
-    const int answer = qvCreateMessageBox(nullptr, qvGetString(QV_QUIT_QUESTION_TITLE), qvGetString(QV_QUIT_QUESTION_MESSAGE),
-                                          "eDialogType", 2, "eMessageBoxButtonType", 2, nullptr);
-    return answer == 2;
-}
-
-qvBool qvOverwritePrompt(qvComponent c, const char *file_name)
-{
-    char message[2048];
-    snprintf(message, sizeof message, qvGetString(QV_OVERWRITE_PROMPT_MESSAGE), file_name != nullptr ? file_name : "");
-    const int answer = qvCreateMessageBox(c, qvGetString(QV_OVERWRITE_PROMPT_TITLE), message, "eDialogType", 3,
-                                          "eMessageBoxButtonType", 2, nullptr);
-    return answer == 2;
 }

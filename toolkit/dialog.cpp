@@ -5,10 +5,10 @@
 
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvDialog.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvLanguage.h"
+#include "toolkit/qvMainLoop.h"
 
 // The Dialog class and the message boxes.
 
@@ -147,8 +147,22 @@ const char *qvGetDialogTitle(qvComponent dialog)
     return qvGetString(type >= 1 && type <= 5 ? keys[type] : keys[0]);
 }
 
-qvBool qvIsDialog(qvComponent c)
+qvBool qvQuitPrompt(void)
 {
-    if (qvIsComponentType(c, "Dialog")) return 1;
-    return qvIsFrame(c) && qvFrameOf(c).eWindowType == 1;
+    qvComponent application = qvGetApplication();
+    int exitPrompt = 1;
+    if (application == nullptr || qvGetParams(application, "bExitPrompt", &exitPrompt, nullptr) == 0 || exitPrompt != 1)
+        return 1;
+    const int answer = qvCreateMessageBox(nullptr, qvGetString(QV_QUIT_QUESTION_TITLE), qvGetString(QV_QUIT_QUESTION_MESSAGE),
+                                          "eDialogType", 2, "eMessageBoxButtonType", 2, nullptr);
+    return answer == 2;
+}
+
+qvBool qvOverwritePrompt(qvComponent c, const char *file_name)
+{
+    char message[2048];
+    snprintf(message, sizeof message, qvGetString(QV_OVERWRITE_PROMPT_MESSAGE), file_name != nullptr ? file_name : "");
+    const int answer = qvCreateMessageBox(c, qvGetString(QV_OVERWRITE_PROMPT_TITLE), message, "eDialogType", 3,
+                                          "eMessageBoxButtonType", 2, nullptr);
+    return answer == 2;
 }

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "base/qvDebug.h"
-#include "toolkit/buttonFamily.h"
 #include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
+#include "toolkit/menuFamily.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvDialog.h"
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvGraphics.h"

@@ -3,13 +3,9 @@
 
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
-#include "toolkit/qvEmfPlugin.h"
-#include "toolkit/qvPSFile.h"
 #include "toolkit/qvPluginCanvas.h"
-#include "toolkit/qvPrinterPlugin.h"
 
-// The drawing plug-in list and the registration of the built-in drawing
-// plug-ins.
+// The drawing plug-in list: the plug-ins found on the search path.
 
 namespace {
 
@@ -22,20 +18,6 @@ struct Entry {
 
 // Built once, from its first use to a request with a negative index.
 std::vector<Entry> *pluginList = nullptr;
-
-// The built-in records, in registration order; the output family adds its
-// printer and file writers here.
-struct Builtin {
-    qvDrawingPluginRec *record;
-    const char *name;
-};
-const Builtin builtins[] = {
-    {&qvPSDrawingPluginRec, "Postscript"},
-    {&qvEmfDrawingPlugin, "EMF"},
-    {&qvPrinterPluginRec, "Printer"},
-};
-
-int registered = 0;
 
 std::string text(const char *s)
 {
@@ -83,25 +65,4 @@ const char *qvGetDrawingPluginName(int index, long mask)
         if (n++ == index) return e.name.c_str();
     }
     return nullptr;
-}
-
-int qvRegisterBuiltinDrawingPlugins(void)
-{
-    if (registered != 0) return registered;
-    for (const Builtin &b : builtins) {
-        if (b.record == nullptr) continue;
-        const int result = _qvAddPluginRec(&b.record->head, b.name);
-        if (result != 0) registered = result;
-    }
-    return registered;
-}
-
-int qvUnregisterBuiltinDrawingPlugins(void)
-{
-    int result = 0;
-    for (const Builtin &b : builtins) {
-        if (b.record != nullptr && qvRemovePluginRecList(&b.record->head) == 1) result = 1;
-    }
-    registered = 0;
-    return result;
 }

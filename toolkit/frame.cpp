@@ -3,8 +3,8 @@
 
 #include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvMainLoop.h"
 #include "toolkit/qvTopLevel.h"
 
 // Frames: the toplevel windows, their showing and hiding with the modal

@@ -5,10 +5,10 @@
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvColor.h"
 #include "toolkit/qvFont.h"
 #include "toolkit/qvGraphics.h"
+#include "toolkit/qvMainLoop.h"
 #include "toolkit/qvTopLevel.h"
 
 // Graphics objects: their parameters, their native part and the list the

@@ -250,7 +250,7 @@ void serveHandOver(const qvWinMessage &message)
     if (taker != nullptr && !request->message.empty()) {
         const qvWinCopyData data = {QV_FIND_EXECUTED_APPLICATION_COPYDATA_ID, static_cast<int>(request->message.size()),
                                     request->message.data()};
-        qvWindowFunc(qvGetWindowHandle(taker), QV_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
+        sendNow(qvGetWindowHandle(taker), QV_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
     }
     std::lock_guard<std::mutex> lock(request->mutex);
     request->answer = taker != nullptr ? 1 : 0;

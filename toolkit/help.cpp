@@ -5,7 +5,7 @@
 #include "base/qvDebug.h"
 #include "base/qvLocale.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvDialog.h"
+#include "toolkit/qvApplication.h"
 #include "toolkit/qvLanguage.h"
 #include "toolkit/qvTabBox.h"
 #include "toolkit/qvTopLevel.h"
@@ -25,13 +25,6 @@ bool isFile(const std::string &path)
 }
 
 } // namespace
-
-std::string qv::toolkit::programDirectory()
-{
-    const std::string program = qvGetModuleFileName();
-    const size_t slash = program.rfind('/');
-    return slash == std::string::npos ? "." : program.substr(0, slash);
-}
 
 const char *qvGetHelpFileWin(long *cookie)
 {

@@ -1,8 +1,8 @@
 #include <cstddef>
 
 #include "base/qvDebug.h"
-#include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
+#include "toolkit/menuFamily.h"
 #include "toolkit/qvFrame.h"
 #include "toolkit/qvMenu.h"
 

@@ -5,6 +5,7 @@
 #include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
 #include "toolkit/labelText.h"
+#include "toolkit/menuFamily.h"
 #include "toolkit/qvMenu.h"
 
 // Menu items: plain, check and radio entries of a menu, whose command id is
@@ -12,6 +13,7 @@
 // shortcut labels; the native menu shows them.
 
 using qv::toolkit::backend;
+using qv::toolkit::parentMenu;
 
 namespace {
 
@@ -22,12 +24,6 @@ const qvParamRec menuItemParams[] = {
 qvComponentPart &P(qvComponent c)
 {
     return qvComponentOf(c);
-}
-
-qvWinMenu parentMenu(qvComponent c)
-{
-    qvComponent parent = P(c).parent;
-    return parent != nullptr && qv::toolkit::isPrimitive(parent) ? qvPrimitiveOf(parent).menu : 0;
 }
 
 int entryType(qvComponent c)
@@ -132,12 +128,6 @@ qvBool qvIsMenuItem(qvComponent c)
 }
 
 namespace qv::toolkit {
-
-void showMenuItemCheck(qvComponent c)
-{
-    const qvWinMenu menu = parentMenu(c);
-    if (menu != 0) backend().checkMenuItem(menu, P(c).component_id, qvButtonOf(c).bSet == 1);
-}
 
 std::string menuEntryText(qvComponent c)
 {

@@ -1,5 +1,5 @@
-#include "toolkit/buttonFamily.h"
 #include "toolkit/componentInternal.h"
+#include "toolkit/menuFamily.h"
 #include "toolkit/qvTabBox.h"
 #include "toolkit/qvToolBar.h"
 

@@ -6,9 +6,9 @@
 #include "platform/draw/qvDrawContext.h"
 #include "toolkit/callback.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvFrame.h"
+#include "toolkit/qvMainLoop.h"
 
 // Primitive: every component that owns a native window or control. Its
 // methods are the component-part methods of all its descendants.
@@ -324,6 +324,11 @@ qvWinBackendInterface &backend()
         qvFatalError("toolkit", "no window back end is linked or installed\n");
     }
     return *b;
+}
+
+void sendNow(qvWinHandle hwnd, unsigned message, intptr_t p1, intptr_t p2)
+{
+    if (qvWinProcedure procedure = qvWinGetProcedure()) procedure(hwnd, message, p1, p2);
 }
 
 bool moveNative(qvComponent c, int width, int height)

@@ -64,7 +64,5 @@ int qvInitDrawingPluginList(void);
 // The index-th name (from 0) among the plug-ins whose capability shares a
 // bit with mask (0: all); a negative index frees the list.
 const char *qvGetDrawingPluginName(int index, long mask);
-int qvRegisterBuiltinDrawingPlugins(void);
-int qvUnregisterBuiltinDrawingPlugins(void);
 
 #endif

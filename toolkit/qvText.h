@@ -94,9 +94,4 @@ qvBool qvIsList(qvComponent c);
 // name is empty or names nothing usable).
 void qvSetControlFontWin(qvComponent c);
 
-// The key filter of text controls: true when a key-down for this control
-// must not reach it (a numeric field drops everything but digits, signs,
-// editing and movement keys).
-qvBool qvTextDropsKey(qvComponent c, int virtual_key);
-
 #endif

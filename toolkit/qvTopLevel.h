@@ -2,7 +2,7 @@
 #define QV_TOOLKIT_TOPLEVEL_H
 
 #include "platform/window/qvWinTypes.h"
-#include "toolkit/qvApplication.h"
+#include "toolkit/qvMainLoop.h"
 
 // The fields of the application object.
 

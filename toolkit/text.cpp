@@ -216,18 +216,3 @@ void qvSetControlFontWin(qvComponent c)
     }
     b.setControlFont(hwnd, nullptr, 0, 0, false);
 }
-
-qvBool qvTextDropsKey(qvComponent c, int key)
-{
-    if (c == nullptr || !qvIsComponentType(c, "Text")) return 0;
-    const qvTextPart &t = qvTextOf(c);
-    if (t.bDisableShortcut == 1 || t.eKeyboardType != 4) return 0;
-    const bool digit = (key >= '0' && key <= '9') || (key >= QV_VK_NUMPAD0 && key <= QV_VK_NUMPAD0 + 9);
-    const bool sign = key == QV_VK_OEM_MINUS || key == QV_VK_SUBTRACT || key == QV_VK_OEM_PERIOD || key == QV_VK_DECIMAL;
-    const bool editing = key == QV_VK_BACK || key == QV_VK_DELETE || key == QV_VK_INSERT || key == QV_VK_HOME ||
-                         key == QV_VK_END || (key >= QV_VK_LEFT && key <= QV_VK_DOWN) || key == QV_VK_CONTROL ||
-                         key == QV_VK_SHIFT;
-    if (digit || sign || editing) return 0;
-    qvDebug(100, "qvTranslateAllAcceleratorWin", "invalidate key: wParam = %d\n", key);
-    return 1;
-}

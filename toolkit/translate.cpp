@@ -1,12 +1,10 @@
-#include "toolkit/buttonFamily.h"
+#include "base/qvDebug.h"
 #include "toolkit/componentInternal.h"
-#include "toolkit/qvApplication.h"
 #include "toolkit/qvFrame.h"
-#include "toolkit/qvText.h"
 
 // Keyboard handling that the main loop applies to every message before it
-// is dispatched: Escape and Return reach a frame's cancel and default
-// buttons, shortcuts their menu items.
+// is dispatched: text fields keep their own keys, Escape and Return reach a
+// frame's cancel and default buttons, shortcuts their menu items.
 
 using qv::toolkit::backend;
 
@@ -22,6 +20,53 @@ void postTo(qvWinHandle window, unsigned message, intptr_t p1, intptr_t p2)
 qvWinHandle createdHandle(qvComponent c)
 {
     return c != nullptr && qvIsObjectCreated(c) ? qvPrimitiveOf(c).hwnd : 0;
+}
+
+constexpr unsigned modifierMask = QV_MK_SHIFT | QV_MK_CONTROL | QV_MK_ALT;
+
+// The keys of a number: digits, signs and points, and the editing keys.
+bool numberKey(int key)
+{
+    const bool digit = (key >= '0' && key <= '9') || (key >= QV_VK_NUMPAD0 && key <= QV_VK_NUMPAD0 + 9);
+    const bool sign = key == QV_VK_OEM_MINUS || key == QV_VK_SUBTRACT || key == QV_VK_OEM_PERIOD || key == QV_VK_DECIMAL;
+    const bool editing = key == QV_VK_BACK || key == QV_VK_DELETE || key == QV_VK_INSERT || key == QV_VK_HOME ||
+                         key == QV_VK_END || (key >= QV_VK_LEFT && key <= QV_VK_DOWN) || key == QV_VK_CONTROL ||
+                         key == QV_VK_SHIFT;
+    return digit || sign || editing;
+}
+
+// A key press on a text control, by its keyboard parameters: -1 when the
+// field takes every key as it is (no shortcuts), 1 when a numeric entry
+// ("eKeyboardType" 4) drops a key that is no part of a number, else 0.
+int textKey(qvComponent text, int key)
+{
+    int disableShortcut = 0;
+    long keyboardType = 0;
+    qvGetParams(text, "bDisableShortcut", &disableShortcut, "eKeyboardType", &keyboardType, nullptr);
+    if (disableShortcut == 1) return -1;
+    if (keyboardType != 4 || numberKey(key)) return 0;
+    qvDebug(100, "qvTranslateAllAcceleratorWin", "invalidate key: wParam = %d\n", key);
+    return 1;
+}
+
+// The accelerator of a window that a key press matches: consumed when one
+// does, its command sent at once to the window.
+bool translateAccelerator(qvComponent window, const qvWinMessage &message)
+{
+    if (message.message != QV_WM_KEYDOWN || window == nullptr || !qv::toolkit::isPrimitive(window)) return false;
+    const qvPrimitivePart &p = qvPrimitiveOf(window);
+    const unsigned held = static_cast<unsigned>(qvWinHigh(message.p2)) & modifierMask;
+    for (int i = 0; i < p.num_accelerator; i++) {
+        const qvWinAccelerator &entry = p.accelerators[i];
+        if (entry.key == 0 || entry.key != message.p1 || entry.modifiers != held) continue;
+        // A greyed item's key does nothing; an item destroyed since matches
+        // no component.
+        qvComponent target = qvGetComponentOfId(static_cast<long>(entry.id));
+        if (target != nullptr && qvComponentOf(target).sensitive != 0)
+            qv::toolkit::sendNow(p.hwnd, QV_WM_COMMAND, qvWinCommandParam(static_cast<int>(entry.id), 1), 0);
+        return true;
+    }
+    return false;
 }
 
 bool returnKey(qvComponent frame, const qvWinMessage &message, qvWinHandle active)
@@ -65,12 +110,11 @@ qvBool qvTranslateAllAcceleratorWin(const qvWinMessage *message)
     if (message == nullptr) return 0;
     qvWinBackendInterface &b = backend();
     if (message->message == QV_WM_KEYDOWN) {
-        // Text controls first: a field that disables shortcuts takes every
-        // key as it is; a numeric field drops what is not part of a number.
+        // Text controls first.
         qvComponent text = qvGetComponentOfWindow(message->window);
-        if (text != nullptr && qvIsText(text)) {
-            if (qvTextOf(text).bDisableShortcut == 1) return 0;
-            if (qvTextDropsKey(text, static_cast<int>(message->p1))) return 1;
+        if (text != nullptr && qvIsComponentType(text, "Text")) {
+            const int own = textKey(text, static_cast<int>(message->p1));
+            if (own != 0) return own > 0 ? 1 : 0;
         }
     }
     const qvWinHandle active = b.activeWindow();
@@ -89,5 +133,5 @@ qvBool qvTranslateAllAcceleratorWin(const qvWinMessage *message)
         }
         if (message->p1 == QV_VK_RETURN) return returnKey(c, *message, active) ? 1 : 0;
     }
-    return qv::toolkit::translateAccelerator(window, *message) ? 1 : 0;
+    return translateAccelerator(window, *message) ? 1 : 0;
 }

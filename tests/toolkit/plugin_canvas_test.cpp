@@ -4,6 +4,7 @@
 
 #include "base/qvPlugin.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/qvBuiltinDrawingPlugins.h"
 #include "toolkit/qvCanvas.h"
 #include "toolkit/qvDrawing.h"
 #include "toolkit/qvFrame.h"

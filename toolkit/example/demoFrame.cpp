@@ -1,5 +1,6 @@
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
+#include "toolkit/qvDialog.h"
 #include "toolkit/qvFrame.h"
 
 namespace {

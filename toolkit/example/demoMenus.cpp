@@ -2,6 +2,7 @@
 
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
+#include "toolkit/qvDialog.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvContainer.h"
 #include "toolkit/qvLanguage.h"
