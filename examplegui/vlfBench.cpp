@@ -12,10 +12,10 @@
 #include "examplegui/vlfNames.h"
 #include "examplegui/vlfTexts.h"
 #include "examplegui/vlfWindowLock.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvLanguage.h"
+#include "toolkit/dialogs/qvChooser.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvChooser.h"
-#include "toolkit/qvLanguage.h"
-#include "toolkit/qvText.h"
 
 namespace {
 

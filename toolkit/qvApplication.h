@@ -4,15 +4,15 @@
 #include <cstdint>
 
 #include "platform/window/qvWinTypes.h"
-#include "toolkit/qvMainLoop.h"
-#include "toolkit/qvObject.h"
+#include "toolkit/core/qvMainLoop.h"
+#include "toolkit/core/qvObject.h"
 
 // The application object (class TopLevel): one per windowed program, made
 // by qvInitializeArg before any window. Its creation starts the window
 // layer, installs the window procedure, makes the standard graphics and
 // registers the built-in drawing plug-ins; it undoes them when it goes. The
 // help file. The message loop, the program's end, the wait-thread loop and
-// the command line are in toolkit/qvMainLoop.h.
+// the command line are in toolkit/core/qvMainLoop.h.
 
 typedef int (*qvTopLevelCallbackFunc)(qvComponent application, int reason, void *data);
 

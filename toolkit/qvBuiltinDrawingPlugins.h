@@ -1,9 +1,9 @@
 #ifndef QV_TOOLKIT_BUILTIN_DRAWING_PLUGINS_H
 #define QV_TOOLKIT_BUILTIN_DRAWING_PLUGINS_H
 
-#include "toolkit/qvEmfPlugin.h"
-#include "toolkit/qvPSFile.h"
-#include "toolkit/qvPrinterPlugin.h"
+#include "toolkit/output/qvEmfPlugin.h"
+#include "toolkit/output/qvPSFile.h"
+#include "toolkit/output/qvPrinterPlugin.h"
 
 // The built-in drawing plug-ins: "Postscript" (PostScript and EPS files),
 // "EMF" (enhanced metafiles) and "Printer". The application object

@@ -5,7 +5,7 @@
 
 #include "base/qvTypes.h"
 #include "platform/window/qvWinBackend.h"
-#include "toolkit/qvObject.h"
+#include "toolkit/core/qvObject.h"
 
 // Components: everything shown in a window. A component class record nests
 // the object part and the component part (then one part per level below);

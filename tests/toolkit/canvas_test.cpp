@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "tests/toolkit/drawFixture.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <string>
 
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/example/demoPages.h"
+#include "toolkit/menus/qvTabBox.h"
+#include "toolkit/menus/qvToolBar.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvDialog.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvLanguage.h"
+#include "toolkit/qvDialog.h"
 #include "toolkit/qvMenu.h"
-#include "toolkit/qvTabBox.h"
-#include "toolkit/qvToolBar.h"
 
 // The menus page: menu bar, tool bar, status bar and a tab box. Every menu
 // item and tool says what it did on the page's report line.
