@@ -54,10 +54,10 @@ void updateBenchBars(VlfWindow w, double factors[3])
         ap = w->apSeconds;
         specgram = w->specgramSeconds;
     }
-    factors[0] = vlfWindowSetBenchBar(w, VLF_BAR_F0, 400, f0);
-    factors[1] = vlfWindowSetBenchBar(w, VLF_BAR_AP, 400, ap);
-    factors[2] = vlfWindowSetBenchBar(w, VLF_BAR_SPECGRAM, 400, specgram);
-    vlfWindowSetBenchBar(w, VLF_BAR_TOTAL, 800, f0 + ap + specgram);
+    factors[0] = vlfWindowSetBenchBar(w, vlfBarF0, 400, f0);
+    factors[1] = vlfWindowSetBenchBar(w, vlfBarAp, 400, ap);
+    factors[2] = vlfWindowSetBenchBar(w, vlfBarSpecgram, 400, specgram);
+    vlfWindowSetBenchBar(w, vlfBarTotal, 800, f0 + ap + specgram);
 }
 
 } // namespace

@@ -22,11 +22,6 @@ using qv::toolkit::backend;
 
 namespace {
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 // The component pressed on last, while a pointer button is held.
 long grabbedId = -1;
 
@@ -68,7 +63,7 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
     // Pointer input belongs to the window under the pointer.
     if (isMouseMessage(m) && qvPrimitiveOf(k).hwnd != qvPrimitiveOf(c).hwnd) return false;
     // Buttons and keys reach only sensitive components.
-    if (qvWinIsPointerMessage(m) && m != QV_WM_MOUSEMOVE) return P(k).sensitive != 0;
+    if (qvWinIsPointerMessage(m) && m != QV_WM_MOUSEMOVE) return qvComponentOf(k).sensitive != 0;
     switch (m) {
     case QV_WM_HSCROLL:
     case QV_WM_VSCROLL:
@@ -82,25 +77,25 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
         return true;
     case QV_WM_MOUSEMOVE:
         if (e.code != 0 && (e.code & p1) == 0) return false;
-        return P(k).sensitive != 0;
+        return qvComponentOf(k).sensitive != 0;
     case QV_WM_MOUSEWHEEL:
     case QV_WM_MOUSEHWHEEL: {
         const bool control = (qvWinLow(p1) & QV_MK_CONTROL) != 0;
         if (!control && e.code == 1) return false;
         if (control && e.code == 0) return false;
-        return P(k).sensitive != 0;
+        return qvComponentOf(k).sensitive != 0;
     }
     case QV_WM_KEYDOWN:
         if (qvIsComponentType(k, "TextField") &&
             (p1 != QV_VK_RETURN || backend().focus() != qvPrimitiveOf(k).hwnd))
             return false;
-        return P(k).sensitive != 0;
+        return qvComponentOf(k).sensitive != 0;
     case QV_WM_SETFOCUS:
     case QV_WM_KILLFOCUS:
     case QV_WM_KEYUP:
     case QV_WM_CHAR:
     case QV_WM_IME_CHAR:
-        return P(k).sensitive != 0;
+        return qvComponentOf(k).sensitive != 0;
     default:
         return false;
     }
@@ -111,9 +106,9 @@ bool entryMatches(const qvCallbackEntry &e, qvComponent c, qvComponent scrollTar
 // components; after each call the loop ends when c or its window is gone.
 int dispatchLoop(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, int flag, qvComponent scrollTarget)
 {
-    qvComponent w = P(c).window != nullptr ? P(c).window : c;
-    const long cid = P(c).component_id;
-    const long wid = P(w).component_id;
+    qvComponent w = qvComponentOf(c).window != nullptr ? qvComponentOf(c).window : c;
+    const long cid = qvComponentOf(c).component_id;
+    const long wid = qvComponentOf(w).component_id;
     qv::toolkit::Registry &r = qv::toolkit::registry();
     if (!qv::toolkit::isPrimitive(w)) return flag;
     for (int i = 0; i < qvPrimitiveOf(w).num_callback; i++) {
@@ -217,7 +212,7 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     qvComponent scrollTarget = nullptr;
     switch (m) {
     case QV_WM_SIZE: {
-        if (P(c).window == c) {
+        if (qvComponentOf(c).window == c) {
             qvAdjustComponentSize(c);
             return 0;
         }
@@ -264,7 +259,8 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
         break;
     case QV_WM_MENUSELECT: {
         qvComponent item = qvGetComponentOfId(static_cast<long>(p1));
-        const char *help = item != nullptr && qvIsComponentType(item, "MenuItem") ? P(item).SDescription : nullptr;
+        const char *help =
+            item != nullptr && qvIsComponentType(item, "MenuItem") ? qvComponentOf(item).SDescription : nullptr;
         qvSetStatusHelpText(c, help != nullptr ? help : "");
         return 1;
     }
@@ -277,7 +273,7 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
             std::vector<long> canvases;
             qv::toolkit::forEachInTree(c, [&](qvComponent k) {
                 if (qvIsComponentType(k, "Canvas") && qv::toolkit::isPrimitive(k) && qvPrimitiveOf(k).hwnd != 0)
-                    canvases.push_back(P(k).component_id);
+                    canvases.push_back(qvComponentOf(k).component_id);
             });
             for (long id : canvases) {
                 qvComponent k = qvGetComponentOfId(id);
@@ -314,18 +310,19 @@ int processCallback(qvComponent c, unsigned m, intptr_t p1, intptr_t p2, intptr_
     case QV_WM_LBUTTONDOWN:
     case QV_WM_RBUTTONDOWN:
     case QV_WM_MBUTTONDOWN:
-        grabbedId = P(c).component_id;
+        grabbedId = qvComponentOf(c).component_id;
         backend().setFocus(cp.hwnd);
         backend().setCapture(cp.hwnd);
         flag = 1;
         break;
     case QV_WM_MOUSEMOVE:
-        if ((p1 & (QV_MK_LBUTTON | QV_MK_RBUTTON | QV_MK_MBUTTON)) != 0 && grabbedId != P(c).component_id) return 0;
+        if ((p1 & (QV_MK_LBUTTON | QV_MK_RBUTTON | QV_MK_MBUTTON)) != 0 && grabbedId != qvComponentOf(c).component_id)
+            return 0;
         break;
     case QV_WM_LBUTTONUP:
     case QV_WM_RBUTTONUP:
     case QV_WM_MBUTTONUP: {
-        const bool grabbed = grabbedId == P(c).component_id;
+        const bool grabbed = grabbedId == qvComponentOf(c).component_id;
         backend().releaseCapture();
         grabbedId = -1;
         if (!grabbed) return 0;
@@ -391,7 +388,7 @@ intptr_t qvWindowFunc(qvWinHandle hwnd, unsigned m, intptr_t p1, intptr_t p2)
 {
     qvComponent c = qvGetComponentOfWindow(hwnd);
     if (c != nullptr) {
-        const long id = P(c).component_id;
+        const long id = qvComponentOf(c).component_id;
         qvPrimitivePart &cp = qvPrimitiveOf(c);
         cp.message = m;
         cp.p1 = p1;

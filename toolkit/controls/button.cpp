@@ -24,11 +24,6 @@ const qvParamRec buttonParams[] = {
     {"bDestructiveButton", 5, BUTTON_FIELD(bDestructiveButton), "0"},
 };
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool isType(qvComponent c, const char *const *types)
 {
     for (const char *const *t = types; *t != nullptr; t++) {
@@ -43,7 +38,7 @@ const char *const radioTypes[] = {"RadioButton", "RadioButtonMenuItem", nullptr}
 
 void buttonPartInit(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.bSpacingOn = 1;
     p.radio_head = p.next_radio = p.prev_radio = nullptr;
     p.radio_group_number = 0;
@@ -53,7 +48,7 @@ void buttonPartInit(qvComponent c)
 // The window's default and cancel references end with the button.
 void buttonPartFree(qvComponent c)
 {
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window == nullptr || !qvIsFrame(window)) return;
     qvFramePart &f = qvFrameOf(window);
     if (f.default_button == c) f.default_button = nullptr;
@@ -79,7 +74,7 @@ void pushToggle(qvComponent c)
 
 qvBool buttonCreate(qvComponent c)
 {
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window != nullptr && qvIsFrame(window)) {
         if (qvButtonOf(c).bDefaultButton == 1) qvFrameOf(window).default_button = c;
         if (qvButtonOf(c).bCancelButton == 1) qvFrameOf(window).cancel_button = c;
@@ -88,10 +83,10 @@ qvBool buttonCreate(qvComponent c)
     if (qv::toolkit::createControl(c, nativeKind(c), style, qv::toolkit::labelText(c)) == 0) return 0;
     if (qvIsComponentType(c, "RadioButton")) qv::toolkit::joinRadioGroup(c);
     if (qvIsToggleButton(c)) pushToggle(c);
-    if (P(c).FCallbackFunc != nullptr) {
+    if (qvComponentOf(c).FCallbackFunc != nullptr) {
         qvDebug(40, "qvButtonCreate", "add callback\n");
         qvAddCallback(c, qvIsToggleButton(c) ? QV_VALUE_CHANGED_CALLBACK : QV_ACTIVATE_CALLBACK,
-                      reinterpret_cast<qvCallbackFunc>(P(c).FCallbackFunc), P(c).PCallbackData);
+                      reinterpret_cast<qvCallbackFunc>(qvComponentOf(c).FCallbackFunc), qvComponentOf(c).PCallbackData);
     }
     return 1;
 }
@@ -162,10 +157,12 @@ void qvCheckRadioButton(qvComponent c)
         return;
     }
     const long group = qvPrimitiveOf(c).index;
-    for (qvComponent k = P(c).prev_radio; k != nullptr && qvPrimitiveOf(k).index == group; k = P(k).prev_radio) {
+    for (qvComponent k = qvComponentOf(c).prev_radio; k != nullptr && qvPrimitiveOf(k).index == group;
+         k = qvComponentOf(k).prev_radio) {
         if (qvIsRadioButton(k)) qvSetToggleState(k, 0);
     }
-    for (qvComponent k = P(c).next_radio; k != nullptr && qvPrimitiveOf(k).index == group; k = P(k).next_radio) {
+    for (qvComponent k = qvComponentOf(c).next_radio; k != nullptr && qvPrimitiveOf(k).index == group;
+         k = qvComponentOf(k).next_radio) {
         if (qvIsRadioButton(k)) qvSetToggleState(k, 0);
     }
     qvSetToggleState(c, 1);
@@ -176,33 +173,33 @@ namespace qv::toolkit {
 
 qvWinMenu parentMenu(qvComponent c)
 {
-    qvComponent parent = P(c).parent;
+    qvComponent parent = qvComponentOf(c).parent;
     return parent != nullptr && isPrimitive(parent) ? qvPrimitiveOf(parent).menu : 0;
 }
 
 void showMenuItemCheck(qvComponent c)
 {
     const qvWinMenu menu = parentMenu(c);
-    if (menu != 0) backend().checkMenuItem(menu, P(c).component_id, qvButtonOf(c).bSet == 1);
+    if (menu != 0) backend().checkMenuItem(menu, qvComponentOf(c).component_id, qvButtonOf(c).bSet == 1);
 }
 
 } // namespace qv::toolkit
 
 void qv::toolkit::joinRadioGroup(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvComponent groupParent = p.radio_group_parent != nullptr ? p.radio_group_parent : p.parent;
     if (groupParent == nullptr) return;
     p.radio_group_parent = groupParent;
-    qvComponentPart &gp = P(groupParent);
+    qvComponentPart &gp = qvComponentOf(groupParent);
     qvPrimitiveOf(c).index = gp.radio_group_number;
     if (gp.radio_head == nullptr) {
         gp.radio_head = c;
         qvButtonOf(c).radio_mark = 1;
     } else {
         qvComponent last = gp.radio_head;
-        while (P(last).next_radio != nullptr) last = P(last).next_radio;
-        P(last).next_radio = c;
+        while (qvComponentOf(last).next_radio != nullptr) last = qvComponentOf(last).next_radio;
+        qvComponentOf(last).next_radio = c;
         p.prev_radio = last;
         if (qvButtonOf(c).bRadioEnd == 1) {
             qvButtonOf(c).radio_mark = 2;

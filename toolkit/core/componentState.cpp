@@ -8,21 +8,16 @@ using qv::toolkit::registry;
 
 namespace {
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 void relayoutParent(qvComponent c)
 {
     if (qv::toolkit::classPartOf(c).layout_flag == 1 || qvIsComponentType(c, "StatusBar"))
-        qvAdjustComponentSize(P(c).parent);
+        qvAdjustComponentSize(qvComponentOf(c).parent);
 }
 
 bool insideLayout(qvComponent c)
 {
-    for (qvComponent k = c; k != nullptr; k = P(k).parent) {
-        if (P(k).layout_busy) return true;
+    for (qvComponent k = c; k != nullptr; k = qvComponentOf(k).parent) {
+        if (qvComponentOf(k).layout_busy) return true;
     }
     return false;
 }
@@ -35,7 +30,7 @@ void qvMapComponent(qvComponent c)
     qvMapProc map = qvNearestComponentMethod(c, &qvComponentClassPart::map);
     if (map == nullptr) return;
     map(c);
-    P(c).bVisible = 1;
+    qvComponentOf(c).bVisible = 1;
     if (!insideLayout(c)) relayoutParent(c);
 }
 
@@ -44,7 +39,7 @@ void qvUnmapComponent(qvComponent c)
     if (c == nullptr || !qvIsObjectCreated(c)) return;
     qvMapProc unmap = qvNearestComponentMethod(c, &qvComponentClassPart::unmap);
     if (unmap == nullptr) return;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.current_width = p.current_height = -1;
     p.prev_width = p.prev_height = -1;
     p.client_width = p.client_height = -1;
@@ -56,29 +51,29 @@ void qvUnmapComponent(qvComponent c)
 void qvPopupWindow(qvComponent c)
 {
     if (c == nullptr) return;
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window == nullptr || !qvIsFrame(window) || !qvIsObjectCreated(window)) return;
-    P(window).bVisible = 1;
+    qvComponentOf(window).bVisible = 1;
     qvPopupFrameArch(window);
 }
 
 void qvPopdownWindow(qvComponent c)
 {
     if (c == nullptr) return;
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window == nullptr || !qvIsFrame(window) || !qvIsObjectCreated(window)) return;
     if (!qv::toolkit::backend().isVisible(qvPrimitiveOf(window).hwnd)) {
         qvDebug(30, "qvPopdownWindow", "popdown unnecessary\n");
         return;
     }
     qvPopdownFrameArch(window);
-    P(window).bVisible = 0;
+    qvComponentOf(window).bVisible = 0;
 }
 
 qvBool qvGetClientSize(qvComponent c, int *width, int *height)
 {
     if (c == nullptr || !qvIsObjectCreated(c)) return 0;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     const bool pluginCanvas = qvIsComponentType(c, "PluginCanvas");
     if (!pluginCanvas && p.client_width >= 0 && p.client_height >= 0) {
         if (width != nullptr) *width = p.client_width;
@@ -109,7 +104,7 @@ qvBool qvGetSize(qvComponent c, int *width, int *height)
     if (qv::toolkit::isContainerClass(c) || offScreen || qvIsComponentType(c, "PluginCanvas"))
         return qvGetClientSize(c, width, height);
     if (!qvIsObjectCreated(c)) return 0;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (p.current_width < 0 || p.current_height < 0) {
         qvGetSizeProc method = qvNearestComponentMethod(c, &qvComponentClassPart::get_size);
         if (method == nullptr || !method(c, &p.current_width, &p.current_height)) {
@@ -125,7 +120,7 @@ qvBool qvGetSize(qvComponent c, int *width, int *height)
 qvBool qvSetComponentSize(qvComponent c, int width, int height)
 {
     if (c == nullptr || (width < 1 && height < 1)) return 0;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (width < 1) width = p.current_width;
     if (height < 1) height = p.current_height;
     p.client_width = p.client_height = -1;
@@ -148,7 +143,7 @@ qvBool qvSetSensitive(qvComponent c, qvBool flag)
     if (c == nullptr || !qvIsObjectCreated(c)) return 0;
     qvSetSensitiveProc method = qvNearestComponentMethod(c, &qvComponentClassPart::set_sensitive);
     if (method == nullptr) return 0;
-    P(c).sensitive = flag;
+    qvComponentOf(c).sensitive = flag;
     return method(c, flag);
 }
 
@@ -157,14 +152,14 @@ namespace {
 void applySenseLevel(qvComponent c, long group, long level, int init_flag)
 {
     if (!qvIsObjectCreated(c)) return;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     const bool matches = p.lGroupId == group || (group < 0 && p.lGroupId >= 0);
     if (matches) {
         p.current_sense_level = level;
         if (p.lSenseLevel > level) qvSetSensitive(c, 0);
         else if (!init_flag) qvSetSensitive(c, 1);
     }
-    for (qvComponent child = p.first_child; child != nullptr; child = P(child).next)
+    for (qvComponent child = p.first_child; child != nullptr; child = qvComponentOf(child).next)
         applySenseLevel(child, group, level, init_flag);
 }
 
@@ -173,8 +168,8 @@ void applySenseLevel(qvComponent c, long group, long level, int init_flag)
 void setCurrentSenseLevel(long group, long level, int init_flag)
 {
     if (level < 0) level = 0;
-    for (qvComponent w = registry().first_window; w != nullptr; w = P(w).next) {
-        if (init_flag && P(w).current_sense_level >= 0) continue;
+    for (qvComponent w = registry().first_window; w != nullptr; w = qvComponentOf(w).next) {
+        if (init_flag && qvComponentOf(w).current_sense_level >= 0) continue;
         applySenseLevel(w, group, level, init_flag);
     }
     if (init_flag) registry().sense_levels_inited = 1;

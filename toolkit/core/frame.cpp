@@ -41,11 +41,6 @@ const qvParamRec frameParams[] = {
 qvComponent modalFrame = nullptr;
 int cascadeX = -1, cascadeY = -1;
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 void framePartInit(qvComponent c)
 {
     qvFramePart &f = qvFrameOf(c);
@@ -59,7 +54,7 @@ void framePartInit(qvComponent c)
     f.default_button = f.cancel_button = nullptr;
     f.application = qvGetApplication();
     f.system_window = nullptr;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.eOrientation = 1;
     p.iMarginWidth = p.iMarginHeight = p.iSpacing = 7;
     p.bVisible = 0;
@@ -67,7 +62,7 @@ void framePartInit(qvComponent c)
 
 const char *frameTitle(qvComponent c)
 {
-    const char *title = P(c).STitle;
+    const char *title = qvComponentOf(c).STitle;
     if (title != nullptr && title[0] != '\0') return title;
     const char *icon = qvFrameOf(c).SIconName;
     if (icon != nullptr && icon[0] != '\0') return icon;
@@ -85,14 +80,14 @@ void cascade(qvComponent c)
         cascadeX = qvScaleByDPIX(30);
         cascadeY = qvScaleByDPIY(40);
     }
-    P(c).x = cascadeX;
-    P(c).y = cascadeY;
+    qvComponentOf(c).x = cascadeX;
+    qvComponentOf(c).y = cascadeY;
 }
 
 qvBool frameCreateArch(qvComponent c)
 {
     qvFramePart &f = qvFrameOf(c);
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvWinCreate spec = {};
     spec.kind = QV_WIN_TOPLEVEL;
     spec.id = p.component_id;
@@ -129,10 +124,11 @@ qvBool frameCreateArch(qvComponent c)
 
 qvBool frameCreate(qvComponent c)
 {
-    if (!P(c).bDisableInitialScaling) qvScaleComponentSize(c);
+    if (!qvComponentOf(c).bDisableInitialScaling) qvScaleComponentSize(c);
     if (!frameCreateArch(c)) return 0;
-    if (P(c).FCallbackFunc != nullptr)
-        qvAddCallback(c, QV_CLOSE_CALLBACK, reinterpret_cast<qvCallbackFunc>(P(c).FCallbackFunc), P(c).PCallbackData);
+    if (qvComponentOf(c).FCallbackFunc != nullptr)
+        qvAddCallback(c, QV_CLOSE_CALLBACK, reinterpret_cast<qvCallbackFunc>(qvComponentOf(c).FCallbackFunc),
+                      qvComponentOf(c).PCallbackData);
     return 1;
 }
 
@@ -151,7 +147,7 @@ qvBool frameSetParams(qvComponent c)
     if (old == nullptr) return 1;
     if (!system && f.eCloseStyle != old->frame.eCloseStyle) backend().setClosable(hwnd, f.eCloseStyle != 0);
     if (!system && f.bTopMost != old->frame.bTopMost) backend().setTopMost(hwnd, f.bTopMost == 1);
-    if (newText(P(c).STitle, old->component.STitle)) backend().setText(hwnd, P(c).STitle);
+    if (newText(qvComponentOf(c).STitle, old->component.STitle)) backend().setText(hwnd, qvComponentOf(c).STitle);
     else if (newText(f.SIconName, old->frame.SIconName)) backend().setText(hwnd, f.SIconName);
     return 1;
 }
@@ -174,7 +170,7 @@ void enableOthers(qvComponent frame, bool enable)
 {
     for (qvComponent w = qvGetNextWindow(frame, 1); w != nullptr && w != frame; w = qvGetNextWindow(w, 1)) {
         if (!qvIsObjectCreated(w) || !qv::toolkit::isPrimitive(w) || qvPrimitiveOf(w).hwnd == 0) continue;
-        backend().enable(qvPrimitiveOf(w).hwnd, enable && P(w).sensitive != 0);
+        backend().enable(qvPrimitiveOf(w).hwnd, enable && qvComponentOf(w).sensitive != 0);
     }
 }
 
@@ -212,7 +208,7 @@ qvBool qvFrameToolBarVisible(qvComponent c)
 {
     if (!qvIsFrame(c)) return 0;
     qvComponent bar = qvFrameOf(c).tool_bar;
-    return bar != nullptr && P(bar).bVisible == 1;
+    return bar != nullptr && qvComponentOf(bar).bVisible == 1;
 }
 
 qvBool qvSetFileDropCallback(qvComponent frame, qvFileDropFunc func, void *data)
@@ -257,7 +253,7 @@ void qvPopupFrameArch(qvComponent frame)
     b.invalidate(pp.hwnd);
     if (f.bTaskTrayVisible == 1 && !f.tray_shown) qvShowTaskTrayArch(frame, 1);
     if (f.ePopupStyle != 1 && f.ePopupStyle != 2) return;
-    const long id = P(frame).component_id;
+    const long id = qvComponentOf(frame).component_id;
     qvComponent previous = qvSetModalFrame(frame);
     while (qvGetComponentOfId(id) == frame && qvPrimitiveOf(frame).hwnd != 0 && b.isVisible(qvPrimitiveOf(frame).hwnd))
         qvProcessNextEvent(qvGetApplication());
@@ -316,7 +312,7 @@ qvBool qvShowTaskTrayArch(qvComponent frame, qvBool show)
         icon = application != nullptr ? qvTopLevelOf(application).SIconName : nullptr;
     }
     const char *tip = f.STaskTrayTip;
-    if (tip == nullptr || tip[0] == '\0') tip = P(frame).SDescription;
+    if (tip == nullptr || tip[0] == '\0') tip = qvComponentOf(frame).SDescription;
     if (tip == nullptr || tip[0] == '\0') tip = qvGetComponentTitle(frame);
     if (!backend().setTrayIcon(pp.hwnd, true, icon != nullptr ? icon : "", tip)) return 0;
     f.tray_shown = 1;

@@ -35,11 +35,6 @@ const Axis widthAxis = {&qvComponentPart::x, &qvComponentPart::current_width, &q
 
 int optimum(qvComponent c, const Axis &axis);
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool isToolBar(qvComponent c)
 {
     return qvIsComponentType(c, "ToolBar");
@@ -58,25 +53,25 @@ bool laysOutChildren(qvComponent c)
 
 bool marginRequired(qvComponent parent, qvComponent c)
 {
-    if (P(c).bSpacingOn != 1) return false;
+    if (qvComponentOf(c).bSpacingOn != 1) return false;
     if (isCanvas(parent)) {
         // The canvas's border setting, asked through its parameters.
         int border = 0;
         return qvGetParams(parent, "bBorderOn", &border, nullptr) == 1 && border == 1;
     }
     if (qvIsComponentType(parent, "Container")) {
-        qvComponent grand = P(parent).parent;
+        qvComponent grand = qvComponentOf(parent).parent;
         const bool plain = grand != nullptr && !qvIsComponentType(grand, "TabBox") &&
-                           qvContainerOf(parent).bBorderOn != 1 && P(parent).bSpacingOn == 1;
+                           qvContainerOf(parent).bBorderOn != 1 && qvComponentOf(parent).bSpacingOn == 1;
         return !plain;
     }
-    return P(parent).bSpacingOn == 0 || qv::toolkit::isWindowClass(parent);
+    return qvComponentOf(parent).bSpacingOn == 0 || qv::toolkit::isWindowClass(parent);
 }
 
 int startSpace(qvComponent parent, qvComponent c, const Axis &axis)
 {
-    const int offset = P(c).*axis.startOffset;
-    if (marginRequired(parent, c)) return std::max(P(parent).*axis.margin, offset);
+    const int offset = qvComponentOf(c).*axis.startOffset;
+    if (marginRequired(parent, c)) return std::max(qvComponentOf(parent).*axis.margin, offset);
     return offset > 0 ? offset : 0;
 }
 
@@ -84,8 +79,8 @@ int startSpace(qvComponent parent, qvComponent c, const Axis &axis)
 // negative size leaves free already.
 int endSpace(qvComponent parent, qvComponent c, const Axis &axis)
 {
-    const int end = marginRequired(parent, c) ? std::max(P(parent).*axis.margin, 0) : 0;
-    const int free = -(P(c).*axis.size);
+    const int end = marginRequired(parent, c) ? std::max(qvComponentOf(parent).*axis.margin, 0) : 0;
+    const int free = -(qvComponentOf(c).*axis.size);
     if (free < end) return end - std::max(free, 0);
     return 0;
 }
@@ -99,19 +94,19 @@ int percentOf(int whole, int pct)
 
 bool stretches(qvComponent c, const Axis &axis)
 {
-    const qvComponentPart &p = P(c);
+    const qvComponentPart &p = qvComponentOf(c);
     return p.*axis.size < 1 || (p.*axis.pct > 0 && p.*axis.req != 0);
 }
 
 bool windowPreviousUnknown(qvComponent c, const Axis &axis)
 {
-    qvComponent window = P(c).window;
-    return window == nullptr || P(window).*axis.prev < 0;
+    qvComponent window = qvComponentOf(c).window;
+    return window == nullptr || qvComponentOf(window).*axis.prev < 0;
 }
 
 qvComponent nextTakingPart(qvComponent c)
 {
-    for (qvComponent k = P(c).next; k != nullptr; k = P(k).next) {
+    for (qvComponent k = qvComponentOf(c).next; k != nullptr; k = qvComponentOf(k).next) {
         if (takesPartInLayout(k)) return k;
     }
     return nullptr;
@@ -119,7 +114,7 @@ qvComponent nextTakingPart(qvComponent c)
 
 int leafSize(qvComponent c, const Axis &axis)
 {
-    const qvComponentPart &p = P(c);
+    const qvComponentPart &p = qvComponentOf(c);
     const int size = p.*axis.size;
     const int req = p.*axis.req;
     if (p.*axis.prev < 0 && req != 0 && windowPreviousUnknown(c, axis)) return std::max(size, req);
@@ -128,16 +123,17 @@ int leafSize(qvComponent c, const Axis &axis)
 
 int sequential(qvComponent parent, const Axis &axis)
 {
-    qvComponentPart &pp = P(parent);
+    qvComponentPart &pp = qvComponentOf(parent);
     int y = 0, total = 0, reference = -1;
     qvComponent previous = nullptr;
     bool started = false;
-    const bool parentFirstLayout = pp.*axis.prev < 0 && (pp.parent == nullptr || P(pp.parent).*axis.prev < 0);
+    const bool parentFirstLayout =
+        pp.*axis.prev < 0 && (pp.parent == nullptr || qvComponentOf(pp.parent).*axis.prev < 0);
     qvComponent c = pp.first_child;
-    while (c != nullptr && !takesPartInLayout(c)) c = P(c).next;
+    while (c != nullptr && !takesPartInLayout(c)) c = qvComponentOf(c).next;
     qvComponent last = nullptr;
     for (; c != nullptr; c = nextTakingPart(c)) {
-        qvComponentPart &cp = P(c);
+        qvComponentPart &cp = qvComponentOf(c);
         if (!axis.heights && isToolBar(c)) {
             cp.x = 0;
             cp.current_width = pp.current_width;
@@ -165,8 +161,8 @@ int sequential(qvComponent parent, const Axis &axis)
             int subtracted = 0;
             if (cp.bSpacingOn == 1) {
                 qvComponent following = nextTakingPart(c);
-                if (previous != nullptr && P(previous).bSpacingOn == 1) subtracted += pp.iSpacing / 2;
-                if (following != nullptr && P(following).bSpacingOn == 1) subtracted += pp.iSpacing / 2;
+                if (previous != nullptr && qvComponentOf(previous).bSpacingOn == 1) subtracted += pp.iSpacing / 2;
+                if (following != nullptr && qvComponentOf(following).bSpacingOn == 1) subtracted += pp.iSpacing / 2;
             }
             subtracted += pp.border;
             if (nextTakingPart(c) == nullptr) subtracted += endSpace(parent, c, axis);
@@ -187,8 +183,8 @@ int sequential(qvComponent parent, const Axis &axis)
         last = c;
         qvComponent following = nextTakingPart(c);
         if (following != nullptr && started) {
-            const int offset = P(following).*axis.startOffset;
-            if (cp.bSpacingOn != 1 && P(following).bSpacingOn != 1)
+            const int offset = qvComponentOf(following).*axis.startOffset;
+            if (cp.bSpacingOn != 1 && qvComponentOf(following).bSpacingOn != 1)
                 y += offset > 0 ? offset : 0;
             else
                 y += std::max(pp.iSpacing, offset);
@@ -202,20 +198,20 @@ int sequential(qvComponent parent, const Axis &axis)
 
 int stacked(qvComponent parent, const Axis &axis)
 {
-    qvComponentPart &pp = P(parent);
+    qvComponentPart &pp = qvComponentOf(parent);
     int start = 0;
     if (axis.heights && qvIsFrame(parent)) {
         qvComponent bar = qvFrameOf(parent).tool_bar;
-        if (bar != nullptr && P(bar).bVisible == 1 && qv::toolkit::classPartOf(bar).layout_flag == 1) {
+        if (bar != nullptr && qvComponentOf(bar).bVisible == 1 && qv::toolkit::classPartOf(bar).layout_flag == 1) {
             optimum(bar, axis);
-            start = P(bar).iHeight;
+            start = qvComponentOf(bar).iHeight;
         }
     }
-    const bool known = pp.*axis.prev >= 0 || (pp.parent != nullptr && P(pp.parent).*axis.prev >= 0);
+    const bool known = pp.*axis.prev >= 0 || (pp.parent != nullptr && qvComponentOf(pp.parent).*axis.prev >= 0);
     int result = 0;
-    for (qvComponent c = pp.first_child; c != nullptr; c = P(c).next) {
+    for (qvComponent c = pp.first_child; c != nullptr; c = qvComponentOf(c).next) {
         if (!takesPartInLayout(c) || (axis.heights && isToolBar(c))) continue;
-        qvComponentPart &cp = P(c);
+        qvComponentPart &cp = qvComponentOf(c);
         cp.*axis.pos = start + startSpace(parent, c, axis) + pp.border;
         const int size = cp.*axis.size;
         const int pct = cp.*axis.pct;
@@ -243,8 +239,8 @@ int stacked(qvComponent parent, const Axis &axis)
 int optimum(qvComponent parent, const Axis &axis)
 {
     if (parent == nullptr || !takesPartInLayout(parent)) return 0;
-    if (P(parent).first_child == nullptr) return leafSize(parent, axis);
-    if (!qvIsComponentType(parent, "TabBox") && P(parent).eOrientation == axis.sequentialOrientation)
+    if (qvComponentOf(parent).first_child == nullptr) return leafSize(parent, axis);
+    if (!qvIsComponentType(parent, "TabBox") && qvComponentOf(parent).eOrientation == axis.sequentialOrientation)
         return sequential(parent, axis);
     return stacked(parent, axis);
 }
@@ -266,7 +262,7 @@ int getOptimumWidth(qvComponent c)
 void getOptimumSize(qvComponent c)
 {
     if (!takesPartInLayout(c)) return;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (p.current_width < 0 && p.current_height < 0) {
         for (int i = 0; i < 4; i++) {
             p.current_width = getOptimumWidth(c);
@@ -294,11 +290,11 @@ void getOptimumSize(qvComponent c)
     }
     if (isWindowClass(c) && qvIsFrame(c)) {
         qvComponent bar = qvFrameOf(c).status_bar;
-        if (bar != nullptr && P(bar).bVisible == 1) {
-            P(bar).x = 0;
-            P(bar).y = p.current_height;
-            P(bar).current_width = p.current_width;
-            P(bar).current_height = qvScaleByDPIY(18);
+        if (bar != nullptr && qvComponentOf(bar).bVisible == 1) {
+            qvComponentOf(bar).x = 0;
+            qvComponentOf(bar).y = p.current_height;
+            qvComponentOf(bar).current_width = p.current_width;
+            qvComponentOf(bar).current_height = qvScaleByDPIY(18);
         }
     }
 }
@@ -306,7 +302,7 @@ void getOptimumSize(qvComponent c)
 void setComponentsSize(qvComponent c)
 {
     if (c == nullptr || !qvIsObjectCreated(c)) return;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (!(takesPartInLayout(c) || qvIsComponentType(c, "StatusBar")) || p.layout_busy) return;
     p.layout_busy = 1;
     p.client_width = p.client_height = -1;
@@ -317,7 +313,8 @@ void setComponentsSize(qvComponent c)
         if (p.iWidth > 0) p.iWidth = p.current_width;
         if (p.iHeight > 0) p.iHeight = p.current_height;
     }
-    for (qvComponent child = p.first_child; child != nullptr; child = P(child).next) setComponentsSize(child);
+    for (qvComponent child = p.first_child; child != nullptr; child = qvComponentOf(child).next)
+        setComponentsSize(child);
     p.layout_busy = 0;
 }
 
@@ -325,7 +322,7 @@ void setComponentsSize(qvComponent c)
 
 qvBool qvAdjustComponentSize(qvComponent c)
 {
-    if (c == nullptr || !qvIsObjectCreated(c) || P(c).layout_busy) return 0;
+    if (c == nullptr || !qvIsObjectCreated(c) || qvComponentOf(c).layout_busy) return 0;
     qv::toolkit::getOptimumSize(c);
     qv::toolkit::setComponentsSize(c);
     return 1;

@@ -17,11 +17,6 @@ using qv::toolkit::backend;
 
 namespace {
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool ownsHandle(qvComponent c)
 {
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
@@ -101,7 +96,7 @@ void primitiveUnmap(qvComponent c)
 
 bool isContainerWithTitle(qvComponent c)
 {
-    return c != nullptr && qvIsComponentType(c, "Container") && P(c).title_height > 0;
+    return c != nullptr && qvIsComponentType(c, "Container") && qvComponentOf(c).title_height > 0;
 }
 
 bool isBar(qvComponent c)
@@ -131,9 +126,9 @@ qvBool nativeSize(qvComponent c, int *width, int *height, bool client)
     if (qvIsFrame(c)) {
         qvComponent bar = qvFrameOf(c).status_bar;
         int bw = 0, bh = 0;
-        if (bar != nullptr && P(bar).bVisible == 1 && qvGetSize(bar, &bw, &bh)) h -= bh;
+        if (bar != nullptr && qvComponentOf(bar).bVisible == 1 && qvGetSize(bar, &bw, &bh)) h -= bh;
     }
-    if (qvIsComponentType(c, "Container") && P(c).top_offset >= 1) h -= P(c).top_offset;
+    if (qvIsComponentType(c, "Container") && qvComponentOf(c).top_offset >= 1) h -= qvComponentOf(c).top_offset;
     if (qvIsComponentType(c, "ComboBox")) h = 18;
     if (width != nullptr) *width = w;
     if (height != nullptr) *height = h;
@@ -178,10 +173,10 @@ qvBool qvPrimitiveSetSensitiveArch(qvComponent c, qvBool flag)
     qvWinBackendInterface &b = backend();
     const bool box = qvIsComponentType(c, "Box") || qvIsComponentType(c, "TabBox");
     if (box) {
-        for (qvComponent child = P(c).first_child; child != nullptr; child = P(child).next) {
+        for (qvComponent child = qvComponentOf(c).first_child; child != nullptr; child = qvComponentOf(child).next) {
             if (!qvIsObjectCreated(child) || !qv::toolkit::isPrimitive(child)) continue;
             if (flag == 1) {
-                qvPrimitiveSetSensitiveArch(child, P(child).sensitive);
+                qvPrimitiveSetSensitiveArch(child, qvComponentOf(child).sensitive);
             } else if (qvIsComponentType(child, "Box") || qvIsComponentType(child, "TabBox")) {
                 qvPrimitiveSetSensitiveArch(child, 0);
             } else if (qvPrimitiveOf(child).hwnd != 0) {
@@ -214,16 +209,16 @@ void qvPrimitiveSetDefaultSize(qvComponent c)
         }
     }
     if (found == nullptr) return;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvComponent parent = p.parent;
-    const long orientation = parent != nullptr ? P(parent).eOrientation : 1;
+    const long orientation = parent != nullptr ? qvComponentOf(parent).eOrientation : 1;
     p.x = p.y = 0;
     if (!qvIsComponentType(c, "TextArea") && !qvIsComponentType(c, "List")) {
         if (p.iWidth == 0 && orientation == 0 && p.percentage_width < 0) p.iWidth = found->width;
         if (p.iHeight == 0 && orientation == 1 && p.percentage_height < 0) p.iHeight = found->height;
     }
-    const int parentPctW = parent != nullptr ? P(parent).percentage_width : -1;
-    const int parentPctH = parent != nullptr ? P(parent).percentage_height : -1;
+    const int parentPctW = parent != nullptr ? qvComponentOf(parent).percentage_width : -1;
+    const int parentPctH = parent != nullptr ? qvComponentOf(parent).percentage_height : -1;
     if (p.require_width < 1 && parentPctW < 0) p.require_width = p.iWidth > found->width ? p.iWidth : found->width;
     if (p.require_height < 1 && parentPctH < 0) p.require_height = p.iHeight > found->height ? p.iHeight : found->height;
     p.current_width = p.iWidth;
@@ -233,7 +228,7 @@ void qvPrimitiveSetDefaultSize(qvComponent c)
 void qvScaleComponentSize(qvComponent c)
 {
     if (c == nullptr) return;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     for (int *v : {&p.x, &p.iWidth, &p.current_width, &p.require_width, &p.iMarginWidth, &p.iSpacing}) {
         if (*v != 0) *v = qvScaleByDPIX(*v);
     }
@@ -244,13 +239,13 @@ void qvScaleComponentSize(qvComponent c)
 
 unsigned qvGetVisibleStyle(qvComponent c)
 {
-    return c != nullptr && P(c).bVisible == 1 ? static_cast<unsigned>(QV_WS_VISIBLE) : 0u;
+    return c != nullptr && qvComponentOf(c).bVisible == 1 ? static_cast<unsigned>(QV_WS_VISIBLE) : 0u;
 }
 
 qvBool qvSetToolTip(qvComponent c)
 {
     if (c == nullptr || !qv::toolkit::isPrimitive(c)) return 0;
-    const char *text = P(c).SDescription;
+    const char *text = qvComponentOf(c).SDescription;
     if (text == nullptr || text[0] == '\0') return 0;
     return qvShowToolTipArch(c);
 }
@@ -260,7 +255,8 @@ qvBool qvShowToolTipArch(qvComponent c)
     if (c == nullptr) return 0;
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
     if (hwnd == 0) return 0;
-    if (!backend().setToolTip(hwnd, P(c).SDescription)) qvDebug(30, "qvShowToolTipArch", "TTM_ADDTOOL error\n");
+    if (!backend().setToolTip(hwnd, qvComponentOf(c).SDescription))
+        qvDebug(30, "qvShowToolTipArch", "TTM_ADDTOOL error\n");
     return 1;
 }
 
@@ -289,17 +285,17 @@ qvBool qvGetScreenSizeArch(int *width, int *height)
 
 qvWinHandle qvCreateNativeArch(qvComponent c, int kind, unsigned style, const char *text)
 {
-    qvComponent parent = P(c).parent;
+    qvComponent parent = qvComponentOf(c).parent;
     // The pages of a tab box live in the tab box's parent window.
-    if (parent != nullptr && qvIsComponentType(parent, "TabBox")) parent = P(parent).parent;
+    if (parent != nullptr && qvIsComponentType(parent, "TabBox")) parent = qvComponentOf(parent).parent;
     qvWinCreate spec = {};
     spec.kind = kind;
     spec.parent = qvGetWindowHandle(parent);
-    spec.id = P(c).component_id;
-    spec.x = P(c).x;
-    spec.y = P(c).y;
-    spec.width = P(c).current_width > 0 ? P(c).current_width : 0;
-    spec.height = P(c).current_height > 0 ? P(c).current_height : 0;
+    spec.id = qvComponentOf(c).component_id;
+    spec.x = qvComponentOf(c).x;
+    spec.y = qvComponentOf(c).y;
+    spec.width = qvComponentOf(c).current_width > 0 ? qvComponentOf(c).current_width : 0;
+    spec.height = qvComponentOf(c).current_height > 0 ? qvComponentOf(c).current_height : 0;
     spec.text = text;
     spec.style = style | qvGetVisibleStyle(c);
     const qvWinHandle hwnd = backend().create(spec);
@@ -311,7 +307,7 @@ qvWinHandle qvCreateNativeArch(qvComponent c, int kind, unsigned style, const ch
 qvComponent qvGetHoldingFrame(qvComponent c)
 {
     if (c == nullptr) return nullptr;
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     return window != nullptr && qvIsFrame(window) ? window : nullptr;
 }
 
@@ -335,11 +331,11 @@ bool moveNative(qvComponent c, int width, int height)
 {
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
     if (hwnd == 0) return false;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvWinBackendInterface &b = backend();
     if (qvIsFrame(c)) {
         qvComponent bar = qvFrameOf(c).status_bar;
-        if (bar != nullptr && P(bar).bVisible == 1) {
+        if (bar != nullptr && qvComponentOf(bar).bVisible == 1) {
             int bw = 0, bh = 0;
             if (qvGetSize(bar, &bw, &bh)) height += bh;
         }
@@ -355,13 +351,13 @@ bool moveNative(qvComponent c, int width, int height)
     if (strcmp(ownTypeName(c), "Label") == 0) d = qvScaleByDPIY(4);
     if (isContainerWithTitle(c)) d = -p.title_height;
     if (isContainerWithTitle(p.parent)) {
-        d = P(p.parent).title_height;
+        d = qvComponentOf(p.parent).title_height;
         height += d;
     }
     int x = p.x, y = p.y + d;
     if (p.parent != nullptr && qvIsComponentType(p.parent, "TabBox")) {
-        x += P(p.parent).x;
-        y += P(p.parent).y;
+        x += qvComponentOf(p.parent).x;
+        y += qvComponentOf(p.parent).y;
     }
     int passed = height - d;
     if (qvIsComponentType(c, "ComboBox")) {
@@ -376,13 +372,13 @@ bool moveNative(qvComponent c, int width, int height)
 bool shownInFrame(qvComponent c)
 {
     qvComponent frame = qvGetHoldingFrame(c);
-    return P(c).bVisible == 1 && frame != nullptr && qvPrimitiveOf(frame).shown;
+    return qvComponentOf(c).bVisible == 1 && frame != nullptr && qvPrimitiveOf(frame).shown;
 }
 
 qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text)
 {
     qvPrimitiveSetDefaultSize(c);
-    if (!P(c).bDisableInitialScaling) qvScaleComponentSize(c);
+    if (!qvComponentOf(c).bDisableInitialScaling) qvScaleComponentSize(c);
     const qvWinHandle hwnd = qvCreateNativeArch(c, kind, style, text);
     if (hwnd != 0) qvSetToolTip(c);
     return hwnd;

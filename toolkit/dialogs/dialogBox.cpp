@@ -54,14 +54,9 @@ const ButtonRow rows[] = {
     {{&okButton, &cancelButton, &applyButton}},
 };
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 void dialogBoxPartInit(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.eOrientation = 1;
     p.iMarginWidth = p.iMarginHeight = p.iSpacing = 7;
     qvDialogBoxPart &d = qvDialogBoxOf(c);
@@ -71,7 +66,7 @@ void dialogBoxPartInit(qvComponent c)
 
 qvComponent makeButton(qvComponent box, const ButtonSpec &spec, bool first, qvComponent dialog)
 {
-    const qvComponentPart &p = P(dialog);
+    const qvComponentPart &p = qvComponentOf(dialog);
     const bool cancel = &spec == &cancelButton;
     const char *flag = first ? "bDefaultButton" : cancel ? "bCancelButton" : nullptr;
     const char *label = qvGetString(spec.label);
@@ -84,7 +79,7 @@ qvComponent makeButton(qvComponent box, const ButtonSpec &spec, bool first, qvCo
 
 qvBool dialogBoxCreate(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvDialogBoxPart &d = qvDialogBoxOf(c);
     const char *name = c->object.name != nullptr ? c->object.name : "";
     const char *title = p.STitle != nullptr && p.STitle[0] != '\0' ? p.STitle : name;
@@ -115,15 +110,15 @@ int dialogBoxDestroy(qvComponent c)
     if (d.frame != nullptr) qvDestroyWindow(d.frame);
     d.frame = d.main_box = d.button_box = nullptr;
     d.buttons[0] = d.buttons[1] = d.buttons[2] = nullptr;
-    P(c).child_parent = nullptr;
-    P(c).window = nullptr;
+    qvComponentOf(c).child_parent = nullptr;
+    qvComponentOf(c).window = nullptr;
     return 1;
 }
 
 qvBool dialogBoxSetParams(qvComponent c)
 {
     qvDialogBoxPart &d = qvDialogBoxOf(c);
-    if (d.frame != nullptr) qvSetParams(d.frame, "STitle", P(c).STitle, nullptr);
+    if (d.frame != nullptr) qvSetParams(d.frame, "STitle", qvComponentOf(c).STitle, nullptr);
     return 1;
 }
 

@@ -66,11 +66,6 @@ const qvParamRec paramFieldParams[] = {
     {"bBorderOn", 5, FIELD(bBorderOn), "0"},
 };
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool empty(const char *text)
 {
     return text == nullptr || text[0] == '\0';
@@ -95,7 +90,7 @@ void setOwned(char *&field, const char *text)
 
 void paramFieldPartInit(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.eOrientation = 0;
     p.iMarginWidth = p.iMarginHeight = p.iSpacing = 7;
     p.bSpacingOn = 1;
@@ -115,7 +110,7 @@ void applyEnabling(qvComponent c)
 // The user's callback with the row's reason set while it runs.
 void callUser(qvComponent c, qvComponent component, int reason)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (p.FCallbackFunc == nullptr) return;
     p.call_reason = reason;
     reinterpret_cast<qvCallbackFunc>(p.FCallbackFunc)(component, p.PCallbackData);
@@ -195,7 +190,7 @@ void buttonCallback(qvComponent, void *data)
             start = slash == std::string::npos ? std::string() : start.substr(0, slash == 0 ? 1 : slash);
         }
     }
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     char *chosen = nullptr;
     switch (kind) {
     case 4:
@@ -246,7 +241,7 @@ const char *initialText(const qvParamFieldPart &f)
 qvComponent makeTrackBar(qvComponent c, int height)
 {
     qvParamFieldPart &f = qvParamFieldOf(c);
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     const long kind = f.eFieldType;
     int width = f.iFieldSize, textWidth = 0;
     if (kind != 10) {
@@ -290,7 +285,7 @@ qvComponent makeTrackBar(qvComponent c, int height)
 qvComponent makeMainField(qvComponent c, int height)
 {
     qvParamFieldPart &f = qvParamFieldOf(c);
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     switch (f.eFieldType) {
     case 1:
         qvDebug(80, "qvParamFieldCreate", "combo: field_size = %d\n", f.iFieldSize);
@@ -321,13 +316,13 @@ qvComponent makeMainField(qvComponent c, int height)
 qvBool paramFieldCreate(qvComponent c)
 {
     qvParamFieldPart &f = qvParamFieldOf(c);
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvComponent parent = p.parent;
     if (parent == nullptr) return 0;
     const int height = defaultHeight(f);
     qvDebug(80, "qvParamFieldCreate", "default_height = %d\n", height);
     p.x = p.y = 0;
-    if (P(parent).eOrientation == 1) {
+    if (qvComponentOf(parent).eOrientation == 1) {
         if (f.iSize == 0) f.iSize = height + (p.bSpacingOn ? 2 * p.iMarginHeight : 0);
         p.iWidth = 0;
         p.iHeight = f.iSize;
@@ -375,7 +370,7 @@ int paramFieldDestroy(qvComponent c)
     qvParamFieldPart &f = qvParamFieldOf(c);
     if (f.box != nullptr) qvDestroyComponent(f.box, 0);
     f.box = f.title = f.field = f.number_text = f.dimension = nullptr;
-    P(c).child_parent = nullptr;
+    qvComponentOf(c).child_parent = nullptr;
     return 1;
 }
 
@@ -391,7 +386,7 @@ qvBool paramFieldSetParams(qvComponent c)
     if (old == nullptr) return 1;
     qvParamFieldPart &f = qvParamFieldOf(c);
     const qvParamFieldPart &o = old->param_field;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (changedText(p.STitle, old->component.STitle) && f.title != nullptr) qvSetParams(f.title, "STitle", p.STitle, nullptr);
     if (changedText(f.STextString, o.STextString) && f.field != nullptr) qvSetTextString(f.field, f.STextString);
     if (changedText(f.SDimension, o.SDimension) && f.dimension != nullptr)

@@ -50,11 +50,6 @@ const qvParamRec canvasParams[] = {
     {"eWheelSubstitutiveButton", 5, CANVAS_FIELD(eWheelSubstitutiveButton), "1"},
 };
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool alive(qvComponent c, long id)
 {
     return qvGetComponentOfId(id) == c;
@@ -62,7 +57,7 @@ bool alive(qvComponent c, long id)
 
 void canvasPartInit(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.eOrientation = 1;
     p.iMarginWidth = p.iMarginHeight = p.iSpacing = 7;
     qvCanvasPart &cv = qvCanvasOf(c);
@@ -74,14 +69,14 @@ void canvasPartInit(qvComponent c)
 // The client size read from the window.
 void readClientSize(qvComponent c)
 {
-    P(c).client_width = P(c).client_height = -1;
+    qvComponentOf(c).client_width = qvComponentOf(c).client_height = -1;
     qvGetClientSize(c, nullptr, nullptr);
 }
 
 void remember(qvComponent c)
 {
-    qvCanvasOf(c).last_width = P(c).client_width;
-    qvCanvasOf(c).last_height = P(c).client_height;
+    qvCanvasOf(c).last_width = qvComponentOf(c).client_width;
+    qvCanvasOf(c).last_height = qvComponentOf(c).client_height;
 }
 
 } // namespace
@@ -99,16 +94,16 @@ void qvExposeCanvasCB(qvComponent c, void *)
 {
     qvDebug(30, "qvExposeCanvasCB", "canvas exposed\n");
     if (!qvIsObjectCreated(c)) return;
-    const long id = P(c).component_id;
+    const long id = qvComponentOf(c).component_id;
     qvCanvasPart &cv = qvCanvasOf(c);
     cv.refreshed = 0;
     if (cv.exposed) {
         readClientSize(c);
-        if (P(c).client_width == cv.last_width && P(c).client_height == cv.last_height) {
+        if (qvComponentOf(c).client_width == cv.last_width && qvComponentOf(c).client_height == cv.last_height) {
             qvRefreshCanvas(c);
         } else {
             qvDebug(30, "qvExposeCanvasCB", "exposure (not first)\n");
-            P(c).call_reason = QV_CR_RESIZE;
+            qvComponentOf(c).call_reason = QV_CR_RESIZE;
             qvRedrawCanvas(c);
         }
     } else {
@@ -121,24 +116,24 @@ void qvResizeCanvasCB(qvComponent c)
 {
     qvDebug(30, "qvResizeCanvasCB", "window resized\n");
     if (!qvIsObjectCreated(c)) return;
-    const long id = P(c).component_id;
+    const long id = qvComponentOf(c).component_id;
     qvCanvasOf(c).refreshed = 0;
-    const int reason = P(c).call_reason;
+    const int reason = qvComponentOf(c).call_reason;
     qvDebug(30, "qvResizeCanvasCB", "normal resize process\n");
-    P(c).call_reason = QV_CR_RESIZE;
+    qvComponentOf(c).call_reason = QV_CR_RESIZE;
     readClientSize(c);
     qvUpdateScrollCanvasPageSize(c, 1.0, 1);
     qvRedrawCanvas(c);
     if (!alive(c, id)) return;
     remember(c);
-    P(c).call_reason = reason;
+    qvComponentOf(c).call_reason = reason;
 }
 
 // Resizes count once the canvas's window has been shown, also while it is
 // hidden again.
 void qvResizeCanvasForwarder(qvComponent c, void *)
 {
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window == nullptr || !qv::toolkit::isPrimitive(window) || qvPrimitiveOf(window).shown != 1) return;
     qvResizeCanvasCB(c);
 }
@@ -147,7 +142,7 @@ namespace {
 
 qvBool canvasCreate(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvCanvasPart &cv = qvCanvasOf(c);
     if (p.FCallbackFunc != nullptr) {
         cv.FDrawFunc = p.FCallbackFunc;
@@ -219,7 +214,7 @@ qvCanvasProc canvasSlot(qvComponent c, qvCanvasProc qvCanvasClassPart::*slot)
 // underscore.
 const char *displayName(qvComponent c)
 {
-    for (qvComponent k = c; k != nullptr; k = P(k).parent) {
+    for (qvComponent k = c; k != nullptr; k = qvComponentOf(k).parent) {
         const char *name = k->object.name;
         if (name != nullptr && name[0] != '_') return name;
     }
@@ -309,7 +304,7 @@ qvBool qvCanvasRedraw(qvComponent c)
     int width, height;
     if (!clientDrawable(c, &width, &height)) return 0;
     if (!qvUpdateCompatibleBitmapWin(c, width, height)) return 0;
-    const long id = P(c).component_id;
+    const long id = qvComponentOf(c).component_id;
     qvCanvasOf(c).refreshed = 0;
     qvDebug(30, "qvCanvasRedraw", "before qvDrawImage\n");
     qvDrawImage(c);

@@ -127,20 +127,20 @@ double qvZoomScrollCanvasPageSize(int *page, int *value, int minimum, int maximu
     if (page == nullptr || value == nullptr || !usableFactor(factor) || !usableFactor(relative)) return 0.0;
     qvDebug(50, "qvZoomScrollCanvasPageSize", "original content_factor = %f, original relative_factor = %f, factor = %f\n",
             factor, relative, factor * relative);
-    double page_d = static_cast<double>(extent) / (factor * relative);
+    double exactPage = static_cast<double>(extent) / (factor * relative);
     const double range = static_cast<double>(maximum) - minimum;
     if (limit) {
-        if (page_d > range) page_d = range;
-        *page = static_cast<int>(std::clamp(std::round(page_d), -2147483648.0, 2147483647.0));
+        if (exactPage > range) exactPage = range;
+        *page = static_cast<int>(std::clamp(std::round(exactPage), -2147483648.0, 2147483647.0));
         *value = static_cast<int>(std::min<double>(*value, range - *page));
         if (*value < 1) *value = 0;
     } else {
-        *page = static_cast<int>(std::clamp(std::round(page_d), -2147483648.0, 2147483647.0));
+        *page = static_cast<int>(std::clamp(std::round(exactPage), -2147483648.0, 2147483647.0));
     }
     if (relative == 1.0) return relative;
-    const double reached = page_d > 0 ? (static_cast<double>(extent) / page_d) / factor : relative;
+    const double reached = exactPage > 0 ? (static_cast<double>(extent) / exactPage) / factor : relative;
     qvDebug(50, "qvZoomScrollCanvasPageSize", "new content_factor = %f, new relative_factor = %f, page_size_d = %f\n",
-            factor * reached, reached, page_d);
+            factor * reached, reached, exactPage);
     return reached;
 }
 

@@ -16,14 +16,9 @@
 
 namespace {
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool hasFileName(qvComponent c)
 {
-    return P(c).SDescription != nullptr && P(c).SDescription[0] != '\0';
+    return qvComponentOf(c).SDescription != nullptr && qvComponentOf(c).SDescription[0] != '\0';
 }
 
 // The name to load: a name without suffix that names no file is a BMP's
@@ -98,16 +93,16 @@ qvBool qvImageLoadArch(qvComponent c, const char *file_name)
     qvFreeDrawSurface(static_cast<qvDrawSurface *>(cp.bitmap));
     cp.bitmap = surface;
     cp.memory_dc = qvCreateDrawContext(surface);
-    P(c).iWidth = qvDrawSurfaceWidth(surface);
-    P(c).iHeight = qvDrawSurfaceHeight(surface);
-    qvDebug(10, "qvImageLoadArch", "bitmap size: %ld x %ld\n", static_cast<long>(P(c).iWidth), static_cast<long>(P(c).iHeight));
+    qvComponentOf(c).iWidth = qvDrawSurfaceWidth(surface);
+    qvComponentOf(c).iHeight = qvDrawSurfaceHeight(surface);
+    qvDebug(10, "qvImageLoadArch", "bitmap size: %ld x %ld\n", static_cast<long>(qvComponentOf(c).iWidth), static_cast<long>(qvComponentOf(c).iHeight));
     return 1;
 }
 
 qvBool qvImageCreate(qvComponent c)
 {
     if (!qvIsImage(c)) return 0;
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     if (!qvIsObjectCreated(c)) {
         if (p.parent == nullptr || !qv::toolkit::isPrimitive(p.parent)) return 0;
         qvPrimitiveOf(c).hwnd = qvPrimitiveOf(p.parent).hwnd;
@@ -140,7 +135,7 @@ void imageUnmap(qvComponent c)
 qvBool imageSetSize(qvComponent c, int, int)
 {
     if (!qvIsObjectCreated(c) || qvPrimitiveOf(c).hwnd == 0) return 0;
-    qvShowImageArch(c, P(c).bVisible == 1);
+    qvShowImageArch(c, qvComponentOf(c).bVisible == 1);
     return 1;
 }
 
@@ -169,9 +164,10 @@ void qvShowImageArch(qvComponent c, qvBool shown)
     if (cp.hwnd == 0) return;
     auto *surface = static_cast<qvDrawSurface *>(cp.bitmap);
     if (!shown || surface == nullptr) {
-        qv::toolkit::backend().showImage(cp.hwnd, P(c).component_id, 0, 0, 0, 0, nullptr);
+        qv::toolkit::backend().showImage(cp.hwnd, qvComponentOf(c).component_id, 0, 0, 0, 0, nullptr);
         return;
     }
-    qv::toolkit::backend().showImage(cp.hwnd, P(c).component_id, P(c).x, P(c).y, qvDrawSurfaceWidth(surface),
-                                     qvDrawSurfaceHeight(surface), qvDrawSurfaceCairo(surface));
+    qv::toolkit::backend().showImage(cp.hwnd, qvComponentOf(c).component_id, qvComponentOf(c).x, qvComponentOf(c).y,
+                                     qvDrawSurfaceWidth(surface), qvDrawSurfaceHeight(surface),
+                                     qvDrawSurfaceCairo(surface));
 }

@@ -21,27 +21,22 @@ const qvParamRec menuParams[] = {
     {"bTaskTrayMenu", 5, MENU_FIELD(bTaskTrayMenu), "0"},
 };
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 // A menu's title: STitle when set (an empty one stays empty), else the name.
 const char *menuTitle(qvComponent c)
 {
-    if (P(c).STitle != nullptr) return P(c).STitle;
+    if (qvComponentOf(c).STitle != nullptr) return qvComponentOf(c).STitle;
     return c->object.name != nullptr ? c->object.name : "";
 }
 
 qvBool menuCreate(qvComponent c)
 {
-    qvComponent parent = P(c).parent;
+    qvComponent parent = qvComponentOf(c).parent;
     qvWinBackendInterface &b = backend();
     const qvWinMenu menu = b.createMenu(false);
     qvPrimitiveOf(c).menu = menu;
     if (qvIsComponentType(c, "PulldownMenu")) {
         b.insertMenuItem(qvPrimitiveOf(parent).menu, qv::toolkit::menuEntryPosition(c), QV_MENU_SUBMENU,
-                         P(c).component_id, menuTitle(c), menu);
+                         qvComponentOf(c).component_id, menuTitle(c), menu);
         return 1;
     }
     qvAddCallback(parent, QV_BUTTON_PRESS_CALLBACK, qvPopupMenuWinCB, c);
@@ -52,11 +47,11 @@ qvBool menuCreate(qvComponent c)
 qvBool menuSetParams(qvComponent c)
 {
     const auto *old = static_cast<const qvComponentRec *>(c->object.saved_copy);
-    const char *title = P(c).STitle;
+    const char *title = qvComponentOf(c).STitle;
     if (old == nullptr || title == nullptr || qvStringEqual(title, old->component.STitle)) return 1;
-    qvComponent parent = P(c).parent;
+    qvComponent parent = qvComponentOf(c).parent;
     if (qvIsComponentType(c, "PulldownMenu") && parent != nullptr)
-        backend().setMenuItemText(qvPrimitiveOf(parent).menu, P(c).component_id, title);
+        backend().setMenuItemText(qvPrimitiveOf(parent).menu, qvComponentOf(c).component_id, title);
     return 1;
 }
 
@@ -65,7 +60,7 @@ qvBool menuSetParams(qvComponent c)
 // stays whatever the native side answers.
 qvBool menuBarCreate(qvComponent c)
 {
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window == nullptr || !qv::toolkit::isPrimitive(window)) return 1;
     const qvWinMenu menu = backend().createMenu(true);
     qvPrimitiveOf(c).menu = menu;
@@ -76,9 +71,9 @@ qvBool menuBarCreate(qvComponent c)
 
 qvBool menuSeparatorCreate(qvComponent c)
 {
-    qvComponent parent = P(c).parent;
+    qvComponent parent = qvComponentOf(c).parent;
     backend().insertMenuItem(qvPrimitiveOf(parent).menu, qv::toolkit::menuEntryPosition(c), QV_MENU_SEPARATOR,
-                             P(c).component_id, "", 0);
+                             qvComponentOf(c).component_id, "", 0);
     return 1;
 }
 
@@ -134,7 +129,7 @@ void qvPopupMenuWinCB(qvComponent c, void *data)
     auto menu = static_cast<qvComponent>(data);
     if (c == nullptr || menu == nullptr || !qvIsObjectCreated(c) || !qvIsObjectCreated(menu)) return;
     const qvWinMenu native = qvPrimitiveOf(menu).menu;
-    qvComponent holder = qvPrimitiveOf(c).hwnd != 0 ? c : P(c).window;
+    qvComponent holder = qvPrimitiveOf(c).hwnd != 0 ? c : qvComponentOf(c).window;
     const qvWinHandle owner = qvGetWindowHandle(holder);
     if (owner == 0 || native == 0) return;
     const int wanted = qvMenuOf(menu).ePopupButton == 1 ? QV_CR_RIGHT_BUTTON_PRESS : QV_CR_LEFT_BUTTON_PRESS;

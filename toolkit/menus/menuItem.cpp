@@ -21,11 +21,6 @@ const qvParamRec menuItemParams[] = {
     {"SShortcut", 7, offsetof(qvMenuItemRec, item) + offsetof(qvMenuItemPart, SShortcut), ""},
 };
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 int entryType(qvComponent c)
 {
     if (qvIsComponentType(c, "CheckBoxMenuItem")) return QV_MENU_CHECK;
@@ -37,8 +32,8 @@ bool insertEntry(qvComponent c, const std::string &text)
 {
     const qvWinMenu menu = parentMenu(c);
     if (menu == 0) return false;
-    return backend().insertMenuItem(menu, qv::toolkit::menuEntryPosition(c), entryType(c), P(c).component_id,
-                                    text.c_str(), 0);
+    return backend().insertMenuItem(menu, qv::toolkit::menuEntryPosition(c), entryType(c),
+                                    qvComponentOf(c).component_id, text.c_str(), 0);
 }
 
 void flipCheck(qvComponent c, void *)
@@ -48,7 +43,7 @@ void flipCheck(qvComponent c, void *)
 
 qvBool menuItemCreate(qvComponent c)
 {
-    if (P(c).bVisible != 0 && !insertEntry(c, qv::toolkit::labelText(c))) return 0;
+    if (qvComponentOf(c).bVisible != 0 && !insertEntry(c, qv::toolkit::labelText(c))) return 0;
     if (qvIsComponentType(c, "CheckBoxMenuItem")) {
         qvAddCallback(c, QV_VALUE_CHANGED_CALLBACK, flipCheck, nullptr);
     } else if (qvIsComponentType(c, "RadioButtonMenuItem")) {
@@ -58,9 +53,9 @@ qvBool menuItemCreate(qvComponent c)
     if (shortcut != nullptr && shortcut[0] != '\0') qvAddShortcutArch(c, qv::toolkit::swappedShortcut(shortcut).c_str());
     const bool toggles = entryType(c) != QV_MENU_ITEM;
     if (toggles) qv::toolkit::showMenuItemCheck(c);
-    if (P(c).FCallbackFunc != nullptr) {
+    if (qvComponentOf(c).FCallbackFunc != nullptr) {
         qvAddCallback(c, toggles ? QV_VALUE_CHANGED_CALLBACK : QV_ACTIVATE_CALLBACK,
-                      reinterpret_cast<qvCallbackFunc>(P(c).FCallbackFunc), P(c).PCallbackData);
+                      reinterpret_cast<qvCallbackFunc>(qvComponentOf(c).FCallbackFunc), qvComponentOf(c).PCallbackData);
     }
     return 1;
 }
@@ -69,9 +64,9 @@ qvBool menuItemSetParams(qvComponent c)
 {
     const auto *old = static_cast<const qvMenuItemRec *>(c->object.saved_copy);
     if (old == nullptr) return 1;
-    const char *title = P(c).STitle;
+    const char *title = qvComponentOf(c).STitle;
     if (title != nullptr && !qvStringEqual(title, old->component.STitle))
-        backend().setMenuItemText(parentMenu(c), P(c).component_id, qv::toolkit::menuEntryText(c).c_str());
+        backend().setMenuItemText(parentMenu(c), qvComponentOf(c).component_id, qv::toolkit::menuEntryText(c).c_str());
     if (entryType(c) != QV_MENU_ITEM) qv::toolkit::showMenuItemCheck(c);
     const char *shortcut = qvMenuItemOf(c).SShortcut;
     if (shortcut != nullptr && !qvStringEqual(shortcut, old->item.SShortcut))
@@ -82,7 +77,7 @@ qvBool menuItemSetParams(qvComponent c)
 int menuItemDestroy(qvComponent c)
 {
     const qvWinMenu menu = parentMenu(c);
-    if (menu != 0) backend().removeMenuItem(menu, P(c).component_id);
+    if (menu != 0) backend().removeMenuItem(menu, qvComponentOf(c).component_id);
     return qvPrimitiveClassRecord.object.destroy(c);
 }
 
@@ -92,20 +87,20 @@ void menuItemMap(qvComponent c)
 {
     if (!insertEntry(c, qv::toolkit::menuEntryText(c))) return;
     if (entryType(c) != QV_MENU_ITEM) qv::toolkit::showMenuItemCheck(c);
-    if (P(c).sensitive == 0) backend().enableMenuItem(parentMenu(c), P(c).component_id, false);
+    if (qvComponentOf(c).sensitive == 0) backend().enableMenuItem(parentMenu(c), qvComponentOf(c).component_id, false);
 }
 
 void menuItemUnmap(qvComponent c)
 {
     const qvWinMenu menu = parentMenu(c);
-    if (menu != 0) backend().removeMenuItem(menu, P(c).component_id);
+    if (menu != 0) backend().removeMenuItem(menu, qvComponentOf(c).component_id);
 }
 
 qvBool menuItemSetSensitive(qvComponent c, qvBool flag)
 {
     const qvWinMenu menu = parentMenu(c);
     if (menu == 0) return 0;
-    backend().enableMenuItem(menu, P(c).component_id, flag == 1);
+    backend().enableMenuItem(menu, qvComponentOf(c).component_id, flag == 1);
     return 1;
 }
 
@@ -143,9 +138,10 @@ std::string menuEntryText(qvComponent c)
 int menuEntryPosition(qvComponent c)
 {
     int position = 0;
-    for (qvComponent k = P(c).prev; k != nullptr; k = P(k).prev) {
+    for (qvComponent k = qvComponentOf(c).prev; k != nullptr; k = qvComponentOf(k).prev) {
         if (!qvIsObjectCreated(k)) continue;
-        if (qvIsMenuItem(k) ? P(k).bVisible != 0 : qvIsComponentType(k, "MenuSeparator") || qvIsMenu(k)) position++;
+        if (qvIsMenuItem(k) ? qvComponentOf(k).bVisible != 0 : qvIsComponentType(k, "MenuSeparator") || qvIsMenu(k))
+            position++;
     }
     return position;
 }

@@ -23,14 +23,9 @@ const qvParamRec tabBoxParams[] = {
 constexpr int tabHeaderHeight = 25;
 constexpr int tabBoxBorder = 4;
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 void tabBoxPartInit(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.eOrientation = 1;
     p.iMarginWidth = p.iMarginHeight = p.iSpacing = 7;
     qvTabBoxOf(c).num_item = 0;
@@ -38,9 +33,9 @@ void tabBoxPartInit(qvComponent c)
 
 qvBool tabBoxCreate(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.x = p.y = 0;
-    const bool column = p.parent == nullptr || P(p.parent).eOrientation != 0;
+    const bool column = p.parent == nullptr || qvComponentOf(p.parent).eOrientation != 0;
     p.iWidth = column ? 0 : qvTabBoxOf(c).iSize;
     p.iHeight = column ? qvTabBoxOf(c).iSize : 0;
     p.current_width = p.iWidth;
@@ -57,7 +52,7 @@ bool live(qvComponent c)
 
 qvComponent pageOfIndex(qvComponent tabBox, long index)
 {
-    for (qvComponent child = P(tabBox).first_child; child != nullptr; child = P(child).next) {
+    for (qvComponent child = qvComponentOf(tabBox).first_child; child != nullptr; child = qvComponentOf(child).next) {
         if (qvIsTabItem(child) && qvPrimitiveOf(child).index == index) return child;
     }
     return nullptr;
@@ -103,8 +98,8 @@ qvComponent qvAddTabItemArg(qvComponent tabBox, const char *name, int index, con
         return nullptr;
     }
     qvPrimitiveOf(box).index = index;
-    P(box).top_offset += qvScaleByDPIY(tabHeaderHeight);
-    for (qvComponent child = P(tabBox).first_child; child != nullptr; child = P(child).next) {
+    qvComponentOf(box).top_offset += qvScaleByDPIY(tabHeaderHeight);
+    for (qvComponent child = qvComponentOf(tabBox).first_child; child != nullptr; child = qvComponentOf(child).next) {
         if (child != box && qvIsTabItem(child) && qvPrimitiveOf(child).index >= index) qvPrimitiveOf(child).index++;
     }
     t.num_item++;
@@ -143,22 +138,22 @@ int qvMapTabItemDefault(qvComponent tabBox, int index)
     qvComponent chosen = pageOfIndex(tabBox, index);
     if (chosen == nullptr) return -1;
     qvDebug(30, "qvMapTabItemDefault", "child index = %d\n", index);
-    for (qvComponent child = P(tabBox).first_child; child != nullptr; child = P(child).next) {
-        P(child).layout_busy = 1;
+    for (qvComponent child = qvComponentOf(tabBox).first_child; child != nullptr; child = qvComponentOf(child).next) {
+        qvComponentOf(child).layout_busy = 1;
         if (child != chosen) {
             qvDebug(30, "qvMapTabItemDefault", "call qvUnmapComponent\n");
             qvUnmapComponent(child);
         } else {
-            P(child).bVisible = 1;
+            qvComponentOf(child).bVisible = 1;
         }
-        P(child).layout_busy = 0;
+        qvComponentOf(child).layout_busy = 0;
     }
-    qvComponent window = P(tabBox).window;
+    qvComponent window = qvComponentOf(tabBox).window;
     qvAdjustComponentSize(window != nullptr ? window : tabBox);
-    P(chosen).bVisible = 0;
-    P(chosen).layout_busy = 1;
+    qvComponentOf(chosen).bVisible = 0;
+    qvComponentOf(chosen).layout_busy = 1;
     qvMapComponent(chosen);
-    P(chosen).layout_busy = 0;
+    qvComponentOf(chosen).layout_busy = 0;
     qvAdjustComponentSize(chosen);
     qvDebug(30, "qvMapTabItemDefault", "done: index = %d\n", index);
     return index;
@@ -171,12 +166,12 @@ qvBool qvIsTabBox(qvComponent c)
 
 qvBool qvIsTabItem(qvComponent c)
 {
-    return c != nullptr && qvIsComponentType(c, "Box") && qvIsTabBox(P(c).parent);
+    return c != nullptr && qvIsComponentType(c, "Box") && qvIsTabBox(qvComponentOf(c).parent);
 }
 
 qvComponent qvGetAncestorTabBox(qvComponent c)
 {
-    for (qvComponent k = c; k != nullptr; k = P(k).parent) {
+    for (qvComponent k = c; k != nullptr; k = qvComponentOf(k).parent) {
         if (qvIsTabItem(k)) return k;
     }
     return nullptr;
@@ -184,7 +179,7 @@ qvComponent qvGetAncestorTabBox(qvComponent c)
 
 qvComponent qvFindTabBox(qvComponent c)
 {
-    for (qvComponent k = c; k != nullptr; k = P(k).parent) {
+    for (qvComponent k = c; k != nullptr; k = qvComponentOf(k).parent) {
         if (qvIsTabBox(k)) return k;
     }
     return nullptr;

@@ -36,11 +36,6 @@ const qvParamRec toolItemParams[] = {
 // What a button adds to its image on each axis.
 constexpr int buttonFrame = 8;
 
-qvComponentPart &P(qvComponent c)
-{
-    return qvComponentOf(c);
-}
-
 bool isFile(const std::string &path)
 {
     struct stat info;
@@ -49,7 +44,7 @@ bool isFile(const std::string &path)
 
 void toolBarPartInit(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     p.iMarginWidth = p.iMarginHeight = 2;
     p.iSpacing = 0;
     qvToolBarOf(c).next_index = 0;
@@ -57,13 +52,13 @@ void toolBarPartInit(qvComponent c)
 
 void toolBarPartFree(qvComponent c)
 {
-    qvComponent window = P(c).window;
+    qvComponent window = qvComponentOf(c).window;
     if (window != nullptr && qvIsFrame(window) && qvFrameOf(window).tool_bar == c) qvFrameOf(window).tool_bar = nullptr;
 }
 
 qvBool toolBarCreate(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     const qvToolBarPart &t = qvToolBarOf(c);
     p.eOrientation = 0;
     p.x = p.y = 0;
@@ -86,7 +81,7 @@ qvBool toolBarCreate(qvComponent c)
 
 qvComponent toolBarOf(qvComponent item)
 {
-    qvComponent bar = P(item).parent;
+    qvComponent bar = qvComponentOf(item).parent;
     return bar != nullptr && qvIsToolBar(bar) ? bar : nullptr;
 }
 
@@ -98,7 +93,7 @@ qvWinHandle barHandle(qvComponent item)
 
 qvBool toolItemCreate(qvComponent c)
 {
-    qvComponentPart &p = P(c);
+    qvComponentPart &p = qvComponentOf(c);
     qvComponent bar = toolBarOf(c);
     if (bar == nullptr) return 0;
     const qvToolBarPart &t = qvToolBarOf(bar);
@@ -140,7 +135,7 @@ qvBool toolItemCreate(qvComponent c)
 qvBool toolItemSetSensitive(qvComponent c, qvBool flag)
 {
     const qvWinHandle hwnd = barHandle(c);
-    if (hwnd != 0) backend().enableToolButton(hwnd, P(c).component_id, flag == 1);
+    if (hwnd != 0) backend().enableToolButton(hwnd, qvComponentOf(c).component_id, flag == 1);
     return 1;
 }
 
@@ -179,7 +174,8 @@ qvBool qvGetToolItemToggleState(qvComponent item, qvBool *state)
 {
     if (item == nullptr || !qvIsComponentType(item, "CheckToolItem")) return 0;
     const qvWinHandle hwnd = barHandle(item);
-    if (hwnd != 0) qvToolItemOf(item).bSet = backend().toolButtonChecked(hwnd, P(item).component_id) ? 1 : 0;
+    if (hwnd != 0)
+        qvToolItemOf(item).bSet = backend().toolButtonChecked(hwnd, qvComponentOf(item).component_id) ? 1 : 0;
     if (state != nullptr) *state = qvToolItemOf(item).bSet;
     return 1;
 }
@@ -189,6 +185,6 @@ qvBool qvSetToolItemToggleState(qvComponent item, qvBool state)
     if (item == nullptr || !qvIsComponentType(item, "CheckToolItem")) return 0;
     qvToolItemOf(item).bSet = state;
     const qvWinHandle hwnd = barHandle(item);
-    if (hwnd != 0) backend().checkToolButton(hwnd, P(item).component_id, state == 1);
+    if (hwnd != 0) backend().checkToolButton(hwnd, qvComponentOf(item).component_id, state == 1);
     return 1;
 }

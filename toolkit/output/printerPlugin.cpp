@@ -538,19 +538,19 @@ void convertSizeMMToDot(const qvDrawContext *dc, double paper_width, double pape
                         double top, double bottom, long *left_dot, long *top_dot, long *client_width,
                         long *client_height)
 {
-    const long x_offset = qvGetDeviceCaps(dc, QV_DC_PHYSICALOFFSETX), y_offset = qvGetDeviceCaps(dc, QV_DC_PHYSICALOFFSETY);
-    qvDebug(50, "convertSizeMMToDot", "x_offset_dot = %d, y_offset_dot = %d\n", static_cast<int>(x_offset),
-            static_cast<int>(y_offset));
-    const double x_dp_mm = static_cast<double>(qvGetDeviceCaps(dc, QV_DC_LOGPIXELSX)) / 25.4;
-    const double y_dp_mm = static_cast<double>(qvGetDeviceCaps(dc, QV_DC_LOGPIXELSY)) / 25.4;
-    qvDebug(50, "convertSizeMMToDot", "x_dp_mm = %f, y_dp_mm = %f\n", x_dp_mm, y_dp_mm);
-    const long width = truncated(std::floor((paper_width - left - right) * x_dp_mm));
+    const long xOffset = qvGetDeviceCaps(dc, QV_DC_PHYSICALOFFSETX), yOffset = qvGetDeviceCaps(dc, QV_DC_PHYSICALOFFSETY);
+    qvDebug(50, "convertSizeMMToDot", "x_offset_dot = %d, y_offset_dot = %d\n", static_cast<int>(xOffset),
+            static_cast<int>(yOffset));
+    const double xDotsPerMm = static_cast<double>(qvGetDeviceCaps(dc, QV_DC_LOGPIXELSX)) / 25.4;
+    const double yDotsPerMm = static_cast<double>(qvGetDeviceCaps(dc, QV_DC_LOGPIXELSY)) / 25.4;
+    qvDebug(50, "convertSizeMMToDot", "x_dp_mm = %f, y_dp_mm = %f\n", xDotsPerMm, yDotsPerMm);
+    const long width = truncated(std::floor((paper_width - left - right) * xDotsPerMm));
     qvDebug(50, "convertSizeMMToDot", "client_width_dot = %d\n", static_cast<int>(width));
-    const long height = truncated(std::floor((paper_height - top - bottom) * y_dp_mm));
+    const long height = truncated(std::floor((paper_height - top - bottom) * yDotsPerMm));
     qvDebug(50, "convertSizeMMToDot", "client_height_dot = %d\n", static_cast<int>(height));
-    const long lm = std::max(truncated(std::floor(left * x_dp_mm)) - x_offset, 0L);
+    const long lm = std::max(truncated(std::floor(left * xDotsPerMm)) - xOffset, 0L);
     qvDebug(50, "convertSizeMMToDot", "left_margin_dot = %d\n", static_cast<int>(lm));
-    const long tm = std::max(truncated(std::floor(top * y_dp_mm)) - y_offset, 0L);
+    const long tm = std::max(truncated(std::floor(top * yDotsPerMm)) - yOffset, 0L);
     qvDebug(50, "convertSizeMMToDot", "top_margin_dot = %d\n", static_cast<int>(tm));
     if (left_dot != nullptr) *left_dot = lm;
     if (top_dot != nullptr) *top_dot = tm;

@@ -14,14 +14,14 @@
 
 namespace {
 
-enum class Kanji { None, EUC, SJIS, UTF8 };
+enum class Kanji { none, euc, sjis, utf8 };
 
 Kanji kanjiOf(const char *locale)
 {
-    if (qvEqLocale(locale, "ja_JP.SJIS")) return Kanji::SJIS;
-    if (qvEqLocale(locale, "ja_JP.utf8")) return Kanji::UTF8;
-    if (qvEqLocale(locale, "ja_JP.eucJP")) return Kanji::EUC;
-    return Kanji::None;
+    if (qvEqLocale(locale, "ja_JP.SJIS")) return Kanji::sjis;
+    if (qvEqLocale(locale, "ja_JP.utf8")) return Kanji::utf8;
+    if (qvEqLocale(locale, "ja_JP.eucJP")) return Kanji::euc;
+    return Kanji::none;
 }
 
 bool beginsWith(const std::string &text, const char *prefix)
@@ -57,12 +57,12 @@ bool startsDoubleByte(Kanji code, unsigned char lead, unsigned char trail)
 {
     if (trail == 0) return false;
     switch (code) {
-    case Kanji::SJIS:
+    case Kanji::sjis:
         return ((lead >= 129 && lead <= 159) || (lead >= 224 && lead <= 252)) &&
                ((trail >= 64 && trail <= 126) || (trail >= 128 && trail <= 252));
-    case Kanji::UTF8: return (lead & 0x80) != 0 && (trail & 0xC0) == 0x80;
-    case Kanji::EUC: return lead >= 142 && lead <= 254 && trail >= 161 && trail <= 254;
-    case Kanji::None: break;
+    case Kanji::utf8: return (lead & 0x80) != 0 && (trail & 0xC0) == 0x80;
+    case Kanji::euc: return lead >= 142 && lead <= 254 && trail >= 161 && trail <= 254;
+    case Kanji::none: break;
     }
     return false;
 }
@@ -80,8 +80,8 @@ const char *cmapFont(Kanji code, const char *font)
 {
     const bool gothic = strncasecmp(font, "Helvetica", 9) == 0;
     switch (code) {
-    case Kanji::SJIS: return gothic ? "GothicBBB-Medium-RKSJ-H" : "Ryumin-Light-RKSJ-H";
-    case Kanji::UTF8: return gothic ? "GothicBBB-Medium-UniJIS-UTF8-H" : "Ryumin-Light-UniJIS-UTF8-H";
+    case Kanji::sjis: return gothic ? "GothicBBB-Medium-RKSJ-H" : "Ryumin-Light-RKSJ-H";
+    case Kanji::utf8: return gothic ? "GothicBBB-Medium-UniJIS-UTF8-H" : "Ryumin-Light-UniJIS-UTF8-H";
     default: return gothic ? "GothicBBB-Medium-EUC-H" : "Ryumin-Light-EUC-H";
     }
 }
@@ -90,7 +90,7 @@ const char *cmapFont(Kanji code, const char *font)
 // of single-byte and double-byte characters, each with its font.
 std::string fontMap(Kanji code, const char *font, const char *text)
 {
-    enum class Run { None, Single, Double } run = Run::None;
+    enum class Run { none, singleByte, doubleByte } run = Run::none;
     const std::string latinEnd = std::string(") /") + font + " ";
     const std::string kanjiEnd = std::string("> /") + cmapFont(code, font) + " ";
     std::string out = "/strfontmap [ ";
@@ -101,30 +101,30 @@ std::string fontMap(Kanji code, const char *font, const char *text)
         const unsigned char lead = p[i];
         const unsigned char trail = p[i + 1]; // the terminator at the end
         if (startsDoubleByte(code, lead, trail)) {
-            if (run == Run::Single) out += latinEnd;
-            out += run == Run::Double ? " " : "<";
+            if (run == Run::singleByte) out += latinEnd;
+            out += run == Run::doubleByte ? " " : "<";
             appendHex(out, lead);
             out += ' ';
             appendHex(out, trail);
             i += 2;
-            if (code == Kanji::UTF8) {
+            if (code == Kanji::utf8) {
                 // A sequence cut by the text's end stops there.
                 for (size_t k = utf8Further(lead); k > 0 && i < n; k--, i++) {
                     out += ' ';
                     appendHex(out, p[i]);
                 }
             }
-            run = Run::Double;
+            run = Run::doubleByte;
         } else {
-            if (run == Run::Double) out += kanjiEnd;
-            if (run != Run::Single) out += '(';
+            if (run == Run::doubleByte) out += kanjiEnd;
+            if (run != Run::singleByte) out += '(';
             appendStringByte(out, lead);
             i++;
-            run = Run::Single;
+            run = Run::singleByte;
         }
     }
-    if (run == Run::Single) out += latinEnd;
-    if (run == Run::Double) out += kanjiEnd;
+    if (run == Run::singleByte) out += latinEnd;
+    if (run == Run::doubleByte) out += kanjiEnd;
     out += "] def\n";
     return out;
 }
@@ -253,7 +253,7 @@ qvBool qvPSDrawString(qvPSFile ps, long x, long y, const char *text)
     psPrint(ps, "%ld %ld moveto\n", psX(ps, x), psY(ps, y));
     if (ps->string_rotation != 0) psPrint(ps, "currentpoint gsave translate %d rotate 0 0 moveto\n", ps->string_rotation);
     const Kanji code = kanjiOf(ps->locale);
-    if (code == Kanji::None)
+    if (code == Kanji::none)
         writePlainString(ps, text);
     else
         writeKanjiString(ps, code, text);
