@@ -4,7 +4,6 @@
 #include "base/qvMemory.h"
 #include "toolkit/core/callback.h"
 #include "toolkit/core/componentInternal.h"
-#include "toolkit/core/qvMainLoop.h"
 
 namespace qv::toolkit {
 

@@ -8,7 +8,6 @@
 #include "toolkit/core/componentInternal.h"
 #include "toolkit/core/qvContainer.h"
 #include "toolkit/core/qvFrame.h"
-#include "toolkit/core/qvMainLoop.h"
 
 // Primitive: every component that owns a native window or control. Its
 // methods are the component-part methods of all its descendants.
