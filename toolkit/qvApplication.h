@@ -10,9 +10,9 @@
 // The application object (class TopLevel): one per windowed program, made
 // by qvInitializeArg before any window. Its creation starts the window
 // layer, installs the window procedure, makes the standard graphics and
-// registers the built-in drawing plug-ins; it undoes them when it goes. The
-// help file. The message loop, the program's end, the wait-thread loop and
-// the command line are in toolkit/core/qvMainLoop.h.
+// registers the built-in drawing plug-ins; it undoes them when it goes.
+// Then the window procedure and help. The message loop, the program's end,
+// the wait-thread loop and the command line are in toolkit/core/qvMainLoop.h.
 
 typedef int (*qvTopLevelCallbackFunc)(qvComponent application, int reason, void *data);
 
