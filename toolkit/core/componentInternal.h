@@ -68,8 +68,10 @@ qvComponent resolveTarget(qvComponent c, IsKind isKind)
 qvWinHandle createControl(qvComponent c, int kind, unsigned style, const char *text);
 
 // Moves a primitive's native window to its place at a size (a frame's
-// client size); false when it has none.
-bool moveNative(qvComponent c, int width, int height);
+// client size), and says how: not at all (it has none), as a frame, as a
+// tool bar or tool item (not repainted), or as any other window.
+enum class NativeMove { none, frame, bar, other };
+NativeMove moveNative(qvComponent c, int width, int height);
 // Whether c is visible in a frame that has been shown.
 bool shownInFrame(qvComponent c);
 

@@ -98,15 +98,12 @@ bool isContainerWithTitle(qvComponent c)
     return c != nullptr && qvIsComponentType(c, "Container") && qvComponentOf(c).title_height > 0;
 }
 
-bool isBar(qvComponent c)
-{
-    return qvIsComponentType(c, "ToolBar") || qvIsComponentType(c, "ToolItem");
-}
-
 qvBool primitiveSetSizeArch(qvComponent c, int width, int height)
 {
-    if (!qv::toolkit::moveNative(c, width, height)) return 0;
-    if (!qvIsFrame(c) && !isBar(c) && qv::toolkit::shownInFrame(c)) backend().invalidate(qvPrimitiveOf(c).hwnd);
+    using qv::toolkit::NativeMove;
+    const NativeMove moved = qv::toolkit::moveNative(c, width, height);
+    if (moved == NativeMove::none) return 0;
+    if (moved == NativeMove::other && qv::toolkit::shownInFrame(c)) backend().invalidate(qvPrimitiveOf(c).hwnd);
     return 1;
 }
 
@@ -326,10 +323,10 @@ void sendNow(qvWinHandle hwnd, unsigned message, intptr_t p1, intptr_t p2)
     if (qvWinProcedure procedure = qvWinGetProcedure()) procedure(hwnd, message, p1, p2);
 }
 
-bool moveNative(qvComponent c, int width, int height)
+NativeMove moveNative(qvComponent c, int width, int height)
 {
     const qvWinHandle hwnd = qvPrimitiveOf(c).hwnd;
-    if (hwnd == 0) return false;
+    if (hwnd == 0) return NativeMove::none;
     qvComponentPart &p = qvComponentOf(c);
     qvWinBackendInterface &b = backend();
     if (qvIsFrame(c)) {
@@ -344,7 +341,7 @@ bool moveNative(qvComponent c, int width, int height)
         const int w = outer.right - outer.left + width - (client.right - client.left);
         const int h = outer.bottom - outer.top + height - (client.bottom - client.top);
         b.move(hwnd, p.x, p.y, w, h, true);
-        return true;
+        return NativeMove::frame;
     }
     int d = 0;
     if (strcmp(ownTypeName(c), "Label") == 0) d = qvScaleByDPIY(4);
@@ -364,8 +361,9 @@ bool moveNative(qvComponent c, int width, int height)
         b.windowRect(hwnd, &rect);
         passed = rect.bottom - rect.top;
     }
-    b.move(hwnd, x, y, width, passed, !isBar(c));
-    return true;
+    const bool bar = qvIsComponentType(c, "ToolBar") || qvIsComponentType(c, "ToolItem");
+    b.move(hwnd, x, y, width, passed, !bar);
+    return bar ? NativeMove::bar : NativeMove::other;
 }
 
 bool shownInFrame(qvComponent c)

@@ -175,7 +175,7 @@ qvBool canvasCreate(qvComponent c)
 // draws again.
 qvBool canvasSetSize(qvComponent c, int width, int height)
 {
-    if (!qvIsObjectCreated(c) || !qv::toolkit::moveNative(c, width, height)) return 0;
+    if (!qvIsObjectCreated(c) || qv::toolkit::moveNative(c, width, height) == qv::toolkit::NativeMove::none) return 0;
     if (qv::toolkit::shownInFrame(c)) {
         readClientSize(c);
         qvRedrawCanvas(c);
