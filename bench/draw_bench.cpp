@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/window/headless.h"
+#include "toolkit/drawing/qvDrawRoutines.h"
+#include "toolkit/drawing/qvGraphics.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvDrawRoutines.h"
-#include "toolkit/qvGraphics.h"
 
 namespace {
 

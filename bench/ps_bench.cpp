@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "toolkit/qvPSFile.h"
+#include "toolkit/output/qvPSFile.h"
 
 namespace {
 

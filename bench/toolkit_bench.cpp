@@ -21,11 +21,11 @@
 
 #include "bench/toolkit_fields.h"
 #include "platform/window/headless.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/core/qvKanji.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvKanji.h"
 #include "toolkit/qvMenu.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "base/qvMemory.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvParamField.h"
-#include "toolkit/qvText.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/dialogs/qvParamField.h"
 
 // The list and option-panel work of the toolkit, run on whichever window
 // back end the program has: bench_toolkit runs it headless, bench_toolkit_gtk

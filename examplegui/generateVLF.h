@@ -30,7 +30,7 @@
 #define VLF_NO_RTF "oo RTF"
 
 // The benchmark bars, in the order of the sums they show.
-enum VlfBenchBar { VLF_BAR_F0, VLF_BAR_AP, VLF_BAR_SPECGRAM, VLF_BAR_TOTAL, VLF_NUM_BARS };
+enum VlfBenchBar { vlfBarF0, vlfBarAp, vlfBarSpecgram, vlfBarTotal, vlfNumBars };
 
 typedef struct VlfWindowRec {
     VlfConfig *config = nullptr;
@@ -95,7 +95,7 @@ typedef struct VlfWindowRec {
     qvComponent sourceTab = nullptr;
     qvComponent specgramTab = nullptr;
     qvComponent benchTab = nullptr;
-    qvComponent benchBars[VLF_NUM_BARS] = {}; // progress-bar fields, the factor as their unit
+    qvComponent benchBars[vlfNumBars] = {}; // progress-bar fields, the factor as their unit
     qvComponent benchCountField = nullptr;
     qvComponent writeBenchCheckBox = nullptr;
     qvComponent totalChannelsCheckBox = nullptr;

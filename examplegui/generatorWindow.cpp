@@ -10,18 +10,18 @@
 #include "examplegui/vlfMessages.h"
 #include "examplegui/vlfNames.h"
 #include "examplegui/vlfTexts.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/core/qvLanguage.h"
+#include "toolkit/core/qvTopLevel.h"
+#include "toolkit/dialogs/qvChooser.h"
+#include "toolkit/dialogs/qvParamField.h"
+#include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvChooser.h"
-#include "toolkit/qvContainer.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvLanguage.h"
 #include "toolkit/qvMenu.h"
-#include "toolkit/qvParamField.h"
-#include "toolkit/qvTabBox.h"
-#include "toolkit/qvText.h"
-#include "toolkit/qvTopLevel.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ void createBenchTab(VlfWindow w)
 {
     VlfConfig *c = w->config;
     w->benchTab = addTab(w, "benchTab", VLF_TEXT_BENCH_TAB);
-    createBenchBar(w, VLF_BAR_F0, "f0BenchBar", VLF_TEXT_F0, 400);
-    createBenchBar(w, VLF_BAR_AP, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
-    createBenchBar(w, VLF_BAR_SPECGRAM, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
-    createBenchBar(w, VLF_BAR_TOTAL, "totalBenchBar", VLF_TEXT_TOTAL, 800);
+    createBenchBar(w, vlfBarF0, "f0BenchBar", VLF_TEXT_F0, 400);
+    createBenchBar(w, vlfBarAp, "apBenchBar", VLF_TEXT_APERIODICITY, 400);
+    createBenchBar(w, vlfBarSpecgram, "specgramBenchBar", VLF_TEXT_SPECGRAM_TAB, 400);
+    createBenchBar(w, vlfBarTotal, "totalBenchBar", VLF_TEXT_TOTAL, 800);
     const std::string count = std::to_string(c->benchCount > 1 ? c->benchCount : 1);
     w->benchCountField = createBenchTextField(w, "benchCountField", VLF_TEXT_EXECUTE_COUNT, count.c_str());
     w->writeBenchCheckBox = qvCreateCheckBox(w->benchTab, "writeBenchCheckBox", "STitle",

@@ -12,10 +12,10 @@
 #include "examplegui/vlfNames.h"
 #include "examplegui/vlfTexts.h"
 #include "examplegui/vlfWindowLock.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvLanguage.h"
+#include "toolkit/dialogs/qvChooser.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvChooser.h"
-#include "toolkit/qvLanguage.h"
-#include "toolkit/qvText.h"
 
 namespace {
 
@@ -54,10 +54,10 @@ void updateBenchBars(VlfWindow w, double factors[3])
         ap = w->apSeconds;
         specgram = w->specgramSeconds;
     }
-    factors[0] = vlfWindowSetBenchBar(w, VLF_BAR_F0, 400, f0);
-    factors[1] = vlfWindowSetBenchBar(w, VLF_BAR_AP, 400, ap);
-    factors[2] = vlfWindowSetBenchBar(w, VLF_BAR_SPECGRAM, 400, specgram);
-    vlfWindowSetBenchBar(w, VLF_BAR_TOTAL, 800, f0 + ap + specgram);
+    factors[0] = vlfWindowSetBenchBar(w, vlfBarF0, 400, f0);
+    factors[1] = vlfWindowSetBenchBar(w, vlfBarAp, 400, ap);
+    factors[2] = vlfWindowSetBenchBar(w, vlfBarSpecgram, 400, specgram);
+    vlfWindowSetBenchBar(w, vlfBarTotal, 800, f0 + ap + specgram);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ vzBool vlfWriteParameterFile(const VlfRecords *records, const char *output)
 VlfConvertResult vlfConvertFile(const VlfRecords *records, const char *input, const char *output,
                                 const VlfConvertStep *step)
 {
-    if (!velmorinReadAudioFile(records->engine, input, nullptr)) return VLF_CONVERT_READ_FAILED;
+    if (!velmorinReadAudioFile(records->engine, input, nullptr)) return vlfConvertReadFailed;
     long length = 0;
     velmorinGetAudioData(records->engine, &length);
     const double rate = velmorinGetSamplingFrequency(records->engine);
@@ -54,13 +54,13 @@ VlfConvertResult vlfConvertFile(const VlfRecords *records, const char *input, co
 
     const int repeat = step->repeat > 1 ? step->repeat : 1;
     if (repeat >= 2 && !*step->warmedUp) {
-        if (!computeOnce(records)) return VLF_CONVERT_COMPUTE_FAILED;
+        if (!computeOnce(records)) return vlfConvertComputeFailed;
     }
     *step->warmedUp = 1;
     for (int i = 1; i <= repeat; i++) {
-        if (!computeOnce(records)) return VLF_CONVERT_COMPUTE_FAILED;
+        if (!computeOnce(records)) return vlfConvertComputeFailed;
         if (step->computed != nullptr) step->computed(step->data, i, seconds);
     }
-    if (output != nullptr && !vlfWriteParameterFile(records, output)) return VLF_CONVERT_WRITE_FAILED;
-    return VLF_CONVERTED;
+    if (output != nullptr && !vlfWriteParameterFile(records, output)) return vlfConvertWriteFailed;
+    return vlfConverted;
 }

@@ -11,10 +11,10 @@ typedef struct {
 } VlfRecords;
 
 typedef enum {
-    VLF_CONVERTED,
-    VLF_CONVERT_READ_FAILED,
-    VLF_CONVERT_COMPUTE_FAILED, // the engine failed or was stopped by its callback
-    VLF_CONVERT_WRITE_FAILED,
+    vlfConverted,
+    vlfConvertReadFailed,
+    vlfConvertComputeFailed, // the engine failed or was stopped by its callback
+    vlfConvertWriteFailed,
 } VlfConvertResult;
 
 // Told after every counted computation: its number (from 1) and the seconds

@@ -47,8 +47,8 @@ void vlfWindowResetProgress(VlfWindow w)
         ap = w->apSeconds;
         specgram = w->specgramSeconds;
     }
-    const double seconds[VLF_NUM_BARS] = {f0, ap, specgram, f0};
-    for (int bar = 0; bar < VLF_NUM_BARS; bar++) {
+    const double seconds[vlfNumBars] = {f0, ap, specgram, f0};
+    for (int bar = 0; bar < vlfNumBars; bar++) {
         if (seconds[bar] <= 0.0) qvSetParams(w->benchBars[bar], "SDimension", VLF_NO_RTF, nullptr);
     }
     qvSetProgressBarValue(w->fileProgressBar, 0);

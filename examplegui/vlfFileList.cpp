@@ -8,8 +8,8 @@
 #include "examplegui/vlfNames.h"
 #include "examplegui/vlfTexts.h"
 #include "examplegui/vlfWindowLock.h"
+#include "toolkit/controls/qvText.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvText.h"
 
 namespace {
 

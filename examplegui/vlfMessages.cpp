@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvLanguage.h"
 
 int vlfShowMessage(qvComponent parent, const char *title, int type, int buttons, const char *text, ...)
 {

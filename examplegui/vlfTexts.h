@@ -51,7 +51,7 @@
     "Permission to record audio is required.\nFile dialog requires permission to access external directories.\nProceed?"
 #define VLF_TEXT_PERMISSION_REFUSED "Permission to record audio is required.\nQuit application."
 
-#include "toolkit/qvLanguage.h"
+#include "toolkit/core/qvLanguage.h"
 
 // The Japanese table, Shift_JIS, for the locale it is registered for.
 #define VLF_JAPANESE_LOCALE "ja_JP.SJIS"

@@ -94,11 +94,11 @@ long runPass(VlfWindow w, const VlfRecords &r, int *warmedUp, bool *allSkipped)
             const std::string output = cpo == end ? vlfGetOutputFileName(w, path) : std::string();
             const VlfConvertResult converted =
                 vlfConvertFile(&r, path.c_str(), cpo == end ? output.c_str() : nullptr, &step);
-            if (converted == VLF_CONVERT_READ_FAILED) {
+            if (converted == vlfConvertReadFailed) {
                 result = VLF_READ_FILE_ERROR;
-            } else if (converted == VLF_CONVERT_COMPUTE_FAILED) {
+            } else if (converted == vlfConvertComputeFailed) {
                 result = w->analysis.load() ? VLF_VELMORIN_ERROR : VLF_VELMORIN_ANALYSIS_CANCELED;
-            } else if (converted == VLF_CONVERT_WRITE_FAILED) {
+            } else if (converted == vlfConvertWriteFailed) {
                 result = VLF_WRITE_ERROR;
             } else if (cpo == end) {
                 report(w, VLF_FILE_WRITTEN);

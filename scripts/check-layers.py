@@ -11,8 +11,13 @@ velmorinLib/example see only velmorinLib/velmorin.h; a plug-in sees only the
 record headers it implements. Inside velmorin/ the engine families stack
 core <- spectrogram <- {f0, aperiodicity}, synthesis stands on aperiodicity
 and core, and vlf on the libraries alone; each chief header at the top of
-velmorin/ belongs to its family. Tests and benchmarks may use every layer,
-their own folder and tests/support, never another test folder.
+velmorin/ belongs to its family. Inside toolkit/ the families stack
+core <- controls <- {menus, dialogs, drawing}, output stands on drawing and
+core, and application on them all; image (the image files) stands on the
+libraries alone, and the programs' entry and the demo on every family. Each
+chief header at the top of toolkit/ belongs to its family. Tests and
+benchmarks may use every layer, their own folder and tests/support, never
+another test folder.
 
 Only the project's own includes are checked ("base/qvDebug.h" or a name
 beside the including file); system and third-party headers are not.
@@ -36,7 +41,7 @@ PLUGIN_HEADERS = {
 }
 
 # Engine families: the families each one may include (its own first).
-FAMILIES = {
+ENGINE_FAMILIES = {
     "core": {"core"},
     "spectrogram": {"spectrogram", "core"},
     "f0": {"f0", "spectrogram", "core"},
@@ -44,13 +49,45 @@ FAMILIES = {
     "synthesis": {"synthesis", "aperiodicity", "core"},
     "vlf": {"vlf"},
 }
-CHIEF_HEADERS = {
+ENGINE_CHIEF_HEADERS = {
     "velmorinEngine.h": "core",
     "velmorinBody.h": "spectrogram",
     "velmorinHalvo.h": "f0",
     "velmorinAperiodicity.h": "aperiodicity",
     "velmorinSynth.h": "synthesis",
     "velmorinFileDefs.h": "vlf",
+}
+
+# The toolkit families built into the library qvtoolkit.
+TOOLKIT_LIBRARY_FAMILIES = ["core", "controls", "menus", "dialogs", "drawing", "output", "application"]
+# Toolkit families: the families each one may include (its own first).
+TOOLKIT_FAMILIES = {
+    "core": {"core"},
+    "controls": {"controls", "core"},
+    "menus": {"menus", "controls", "core"},
+    "dialogs": {"dialogs", "controls", "core"},
+    "drawing": {"drawing", "controls", "core"},
+    "output": {"output", "drawing", "core"},
+    "application": set(TOOLKIT_LIBRARY_FAMILIES),
+    "image": {"image"},
+    "entry": set(TOOLKIT_LIBRARY_FAMILIES) | {"entry"},
+    "example": set(TOOLKIT_LIBRARY_FAMILIES) | {"example"},
+}
+TOOLKIT_CHIEF_HEADERS = {
+    "qvComponent.h": "core",
+    "qvButton.h": "controls",
+    "qvMenu.h": "menus",
+    "qvDialog.h": "dialogs",
+    "qvCanvas.h": "drawing",
+    "qvBuiltinDrawingPlugins.h": "output",
+    "qvApplication.h": "application",
+}
+
+# The libraries split into families: (families, chief headers, what a family
+# is called there).
+FAMILY_RULES = {
+    "velmorin": (ENGINE_FAMILIES, ENGINE_CHIEF_HEADERS, "engine family"),
+    "toolkit": (TOOLKIT_FAMILIES, TOOLKIT_CHIEF_HEADERS, "toolkit family"),
 }
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
@@ -64,11 +101,13 @@ def below(layer):
 
 
 def family_of(path):
-    """The engine family of a file in velmorin/, or None for a stray file."""
+    """The family of a file in a library split into families, or None for a
+    stray file."""
     parts = path.split("/")
+    families, chiefs, _ = FAMILY_RULES[parts[0]]
     if len(parts) == 2:
-        return CHIEF_HEADERS.get(parts[1])
-    return parts[1] if parts[1] in FAMILIES else None
+        return chiefs.get(parts[1])
+    return parts[1] if parts[1] in families else None
 
 
 def rule_for(path):
@@ -107,19 +146,22 @@ def allowed_by(target, folders, exact):
 
 
 def family_problem(path, target):
-    """Why a velmorin/ file may not include target, or None."""
-    if not path.startswith("velmorin/"):
+    """Why a file of a library split into families may not include target,
+    or None."""
+    library = path.split("/")[0]
+    if library not in FAMILY_RULES:
         return None
+    families, _, kind = FAMILY_RULES[library]
     mine = family_of(path)
     if mine is None:
-        return "%s belongs to no engine family (a family folder, or a chief header listed in %s)" % (
-            path, os.path.basename(__file__))
-    if not target.startswith("velmorin/"):
+        return "%s belongs to no %s (a family folder, or a chief header listed in %s)" % (
+            path, kind, os.path.basename(__file__))
+    if not target.startswith(library + "/"):
         return None
     theirs = family_of(target)
     if theirs is None:
-        return "%s belongs to no engine family" % target
-    if theirs not in FAMILIES[mine]:
+        return "%s belongs to no %s" % (target, kind)
+    if theirs not in families[mine]:
         return "the %s family may not include the %s family" % (mine, theirs)
     return None
 

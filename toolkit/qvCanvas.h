@@ -124,7 +124,10 @@ void qvUpdateCanvasScrollBarArch(qvComponent canvas);
 qvBool qvCanvasScrollMessage(qvComponent canvas, unsigned message, intptr_t p1);
 // A wheel message over a canvas: scrolls (posting a scroll message), zooms
 // with the control key, or stands in page keys for a canvas without wheel
-// events. QV_HOOK_CONSUME, QV_HOOK_PASS, or the flag to dispatch with.
+// events. QV_CANVAS_WHEEL_CONSUMED, QV_CANVAS_WHEEL_PASSED (the window's
+// default handling), or the flag to dispatch with.
+#define QV_CANVAS_WHEEL_CONSUMED (-1)
+#define QV_CANVAS_WHEEL_PASSED (-2)
 int qvCanvasWheelMessage(qvComponent canvas, unsigned message, intptr_t p1);
 
 // The off-screen image of a canvas-like component at a size (kept when the

@@ -5,7 +5,7 @@
 
 #include "base/qvTypes.h"
 #include "platform/window/qvWinBackend.h"
-#include "toolkit/qvObject.h"
+#include "toolkit/core/qvObject.h"
 
 // Components: everything shown in a window. A component class record nests
 // the object part and the component part (then one part per level below);
@@ -308,9 +308,6 @@ qvBool qvSetSensitive(qvComponent component, qvBool flag);
 void qvSetInitSenseLevel(void);
 void setCurrentSenseLevel(long group, long level, int init_flag);
 
-qvBool qvQuitPrompt(void);
-qvBool qvOverwritePrompt(qvComponent component, const char *file_name);
-
 const char *qvGetComponentName(qvComponent component);
 const char *qvGetComponentTitle(qvComponent component);
 qvBool qvIsComponentType(qvComponent component, const char *name);
@@ -327,6 +324,8 @@ qvBool qvIsComponentVisible(qvComponent component);
 qvBool qvIsComponentSensitive(qvComponent component);
 qvBool qvIsComponentCreated(qvComponent component);
 qvBool qvIsWindowComponent(qvComponent component);
+// A Dialog, or a frame of the dialog window type.
+qvBool qvIsDialog(qvComponent component);
 qvBool qvIsPrimitive(qvComponent component);
 qvBool qvIsContainer(qvComponent component);
 int qvGetCallbackReason(qvComponent component);
@@ -358,7 +357,8 @@ qvWinHandle qvCreateNativeArch(qvComponent component, int kind, unsigned style, 
 qvBool qvPrimitiveSetSensitiveArch(qvComponent component, qvBool flag);
 
 // --- Dispatch ----------------------------------------------------------------
-intptr_t qvWindowFunc(qvWinHandle hwnd, unsigned message, intptr_t p1, intptr_t p2);
+// The keyboard step of the main loop, before a message is dispatched: true
+// when it consumed the message.
 qvBool qvTranslateAllAcceleratorWin(const qvWinMessage *message);
 qvBool qvAddPostEventFunc(qvComponent component, qvPostEventFunc func);
 qvBool qvPostEvent(qvComponent component, long event_id, void *data);

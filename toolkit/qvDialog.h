@@ -60,10 +60,11 @@ int qvPopupErrorMessage(qvComponent parent, const char *name, const char *format
 int qvPopupWarningMessage(qvComponent parent, const char *name, const char *format, ...) __attribute__((format(printf, 3, 4)));
 int qvPopupPlainMessage(qvComponent parent, const char *name, const char *format, ...) __attribute__((format(printf, 3, 4)));
 const char *qvGetDialogTitle(qvComponent dialog);
-qvBool qvIsDialog(qvComponent c);
 
-// Help: the topic path of a component, and showing it.
-const char *qvGetHelpPath(qvComponent c);
-qvBool qvDisplayHelpArch(qvComponent c, const char *topic);
+// Questions in message boxes: whether to quit (true at once when the
+// application object's bExitPrompt is off) and whether to overwrite a file;
+// true for yes.
+qvBool qvQuitPrompt(void);
+qvBool qvOverwritePrompt(qvComponent component, const char *file_name);
 
 #endif

@@ -50,6 +50,8 @@ typedef struct {
 } qvMenuItemClassRec;
 
 extern qvPrimitiveSubclassRec qvMenuClassRecord;
+extern qvPrimitiveSubclassRec qvMenuBarClassRecord;
+extern qvPrimitiveSubclassRec qvMenuSeparatorClassRecord;
 extern qvMenuItemClassRec qvMenuItemClassRecord;
 
 inline qvMenuPart &qvMenuOf(qvComponent c)
@@ -87,7 +89,7 @@ qvComponent qvCreateMenuBar(qvComponent frame, const char *name, Pairs... pairs)
 
 QV_DEFINE_MENU_CREATOR(qvCreatePulldownMenu, qvMenuClassRecord, "PulldownMenu")
 QV_DEFINE_MENU_CREATOR(qvCreateMenuItem, qvMenuItemClassRecord, "MenuItem")
-QV_DEFINE_MENU_CREATOR(qvCreateMenuSeparator, qvPrimitiveClassRecord, "MenuSeparator")
+QV_DEFINE_MENU_CREATOR(qvCreateMenuSeparator, qvMenuSeparatorClassRecord, "MenuSeparator")
 
 qvBool qvIsMenu(qvComponent c);
 qvBool qvIsMenuItem(qvComponent c);

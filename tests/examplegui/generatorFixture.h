@@ -13,22 +13,22 @@
 
 #include <gtest/gtest.h>
 
-#include "examplegui/generateVLF.h"
-#include "examplegui/vlfTexts.h"
 #include "base/qvMemory.h"
 #include "base/qvPlugin.h"
+#include "examplegui/generateVLF.h"
+#include "examplegui/vlfTexts.h"
 #include "matrix/matrix.h"
 #include "platform/window/headless.h"
 #include "platform/window/headlessDriver.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/support/base_test_util.h"
 #include "tests/support/speechLike.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvLanguage.h"
+#include "toolkit/dialogs/qvParamField.h"
+#include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvLanguage.h"
-#include "toolkit/qvParamField.h"
-#include "toolkit/qvTabBox.h"
-#include "toolkit/qvText.h"
 
 namespace gentest {
 

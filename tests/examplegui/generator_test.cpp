@@ -4,10 +4,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "tests/examplegui/generatorFixture.h"
 #include "base/qvPlugin.h"
+#include "tests/examplegui/generatorFixture.h"
+#include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvParamField.h"
 
 // The generator driven as a user drives it, on the headless back end.
 namespace {

@@ -126,7 +126,7 @@ TEST_F(Generator, ValuesEditedInEveryTabReachTheConfigurationWhenARunStarts)
         int value = -1;
         EXPECT_TRUE(qvGetProgressBarValue(bar, &value));
         EXPECT_GE(value, 0);
-        EXPECT_LT(value, bar == window->benchBars[VLF_BAR_TOTAL] ? 800 : 400);
+        EXPECT_LT(value, bar == window->benchBars[vlfBarTotal] ? 800 : 400);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/window/headless.h"
+#include "toolkit/drawing/qvDrawRoutines.h"
+#include "toolkit/drawing/qvGraphics.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvDrawRoutines.h"
-#include "toolkit/qvGraphics.h"
 
 // fontconfig keeps its caches for the life of the process; nothing of ours
 // allocates through it.

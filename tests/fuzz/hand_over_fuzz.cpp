@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/qvSingleInstance.h"
+#include "toolkit/core/qvSingleInstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/utf8Check.h"
-#include "toolkit/qvKanji.h"
+#include "toolkit/core/qvKanji.h"
 
 namespace {
 

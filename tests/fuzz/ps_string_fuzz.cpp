@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "toolkit/qvPSFile.h"
+#include "toolkit/output/qvPSFile.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "tests/gtk/toolkitLoop.h"
 #include "tests/support/pdfProbe.h"
 #include "tests/support/screenshot.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvFrame.h"
 
 // The toolkit demo's Canvas frame on the GTK back end: its screenshot
 // against the committed reference, the canvas on the screen equal to its

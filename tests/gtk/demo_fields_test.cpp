@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "tests/gtk/gtkFixture.h"
-#include "tests/support/screenshot.h"
 #include "tests/gtk/serverInput.h"
 #include "tests/gtk/toolkitLoop.h"
+#include "tests/support/screenshot.h"
+#include "toolkit/controls/qvSlider.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/dialogs/qvDialogBox.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvDialogBox.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvSlider.h"
 
 // The toolkit demo's Fields and Options frames on the GTK back end: their
 // screenshots against the committed references; on the Fields page the

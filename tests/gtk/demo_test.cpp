@@ -12,15 +12,15 @@
 
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
-#include "tests/support/screenshot.h"
 #include "tests/gtk/serverInput.h"
 #include "tests/gtk/toolkitLoop.h"
 #include "tests/support/demoTree.h"
+#include "tests/support/screenshot.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/menus/qvTabBox.h"
+#include "toolkit/menus/qvToolBar.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvTabBox.h"
-#include "toolkit/qvToolBar.h"
 
 extern char **environ;
 

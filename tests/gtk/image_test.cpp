@@ -9,9 +9,9 @@
 #include "tests/gtk/gtkFixture.h"
 #include "tests/support/bitmapFile.h"
 #include "tests/support/screenshot.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvImage.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvImage.h"
 
 // A toolkit Image on the GTK back end: the BMP's pixels on the screen at
 // the component's place in its frame.

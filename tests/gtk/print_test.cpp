@@ -6,14 +6,14 @@
 
 #include "base/qvDebug.h"
 #include "platform/draw/qvDrawContext.h"
-#include "tests/support/pdfProbe.h"
 #include "tests/gtk/gtkFixture.h"
+#include "tests/support/pdfProbe.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvDrawing.h"
+#include "toolkit/drawing/qvGraphics.h"
+#include "toolkit/drawing/qvPluginCanvas.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvDrawing.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvGraphics.h"
-#include "toolkit/qvPluginCanvas.h"
 
 // GTK's print and page setup dialogs, answered through the back end's
 // simulate interface; the file printer writes the job as PDF.

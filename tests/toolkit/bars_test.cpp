@@ -9,8 +9,8 @@
 #include "platform/folders.h"
 #include "tests/support/bitmapFile.h"
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvToolBar.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/menus/qvToolBar.h"
 
 namespace {
 

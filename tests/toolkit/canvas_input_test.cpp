@@ -1,9 +1,9 @@
 #include <vector>
 
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "tests/toolkit/drawFixture.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 
@@ -239,6 +239,32 @@ TEST_F(Canvas, WheelScrollsAndControlWheelZooms)
     pump();
     EXPECT_EQ(record.draws, now);
     EXPECT_EQ(qvCanvasOf(c).iVerticalValue, 60);
+}
+
+void wheelCallback(qvComponent canvas, void *data)
+{
+    static_cast<Record *>(data)->reasons.push_back(qvGetCallbackReason(canvas));
+}
+
+// A wheel that a canvas takes as an event reaches its wheel callbacks as a
+// scroll when the canvas scrolls (along the other axis here), as a wheel
+// when it does not, and as a zoom with the control key.
+TEST_F(Canvas, AWheelCallbackHearsAScrollOnAScrollingCanvasAndAWheelOnAPlainOne)
+{
+    qvComponent plain = make("bAcceptWheelEvent", 1, nullptr);
+    qvComponent scrolling = make("bAcceptWheelEvent", 1, "bScrollHorizontal", 1, nullptr);
+    Record plainWheels, scrollingWheels;
+    qvAddCallback(plain, QV_WHEEL_CALLBACK, wheelCallback, &plainWheels);
+    qvAddCallback(scrolling, QV_WHEEL_CALLBACK, wheelCallback, &scrollingWheels);
+    qvAddCallback(plain, QV_CONTROL_WHEEL_CALLBACK, wheelCallback, &plainWheels);
+    qvPopupWindow(frame);
+    pump();
+    driver.wheel(qvGetWindowHandle(plain), -1);
+    driver.wheel(qvGetWindowHandle(scrolling), -1);
+    driver.wheel(qvGetWindowHandle(plain), 1, QV_MK_CONTROL);
+    pump();
+    EXPECT_EQ(plainWheels.reasons, (std::vector<int>{QV_CR_WHEEL, QV_CR_ZOOM}));
+    EXPECT_EQ(scrollingWheels.reasons, std::vector<int>{QV_CR_SCROLL});
 }
 
 void keyCallback(qvComponent canvas, void *data)

@@ -8,7 +8,7 @@
 
 #include "base/qvMemory.h"
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvChooser.h"
+#include "toolkit/dialogs/qvChooser.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/example/demoPages.h"
-#include "toolkit/qvFrame.h"
 
 // The demo's fields page on the headless back end: its rows stack one below
 // the other inside the frame, each tall enough for its controls (a row left

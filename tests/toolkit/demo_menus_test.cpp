@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvComponent.h"
-#include "toolkit/qvLanguage.h"
 
 // The demo's menus speak the program's language: English under "C",
 // Japanese under a Japanese locale. The language stays for the process once

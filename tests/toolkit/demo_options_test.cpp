@@ -9,11 +9,11 @@
 
 #include "base/qvPath.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvParamField.h"
-#include "toolkit/qvText.h"
 
 // The demo's options page on the headless back end: its rows follow the
 // option table, values go to the setup file when the frame goes and come

@@ -5,8 +5,8 @@
 
 #include "tests/support/demoTree.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvFrame.h"
 
 // The toolkit demo's tree on the headless back end: the layout both suites
 // hold against, and what its controls do.

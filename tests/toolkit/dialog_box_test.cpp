@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/core/qvStringKeys.h"
+#include "toolkit/dialogs/qvDialogBox.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvDialogBox.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvStringKeys.h"
-#include "toolkit/qvText.h"
 
 namespace {
 

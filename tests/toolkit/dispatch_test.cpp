@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 

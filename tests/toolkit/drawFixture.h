@@ -6,7 +6,7 @@
 
 #include "platform/draw/qvDrawContext.h"
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvGraphics.h"
+#include "toolkit/drawing/qvGraphics.h"
 
 namespace qvtest {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "tests/toolkit/drawFixture.h"
-#include "toolkit/qvDrawRoutines.h"
+#include "toolkit/drawing/qvDrawRoutines.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "tests/support/emfReader.h"
 #include "tests/support/uemfCheck.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvDrawing.h"
+#include "toolkit/drawing/qvGraphics.h"
+#include "toolkit/drawing/qvPluginCanvas.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvDrawing.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvGraphics.h"
-#include "toolkit/qvPluginCanvas.h"
 
 // The "EMF" drawing plug-in: a plug-in canvas drawn into a metafile on the
 // headless screen (1024 × 768 at 96 dpi), the file read back.

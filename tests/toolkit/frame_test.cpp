@@ -12,10 +12,10 @@
 #include "tests/support/capturedStream.h"
 #include "tests/support/utf8Check.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 

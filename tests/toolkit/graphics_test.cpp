@@ -2,9 +2,9 @@
 #include <string>
 
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvColor.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvGraphics.h"
+#include "toolkit/core/qvColor.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvGraphics.h"
 
 // fontconfig keeps its caches for the life of the process; nothing of ours
 // allocates through it.

@@ -6,9 +6,9 @@
 
 #include "tests/support/bitmapFile.h"
 #include "tests/toolkit/drawFixture.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvImage.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvImage.h"
 
 namespace {
 

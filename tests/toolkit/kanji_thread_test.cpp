@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/qvKanji.h"
+#include "toolkit/core/qvKanji.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/layout.h"
+#include "toolkit/core/layout.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
 #include "toolkit/qvDialog.h"
-#include "toolkit/qvFrame.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/core/qvTopLevel.h"
+#include "toolkit/menus/qvToolBar.h"
 #include "toolkit/qvMenu.h"
-#include "toolkit/qvToolBar.h"
-#include "toolkit/qvTopLevel.h"
 
 namespace {
 

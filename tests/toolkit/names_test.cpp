@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/qvColor.h"
-#include "toolkit/qvFont.h"
+#include "toolkit/core/qvColor.h"
+#include "toolkit/core/qvFont.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/qvObject.h"
+#include "toolkit/core/qvObject.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "base/qvMemory.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/controls/qvSlider.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvParamField.h"
-#include "toolkit/qvSlider.h"
-#include "toolkit/qvText.h"
 
 namespace {
 

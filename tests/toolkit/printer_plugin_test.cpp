@@ -6,12 +6,12 @@
 
 #include "tests/support/pdfProbe.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvDrawing.h"
+#include "toolkit/drawing/qvGraphics.h"
+#include "toolkit/drawing/qvPluginCanvas.h"
+#include "toolkit/output/qvPrinterPlugin.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvDrawing.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvGraphics.h"
-#include "toolkit/qvPluginCanvas.h"
-#include "toolkit/qvPrinterPlugin.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/qvPSFile.h"
+#include "toolkit/output/qvPSFile.h"
 
 // PostScript files written into a temporary folder, read back as text and
 // rendered by Ghostscript.

@@ -4,11 +4,11 @@
 #include "base/qvPlugin.h"
 #include "tests/toolkit/psFixture.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvDrawing.h"
+#include "toolkit/drawing/qvGraphics.h"
+#include "toolkit/drawing/qvPluginCanvas.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvDrawing.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvGraphics.h"
-#include "toolkit/qvPluginCanvas.h"
 
 using qvtest::countOf;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "toolkit/qvScroll.h"
+#include "toolkit/controls/qvScroll.h"
 
 namespace {
 

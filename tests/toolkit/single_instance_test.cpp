@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvSingleInstance.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/core/qvSingleInstance.h"
 
 extern char **environ;
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvSlider.h"
+#include "toolkit/controls/qvSlider.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
 
 namespace {
 

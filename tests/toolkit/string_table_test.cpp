@@ -7,8 +7,8 @@
 
 #include "base/qvDebug.h"
 #include "tests/support/utf8Check.h"
-#include "toolkit/builtinStrings.h"
-#include "toolkit/qvLanguage.h"
+#include "toolkit/core/builtinStrings.h"
+#include "toolkit/core/qvLanguage.h"
 
 // The tests of this file run in their order: once the language has been
 // Japanese, the internal language stays Japanese for the rest of the process,

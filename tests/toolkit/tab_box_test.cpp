@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvTabBox.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
  */
 #include <stdlib.h>
 
-#include "toolkit/qvDrawingPluginRec.h"
+#include "toolkit/drawing/qvDrawingPluginRec.h"
 
 #ifndef PLUGIN_NAME
 #define PLUGIN_NAME "testdrawing"

@@ -6,9 +6,9 @@
 
 #include "base/qvMemory.h"
 #include "tests/toolkit/toolkitFixture.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvText.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
 
 namespace {
 

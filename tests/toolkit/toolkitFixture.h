@@ -8,9 +8,9 @@
 #include "base/qvDebug.h"
 #include "platform/window/headless.h"
 #include "platform/window/headlessDriver.h"
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvComponent.h"
-#include "toolkit/qvLanguage.h"
 
 namespace qvtest {
 

@@ -5,9 +5,9 @@
 
 #include "base/qvThread.h"
 #include "tests/toolkit/toolkitFixture.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
 
 // User events posted from worker threads, delivered on the GUI thread.
 namespace {

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/drawing/qvDrawing.h"
+#include "toolkit/drawing/qvGraphics.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvDrawing.h"
-#include "toolkit/qvGraphics.h"
 
 // The canvas page: every drawing call on a scrolling, zooming canvas.
 

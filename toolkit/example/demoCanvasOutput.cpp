@@ -2,12 +2,12 @@
 #include <string>
 
 #include "base/qvMemory.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/dialogs/qvChooser.h"
+#include "toolkit/drawing/qvPluginCanvas.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvChooser.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvPluginCanvas.h"
 
 // The canvas page's output row: the page's drawing on a printer and in
 // files, drawn by the same routines on plug-in canvases.

@@ -2,12 +2,12 @@
 #include <string>
 
 #include "base/qvThread.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/core/qvLanguage.h"
+#include "toolkit/core/qvStringKeys.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvFrame.h"
-#include "toolkit/qvLanguage.h"
-#include "toolkit/qvStringKeys.h"
 
 // The core page: the toolkit's basic controls in boxes of rows and columns.
 // Every control says what it did in the status line; a worker thread fills

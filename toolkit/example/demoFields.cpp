@@ -1,13 +1,13 @@
 #include <string>
 
 #include "base/qvMemory.h"
+#include "toolkit/controls/qvSlider.h"
+#include "toolkit/controls/qvText.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/dialogs/qvChooser.h"
+#include "toolkit/dialogs/qvDialogBox.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvChooser.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvDialogBox.h"
-#include "toolkit/qvSlider.h"
-#include "toolkit/qvText.h"
 
 // The fields page: text fields, lists, combo boxes, sliders, the choosers
 // and a dialog box. Every control tells what it did in the status line.

@@ -1,6 +1,7 @@
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvFrame.h"
+#include "toolkit/qvDialog.h"
 
 namespace {
 

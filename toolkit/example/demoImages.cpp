@@ -5,12 +5,12 @@
 #include "base/qvPath.h"
 #include "platform/draw/qvDrawContext.h"
 #include "platform/image/qvImageArch.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/dialogs/qvChooser.h"
+#include "toolkit/drawing/qvImage.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
-#include "toolkit/qvChooser.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvImage.h"
 
 // The images page: the tool bar's BMP through the Image component, and any
 // picture the image layer reads on a canvas, written back in the format its

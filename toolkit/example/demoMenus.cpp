@@ -1,13 +1,14 @@
 #include <string>
 
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/example/demoPages.h"
+#include "toolkit/menus/qvTabBox.h"
+#include "toolkit/menus/qvToolBar.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvLanguage.h"
+#include "toolkit/qvDialog.h"
 #include "toolkit/qvMenu.h"
-#include "toolkit/qvTabBox.h"
-#include "toolkit/qvToolBar.h"
 
 // The menus page: menu bar, tool bar, status bar and a tab box. Every menu
 // item and tool says what it did on the page's report line.
@@ -18,7 +19,7 @@ const qvComponentClass menuItemClass = reinterpret_cast<qvComponentClass>(&qvMen
 const qvComponentClass toolItemClass = reinterpret_cast<qvComponentClass>(&qvToolItemClassRecord);
 
 // The text in the program's language.
-const char *T(const char *english)
+const char *localized(const char *english)
 {
     return qvGetString(english);
 }
@@ -54,36 +55,36 @@ void quit(qvComponent, void *)
 qvComponent item(qvComponent menu, const char *type, const char *title, const char *shortcut, const char *help,
                  qvCallbackFunc func, DemoMenus *menus)
 {
-    return qvCreateComponent(menuItemClass, type, title, menu, "STitle", T(title), "SShortcut", shortcut, "SDescription",
-                             T(help), "FCallbackFunc", func, "PCallbackData", menus, nullptr);
+    return qvCreateComponent(menuItemClass, type, title, menu, "STitle", localized(title), "SShortcut", shortcut, "SDescription",
+                             localized(help), "FCallbackFunc", func, "PCallbackData", menus, nullptr);
 }
 
 qvComponent tool(qvComponent bar, const char *type, const char *name, const char *help, qvCallbackFunc func,
                  DemoMenus *menus)
 {
-    return qvCreateComponent(toolItemClass, type, name, bar, "SDescription", T(help), "FCallbackFunc", func,
+    return qvCreateComponent(toolItemClass, type, name, bar, "SDescription", localized(help), "FCallbackFunc", func,
                              "PCallbackData", menus, nullptr);
 }
 
 void buildMenuBar(qvComponent frame, DemoMenus *menus)
 {
     qvComponent bar = qvCreateMenuBar(frame, "menuBar", nullptr);
-    qvComponent file = qvCreatePulldownMenu(bar, "file", "STitle", T("&File"), nullptr);
+    qvComponent file = qvCreatePulldownMenu(bar, "file", "STitle", localized("&File"), nullptr);
     menus->open = item(file, "MenuItem", "&Open", "A-o", "Opens a file", chosen, menus);
     qvCreateMenuSeparator(file, "line", nullptr);
     menus->quit = item(file, "MenuItem", "&Quit", "A-q", "Ends the demo", quit, menus);
 
-    qvComponent options = qvCreatePulldownMenu(bar, "options", "STitle", T("&Options"), nullptr);
+    qvComponent options = qvCreatePulldownMenu(bar, "options", "STitle", localized("&Options"), nullptr);
     menus->loop = item(options, "CheckBoxMenuItem", "&Loop", "", "Plays in a loop", toggled, menus);
-    qvComponent speed = qvCreatePulldownMenu(options, "speed", "STitle", T("&Speed"), nullptr);
+    qvComponent speed = qvCreatePulldownMenu(options, "speed", "STitle", localized("&Speed"), nullptr);
     const char *speeds[] = {"&Slow", "&Normal", "&Fast"};
     for (int i = 0; i < 3; i++) {
-        menus->speed[i] = qvCreateComponent(menuItemClass, "RadioButtonMenuItem", speeds[i], speed, "STitle", T(speeds[i]),
-                                            "SDescription", T("Playback speed"), "bSet", i == 1 ? 1 : 0, "FCallbackFunc",
+        menus->speed[i] = qvCreateComponent(menuItemClass, "RadioButtonMenuItem", speeds[i], speed, "STitle", localized(speeds[i]),
+                                            "SDescription", localized("Playback speed"), "bSet", i == 1 ? 1 : 0, "FCallbackFunc",
                                             toggled, "PCallbackData", menus, nullptr);
     }
 
-    qvComponent help = qvCreatePulldownMenu(bar, "help", "STitle", T("&Help"), nullptr);
+    qvComponent help = qvCreatePulldownMenu(bar, "help", "STitle", localized("&Help"), nullptr);
     item(help, "MenuItem", "&About", "", "About the demo", chosen, menus);
 }
 
@@ -106,15 +107,15 @@ void buildBars(qvComponent frame, DemoMenus *menus)
 void buildTabs(qvComponent frame, DemoMenus *menus)
 {
     menus->tabs = qvCreateTabBox(frame, "tabs", 90, "bSpacingOn", 1, nullptr);
-    menus->pages[0] = qvAddTabItem(menus->tabs, "menusPage", -1, "STitle", T("Menus"), "eOrientation", 0, nullptr);
-    menus->pages[1] = qvAddTabItem(menus->tabs, "aboutPage", -1, "STitle", T("About"), nullptr);
+    menus->pages[0] = qvAddTabItem(menus->tabs, "menusPage", -1, "STitle", localized("Menus"), "eOrientation", 0, nullptr);
+    menus->pages[1] = qvAddTabItem(menus->tabs, "aboutPage", -1, "STitle", localized("About"), nullptr);
     // A row of normal height: the button, then the report line over the rest
     // of the page (a negative width stretches).
-    qvCreatePushButton(menus->pages[0], "save", "STitle", T("Save"), "iHeight", 19, "FCallbackFunc", chosen,
+    qvCreatePushButton(menus->pages[0], "save", "STitle", localized("Save"), "iHeight", 19, "FCallbackFunc", chosen,
                        "PCallbackData", menus, nullptr);
-    menus->report = qvCreateLabel(menus->pages[0], "report", "STitle", T("Right-click here for a menu"), "iWidth", -1,
+    menus->report = qvCreateLabel(menus->pages[0], "report", "STitle", localized("Right-click here for a menu"), "iWidth", -1,
                                   "iHeight", 20, "eAlignment", 0, nullptr);
-    qvCreateLabel(menus->pages[1], "about", "STitle", T("Menus, tool bar, status bar and tabs"), nullptr);
+    qvCreateLabel(menus->pages[1], "about", "STitle", localized("Menus, tool bar, status bar and tabs"), nullptr);
 
     menus->popup = qvCreateComponent(reinterpret_cast<qvComponentClass>(&qvMenuClassRecord), "PopupMenu", "popup",
                                      menus->pages[0], nullptr);

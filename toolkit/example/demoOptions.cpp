@@ -2,10 +2,10 @@
 
 #include "base/qvMemory.h"
 #include "base/qvPath.h"
+#include "toolkit/core/qvContainer.h"
+#include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
-#include "toolkit/qvContainer.h"
-#include "toolkit/qvParamField.h"
 
 // The options page: the demo's option table shown as an option panel, with
 // file, folder and track-bar rows the panel does not make itself. The table

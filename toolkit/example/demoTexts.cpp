@@ -1,5 +1,5 @@
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/example/demoPages.h"
-#include "toolkit/qvLanguage.h"
 
 // The demo's own texts. Each key is the English text itself, so the English
 // table only says that the demo speaks English; the Japanese one is UTF-8 and

@@ -4,10 +4,10 @@
 // running one, where they arrive as files dropped on the frame, and ends.
 //
 //   toolkitdemo [FILE...]
+#include "toolkit/core/qvFrame.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvComponent.h"
-#include "toolkit/qvFrame.h"
 
 int qvMain(int argc, char **argv)
 {

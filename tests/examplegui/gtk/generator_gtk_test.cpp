@@ -14,8 +14,8 @@
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/examplegui/generatorFixture.h"
 #include "tests/support/screenshot.h"
+#include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvApplication.h"
-#include "toolkit/qvTabBox.h"
 
 // The generator on GTK: files added and converted, and each tab's look.
 namespace {

@@ -1,7 +1,0 @@
-#include "toolkit/qvHooks.h"
-
-qvToolkitHooks *qvGetToolkitHooks(void)
-{
-    static qvToolkitHooks hooks = {};
-    return &hooks;
-}
