@@ -145,6 +145,31 @@ qvDVector taSafeF0(qvDVector f0, double defaultF0, double f0floor, double f0ceil
 // time on the warped axis (warped sample k at k / fs).
 qvDVector xtaGetf0InSamplingRate(qvDVector x, qvDVector f0, qvDVector frameTimes, double targetF0, double f0floor,
                                  double fs, qvDVector *positions);
+
+// ---- Phase and warping utilities --------------------------------------------
+//
+// The steps of the warp to a constant F0, each on its own; no entry point
+// calls them. Each answers a new vector that the caller frees with xdvfree,
+// or null when an input vector is null or empty, a rate, frequency or floor
+// is not a finite number (rates and frequencies above 0), a count is below 1
+// or more than memory holds, or the allocation fails. Interpolation is
+// linear, holds the end values outside the curve, and is fastest at
+// ascending positions.
+
+// The F0 of the frames (frameTimes in s, min(frameTimes, f0) of them) at the
+// numSamples sample times 0, 1 / fs, ..., held at f0floor or more.
+qvDVector xtaGetf0InSamplingRateOnly(qvDVector frameTimes, qvDVector f0, long numSamples, double f0floor, double fs);
+// Its phase: the running sum of that F0 times 2 pi / fs, sample 0 included.
+qvDVector xtaGetPhaseInSamplingRate(qvDVector frameTimes, qvDVector f0, long numSamples, double f0floor, double fs);
+// The uniform phase grid of a constant F0 `frequency` up to the last value
+// of phase: step s = 2 pi frequency / fs, ceil(last / s) points s, 2 s, ...
+// (null for a grid of no point).
+qvDVector xtaMakeUniformPhaseGrid(qvDVector phase, double frequency, double fs);
+// sequence, placed at the times 0, 1 / rate, ..., read at the positions (s).
+qvDVector xtaInterpolateOnTimeAxis(qvDVector sequence, qvDVector positions, double rate);
+// sequence (times k / rate) read at the warpedTimes, that result placed at
+// the times k / rate in turn and read at the positions.
+qvDVector xtaUnwarpSequence(qvDVector positions, qvDVector warpedTimes, qvDVector sequence, double rate);
 // Soft clip into [d, e] (sharpness c) of (CP - m) / (CP - CR), m being the
 // mean square of column `column` over the 2k - 1 rows ending at `frame`
 // (rows outside the matrix count as 0).

@@ -10,6 +10,7 @@
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "velmorin/aperiodicity/velmorinPhaseAxis.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/core/velmorinSortedInterp.h"
@@ -69,23 +70,20 @@ qvDVector xtaGetf0InSamplingRate(qvDVector x, qvDVector f0, qvDVector frameTimes
 {
     const long n = x->length;
     std::vector<double> phase(n), times(n);
-    SortedInterpolator f0At(frameTimes->data, f0->data, std::min(frameTimes->length, f0->length));
-    double sum = 0.0;
-    for (long k = 0; k < n; k++) {
-        times[k] = static_cast<double>(k) / fs;
-        sum += std::max(f0At(times[k]), f0floor) * 2.0 * pi / fs;
-        phase[k] = sum;
-    }
-    const double step = 2.0 * pi * targetF0 / fs;
-    const long length = n > 0 ? static_cast<long>(std::ceil(phase[n - 1] / step)) : 0;
+    velmorin::aperiodicity::f0AtSamples(frameTimes->data, f0->data, std::min(frameTimes->length, f0->length),
+                                        f0floor, fs, phase.data(), n);
+    velmorin::aperiodicity::integratePhase(phase.data(), n, fs);
+    const velmorin::aperiodicity::UniformAxis sampleTimes{fs};
+    for (long k = 0; k < n; k++) times[k] = sampleTimes[k];
+    const velmorin::aperiodicity::PhaseGrid grid(targetF0, fs);
+    const long length = n > 0 ? static_cast<long>(grid.points(phase[n - 1])) : 0;
     qvDVector warped = xdvalloc(length);
     std::vector<double> unwarpedTimes(length), warpedTimes(length);
     SortedInterpolator signalAt(phase.data(), x->data, n), timeAt(phase.data(), times.data(), n);
     for (long j = 0; j < length; j++) {
-        const double grid = step * static_cast<double>(j + 1);
-        warped->data[j] = signalAt(grid);
-        unwarpedTimes[j] = timeAt(grid);
-        warpedTimes[j] = static_cast<double>(j) / fs;
+        warped->data[j] = signalAt(grid[j]);
+        unwarpedTimes[j] = timeAt(grid[j]);
+        warpedTimes[j] = sampleTimes[j];
     }
     if (positions != nullptr) {
         *positions = xdvalloc(frameTimes->length);

@@ -6,10 +6,13 @@
 namespace velmorin {
 
 // (xs, ys) with xs ascending; queries outside xs take the end values, and a
-// query below the previous one restarts the walk.
+// query below the previous one restarts the walk. xs is an array, or
+// anything that gives abscissa k as xs[k] (an axis computed rather than
+// stored).
+template <class Xs = const double *>
 class SortedInterpolator {
 public:
-    SortedInterpolator(const double *xs, const double *ys, long n) : xs_(xs), ys_(ys), n_(n) {}
+    SortedInterpolator(Xs xs, const double *ys, long n) : xs_(xs), ys_(ys), n_(n) {}
     double operator()(double q)
     {
         if (q <= xs_[0]) return ys_[0];
@@ -22,7 +25,7 @@ public:
     }
 
 private:
-    const double *xs_;
+    Xs xs_;
     const double *ys_;
     long n_;
     long k_ = 0;
