@@ -14,8 +14,9 @@ and core, and vlf on the libraries alone; each chief header at the top of
 velmorin/ belongs to its family. Tests and benchmarks may use every layer,
 their own folder and tests/support, never another test folder.
 
-Only the project's own includes are checked ("base/qvDebug.h" or a name
-beside the including file); system and third-party headers are not.
+Only the project's own includes are checked ("base/qvDebug.h", a name
+beside the including file, or a public header by its installed name,
+<velmorin.h>); system and third-party headers are not.
 """
 import os
 import re
@@ -51,6 +52,13 @@ CHIEF_HEADERS = {
     "velmorinAperiodicity.h": "aperiodicity",
     "velmorinSynth.h": "synthesis",
     "velmorinFileDefs.h": "vlf",
+}
+
+# The public headers by their installed names (include/velmorin/ is on the
+# include path), as applications and the examples include them.
+INSTALLED_HEADERS = {
+    "velmorin.h": "velmorinLib/velmorin.h",
+    "velmorinSource.h": "velmorinLib/velmorinSource.h",
 }
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
@@ -130,6 +138,8 @@ def resolve(root, including, name, quoted):
         beside = os.path.normpath(os.path.join(os.path.dirname(including), name))
         if os.path.isfile(os.path.join(root, beside)):
             return beside
+    if name in INSTALLED_HEADERS:
+        return INSTALLED_HEADERS[name]
     name = os.path.normpath(name)
     if os.path.isfile(os.path.join(root, name)):
         return name
