@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/pluginFolder.h"
+#include "base/pluginInstalled.h"
 #include "base/pluginState.h"
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
@@ -201,7 +202,8 @@ char *xqvGetPluginSearchDir(int index)
     if (index <= 0) return xqvStrClone(qvGetApplicationLibDir());
     if (index == 1) return newString(join(qvGetApplicationLibDir(), "plugins"));
     HostLock lock(hostMutex());
-    const std::vector<std::string> folders = searchFolders(qvGetPluginSearchPath());
+    std::vector<std::string> folders = searchFolders(qvGetPluginSearchPath());
+    if (auto installed = qv::plugin::installedPluginFolder(folders)) folders.push_back(std::move(*installed));
     const auto position = static_cast<size_t>(index - 2);
     return position < folders.size() ? newString(folders[position]) : nullptr;
 }

@@ -18,9 +18,11 @@
 // loaded from disk once.
 //
 // Libraries are looked for only in the program's directory, its "plugins"
-// subdirectory and the directories of the search path (QV_PLUGIN_PATH, or
-// ~/qv_plugins;~/.qv_plugins;/usr/local/lib/qv/plugins;/usr/lib/qv/plugins),
-// never in the working directory unless the search path names it; a full path
+// subdirectory, the directories of the search path (QV_PLUGIN_PATH, or
+// ~/qv_plugins;~/.qv_plugins;/usr/local/lib/qv/plugins;/usr/lib/qv/plugins)
+// and the installed library's plug-in folder (<libdir>/velmorin/plugins of
+// the prefix the library or program was installed to, when it exists), never
+// in the working directory unless the search path names it; a full path
 // names its file. Plug-in files end in ".so".
 //
 // Functions that take "void *p" accept a handle or a plug-in record: both
@@ -129,7 +131,7 @@ qvBool qvPrependPluginSearchPath(const char *list);
 // Null forgets the path, so that the next use reads the environment again.
 void qvSetPluginSearchPath(const char *list);
 // Directory 0 is the program's, 1 its "plugins" subdirectory, then the items
-// of the search path; null past the last.
+// of the search path, then the installed plug-in folder; null past the last.
 char *xqvGetPluginSearchDir(int index);
 // The plug-in file a name stands for, or null when no search directory holds it.
 char *xgetExactPluginName(const char *name);

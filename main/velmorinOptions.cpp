@@ -160,22 +160,27 @@ qvPlugin loadVectorPlugin()
     return plugin;
 }
 
-} // namespace
-
-void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
+// The options object over the table, its variables at their defaults
+// (-apfftl has no default text: without it the run takes the tool's FFT
+// length), with the help text that heads the usage and the manual page.
+qvOptions makeOptions(int argc, const char *const *argv)
 {
-    // -apfftl has no default text: without it the run takes the tool's FFT
-    // length.
     cond.ap_fft_length = -1;
     qvSetHelpMessage(&toolFlags.help,
                      "speech analysis and synthesis with the VELMORIN vocoder\n"
                      "    Kolvex-VELMORIN and Razara-VELMORIN engines\n"
                      "    version %s (%s)",
                      "2.6.3", "Razara-VELMORIN Lx2_b");
+    return _qvGetOptions(argc, argv, static_cast<int>(std::size(optionTable)), optionTable,
+                         static_cast<int>(std::size(fileLabels)), fileLabels);
+}
 
+} // namespace
+
+void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
+{
     velmorinCheckCommandLine(argc, argv, optionTable, static_cast<int>(std::size(optionTable)));
-    run->options = _qvGetOptions(argc, argv, static_cast<int>(std::size(optionTable)), optionTable,
-                                 static_cast<int>(std::size(fileLabels)), fileLabels);
+    run->options = makeOptions(argc, argv);
     qvGetOptionsValue(argc, argv, run->options);
     qvSetDebugLevel(toolFlags.debug);
     // Every step is repeated this many times and its time divided by it: a
@@ -224,6 +229,12 @@ void velmorinCloseRun(VelmorinToolRun *run)
         qvFreeDefaultVectorPlugin();
         run->vectorPlugin = nullptr;
     }
+}
+
+void velmorinPrintManual(const char *description)
+{
+    const char *const argv[] = {"velmorin"};
+    qvPrintManual(makeOptions(static_cast<int>(std::size(argv)), argv), description, nullptr);
 }
 
 int velmorinMain(int argc, const char *const *argv)

@@ -147,6 +147,9 @@ extern VelmorinToolFlags toolFlags;
 // The program: set-up, then the road of a run. Returns the exit status.
 int velmorinMain(int argc, const char *const *argv);
 
+// The manual page in troff "man" macros, made from the option table, on the
+// standard output, then qvExit with status 0.
+void velmorinPrintManual(const char *description);
 // Parses the options and sets up plug-ins and progress. Ends the process for
 // -help, "-fftplugin list", option errors and plug-ins that cannot be loaded.
 void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run);

@@ -12,6 +12,11 @@ void *openLibrary(const char *fileName, std::string *error);
 void *findSymbol(void *library, const char *name, std::string *error);
 void closeLibrary(void *library);
 
+// The absolute path (symbolic links resolved) of the shared library whose
+// code or data holds the address; empty when the program itself holds it,
+// when nothing loaded does, or for null.
+std::string sharedObjectPath(const void *address);
+
 } // namespace qv::platform
 
 #endif

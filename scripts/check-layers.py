@@ -19,8 +19,9 @@ chief header at the top of toolkit/ belongs to its family. Tests and
 benchmarks may use every layer, their own folder and tests/support, never
 another test folder.
 
-Only the project's own includes are checked ("base/qvDebug.h" or a name
-beside the including file); system and third-party headers are not.
+Only the project's own includes are checked ("base/qvDebug.h", a name
+beside the including file, or a public header by its installed name,
+<velmorin.h>); system and third-party headers are not.
 """
 import os
 import re
@@ -88,6 +89,13 @@ TOOLKIT_CHIEF_HEADERS = {
 FAMILY_RULES = {
     "velmorin": (ENGINE_FAMILIES, ENGINE_CHIEF_HEADERS, "engine family"),
     "toolkit": (TOOLKIT_FAMILIES, TOOLKIT_CHIEF_HEADERS, "toolkit family"),
+}
+
+# The public headers by their installed names (include/velmorin/ is on the
+# include path), as applications and the examples include them.
+INSTALLED_HEADERS = {
+    "velmorin.h": "velmorinLib/velmorin.h",
+    "velmorinSource.h": "velmorinLib/velmorinSource.h",
 }
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
@@ -172,6 +180,8 @@ def resolve(root, including, name, quoted):
         beside = os.path.normpath(os.path.join(os.path.dirname(including), name))
         if os.path.isfile(os.path.join(root, beside)):
             return beside
+    if name in INSTALLED_HEADERS:
+        return INSTALLED_HEADERS[name]
     name = os.path.normpath(name)
     if os.path.isfile(os.path.join(root, name)):
         return name

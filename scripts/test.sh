@@ -5,7 +5,8 @@
 # ThreadSanitizer, the WAV, parameter-file, setup-file, -syn and BMP input
 # readers, the kanji converter, the Susie picture conversion and the drawing
 # routines under their fuzzers for a bounded time, an optimised build of the
-# programs and benchmarks, and an optimised build of the tests (compiled and
+# programs and benchmarks, that build installed and used as an application
+# developer would, and an optimised build of the tests (compiled and
 # linked, not run): warnings are errors in every build type, and the
 # optimiser warns about code that the debug builds never look at.
 set -euo pipefail
@@ -53,6 +54,9 @@ echo "== optimised build of the programs and benchmarks"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=ON >/dev/null
 cmake --build build/release
+
+echo "== the optimised build installed into a temporary prefix and used from there (pkg-config, find_package, the tool, the examples)"
+bash scripts/install-test.sh build/release
 
 echo "== optimised build of the tests (built, not run)"
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON >/dev/null

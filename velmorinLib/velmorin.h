@@ -210,7 +210,7 @@ vzBool velmorinAsyncWaitEvent(VelmorinAsync async);
 }
 #endif
 
-#include "velmorinLib/velmorinSource.h"
+#include "velmorinSource.h"
 
 #ifdef __cplusplus
 extern "C" {

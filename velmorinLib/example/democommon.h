@@ -7,7 +7,7 @@
 
 #include <stdatomic.h>
 
-#include "velmorinLib/velmorin.h"
+#include <velmorin.h>
 
 /* Whether the program has its count of file names; else the usage line
    (the program then ends with status 1). */
