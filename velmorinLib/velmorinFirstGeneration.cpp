@@ -1,4 +1,4 @@
-// The first-generation engines (1008 and 2000): the one place where the API
+// The first-generation engines (Lx1_r and Lx2_b): the one place where the API
 // reaches their F0, spectrogram, aperiodicity and synthesis, with the
 // constants the API passes them. Samples are taken at full scale 1.
 #include "velmorin/velmorinAperiodicity.h"
@@ -48,14 +48,15 @@ qvDMatrix velmorin::api::firstGenerationAperiodicity(const EngineView &view, uns
 
 qvDVector velmorin::api::firstGenerationSynth(const EngineView &view, unsigned long engineVersionId,
                                               const VelmorinSynthConfig &config, qvDMatrix sgram, qvDVector f0,
-                                              qvDMatrix ap, double pitchRate, double frequencyRate, double timeRate,
-                                              qvVelmorinCallbackFunc callback, void *userData)
+                                              qvDMatrix ap, const Rates &rates, qvVelmorinCallbackFunc callback,
+                                              void *userData)
 {
     const VelmorinConfig &e = view.config;
-    return xvelmorinSynthTB07ca(sgram, f0, ap, nullptr, pitchRate, frequencyRate, timeRate, config.groupDelayBandwidth,
-                                config.groupDelayStandardDeviation, config.cornerFrequency, config.groupDelayFraction,
-                                e.frameShift, e.samplingFrequency, 1, config.zeroPhase, config.noRandomPhase,
-                                config.proportionalGroupDelay, firstGenerationLx1(engineVersionId), callback, userData);
+    return xvelmorinSynthTB07ca(sgram, f0, ap, nullptr, rates.pitch, rates.frequencyAxis, rates.timeAxis,
+                                config.groupDelayBandwidth, config.groupDelayStandardDeviation, config.cornerFrequency,
+                                config.groupDelayFraction, e.frameShift, e.samplingFrequency, 1, config.zeroPhase,
+                                config.noRandomPhase, config.proportionalGroupDelay,
+                                firstGenerationLx1(engineVersionId), callback, userData);
 }
 
 long velmorin::api::firstGenerationAperiodicityOrder(unsigned long engineVersionId, double fs)
