@@ -43,7 +43,7 @@ constexpr double doubleBytes = sizeof(double);
 bool framesOfSamples(const EngineView &view, double shiftMs)
 {
     return usableConfig(view.config) && view.wave != nullptr && view.wave->length >= 1 &&
-           samplesPerFrame(shiftMs, view.config.samplingFrequency) >= 1.0;
+           shiftOfSamples(shiftMs, view.config.samplingFrequency);
 }
 
 } // namespace
@@ -56,6 +56,11 @@ bool velmorin::api::usableRate(double hz)
 bool velmorin::api::usableShift(double ms)
 {
     return ms > 0.0 && ms <= longestFrameMs;
+}
+
+bool velmorin::api::shiftOfSamples(double ms, double fs)
+{
+    return usableShift(ms) && samplesPerFrame(ms, fs) >= 1.0;
 }
 
 bool velmorin::api::usableF0(double hz)

@@ -125,6 +125,9 @@ inline bool firstGenerationLx1(unsigned long engineVersionId)
 bool usableRate(double hz);
 // Above 0 up to longestFrameMs (false for NaN).
 bool usableShift(double ms);
+// A usable shift of one sample at least at the rate fs: frames of whole
+// samples, never more frames than samples.
+bool shiftOfSamples(double ms, double fs);
 // A finite F0 of at most highestF0 (0 and below: unvoiced).
 bool usableF0(double hz);
 bool usableFactor(double factor);

@@ -147,7 +147,8 @@ bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long mem
     double shift = 0.0, chunkWeight = 1.0;
     int chunkBits = 64;
     OwnedVector v(load(file, &shift, &chunkBits, &chunkWeight));
-    if (v != nullptr && (!velmorin::api::usableShift(shift) || !usable(v.get()))) {
+    if (v != nullptr &&
+        (!velmorin::api::shiftOfSamples(shift, velmorinGetSamplingFrequency(source->velmorin)) || !usable(v.get()))) {
         qvWarning("velmorinVlf: chunk \"%s\" has a frame shift or values the engine cannot use\n", id);
         return false;
     }
@@ -335,16 +336,16 @@ struct MatrixChunk {
 using MatrixLoader = qvDMatrix (*)(VelmorinFile *, double *, long *, int *, double *);
 
 // The pending matrix chunk; no values when it cannot be read, or (with a
-// warning) when its frame shift, FFT length, width or values are ones the
-// engine cannot use.
-MatrixChunk readMatrixChunk(VelmorinFile *file, MatrixLoader load, const char *id)
+// warning) when its frame shift (at the engine's rate), FFT length, width or
+// values are ones the engine cannot use.
+MatrixChunk readMatrixChunk(VelmorinFile *file, Velmorin velmorin, MatrixLoader load, const char *id)
 {
     MatrixChunk chunk;
     chunk.values.reset(load(file, &chunk.shift, &chunk.fftl, &chunk.bits, &chunk.weight));
     const qvDMatrix m = chunk.values.get();
     if (m != nullptr &&
-        (!velmorin::api::usableShift(chunk.shift) || chunk.fftl < 1 || chunk.fftl > velmorin::api::longestFFT ||
-         2 * (m->col - 1) > velmorin::api::longestFFT || !finiteMatrix(m))) {
+        (!velmorin::api::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) || chunk.fftl < 1 ||
+         chunk.fftl > velmorin::api::longestFFT || 2 * (m->col - 1) > velmorin::api::longestFFT || !finiteMatrix(m))) {
         qvWarning("velmorinVlf: chunk \"%s\" has a frame shift, FFT length or values the engine cannot use\n", id);
         chunk.values.reset();
     }
@@ -357,7 +358,7 @@ vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
 {
     return loadPending(file, [&] {
         if (source == nullptr) return false;
-        MatrixChunk read = readMatrixChunk(file, xvlfLoadAperiodicity, "AP  ");
+        MatrixChunk read = readMatrixChunk(file, source->velmorin, xvlfLoadAperiodicity, "AP  ");
         if (read.values == nullptr) return false;
         const double shift = read.shift;
         Velmorin velmorin = source->velmorin;
@@ -366,18 +367,17 @@ vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
         if (read.fftl >= 4) e.FFTLength = std::max(e.FFTLength, read.fftl);
         // Onto the F0 grid; without an F0 track yet, a grid that covers the
         // aperiodicity's rows.
-        const long rows = read.values->row;
-        const long frames = shift == e.f0FrameShift ? rows
-                            : source->f0() != nullptr
-                                ? source->frames()
-                                : static_cast<long>(std::ceil(static_cast<double>(rows) * shift / e.f0FrameShift));
-        if (!velmorin::api::affordable(static_cast<double>(frames) * static_cast<double>(e.FFTLength / 2 + 1) *
-                                       sizeof(double))) {
+        const double rows = static_cast<double>(read.values->row);
+        const double frames = shift == e.f0FrameShift   ? rows
+                              : source->f0() != nullptr ? static_cast<double>(source->frames())
+                                                        : std::ceil(rows * shift / e.f0FrameShift);
+        if (!velmorin::api::affordable(frames * static_cast<double>(e.FFTLength / 2 + 1) * sizeof(double))) {
             return false;
         }
-        OwnedMatrix ap = shift == e.f0FrameShift ? std::move(read.values)
-                                                 : OwnedMatrix(xvelmorinComputeAperiodicity(
-                                                       read.values.get(), shift, frames, e.f0FrameShift, e.FFTLength));
+        OwnedMatrix ap = shift == e.f0FrameShift
+                             ? std::move(read.values)
+                             : OwnedMatrix(xvelmorinComputeAperiodicity(
+                                   read.values.get(), shift, static_cast<long>(frames), e.f0FrameShift, e.FFTLength));
         if (ap == nullptr) return false;
         {
             std::lock_guard guard(velmorin->lock);
@@ -395,7 +395,7 @@ vzBool velmorinVlfLoadSpecgram(VelmorinFile *file, VelmorinSpecgram specgram)
 {
     return loadPending(file, [&] {
         if (specgram == nullptr) return false;
-        MatrixChunk read = readMatrixChunk(file, xvlfLoadSpecgram, "SPEC");
+        MatrixChunk read = readMatrixChunk(file, specgram->velmorin, xvlfLoadSpecgram, "SPEC");
         if (read.values == nullptr) return false;
         specgram->n2sgram = std::move(read.values);
         specgram->bits = static_cast<short>(read.bits);
