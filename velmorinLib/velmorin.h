@@ -37,10 +37,11 @@
    audio file: %s\n") to the process's standard error stream, which the
    engine object's creation hands to it. A C++ application receives them
    instead through the base library's print callback, which velmorinapi
-   links in: declare
+   links in (with C++ linkage, so not from C): declare
        void qvSetPrintFunc(void (*func)(const char *text));
-   and call it with a function that takes each finished text (null removes
-   it); the function may be called from any thread. */
+   and call it with a function that takes each finished text, or with null
+   to go back to the stream. The function may be called from any thread,
+   once for each whole text. */
 
 #include <stddef.h>
 
@@ -185,10 +186,10 @@ typedef struct {
 
 /* ---- Engine object ------------------------------------------------------ */
 
-/* Fills config with the defaults of the engine id (16 kHz is not among
-   them: 8000 Hz, shifts 1 ms, frame 40 ms, FFT 512, the engine's F0
-   range). False, config untouched, for a null config, a versionId other
-   than VZ_CONFIG_VERSION_ID or an unknown engine id. */
+/* Fills config with the defaults of the engine id: 8000 Hz, shifts of
+   1 ms, a frame of 40 ms, an FFT of 512 and the engine's F0 range. False,
+   config untouched, for a null config, a versionId other than
+   VZ_CONFIG_VERSION_ID or an unknown engine id. */
 vzBool _velmorinInitConfig(VelmorinConfig *config, unsigned long versionId, unsigned long engineVersionId);
 /* A new engine object of a copy of config, with no samples; the caller's
    until velmorinDestroy. Null for a null config or one the API cannot use
@@ -390,12 +391,14 @@ vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, Vel
        while (velmorinVlfLoadChunkInfo(file, id, &size)) {
            if (!loaderOf(id, file)) velmorinVlfSkipChunk(file, size);
        }
-   A loader that answers true has moved the file to the next chunk; one
-   that answers false leaves the chunk pending, whether it refused it
-   (a null record, candidates before any F0) or read it and could not place
-   it (a malformed chunk; values the API cannot use; frames that disagree
-   with the F0 frames loaded). A file whose chunks can no longer be
-   followed has no pending chunk, which ends the loop. */
+   A loader that answers true has moved the file to the next chunk. One
+   that answers false has changed nothing and left the chunk pending,
+   whether it refused it unread (a null record, candidates before any F0)
+   or read it and could not place it (a frame shift or values the API
+   cannot use, frames other than those of the F0 information loaded, and
+   for the candidates, aperiodicity and spectrogram a malformed chunk). A
+   file whose chunks can no longer be followed has no pending chunk, which
+   ends the loop. */
 
 /* Opens a parameter file: mode "r" reads, "w" writes. The file is the
    caller's until velmorinVlfClose. Null for a null argument, another mode,
@@ -432,11 +435,11 @@ vzBool velmorinVlfLoadChunkInfo(VelmorinFile *file, char *chunkId, long *chunkSi
    pending or it cannot be skipped. */
 vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize);
 /* Loaders of the pending chunk; see "Reading" above for what their answer
-   means. The chunk's frame shift becomes the engine's F0 frame shift
-   (F0-information chunks, "F0CN"), or its frame shift and FFT length
-   ("SPEC"); an aperiodicity is brought onto the F0 frame grid. The
-   F0-information loaders answer true also for a chunk that cannot be read
-   (the part is then none); the others answer whether their part was read. */
+   means. An F0-information chunk's frame shift becomes the engine's F0
+   frame shift; a spectrogram's becomes its frame shift, and its FFT length
+   the engine's; an aperiodicity is brought onto the F0 frame grid (raising
+   the engine's FFT length to its own). The F0-information loaders answer
+   true also for a malformed chunk, whose part is then none. */
 vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfLoadUnvoicedF0(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfLoadPeriodicityLevel(VelmorinFile *file, VelmorinSource source);

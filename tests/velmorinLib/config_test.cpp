@@ -3,12 +3,17 @@
 // frame grid and the bounds of every accessor.
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
 
 using namespace apitest;
+
+// As the header tells an application: the base library's print callback,
+// declared by hand, takes the library's messages in place of the stream.
+void qvSetPrintFunc(void (*func)(const char *text));
 
 namespace {
 
@@ -113,6 +118,18 @@ TEST(EngineObject, CreationResetAndFFTEngines)
     EXPECT_EQ(_velmorinInitialize(nullptr), nullptr);
     EXPECT_FALSE(velmorinDestroy(nullptr));
     EXPECT_EQ(velmorinGetSamplingFrequency(nullptr), 0.0);
+}
+
+std::string printed;
+
+TEST(EngineObject, MessagesReachThePrintCallback)
+{
+    Engine engine = plainEngine(VZ_ENGINE_EXP4TEST);
+    printed.clear();
+    qvSetPrintFunc([](const char *text) { printed += text; });
+    EXPECT_FALSE(velmorinReadAudioFile(engine.get(), "no/such/file.wav", nullptr));
+    qvSetPrintFunc(nullptr);
+    EXPECT_NE(printed.find("Cannot read audio file: no/such/file.wav\n"), std::string::npos) << printed;
 }
 
 TEST(EngineObject, ElapsedTimeIsSecondsOfTheClock)
