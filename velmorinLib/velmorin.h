@@ -368,7 +368,8 @@ vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, Velmori
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
 /* Synthesises a wave from the source and the spectrogram with the three
    conversion factors (0.01 to 100 each). False for a null record, a source
-   without F0, no spectrogram, factors or a length the API cannot use
+   without F0, no spectrogram, factors or a length the API cannot use, a
+   spectrogram or aperiodicity holding a value that is not a finite number
    (nothing changed), or a failed or cancelled synthesis (warning "velmorin
    synthesis failed\n"; the state is computed, no wave). */
 vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,

@@ -78,6 +78,14 @@ bool velmorin::api::finiteValues(const double *values, long count)
     return std::all_of(values, values + count, isFinite);
 }
 
+bool velmorin::api::finiteMatrix(qvDMatrix m)
+{
+    for (long i = 0; i < m->row; i++) {
+        if (!finiteValues(m->data[i], m->col)) return false;
+    }
+    return true;
+}
+
 bool velmorin::api::usableConfig(const VelmorinConfig &c)
 {
     return c.versionId == VZ_CONFIG_VERSION_ID && knownEngine(c.defaultEngineVersionId) &&
@@ -171,7 +179,8 @@ bool velmorin::api::fitsSpecgram(const EngineView &view, long fftLength)
                       frames * static_cast<double>(fftLength / 2 + 1) * doubleBytes);
 }
 
-bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSpecgram specgram, const Rates &rates)
+bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
+                              const Rates &rates)
 {
     const VelmorinConfig &e = view.config;
     const qvDMatrix sgram = specgram->n2sgram.get();
@@ -180,6 +189,8 @@ bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSpecgram specgram,
         !usableFactor(rates.frequencyAxis) || !usableFactor(rates.timeAxis)) {
         return false;
     }
+    // Rows handed out to be written may hold anything.
+    if (!finiteMatrix(sgram) || (source->ap != nullptr && !finiteMatrix(source->ap.get()))) return false;
     // The wave of (frames - 1) shifts at the time stretch, and its copy.
     const double samples =
         static_cast<double>(frames - 1) * samplesPerFrame(e.frameShift, e.samplingFrequency) * rates.timeAxis + 1.0;

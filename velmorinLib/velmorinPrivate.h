@@ -132,6 +132,7 @@ bool shiftOfSamples(double ms, double fs);
 bool usableF0(double hz);
 bool usableFactor(double factor);
 bool finiteValues(const double *values, long count);
+bool finiteMatrix(qvDMatrix m);
 // Layout version, engine id and values of each configuration (a record's
 // configuration as its reset completes it).
 bool usableConfig(const VelmorinConfig &config);
@@ -156,7 +157,7 @@ struct Rates {
 bool fitsF0(const EngineView &view, unsigned long engineVersionId);
 bool fitsAperiodicity(const EngineView &view, long frames);
 bool fitsSpecgram(const EngineView &view, long fftLength);
-bool fitsSynth(const EngineView &view, VelmorinSpecgram specgram, const Rates &rates);
+bool fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, const Rates &rates);
 
 // The FFT length of the record's spectrogram: the one its analysis makes of
 // the engine's configuration.

@@ -91,7 +91,7 @@ vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSp
     }
     const velmorin::api::Rates rates{pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
     const velmorin::api::EngineView view = velmorin::api::viewOf(velmorin);
-    if (!velmorin::api::fitsSynth(view, specgram, rates)) return 0;
+    if (!velmorin::api::fitsSynth(view, source, specgram, rates)) return 0;
     qvDebug(50, apiName, "in\n");
     velmorin::api::computeSynth(view, source, specgram, synth, rates, velmorin::api::qvVelmorinPrivateCallback,
                                 velmorin);

@@ -74,14 +74,6 @@ bool usableF0Values(qvDVector v)
     return std::all_of(v->data, v->data + v->length, velmorin::api::usableF0);
 }
 
-bool finiteMatrix(qvDMatrix m)
-{
-    for (long i = 0; i < m->row; i++) {
-        if (!velmorin::api::finiteValues(m->data[i], m->col)) return false;
-    }
-    return true;
-}
-
 // Every part of the F0 information has a frame for each F0 frame: a chunk
 // that would break that is refused. member is the part the chunk replaces
 // (-1: the candidates).
@@ -343,9 +335,9 @@ MatrixChunk readMatrixChunk(VelmorinFile *file, Velmorin velmorin, MatrixLoader 
     MatrixChunk chunk;
     chunk.values.reset(load(file, &chunk.shift, &chunk.fftl, &chunk.bits, &chunk.weight));
     const qvDMatrix m = chunk.values.get();
-    if (m != nullptr &&
-        (!velmorin::api::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) || chunk.fftl < 1 ||
-         chunk.fftl > velmorin::api::longestFFT || 2 * (m->col - 1) > velmorin::api::longestFFT || !finiteMatrix(m))) {
+    if (m != nullptr && (!velmorin::api::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) ||
+                         chunk.fftl < 1 || chunk.fftl > velmorin::api::longestFFT ||
+                         2 * (m->col - 1) > velmorin::api::longestFFT || !velmorin::api::finiteMatrix(m))) {
         qvWarning("velmorinVlf: chunk \"%s\" has a frame shift, FFT length or values the engine cannot use\n", id);
         chunk.values.reset();
     }

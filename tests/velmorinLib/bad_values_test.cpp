@@ -298,6 +298,18 @@ TEST_F(VowelRecords, ValuesSetFrameByFrameMustBeNumbers)
     ASSERT_TRUE(velmorinSourceGetAperiodicity(engine.get(), source.get(), frame, after.data(), width));
     EXPECT_EQ(after, row);
 
+    // Rows handed out by pointer may be written with anything: the
+    // synthesis refuses what is not a number.
+    for (double *cell : {velmorinSpecgramGetPointer(engine.get(), specgram.get(), frame),
+                         velmorinSourceGetAperiodicityPointer(engine.get(), source.get(), frame)}) {
+        ASSERT_NE(cell, nullptr);
+        const double kept = *cell;
+        *cell = nan;
+        EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+        EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_INITIAL);
+        *cell = kept;
+    }
+
     long at = 0;
     EXPECT_EQ(velmorinSourceQuantizePosition(engine.get(), source.get(), nan, &at), -1.0);
     EXPECT_EQ(velmorinSourceQuantizePosition(engine.get(), source.get(), 1e300, &at), -1.0);
