@@ -13,6 +13,7 @@
 #include "main/velmorinTool.h"
 #include "matrix/matrix.h"
 #include "platform/clock.h"
+#include "vector/vscoper.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
@@ -112,8 +113,11 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     }
     if (s.syn_flag) return;
     long bits = s.bits_per_sample;
-    d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, d.scale));
+    d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, 1.0));
     if (d.x == nullptr) qvError(1, "velmorin: can't read wave file: %s\n", run.inputFile);
+    // The reader's weight reaches integer samples only: the first
+    // generation's full scale is applied here, to every sample format.
+    if (d.scale != 1.0) dvsctimes(d.x.get(), d.scale);
     velmorinCheckRate(s.samp_freq, run.inputFile);
     velmorinSilenceNonFinite(d.x.get(), run.inputFile);
     s.bits_per_sample = static_cast<int>(bits);

@@ -55,8 +55,9 @@ expect_status 0 -q -legacy -ls "$out/in.wav" "$out/legacy-ls.wav"
 expect_status 0 -q -lx1 -ls -tc 1.5 "$out/in.wav" "$out/lx1-ls-tc1.5.wav"
 
 # The engine API's example programs on the same input; every message goes to
-# standard error and every end but a usage error has status 0, so each run
-# must also leave its output.
+# standard error, and a run ends with status 0 only once its output is
+# written (1 after the line that names what failed), which the shell's
+# exit on error stops at; each run must also leave its output.
 demo=$build/velmorinLib/example
 run_demo() {
   local output=${*: -1}

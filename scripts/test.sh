@@ -36,11 +36,11 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
 
-echo "== fuzzing the WAV, parameter-file, setup-file, -syn and BMP input readers, the kanji converter, the hand-over decoder, the Susie picture conversion, the drawing routines and the PostScript string writer for a bounded time each (clang)"
+echo "== fuzzing the WAV, parameter-file (also through the engine API), setup-file, -syn and BMP input readers, the kanji converter, the hand-over decoder, the Susie picture conversion, the drawing routines and the PostScript string writer for a bounded time each (clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
 # Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
-fuzz_targets=(wav_reader vlf_reader setup_reader syn_reader kanji hand_over bmp_reader susie_picture draw_shapes ps_string)
+fuzz_targets=(wav_reader vlf_reader api_vlf_reader setup_reader syn_reader kanji hand_over bmp_reader susie_picture draw_shapes ps_string)
 cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 for name in "${fuzz_targets[@]}"; do
   corpus=${name%_reader}_corpus

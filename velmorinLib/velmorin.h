@@ -11,9 +11,37 @@
    in that order, synchronously or as jobs of a VelmorinAsync record, and
    destroy the records before the engine object.
 
-   Every function answers false, -1, -1.0, 0.0 or null for a missing
-   argument, a missing part or an index out of range, and then changes
-   nothing. Records are opaque. */
+   Failures. The library never ends its caller. Every function answers
+   false (0), -1, -1.0, 0.0 or null for a missing argument, a missing part,
+   an index out of range or a value it cannot use, and then changes nothing;
+   each function below says which. Values are checked where they come in:
+   a configuration when it is applied, a count when parts are made, a
+   sample rate when audio or a parameter file is read, and before every
+   computation what the values make of the samples (the frame shifts in
+   samples, the frames, the FFT lengths, the memory the result needs).
+   What the API takes:
+   - sampling frequency 1 Hz to 1 MHz;
+   - frame shifts and the frame length above 0 up to 1000 ms, and before a
+     computation at least one sample;
+   - F0 floor and ceiling 10 Hz to 100 kHz, the floor below the ceiling;
+   - FFT lengths 1 to 2^20;
+   - conversion factors (pitch, frequency axis, time axis) 0.01 to 100;
+   - F0 and aperiodicity values finite numbers, F0 at most 100 kHz;
+   - parts and results no larger than the memory the process can have.
+
+   Records are opaque, made by their _...Initialize function and owned by
+   the caller until their ...Destroy. A pointer that a function hands back
+   says below whose it is and until when it is valid.
+
+   Messages. The library writes its warnings (for instance "Cannot read
+   audio file: %s\n") to the process's standard error stream, which the
+   engine object's creation hands to it. A C++ application receives them
+   instead through the base library's print callback, which velmorinapi
+   links in (with C++ linkage, so not from C): declare
+       void qvSetPrintFunc(void (*func)(const char *text));
+   and call it with a function that takes each finished text, or with null
+   to go back to the stream. The function may be called from any thread,
+   once for each whole text. */
 
 #include <stddef.h>
 
@@ -24,6 +52,18 @@ extern "C" {
 typedef int vzBool;
 typedef int vzState;
 typedef unsigned long vzCallbackType;
+
+/* The layout version of every configuration (versionId): the only one. */
+#define VZ_CONFIG_VERSION_ID 1001UL
+
+/* Engine ids (engineVersionId, defaultEngineVersionId): two first-generation
+   engines and four second-generation ones. No other id is taken. */
+#define VZ_ENGINE_LX1_R 1008UL    /* "Lx1_r", "1.8.0 (Lx1_r)" */
+#define VZ_ENGINE_LX2_B 2000UL    /* "Lx2_b", "2.0.2 (Lx2_b)" */
+#define VZ_ENGINE_GEN8X 3000UL    /* "Gen8x", the first of the second generation */
+#define VZ_ENGINE_GEN9X 3001UL    /* "Gen9x" */
+#define VZ_ENGINE_EXP2TEST 3002UL /* "Exp2Test" */
+#define VZ_ENGINE_EXP4TEST 3003UL /* "Exp4Test" */
 
 /* The states of the records. A computation enters its computing state, and
    on success its computed state before its done callback; a failed F0,
@@ -41,8 +81,8 @@ typedef unsigned long vzCallbackType;
 #define VZ_STATE_SYNTH_COMPUTED 45
 
 /* Callback types. Progress types carry a percentage, start and done types
-   the record, audio types a sample count; all travel in the argument
-   pointer (integers through intptr_t). */
+   the record (not owned by the callback), audio types a sample count; all
+   travel in the argument pointer (integers through intptr_t). */
 #define VZ_CALLBACK_F0_PROGRESS 0x1UL
 #define VZ_CALLBACK_F0_DONE 0x2UL
 #define VZ_CALLBACK_AP_PROGRESS 0x4UL
@@ -73,16 +113,16 @@ typedef struct _VelmorinAsync *VelmorinAsync;
 /* An open parameter file. */
 typedef struct _VelmorinFile VelmorinFile;
 
-/* The engine callback: false asks the running computation to stop. */
+/* The engine callback: false asks the running synchronous computation to
+   stop (it then fails). */
 typedef vzBool (*vzCallbackFunc)(Velmorin velmorin, vzCallbackType type, void *arg, void *userData);
 /* A job's callback, run on the job's thread; its answer is not used. */
 typedef vzBool (*vzAsyncCallbackFunc)(VelmorinAsync async, vzCallbackType type, void *arg, void *userData);
 
-/* The engine configuration. Engine ids: 1008 and 2000 (first generation),
-   3000 to 3003 (second generation: Gen8x, Gen9x, Exp2Test, Exp4Test). */
+/* The engine configuration; the ranges it must keep are listed above. */
 typedef struct {
-    unsigned long versionId;              /* layout version: 1001 */
-    unsigned long defaultEngineVersionId; /* the records' engine id */
+    unsigned long versionId;              /* VZ_CONFIG_VERSION_ID */
+    unsigned long defaultEngineVersionId; /* the records' engine id (VZ_ENGINE_...) */
     double samplingFrequency;             /* Hz; replaced by the audio file's */
     double frameShift;                    /* spectrogram frame shift, ms */
     double frameLength;                   /* first-generation frame length, ms */
@@ -99,6 +139,7 @@ typedef struct {
     unsigned long engineVersionId;
 } VelmorinSpecgramConfigGeneric;
 
+/* First generation: the numbers must be finite. */
 typedef struct {
     unsigned long versionId;
     unsigned long engineVersionId;
@@ -108,6 +149,8 @@ typedef struct {
     double mag;
 } VelmorinSpecgramConfigLx2;
 
+/* Second generation: the coefficients must be finite, the correction for
+   the Blackman window above 0 up to 20 (it sets the window's length). */
 typedef struct {
     unsigned long versionId;
     unsigned long engineVersionId;
@@ -125,6 +168,9 @@ typedef union {
     VelmorinSpecgramConfigKolvex kolvex;
 } VelmorinSpecgramConfig;
 
+/* The synthesis configuration. defaultF0 10 Hz to 100 kHz, the group
+   delay's standard deviation 0 to 1000 ms, its bandwidth above 0 up to
+   1 MHz, the corner frequency 0 to 1 MHz, the fraction 0 to 100. */
 typedef struct {
     unsigned long versionId;
     unsigned long engineVersionId;
@@ -140,26 +186,73 @@ typedef struct {
 
 /* ---- Engine object ------------------------------------------------------ */
 
+/* Fills config with the defaults of the engine id: 8000 Hz, shifts of
+   1 ms, a frame of 40 ms, an FFT of 512 and the engine's F0 range. False,
+   config untouched, for a null config, a versionId other than
+   VZ_CONFIG_VERSION_ID or an unknown engine id. */
 vzBool _velmorinInitConfig(VelmorinConfig *config, unsigned long versionId, unsigned long engineVersionId);
+/* A new engine object of a copy of config, with no samples; the caller's
+   until velmorinDestroy. Null for a null config or one the API cannot use
+   (layout, engine id, values). */
 Velmorin _velmorinInitialize(VelmorinConfig *config);
+/* Replaces the configuration and empties the samples. False, nothing
+   changed, for a null argument or a configuration the API cannot use. */
 vzBool _velmorinReset(Velmorin velmorin, VelmorinConfig *config);
+/* Frees the engine object and what it owns (the records made from it go
+   first). False for null. */
 vzBool velmorinDestroy(Velmorin velmorin);
 
+/* Reads the first channel of an audio file into the engine, with the
+   file's rate as the engine's sampling frequency. The file is opened by its
+   type, else by the input plug-in pluginName (may be null). False for a
+   null argument, a pluginName that names no input plug-in (nothing
+   changed), and for a file that cannot be read or whose rate is outside
+   1 Hz to 1 MHz (warning "Cannot read audio file: %s\n"; the engine then
+   holds no samples). */
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName);
+/* Whether an input plug-in (pluginName when given, which must name one)
+   opens the file; false for a null file name. */
 vzBool velmorinIsSupportedAudioFile(const char *filename, const char *pluginName);
+/* The engine's samples (the count through length when given): the
+   engine's, valid until the next velmorinReadAudioFile, _velmorinReset,
+   a computation given an array of its own (which empties the engine's
+   samples), or velmorinDestroy. Null for a null engine or no samples. */
 double *velmorinGetAudioData(Velmorin velmorin, long *length);
+/* The configuration's sampling frequency; 0.0 for a null engine. */
 double velmorinGetSamplingFrequency(Velmorin velmorin);
-/* A new copy of the engine's samples, freed with free(). */
+/* A new copy of the engine's samples (the count through length when
+   given): the caller's, freed with free(). Null for a null engine or no
+   samples. */
 double *xvelmorinGetWave(Velmorin velmorin, long *length);
 
+/* Stores the callback, the mask of the types it gets and its user data
+   (func may be null: no callback). False for a null engine. */
 vzBool velmorinSetCallbackFunc(Velmorin velmorin, vzCallbackType mask, vzCallbackFunc func, void *userData);
+/* Lets the second-generation F0 run its channels on worker threads; false
+   for a null engine. */
 vzBool velmorinSetParallelProcessingFlag(Velmorin velmorin, vzBool flag);
-/* "default" (the internal FFT) first, then the FFT plug-ins found. */
+/* The names of the FFT engines, "default" (the internal FFT) first, then
+   the FFT plug-ins found (the count through num when given): the
+   engine's, valid until velmorinDestroy; not to be changed. Null for a null
+   engine. */
 char **velmorinGetFFTEngineList(Velmorin velmorin, int *num);
+/* Selects an FFT engine of the list by name (ignoring case; an empty name
+   is "default"). The one already selected answers true and stays loaded.
+   Another one is stored as selected, the previous plug-in released, and
+   the named one loaded: true when it loads. "default" names no plug-in to
+   load, so choosing it answers false and the internal FFT is used; a
+   plug-in that does not load also leaves the internal FFT. False, nothing
+   changed, for a null argument or a name not in the list. */
 vzBool velmorinSetFFTEngine(Velmorin velmorin, const char *name);
 
+/* The engine id of a short or long engine name (ignoring case); 0 for a
+   null, empty or unknown name. */
 unsigned long velmorinGetEngineVersionIdFromString(const char *string);
+/* The engine's own version number of an engine id: that of the largest
+   VZ_ENGINE_... at or below it; 0 below VZ_ENGINE_LX1_R. */
 long velmorinConvertEngineVersionToInternal(unsigned long engineVersionId);
+/* The index of string in list (num entries, ignoring case, null entries
+   skipped); 0 for a null or empty string; -1 when it is not there. */
 int velmorinFindString(char **list, int num, const char *string);
 /* Milliseconds of a monotonic clock; seconds since such a reading. */
 double velmorinGetStartTime(void);
@@ -167,27 +260,62 @@ double velmorinGetElapsedTime(double start);
 
 /* ---- Spectrogram record ------------------------------------------------- */
 
+/* Fills config with the defaults of the engine id. False, config
+   untouched, for a null config, a versionId other than VZ_CONFIG_VERSION_ID
+   or an unknown engine id. */
 vzBool _velmorinSpecgramInitConfig(VelmorinSpecgramConfig *config, unsigned long versionId,
                                    unsigned long engineVersionId);
+/* A new spectrogram record of the engine with a copy of config (null: the
+   defaults of the engine's default engine id); the caller's until
+   velmorinSpecgramDestroy. Null for a null engine or a configuration the
+   API cannot use. */
 VelmorinSpecgram _velmorinSpecgramInitialize(Velmorin velmorin, VelmorinSpecgramConfig *config);
+/* Applies config (null: the defaults) and frees the spectrogram; the state
+   stays. False, nothing changed, for a null record or a configuration the
+   API cannot use. */
 vzBool _velmorinSpecgramReset(VelmorinSpecgram specgram, VelmorinSpecgramConfig *config);
+/* The state; VZ_STATE_UNKNOWN for null. */
 vzState velmorinSpecgramGetState(VelmorinSpecgram specgram);
+/* Seconds of the last computation; 0.0 for null. */
 double velmorinSpecgramGetComputeTime(VelmorinSpecgram specgram);
-/* Waits for a job that uses the record; false from that job's callback. */
+/* Frees the record, once no job uses it (it waits for them). False for
+   null and when called from the callback of a job that uses it. */
 vzBool velmorinSpecgramDestroy(VelmorinSpecgram specgram);
 
-/* A zero spectrogram as wide as a computed one, and its rows. */
+/* Replaces the spectrogram by one of nframes rows of zeros, as wide as a
+   computed one. False, nothing changed, for a null argument, nframes below
+   1, or a size beyond the process's memory. */
 vzBool velmorinSpecgramCreate(Velmorin velmorin, VelmorinSpecgram specgram, long nframes);
+/* Rows and columns of the spectrogram; -1 for null or none. */
 long velmorinSpecgramGetNumFrames(VelmorinSpecgram specgram);
 long velmorinSpecgramGetFrequencyLength(VelmorinSpecgram specgram);
+/* Row `frame` of the spectrogram (velmorinSpecgramGetFrequencyLength
+   values, to read and write): the record's, valid until its next
+   computation, velmorinSpecgramCreate, reset, spectrogram load or destroy.
+   Null for null, no spectrogram, or a frame outside 0 to rows - 1. The
+   engine argument is not used. */
 double *velmorinSpecgramGetPointer(Velmorin velmorin, VelmorinSpecgram specgram, long frame);
 
 /* ---- Synthesis record --------------------------------------------------- */
 
+/* A new synthesis record of the engine with a copy of config (null: the
+   defaults for the engine's default engine id); the caller's until
+   velmorinSynthDestroy. Null for a null engine or a configuration the API
+   cannot use. */
 VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *config);
+/* The state; VZ_STATE_UNKNOWN for null. */
 vzState velmorinSynthGetState(VelmorinSynth synth);
+/* Frees the record and its wave once no job uses it (it waits for them).
+   False for null and when called from the callback of a job that uses it. */
 vzBool velmorinSynthDestroy(VelmorinSynth synth);
+/* Scales the synthesised wave to a peak of limit when its peak reaches it.
+   False for a null argument, no wave, or a limit that is not a positive
+   number. */
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit);
+/* Writes the synthesised wave at the engine's sampling frequency, bits
+   per sample, through the output plug-in pluginName (null: chosen by the
+   file's name). False for a null argument, no wave, or a file that cannot
+   be written (warning "Cannot write audio file: %s\n"). */
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits);
 
@@ -198,10 +326,18 @@ vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const
    computing value). Destroying the job record joins its jobs; called from
    a job's callback it answers false. */
 
+/* A new job record of the engine's samples as they are now, with the
+   callback (required), its mask and user data; the caller's until
+   velmorinAsyncDestroy. Null for a null engine or callback. */
 VelmorinAsync velmorinAsyncInitialize(Velmorin velmorin, vzCallbackType mask, vzAsyncCallbackFunc callbackFunc,
                                       void *userData);
+/* Joins the record's jobs and frees it. False for null and from a job's
+   callback. */
 vzBool velmorinAsyncDestroy(VelmorinAsync async);
+/* The engine of the job record (not owned by the caller); null for null. */
 Velmorin velmorinAsyncGetEngine(VelmorinAsync async);
+/* Reset, set, or wait without end for the record's manual-reset event;
+   false for null. */
 vzBool velmorinAsyncResetEvent(VelmorinAsync async);
 vzBool velmorinAsyncSetEvent(VelmorinAsync async);
 vzBool velmorinAsyncWaitEvent(VelmorinAsync async);
@@ -218,25 +354,70 @@ extern "C" {
 
 /* ---- Computations needing the source record ----------------------------- */
 
+/* Computes the spectrogram from the samples and the source's F0. wave
+   (waveLength samples, used in place for this call, and the engine then
+   holds no samples) may be null: the engine's samples. False for a null
+   record, a source without F0, no samples, values the API cannot use (see
+   above; nothing changed), or a failed or cancelled computation (warning
+   "velmorin body failed\n"; the state stays computing, no spectrogram). */
 vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, double *wave,
                                long waveLength);
+/* Starts the spectrogram as a job on the job record's samples. False,
+   nothing started, for a null record, a source without F0, values the API
+   cannot use, or a thread that does not start. */
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
+/* Synthesises a wave from the source and the spectrogram with the three
+   conversion factors (0.01 to 100 each). False for a null record, a source
+   without F0, no spectrogram, factors or a length the API cannot use, a
+   spectrogram or aperiodicity holding a value that is not a finite number
+   (nothing changed), or a failed or cancelled synthesis (warning "velmorin
+   synthesis failed\n"; the state is computed, no wave). */
 vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
                             double pitchConversionRate, double frequencyAxisConversionRate,
                             double timeAxisConversionRate);
+/* Starts the synthesis as a job; false, nothing started, as for
+   velmorinSynthCompute's refusals, and for a thread that does not start. */
 vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram,
                                  VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
                                  double timeAxisConversionRate);
 
 /* ---- Parameter files ----------------------------------------------------
    Writing: open with "w", set the chunk list, write the header, then the
-   chunks, close. Reading: open with "r", load the header, then while a
-   chunk is pending call the loader of its id (or skip it), close. */
+   chunks, close. The file appears whole at its close or not at all.
 
+   Reading: open with "r", load the header, then while a chunk is pending
+   (velmorinVlfLoadChunkInfo) call the loader of its id, and skip it
+   (velmorinVlfSkipChunk with its size) when its id is unknown or its
+   loader answers false:
+       while (velmorinVlfLoadChunkInfo(file, id, &size)) {
+           if (!loaderOf(id, file)) velmorinVlfSkipChunk(file, size);
+       }
+   A loader that answers true has moved the file to the next chunk. One
+   that answers false has changed nothing and left the chunk pending,
+   whether it refused it unread (a null record, candidates before any F0)
+   or read it and could not place it (a frame shift or values the API
+   cannot use, frames other than those of the F0 information loaded, and
+   for the candidates, aperiodicity and spectrogram a malformed chunk). A
+   file whose chunks can no longer be followed has no pending chunk, which
+   ends the loop. */
+
+/* Opens a parameter file: mode "r" reads, "w" writes. The file is the
+   caller's until velmorinVlfClose. Null for a null argument, another mode,
+   or a file that cannot be opened (or read as a parameter file). */
 VelmorinFile *velmorinVlfOpen(const char *filename, const char *mode);
+/* Closes and frees the file (also when it answers false): a written file
+   is completed. False for null and for a written file that cannot be
+   completed. */
 vzBool velmorinVlfClose(VelmorinFile *file);
+/* The ids of the chunks about to be written, run together ("F0  AP  SPEC");
+   false for a null argument. */
 vzBool velmorinVlfSetChunkList(VelmorinFile *file, const char *chunkList);
+/* The header with the engine's sampling frequency; false for a null
+   argument or a failed write. */
 vzBool velmorinVlfWriteHeader(VelmorinFile *file, Velmorin velmorin);
+/* One chunk of the source's or spectrogram's part, with the engine's frame
+   shifts; false for a null argument, a missing part (candidates also when
+   their frames differ from the F0's), or a failed write. */
 vzBool velmorinVlfWriteF0Chunk(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfWriteUnvoicedF0Chunk(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfWritePeriodicityLevelChunk(VelmorinFile *file, VelmorinSource source);
@@ -244,14 +425,26 @@ vzBool velmorinVlfWriteF0CandidatesChunk(VelmorinFile *file, VelmorinSource sour
 vzBool velmorinVlfWriteAperiodicityChunk(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgram);
 
+/* Reads the header; the file's sampling frequency becomes the engine's.
+   False, the engine unchanged, for a null argument, a header that cannot
+   be read, or a rate outside 1 Hz to 1 MHz. */
 vzBool velmorinVlfLoadHeader(VelmorinFile *file, Velmorin velmorin);
-/* chunkId holds at least 5 characters; false when no chunk is pending. */
+/* The pending chunk's id (chunkId holds at least 5 characters) and size;
+   false when no chunk is pending. */
 vzBool velmorinVlfLoadChunkInfo(VelmorinFile *file, char *chunkId, long *chunkSize);
+/* Moves past the pending chunk of chunkSize bytes; false when none is
+   pending or it cannot be skipped. */
 vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize);
-/* A loader that cannot place its chunk skips it. */
+/* Loaders of the pending chunk; see "Reading" above for what their answer
+   means. An F0-information chunk's frame shift becomes the engine's F0
+   frame shift; a spectrogram's becomes its frame shift, and its FFT length
+   the engine's; an aperiodicity is brought onto the F0 frame grid (raising
+   the engine's FFT length to its own). The F0-information loaders answer
+   true also for a malformed chunk, whose part is then none. */
 vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfLoadUnvoicedF0(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfLoadPeriodicityLevel(VelmorinFile *file, VelmorinSource source);
+/* Needs the source's F0 information. */
 vzBool velmorinVlfLoadF0Candidates(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfLoadSpecgram(VelmorinFile *file, VelmorinSpecgram specgram);

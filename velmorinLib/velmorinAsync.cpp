@@ -56,8 +56,7 @@ void runJob(const Job &job)
         info = {VZ_CALLBACK_SPECGRAM_DONE, job.specgram};
         break;
     case JobKind::synth:
-        velmorin::api::computeSynth(job.view, job.source, job.specgram, job.synth, job.pitchConversionRate,
-                                    job.frequencyAxisConversionRate, job.timeAxisConversionRate,
+        velmorin::api::computeSynth(job.view, job.source, job.specgram, job.synth, job.rates,
                                     qvVelmorinAsyncPrivateCallback, async);
         break;
     }
@@ -250,6 +249,7 @@ vzBool velmorinSourceComputeF0Async(VelmorinAsync async, VelmorinSource source)
 {
     if (async == nullptr || source == nullptr || async->wave->length < 1) return 0;
     auto job = newJob(async, JobKind::f0);
+    if (!velmorin::api::fitsF0(job->view, source->config.generic.engineVersionId)) return 0;
     job->source = source;
     return velmorin::api::startJob(std::move(job)) ? 1 : 0;
 }
@@ -258,6 +258,7 @@ vzBool velmorinSourceComputeAperiodicityAsync(VelmorinAsync async, VelmorinSourc
 {
     if (async == nullptr || !hasF0(source)) return 0;
     auto job = newJob(async, JobKind::aperiodicity);
+    if (!velmorin::api::fitsAperiodicity(job->view, source->frames())) return 0;
     job->source = source;
     return velmorin::api::startJob(std::move(job)) ? 1 : 0;
 }
@@ -266,6 +267,9 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
 {
     if (async == nullptr || !hasF0(source) || specgram == nullptr) return 0;
     auto job = newJob(async, JobKind::specgram);
+    if (!velmorin::api::fitsSpecgram(job->view, velmorin::api::spectrogramFFTLength(job->view.config, specgram))) {
+        return 0;
+    }
     job->source = source;
     job->specgram = specgram;
     return velmorin::api::startJob(std::move(job)) ? 1 : 0;
@@ -279,11 +283,10 @@ vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, Vel
         return 0;
     }
     auto job = newJob(async, JobKind::synth);
+    job->rates = {pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
+    if (!velmorin::api::fitsSynth(job->view, source, specgram, job->rates)) return 0;
     job->source = source;
     job->specgram = specgram;
     job->synth = synth;
-    job->pitchConversionRate = pitchConversionRate;
-    job->frequencyAxisConversionRate = frequencyAxisConversionRate;
-    job->timeAxisConversionRate = timeAxisConversionRate;
     return velmorin::api::startJob(std::move(job)) ? 1 : 0;
 }

@@ -1,10 +1,13 @@
 // The engine object: configuration, engine ids, samples and their views,
 // callbacks, FFT and vector engine selection, and the clock.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "base/qvAudioIo.h"
 #include "base/qvBase.h"
+#include "base/qvPlugin.h"
 #include "base/qvThread.h"
 #include "matrix/maudio.h"
 #include "platform/clock.h"
@@ -28,12 +31,12 @@ struct EngineRow {
 
 // In table order; the conversion walks it backwards.
 constexpr EngineRow engineRows[] = {
-    {"Lx1_r", "1.8.0 (Lx1_r)", 1008, 3000},
-    {"Lx2_b", "2.0.2 (Lx2_b)", 2000, 4005},
-    {"Gen8x", "3.0.1 (Kolvex-VELMORIN Gen8x)", 3000, 8},
-    {"Gen9x", "3.1.0 (Kolvex-VELMORIN Gen9x)", 3001, 9},
-    {"Exp2Test", "3.2.0 (Kolvex-VELMORIN Exp2Test)", 3002, 1002},
-    {"Exp4Test", "3.3.0 (Kolvex-VELMORIN Exp4Test)", 3003, 1004},
+    {"Lx1_r", "1.8.0 (Lx1_r)", VZ_ENGINE_LX1_R, 3000},
+    {"Lx2_b", "2.0.2 (Lx2_b)", VZ_ENGINE_LX2_B, 4005},
+    {"Gen8x", "3.0.1 (Kolvex-VELMORIN Gen8x)", VZ_ENGINE_GEN8X, 8},
+    {"Gen9x", "3.1.0 (Kolvex-VELMORIN Gen9x)", VZ_ENGINE_GEN9X, 9},
+    {"Exp2Test", "3.2.0 (Kolvex-VELMORIN Exp2Test)", VZ_ENGINE_EXP2TEST, 1002},
+    {"Exp4Test", "3.3.0 (Kolvex-VELMORIN Exp4Test)", VZ_ENGINE_EXP4TEST, 1004},
 };
 
 // The audio reader's and writer's codes and the callback types they become.
@@ -69,6 +72,17 @@ bool selectVectorEngine(Velmorin v, const char *name)
     qvDebug(50, apiName, "qvLoadVectorPlugin failed\n");
     v->currentVectorEngineIndex = -1;
     return false;
+}
+
+// Whether a plug-in name given for reading names an input plug-in (none
+// given: the file's type chooses).
+bool inputPluginNamed(const char *name)
+{
+    if (name == nullptr || name[0] == '\0') return true;
+    qvPlugin plugin = qvLoadPlugin(name);
+    const bool input = plugin != nullptr && (qvIsInputPlugin(plugin) || qvIsRwPlugin(plugin));
+    if (plugin != nullptr) qvFreePlugin(plugin);
+    return input;
 }
 
 // Binds the samples to the engine's vector plug-in when it has one.
@@ -138,19 +152,21 @@ velmorin::api::EngineView velmorin::api::viewOf(Velmorin v)
     return view;
 }
 
-bool velmorin::api::viewForCall(Velmorin v, double *wave, long length, EngineView *view)
+bool velmorin::api::viewForCall(Velmorin v, double *wave, long length, EngineView *view,
+                                const std::function<bool(const EngineView &)> &fits)
 {
     *view = viewOf(v);
-    if (wave != nullptr && length >= 1) {
-        {
-            std::lock_guard guard(v->lock);
-            v->wave = emptyWave();
-        }
+    const bool borrowed = wave != nullptr && length >= 1;
+    if (borrowed) {
         view->wave = borrowedWave(wave, length);
         bindToVectorEngine(v, view->wave.get());
-        return true;
     }
-    return view->wave->length >= 1;
+    if (view->wave->length < 1 || !fits(*view)) return false;
+    if (borrowed) {
+        std::lock_guard guard(v->lock);
+        v->wave = emptyWave();
+    }
+    return true;
 }
 
 void velmorin::api::raiseFFTLength(Velmorin v, long fftLength)
@@ -183,9 +199,17 @@ qvBool velmorin::api::qvVelmorinVectorPrivateCallback(qvDVector, unsigned long c
 
 // ---- Configuration and engine ids --------------------------------------------------
 
+bool velmorin::api::knownEngine(unsigned long engineVersionId)
+{
+    return std::any_of(std::begin(engineRows), std::end(engineRows),
+                       [engineVersionId](const EngineRow &row) { return row.apiId == engineVersionId; });
+}
+
 vzBool _velmorinInitConfig(VelmorinConfig *config, unsigned long versionId, unsigned long engineVersionId)
 {
-    if (config == nullptr || versionId > 1001) return 0;
+    if (config == nullptr || versionId != VZ_CONFIG_VERSION_ID || !velmorin::api::knownEngine(engineVersionId)) {
+        return 0;
+    }
     config->versionId = versionId;
     config->defaultEngineVersionId = engineVersionId;
     config->samplingFrequency = 8000.0;
@@ -195,7 +219,7 @@ vzBool _velmorinInitConfig(VelmorinConfig *config, unsigned long versionId, unsi
     config->f0Floor = 40.0;
     config->f0Ceil = 800.0;
     config->FFTLength = 512;
-    if (engineVersionId >= 3000) {
+    if (velmorin::api::secondGeneration(engineVersionId)) {
         const velmorin::F0Settings defaults =
             velmorin::f0::defaultsFor(velmorinConvertEngineVersionToInternal(engineVersionId));
         config->f0Floor = defaults.f0floor;
@@ -247,12 +271,12 @@ double velmorinGetElapsedTime(double start)
 
 Velmorin _velmorinInitialize(VelmorinConfig *config)
 {
-    if (config == nullptr) return nullptr;
+    if (config == nullptr || !velmorin::api::usableConfig(*config)) return nullptr;
     qvSetStdFiles(stdin, stdout, stderr);
     auto *v = new _Velmorin;
     v->wave = velmorin::api::emptyWave();
     v->config = *config;
-    if (config->defaultEngineVersionId >= 3000) v->parallelProcessingFlag = QV_TRUE;
+    if (velmorin::api::secondGeneration(config->defaultEngineVersionId)) v->parallelProcessingFlag = QV_TRUE;
     const char *fftName = velmorinGetDefaultFFTPluginName();
     if (fftName != nullptr && !velmorinSetFFTEngine(v, fftName)) {
         qvDebug(50, apiName, "loading default FFT engine failed\n");
@@ -270,7 +294,7 @@ Velmorin _velmorinInitialize(VelmorinConfig *config)
 
 vzBool _velmorinReset(Velmorin velmorin, VelmorinConfig *config)
 {
-    if (velmorin == nullptr || config == nullptr) return 0;
+    if (velmorin == nullptr || config == nullptr || !velmorin::api::usableConfig(*config)) return 0;
     std::lock_guard guard(velmorin->lock);
     velmorin->wave = velmorin::api::emptyWave();
     velmorin->config = *config;
@@ -292,7 +316,7 @@ vzBool velmorinDestroy(Velmorin velmorin)
 
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName)
 {
-    if (velmorin == nullptr || filename == nullptr) return 0;
+    if (velmorin == nullptr || filename == nullptr || !inputPluginNamed(pluginName)) return 0;
     double fs = 0.0;
     {
         std::lock_guard guard(velmorin->lock);
@@ -302,7 +326,7 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
     long bits = 16, channels = 1;
     velmorin::OwnedVector x(xdvreadaudiocb(filename, pluginName, &fs, &bits, &channels, 1.0,
                                            velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
-    if (x == nullptr) {
+    if (x == nullptr || !velmorin::api::usableRate(fs)) {
         qvWarning("Cannot read audio file: %s\n", filename);
         return 0;
     }
@@ -317,7 +341,7 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
 
 vzBool velmorinIsSupportedAudioFile(const char *filename, const char *pluginName)
 {
-    if (filename == nullptr) return 0;
+    if (filename == nullptr || !inputPluginNamed(pluginName)) return 0;
     return qvIsSupportedAudioFile(filename, pluginName) ? 1 : 0;
 }
 
@@ -381,16 +405,14 @@ vzBool velmorinSetFFTEngine(Velmorin velmorin, const char *name)
     buildFFTEngineList(velmorin);
     const int index = velmorinFindString(velmorin->FFTEngineList, velmorin->numFFTEngine, name);
     if (index < 0) return 0;
-    // "default" is the internal FFT: no plug-in to load, so the answer is
-    // false, as for a plug-in that does not load.
-    if (index > 0 && index == velmorin->currentFFTEngineIndex) return 1;
+    if (index == velmorin->currentFFTEngineIndex) return 1;
     velmorin->currentFFTEngineIndex = index;
     qvFreeFFTPlugin(velmorin->fftplugin);
     velmorin->fftplugin = nullptr;
+    // "default" is the internal FFT: no plug-in to load, so the answer is
+    // false, as for a plug-in that does not load (which also leaves the
+    // internal FFT, with its name selected).
     if (index == 0) return 0;
     velmorin->fftplugin = qvLoadFFTPlugin(velmorin->FFTEngineList[index]);
-    if (velmorin->fftplugin != nullptr) return 1;
-    // A name that failed to load must fail again when asked for again.
-    velmorin->currentFFTEngineIndex = -1;
-    return 0;
+    return velmorin->fftplugin != nullptr ? 1 : 0;
 }

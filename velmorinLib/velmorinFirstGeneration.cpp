@@ -1,4 +1,4 @@
-// The first-generation engines (1008 and 2000): the one place where the API
+// The first-generation engines (Lx1_r and Lx2_b): the one place where the API
 // reaches their F0, spectrogram, aperiodicity and synthesis, with the
 // constants the API passes them. Samples are taken at full scale 1.
 #include "velmorin/velmorinAperiodicity.h"
@@ -65,11 +65,11 @@ qvDMatrix velmorin::api::firstGenerationAperiodicity(const EngineView &view, uns
 
 qvDVector velmorin::api::firstGenerationSynth(const EngineView &view, unsigned long engineVersionId,
                                               const VelmorinSynthConfig &config, qvDMatrix sgram, qvDVector f0,
-                                              qvDMatrix ap, double pitchRate, double frequencyRate, double timeRate,
-                                              qvVelmorinCallbackFunc callback, void *userData)
+                                              qvDMatrix ap, const Rates &rates, qvVelmorinCallbackFunc callback,
+                                              void *userData)
 {
     const velmorin::RazaraSynthesisSettings settings{
-        synthesisOf(config, pitchRate, frequencyRate, timeRate, view.config), firstGenerationLx1(engineVersionId)};
+        synthesisOf(config, rates, view.config), firstGenerationLx1(engineVersionId)};
     return velmorin::synthesis::synthesiseGraded(sgram, f0, ap, nullptr, settings, callback, userData);
 }
 

@@ -13,6 +13,7 @@
 // use. States are atomics written before the done callback.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,13 +83,86 @@ struct EngineView {
 VelmorinConfig configOf(Velmorin velmorin);
 // The engine's view with its own samples.
 EngineView viewOf(Velmorin velmorin);
-// The view for a synchronous computation: a caller's array (wave given,
-// length at least 1) replaces the engine's samples, which the engine then
-// no longer holds; otherwise the engine's samples, which must hold one
-// sample at least (false when they do not).
-bool viewForCall(Velmorin velmorin, double *wave, long length, EngineView *view);
+// The view for a synchronous computation, when fits accepts it: a caller's
+// array (wave given, length at least 1) replaces the engine's samples,
+// which the engine then no longer holds; otherwise the engine's samples,
+// which must hold one sample at least. False, the engine unchanged, when
+// there are no samples or fits refuses.
+bool viewForCall(Velmorin velmorin, double *wave, long length, EngineView *view,
+                 const std::function<bool(const EngineView &)> &fits);
 // Raises the engine's FFT length to at least fftLength.
 void raiseFFTLength(Velmorin velmorin, long fftLength);
+
+// ---- What the API takes (velmorinChecks.cpp) ------------------------------
+//
+// The ranges the public header lists: rates, frame shifts and lengths, FFT
+// lengths, conversion factors and F0 values.
+constexpr double lowestRate = 1.0, highestRate = 1e6;
+constexpr double longestFrameMs = 1000.0;
+constexpr long longestFFT = 1L << 20;
+constexpr double lowestFactor = 0.01, highestFactor = 100.0;
+constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
+// Second-generation settings: window lengths in periods of the lowest F0,
+// channels an octave (48 is one every quarter semitone; each is an analysis
+// of its own), harmonics, candidates a frame, and lags on each side of a
+// period in the aperiodicity's predictor (each adds four columns to a
+// system solved every frame).
+constexpr double longestWindowPeriods = 20.0;
+constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandidates = 100, mostSideLags = 10;
+
+// The engine ids of the API's table (velmorinCore.cpp).
+bool knownEngine(unsigned long engineVersionId);
+// The second generation: Gen8x and the engines after it.
+inline bool secondGeneration(unsigned long engineVersionId)
+{
+    return engineVersionId >= VZ_ENGINE_GEN8X;
+}
+// The oldest first-generation engine, whose kernels differ.
+inline bool firstGenerationLx1(unsigned long engineVersionId)
+{
+    return engineVersionId <= VZ_ENGINE_LX1_R;
+}
+
+bool usableRate(double hz);
+// Above 0 up to longestFrameMs (false for NaN).
+bool usableShift(double ms);
+// A usable shift of one sample at least at the rate fs: frames of whole
+// samples, never more frames than samples.
+bool shiftOfSamples(double ms, double fs);
+// A finite F0 of at most highestF0 (0 and below: unvoiced).
+bool usableF0(double hz);
+bool usableFactor(double factor);
+bool finiteValues(const double *values, long count);
+bool finiteMatrix(qvDMatrix m);
+// Layout version, engine id and values of each configuration (a record's
+// configuration as its reset completes it).
+bool usableConfig(const VelmorinConfig &config);
+bool usableSpecgramConfig(const VelmorinSpecgramConfig &config);
+bool usableSourceConfig(const VelmorinSourceConfigUnion &config);
+bool usableSynthConfig(const VelmorinSynthConfig &config);
+// Whether bytes fit in the memory the process can have: the lower of the
+// physical memory and the process's address-space limit.
+bool affordable(double bytes);
+
+// The synthesis's conversion factors.
+struct Rates {
+    double pitch = 1.0;
+    double frequencyAxis = 1.0;
+    double timeAxis = 1.0;
+};
+
+// Whether a computation of the view can start: the configuration usable,
+// samples there, frame shifts of one sample at least, and what it makes
+// within the process's memory. Asked by the synchronous calls and the job
+// starts before anything changes.
+bool fitsF0(const EngineView &view, unsigned long engineVersionId);
+bool fitsAperiodicity(const EngineView &view, long frames);
+bool fitsSpecgram(const EngineView &view, long fftLength);
+bool fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, const Rates &rates);
+
+// The FFT length of the record's spectrogram: the one its analysis makes of
+// the engine's configuration.
+long spectrogramFFTLength(const VelmorinConfig &config, VelmorinSpecgram specgram);
 
 // Candidate sets, one per F0 frame, with their count.
 class CandidateSeq {
@@ -117,9 +191,7 @@ struct Job {
     VelmorinSource source = nullptr;
     VelmorinSpecgram specgram = nullptr;
     VelmorinSynth synth = nullptr;
-    double pitchConversionRate = 1.0;
-    double frequencyAxisConversionRate = 1.0;
-    double timeAxisConversionRate = 1.0;
+    Rates rates;
     EngineView view;
     void *thread = nullptr;
     std::atomic<bool> ended{false};
@@ -164,29 +236,21 @@ bool computeAperiodicity(const EngineView &view, VelmorinSource source, qvVelmor
 bool computeSpecgram(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
                      qvVelmorinCallbackFunc callback, void *userData);
 void computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
-                  double pitchConversionRate, double frequencyAxisConversionRate, double timeAxisConversionRate,
-                  qvVelmorinCallbackFunc callback, void *userData);
+                  const Rates &rates, qvVelmorinCallbackFunc callback, void *userData);
 // What both synthesisers take from a synthesis configuration, the three
 // conversion rates and the engine's frame shift and rate: sub-sample pulse
 // positions always, random group delay unless noRandomPhase is 0.
-SynthesisCommonSettings synthesisOf(const VelmorinSynthConfig &config, double pitchConversionRate,
-                                    double frequencyAxisConversionRate, double timeAxisConversionRate,
+SynthesisCommonSettings synthesisOf(const VelmorinSynthConfig &config, const Rates &rates,
                                     const VelmorinConfig &engine);
 
-// The first-generation engines (ids below 3000); firstGenerationLx1 tells
-// the oldest one (ids up to 1008).
-inline bool firstGenerationLx1(unsigned long engineVersionId)
-{
-    return engineVersionId < 1009;
-}
+// The first-generation engines.
 qvDVectors firstGenerationF0(const EngineView &view, qvVelmorinCallbackFunc callback, void *userData);
 qvDMatrix firstGenerationSpecgram(const EngineView &view, const VelmorinSpecgramConfigLx2 &config, qvDVector f0,
                                   qvVelmorinCallbackFunc callback, void *userData);
 qvDMatrix firstGenerationAperiodicity(const EngineView &view, unsigned long engineVersionId, qvDVectors f0info,
                                       double apShiftMs, qvVelmorinCallbackFunc callback, void *userData);
 qvDVector firstGenerationSynth(const EngineView &view, unsigned long engineVersionId, const VelmorinSynthConfig &config,
-                               qvDMatrix sgram, qvDVector f0, qvDMatrix ap, double pitchConversionRate,
-                               double frequencyAxisConversionRate, double timeAxisConversionRate,
+                               qvDMatrix sgram, qvDVector f0, qvDMatrix ap, const Rates &rates,
                                qvVelmorinCallbackFunc callback, void *userData);
 // The FFT order of a first-generation aperiodicity at fs.
 long firstGenerationAperiodicityOrder(unsigned long engineVersionId, double fs);

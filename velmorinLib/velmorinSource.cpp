@@ -2,7 +2,9 @@
 // F0 and aperiodicity cores shared with the jobs, the accessors and the
 // frame grid.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "base/qvBase.h"
@@ -51,7 +53,8 @@ void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, long 
 {
     const unsigned long engineId = engineOf(source);
     const qvDVector uvf0 = source->unvoicedF0();
-    if (engineId <= 3000 || source->f0CandidatesSeq.get() == nullptr || uvf0 == nullptr) return;
+    // Tracking from Gen9x on, the voicing refined from Exp2Test on.
+    if (engineId <= VZ_ENGINE_GEN8X || source->f0CandidatesSeq.get() == nullptr || uvf0 == nullptr) return;
     const VelmorinConfig &e = view.config;
     velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(e.f0FrameShift, internalId);
     tracking.fs = e.samplingFrequency;
@@ -59,7 +62,7 @@ void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, long 
     velmorin::f0::autoTracking(view.wave.get(), uvf0, source->level(), source->f0CandidatesSeq.get(), tracking,
                                source->f0(), nullptr, &vuv);
     source->vuv.reset(vuv);
-    if (vuv == nullptr || engineId <= 3001) return;
+    if (vuv == nullptr || engineId <= VZ_ENGINE_GEN9X) return;
     if (velmorin::f0::refineVoicing(view.wave.get(), uvf0, vuv, source->level(), e.f0FrameShift, e.samplingFrequency,
                                     velmorin::VoicingRefinementSettings{})) {
         qvDVector f0 = source->f0();
@@ -78,7 +81,7 @@ qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source
     source->correctionForBlackman = d.correctionForBlackman;
     source->biasCorrection = d.biasCorrection;
     source->calibration = d.calibration;
-    const qvBool windowNormalization = engineOf(source) > 3000 ? QV_TRUE : QV_FALSE;
+    const qvBool windowNormalization = engineOf(source) > VZ_ENGINE_GEN8X ? QV_TRUE : QV_FALSE;
     qvDebug(50, apiName, "f0Floor = %f, f0Ceil = %f, numberOfF0Candidates = %ld\n", e.f0Floor, e.f0Ceil,
             k.numberOfF0Candidates);
     qvDebug(50, apiName,
@@ -148,9 +151,10 @@ qvDVector velmorin::api::f0Member(qvDVectors f0info, long index)
 vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned long versionId,
                                  unsigned long engineVersionId)
 {
-    if (config == nullptr || versionId > 1001) return 0;
-    if (engineVersionId < 3000) {
-        if (engineVersionId != 1008 && engineVersionId != 2000) return 0;
+    if (config == nullptr || versionId != VZ_CONFIG_VERSION_ID || !velmorin::api::knownEngine(engineVersionId)) {
+        return 0;
+    }
+    if (!velmorin::api::secondGeneration(engineVersionId)) {
         config->lx2 = VelmorinSourceConfigLx2{versionId, engineVersionId, 0, 0.0, 0.0, 0.0, 0.0, 0};
         return 1;
     }
@@ -165,8 +169,8 @@ vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned lon
     k.numberOfHarmonicsForExtraction = f0.numberOfHarmonicsForExtraction;
     k.numberOfHarmonicsForRefinement = f0.numberOfHarmonicsForRefinement;
     k.vuvThreshold = f0.vuvThreshold;
-    // For 3000 the reset supplies the other five.
-    if (engineVersionId != 3000) {
+    // For Gen8x the reset supplies the other five.
+    if (engineVersionId != VZ_ENGINE_GEN8X) {
         const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(internalId);
         k.periodicityShaping = f0.periodicityShaping;
         k.numberOfF0Candidates = f0.numberOfF0Candidates;
@@ -177,16 +181,16 @@ vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned lon
     return 1;
 }
 
-vzBool _velmorinSourceReset(VelmorinSource source, VelmorinSourceConfigUnion *config)
+namespace {
+
+// The configuration a reset applies: the caller's, completed for Gen8x, or
+// the defaults of the engine's default engine id.
+VelmorinSourceConfigUnion appliedConfig(VelmorinSource source, const VelmorinSourceConfigUnion *config)
 {
-    if (source == nullptr) return 0;
-    qvDebug(50, apiName, "in\n");
-    velmorinSourceClear(source);
-    Velmorin velmorin = source->velmorin;
     VelmorinSourceConfigUnion c;
     if (config != nullptr) {
         std::memcpy(&c, config, sizeof c);
-        if (c.generic.engineVersionId == 3000) {
+        if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
             // Gen8x configurations carry only the first four values.
             const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(8);
             const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(8);
@@ -196,16 +200,31 @@ vzBool _velmorinSourceReset(VelmorinSource source, VelmorinSourceConfigUnion *co
             c.kolvex.aperiodicitySideMargin = ap.sideMargin;
             c.kolvex.sigmoidAperiodicity = ap.sigmoidFlag;
         }
-    } else {
-        const unsigned long engineId = velmorin::api::configOf(velmorin).defaultEngineVersionId;
-        _velmorinSourceInitConfig(&c, 1001, engineId >= 3000 ? 3003 : 2000);
-        c.generic.engineVersionId = engineId;
+        return c;
     }
+    const unsigned long engineId = velmorin::api::configOf(source->velmorin).defaultEngineVersionId;
+    _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID,
+                              velmorin::api::secondGeneration(engineId) ? VZ_ENGINE_EXP4TEST : VZ_ENGINE_LX2_B);
+    c.generic.engineVersionId = engineId;
+    return c;
+}
+
+} // namespace
+
+vzBool _velmorinSourceReset(VelmorinSource source, VelmorinSourceConfigUnion *config)
+{
+    if (source == nullptr) return 0;
+    const VelmorinSourceConfigUnion c = appliedConfig(source, config);
+    if (!velmorin::api::usableSourceConfig(c)) return 0;
+    qvDebug(50, apiName, "in\n");
+    velmorinSourceClear(source);
+    Velmorin velmorin = source->velmorin;
     source->config = c;
     {
         // F0 and aperiodicity then use the spectrogram's frame shift.
         std::lock_guard guard(velmorin->lock);
-        source->apInternalShift = c.generic.engineVersionId < 3000 ? 5.0 : velmorin->config.f0FrameShift;
+        source->apInternalShift =
+            velmorin::api::secondGeneration(c.generic.engineVersionId) ? velmorin->config.f0FrameShift : 5.0;
         velmorin->config.f0FrameShift = velmorin->config.frameShift;
     }
     source->f0Bits = source->uvf0Bits = source->periodicityLevelBits = source->f0CandidatesBits = source->apBits = 64;
@@ -218,10 +237,10 @@ vzBool _velmorinSourceReset(VelmorinSource source, VelmorinSourceConfigUnion *co
 VelmorinSource _velmorinSourceInitialize(Velmorin velmorin, VelmorinSourceConfigUnion *config)
 {
     if (velmorin == nullptr) return nullptr;
-    auto *source = new _VelmorinSource;
+    auto source = std::make_unique<_VelmorinSource>();
     source->velmorin = velmorin;
-    _velmorinSourceReset(source, config);
-    return source;
+    if (!_velmorinSourceReset(source.get(), config)) return nullptr;
+    return source.release();
 }
 
 vzBool velmorinSourceClear(VelmorinSource source)
@@ -258,7 +277,7 @@ bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvV
     velmorinSourceClear(source);
     const double start = velmorinGetStartTime();
     const unsigned long engineId = engineOf(source);
-    if (engineId < 3000) {
+    if (!secondGeneration(engineId)) {
         source->f0info.reset(firstGenerationF0(view, callback, userData));
     } else {
         const long internalId = internalOf(engineId);
@@ -288,7 +307,7 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
     OwnedMatrix result;
     // The shift of the result's rows.
     double resultShift = source->apInternalShift;
-    if (engineId > 3000) {
+    if (engineId > VZ_ENGINE_GEN8X) {
         qvDebug(50, apiName, "xvelmorinKolvexAperiodicityRatioSigmoid\n");
         const VelmorinSourceConfigKolvexGen9 &k = source->config.kolvex;
         const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
@@ -304,7 +323,7 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
         // Computed on the F0 grid as it is now.
         resultShift = e.f0FrameShift;
         if (k.sigmoidAperiodicity == 1) source->ap = std::move(result);
-    } else if (engineId == 3000) {
+    } else if (engineId == VZ_ENGINE_GEN8X) {
         qvDebug(50, apiName, "call xvelmorinKolvexAperiodicPart\n");
         result.reset(velmorin::aperiodicity::bandAperiodicity(view.wave.get(), source->f0(),
                                                               {.f0floor = e.f0Floor,
@@ -332,9 +351,13 @@ vzBool velmorinSourceCompute(Velmorin velmorin, VelmorinSource source, double *i
 {
     if (velmorin == nullptr || source == nullptr) return 0;
     velmorin::api::EngineView view;
-    if (!velmorin::api::viewForCall(velmorin, inputWave, inputWaveLength, &view)) return 0;
+    const auto fits = [source](const velmorin::api::EngineView &v) { return fitsF0(v, engineOf(source)); };
+    if (!velmorin::api::viewForCall(velmorin, inputWave, inputWaveLength, &view, fits)) return 0;
     using velmorin::api::qvVelmorinPrivateCallback;
-    if (!velmorin::api::computeF0(view, source, qvVelmorinPrivateCallback, velmorin)) return 0;
+    if (!velmorin::api::computeF0(view, source, qvVelmorinPrivateCallback, velmorin) ||
+        !velmorin::api::fitsAperiodicity(view, source->frames())) {
+        return 0;
+    }
     return velmorin::api::computeAperiodicity(view, source, qvVelmorinPrivateCallback, velmorin) ? 1 : 0;
 }
 
@@ -347,9 +370,11 @@ double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, 
     const double fs = e.samplingFrequency;
     const double sample = qvRound(positionSec * fs);
     const double step = qvRound(e.f0FrameShift / 1000.0 * fs);
-    // A frame shift below half a sample has no whole-sample step.
-    if (!(step > 0.0)) return -1.0;
-    const long index = static_cast<long>(qvRound(sample / step));
+    // A frame shift below half a sample has no whole-sample step, and a
+    // position that is not a number, or beyond any signal, no frame.
+    const double quantized = qvRound(sample / step);
+    if (!(step > 0.0) || !(std::fabs(quantized) < 0x1p62)) return -1.0;
+    const auto index = static_cast<long>(quantized);
     if (frame != nullptr) *frame = index;
     return static_cast<double>(index) * step / fs;
 }
@@ -426,7 +451,7 @@ vzBool velmorinSourceGetF0(Velmorin velmorin, VelmorinSource source, long frame,
 vzBool velmorinSourceSetF0(Velmorin velmorin, VelmorinSource source, long frame, double value)
 {
     const qvDVector f0 = f0At(velmorin, source, frame);
-    if (f0 == nullptr) return 0;
+    if (f0 == nullptr || !velmorin::api::usableF0(value)) return 0;
     f0->data[frame] = value;
     if (within(source->unvoicedF0(), frame)) source->unvoicedF0()->data[frame] = value;
     if (within(source->vuv.get(), frame)) source->vuv->data[frame] = value > 0.0 ? 1.0 : 0.0;
@@ -451,7 +476,10 @@ vzBool velmorinSourceGetUnvoicedF0(Velmorin velmorin, VelmorinSource source, lon
 
 vzBool velmorinSourceSetUnvoicedF0(Velmorin velmorin, VelmorinSource source, long frame, double value)
 {
-    if (velmorin == nullptr || source == nullptr || !within(source->unvoicedF0(), frame)) return 0;
+    if (velmorin == nullptr || source == nullptr || !within(source->unvoicedF0(), frame) ||
+        !velmorin::api::usableF0(value)) {
+        return 0;
+    }
     source->unvoicedF0()->data[frame] = value;
     return 1;
 }
@@ -470,7 +498,9 @@ vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, l
 {
     double *row = apRow(velmorin, source, frame);
     if (row == nullptr || aperiodicityBuffer == nullptr) return 0;
-    std::copy_n(aperiodicityBuffer, std::clamp(aperiodicityBufferLength, 0L, source->ap->col), row);
+    const long count = std::clamp(aperiodicityBufferLength, 0L, source->ap->col);
+    if (!velmorin::api::finiteValues(aperiodicityBuffer, count)) return 0;
+    std::copy_n(aperiodicityBuffer, count, row);
     return 1;
 }
 
@@ -490,16 +520,48 @@ vzBool velmorinSourceGetF0Candidate(Velmorin velmorin, VelmorinSource source, lo
 vzBool velmorinSourceSetF0Candidate(Velmorin velmorin, VelmorinSource source, long frame, long candidate, double value)
 {
     double *at = candidateAt(velmorin, source, frame, candidate);
-    if (at == nullptr) return 0;
+    if (at == nullptr || !velmorin::api::usableF0(value)) return 0;
     *at = value;
     return 1;
 }
 
 // ---- Empty parts -----------------------------------------------------------------------------------
 
-vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nframes)
+namespace {
+
+constexpr double doubleBytes = sizeof(double);
+// What a vector's record and a set's entry take beside the elements.
+constexpr double vectorRecordBytes = 64.0;
+
+// The vectors of F0 information (and voicing) that an empty F0 has.
+long emptyF0Vectors(VelmorinSource source)
 {
-    if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
+    return velmorinSourceIsUnvoicedF0Supported(source) ? 4 : 2;
+}
+
+// The columns of an aperiodicity of the record's engine.
+long aperiodicityWidth(const VelmorinConfig &e, VelmorinSource source)
+{
+    const unsigned long engineId = engineOf(source);
+    if (engineId > VZ_ENGINE_GEN8X) return source->config.kolvex.sigmoidAperiodicity == 1 ? 2 : e.FFTLength / 2 + 1;
+    if (engineId == VZ_ENGINE_GEN8X) {
+        return (1L << tbGetKolvexFFTPow2Gen9(50.0, 2.0, e.samplingFrequency, 0, internalOf(VZ_ENGINE_GEN8X))) / 2 + 1;
+    }
+    return (1L << velmorin::api::firstGenerationAperiodicityOrder(engineId, e.samplingFrequency)) / 2 + 1;
+}
+
+double emptyF0Bytes(VelmorinSource source, long nframes)
+{
+    return static_cast<double>(nframes) * static_cast<double>(emptyF0Vectors(source)) * doubleBytes;
+}
+
+double emptyAperiodicityBytes(const VelmorinConfig &e, VelmorinSource source, long nframes)
+{
+    return static_cast<double>(nframes) * static_cast<double>(aperiodicityWidth(e, source)) * doubleBytes;
+}
+
+void makeEmptyF0(VelmorinSource source, long nframes)
+{
     source->f0CandidatesSeq.reset();
     source->numF0Candidates = 0;
     source->vuv.reset();
@@ -510,6 +572,22 @@ vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nfr
         source->f0info->vector[2] = velmorin::zeros(nframes);
         source->vuv.reset(velmorin::zeros(nframes));
     }
+}
+
+void makeEmptyAperiodicity(const VelmorinConfig &e, VelmorinSource source, long nframes)
+{
+    source->ap.reset(velmorin::api::zeroMatrix(nframes, aperiodicityWidth(e, source)));
+}
+
+} // namespace
+
+vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nframes)
+{
+    if (velmorin == nullptr || source == nullptr || nframes < 1 ||
+        !velmorin::api::affordable(emptyF0Bytes(source, nframes))) {
+        return 0;
+    }
+    makeEmptyF0(source, nframes);
     return 1;
 }
 
@@ -517,30 +595,31 @@ vzBool velmorinSourceCreateAperiodicity(Velmorin velmorin, VelmorinSource source
 {
     if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
     const VelmorinConfig e = velmorin::api::configOf(velmorin);
-    const unsigned long engineId = engineOf(source);
-    long width = 0;
-    if (engineId > 3000) {
-        width = source->config.kolvex.sigmoidAperiodicity == 1 ? 2 : e.FFTLength / 2 + 1;
-    } else if (engineId == 3000) {
-        width = (1L << tbGetKolvexFFTPow2Gen9(50.0, 2.0, e.samplingFrequency, 0, internalOf(3000))) / 2 + 1;
-    } else {
-        width = (1L << velmorin::api::firstGenerationAperiodicityOrder(engineId, e.samplingFrequency)) / 2 + 1;
-    }
-    source->ap.reset(velmorin::api::zeroMatrix(nframes, width));
+    if (!velmorin::api::affordable(emptyAperiodicityBytes(e, source, nframes))) return 0;
+    makeEmptyAperiodicity(e, source, nframes);
     return 1;
 }
 
 vzBool velmorinSourceCreate(Velmorin velmorin, VelmorinSource source, long nframes)
 {
-    if (!velmorinSourceCreateF0(velmorin, source, nframes)) return 0;
-    return velmorinSourceCreateAperiodicity(velmorin, source, nframes);
+    if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
+    const VelmorinConfig e = velmorin::api::configOf(velmorin);
+    if (!velmorin::api::affordable(emptyF0Bytes(source, nframes) + emptyAperiodicityBytes(e, source, nframes))) {
+        return 0;
+    }
+    makeEmptyF0(source, nframes);
+    makeEmptyAperiodicity(e, source, nframes);
+    return 1;
 }
 
 vzBool velmorinSourceCreateF0Candidates(Velmorin velmorin, VelmorinSource source, long ncandidates)
 {
     if (velmorin == nullptr || source == nullptr || ncandidates < 1 || source->frames() < 1) return 0;
     const long frames = source->frames();
-    const long members = engineOf(source) > 3000 ? 3 : 2;
+    const long members = engineOf(source) > VZ_ENGINE_GEN8X ? 3 : 2;
+    const double bytes = static_cast<double>(frames) * static_cast<double>(members) *
+                         (static_cast<double>(ncandidates) * doubleBytes + vectorRecordBytes);
+    if (!velmorin::api::affordable(bytes)) return 0;
     auto *sets = static_cast<qvDVectors *>(xqvMallocArray(static_cast<size_t>(frames), sizeof(qvDVectors)));
     for (long i = 0; i < frames; i++) {
         sets[i] = xdvsalloc(members);
@@ -555,17 +634,22 @@ vzBool velmorinSourceCreateF0Candidates(Velmorin velmorin, VelmorinSource source
 
 vzBool velmorinSourceIsPeriodicityLevelSupported(VelmorinSource source)
 {
-    return source != nullptr && engineOf(source) >= 3000 ? 1 : 0;
+    return source != nullptr && velmorin::api::secondGeneration(engineOf(source)) ? 1 : 0;
 }
 
 vzBool velmorinSourceIsUnvoicedF0Supported(VelmorinSource source)
 {
-    return source != nullptr && engineOf(source) > 3000 && source->config.kolvex.numberOfF0Candidates > 1 ? 1 : 0;
+    return source != nullptr && engineOf(source) > VZ_ENGINE_GEN8X && source->config.kolvex.numberOfF0Candidates > 1
+               ? 1
+               : 0;
 }
 
 vzBool velmorinSourceIsF0CandidatesSupported(VelmorinSource source)
 {
-    return source != nullptr && engineOf(source) >= 3000 && source->config.kolvex.numberOfF0Candidates > 1 ? 1 : 0;
+    return source != nullptr && velmorin::api::secondGeneration(engineOf(source)) &&
+                   source->config.kolvex.numberOfF0Candidates > 1
+               ? 1
+               : 0;
 }
 
 double velmorinSourceGetF0ComputeTime(VelmorinSource source)

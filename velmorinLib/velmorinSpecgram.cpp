@@ -2,6 +2,7 @@
 // computation core shared with the jobs, and the frame accessors.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "base/qvBase.h"
@@ -40,21 +41,22 @@ qvDMatrix velmorin::api::zeroMatrix(long rows, long cols)
 vzBool _velmorinSpecgramInitConfig(VelmorinSpecgramConfig *config, unsigned long versionId,
                                    unsigned long engineVersionId)
 {
-    if (config == nullptr || versionId > 1001) return 0;
-    if (engineVersionId < 3000) {
-        if (engineVersionId != 1008 && engineVersionId != 2000) return 0;
+    if (config == nullptr || versionId != VZ_CONFIG_VERSION_ID || !velmorin::api::knownEngine(engineVersionId)) {
+        return 0;
+    }
+    if (!velmorin::api::secondGeneration(engineVersionId)) {
         firstGenerationDefaults(config, versionId, engineVersionId);
         return 1;
     }
     VelmorinSpecgramConfigKolvex &k = config->kolvex;
-    const bool later = engineVersionId >= 3001;
+    const bool later = engineVersionId > VZ_ENGINE_GEN8X;
     k.versionId = versionId;
     k.engineVersionId = engineVersionId;
     const velmorin::SpectrogramSettings d = defaultsOf(engineVersionId);
     k.compensationCoefficient = d.compensationCoefficient;
     k.correctionForBlackman = d.correctionForBlackman;
     k.dcRemoval = d.dcRemoval;
-    // For 3000 the reset supplies the other three.
+    // For Gen8x the reset supplies the other three.
     if (later) {
         k.exponentControl = d.exponentControl;
         k.kevraniSmoothing = d.kevraniSmoothing;
@@ -68,14 +70,16 @@ vzBool _velmorinSpecgramInitConfig(VelmorinSpecgramConfig *config, unsigned long
     return 1;
 }
 
-vzBool _velmorinSpecgramReset(VelmorinSpecgram specgram, VelmorinSpecgramConfig *config)
+namespace {
+
+// The configuration a reset applies: the caller's, completed for Gen8x, or
+// the defaults of the engine's default engine id.
+VelmorinSpecgramConfig appliedConfig(VelmorinSpecgram specgram, const VelmorinSpecgramConfig *config)
 {
-    if (specgram == nullptr) return 0;
-    specgram->n2sgram.reset();
     VelmorinSpecgramConfig c;
     if (config != nullptr) {
         std::memcpy(&c, config, sizeof c);
-        if (c.generic.engineVersionId == 3000) {
+        if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
             // Gen8x configurations carry only the first three values.
             const velmorin::SpectrogramSettings gen8 = velmorin::spectrogram::defaultsFor(8);
             c.kolvex.exponentControl = gen8.exponentControl;
@@ -84,14 +88,27 @@ vzBool _velmorinSpecgramReset(VelmorinSpecgram specgram, VelmorinSpecgramConfig 
         }
     } else {
         const unsigned long engineId = velmorin::api::configOf(specgram->velmorin).defaultEngineVersionId;
-        if (engineId >= 3000) {
-            _velmorinSpecgramInitConfig(&c, 1001, 3003);
+        if (velmorin::api::secondGeneration(engineId)) {
+            _velmorinSpecgramInitConfig(&c, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
         } else {
-            firstGenerationDefaults(&c, 1001, engineId);
+            firstGenerationDefaults(&c, VZ_CONFIG_VERSION_ID, engineId);
         }
         c.generic.engineVersionId = engineId;
     }
-    if (c.generic.engineVersionId >= 3000) specgram->lowerF0Limit = defaultsOf(c.generic.engineVersionId).lowerF0Limit;
+    return c;
+}
+
+} // namespace
+
+vzBool _velmorinSpecgramReset(VelmorinSpecgram specgram, VelmorinSpecgramConfig *config)
+{
+    if (specgram == nullptr) return 0;
+    const VelmorinSpecgramConfig c = appliedConfig(specgram, config);
+    if (!velmorin::api::usableSpecgramConfig(c)) return 0;
+    specgram->n2sgram.reset();
+    if (velmorin::api::secondGeneration(c.generic.engineVersionId)) {
+        specgram->lowerF0Limit = defaultsOf(c.generic.engineVersionId).lowerF0Limit;
+    }
     specgram->config = c;
     specgram->bits = 64;
     specgram->weight = 1.0;
@@ -101,10 +118,10 @@ vzBool _velmorinSpecgramReset(VelmorinSpecgram specgram, VelmorinSpecgramConfig 
 VelmorinSpecgram _velmorinSpecgramInitialize(Velmorin velmorin, VelmorinSpecgramConfig *config)
 {
     if (velmorin == nullptr) return nullptr;
-    auto *specgram = new _VelmorinSpecgram;
+    auto specgram = std::make_unique<_VelmorinSpecgram>();
     specgram->velmorin = velmorin;
-    _velmorinSpecgramReset(specgram, config);
-    return specgram;
+    if (!_velmorinSpecgramReset(specgram.get(), config)) return nullptr;
+    return specgram.release();
 }
 
 bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
@@ -119,7 +136,7 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
     const VelmorinConfig &e = view.config;
     qvDebug(10, apiName, "engineVersionId = %ld, frameShift = %f, f0FrameShift = %f\n", static_cast<long>(engineId),
             e.frameShift, e.f0FrameShift);
-    if (engineId < 3000) {
+    if (!secondGeneration(engineId)) {
         specgram->n2sgram.reset(firstGenerationSpecgram(view, c.lx2, source->f0(), callback, userData));
     } else {
         const VelmorinSpecgramConfigKolvex &k = c.kolvex;
@@ -159,7 +176,10 @@ vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, Velmori
 {
     if (velmorin == nullptr || source == nullptr || specgram == nullptr || source->f0() == nullptr) return 0;
     velmorin::api::EngineView view;
-    if (!velmorin::api::viewForCall(velmorin, wave, waveLength, &view)) return 0;
+    const auto fits = [specgram](const velmorin::api::EngineView &v) {
+        return fitsSpecgram(v, velmorin::api::spectrogramFFTLength(v.config, specgram));
+    };
+    if (!velmorin::api::viewForCall(velmorin, wave, waveLength, &view, fits)) return 0;
     velmorin::api::computeSpecgram(view, source, specgram, velmorin::api::qvVelmorinPrivateCallback, velmorin);
     if (specgram->n2sgram == nullptr) {
         qvWarning("velmorin body failed\n");
@@ -187,23 +207,27 @@ vzBool velmorinSpecgramDestroy(VelmorinSpecgram specgram)
 
 // ---- Frames -----------------------------------------------------------------------------
 
+long velmorin::api::spectrogramFFTLength(const VelmorinConfig &e, VelmorinSpecgram specgram)
+{
+    const unsigned long engineId = specgram->config.generic.engineVersionId;
+    if (!secondGeneration(engineId)) {
+        const long frame = static_cast<long>(qvRound(e.frameLength * e.samplingFrequency / 1000.0));
+        return 1L << velmorinGetMinFFTOrder(frame, e.FFTLength);
+    }
+    return tbGetKolvexFFTLength(specgram->lowerF0Limit, specgram->config.kolvex.correctionForBlackman,
+                                e.samplingFrequency, e.FFTLength, velmorinConvertEngineVersionToInternal(engineId));
+}
+
 vzBool velmorinSpecgramCreate(Velmorin velmorin, VelmorinSpecgram specgram, long nframes)
 {
     if (velmorin == nullptr || specgram == nullptr || nframes <= 0) return 0;
-    const VelmorinConfig e = velmorin::api::configOf(velmorin);
-    const unsigned long engineId = specgram->config.generic.engineVersionId;
-    // The FFT length that the analysis makes for the same engine.
-    long fftLength = 0;
-    if (engineId < 3000) {
-        const long frame = static_cast<long>(qvRound(e.frameLength * e.samplingFrequency / 1000.0));
-        fftLength = 1L << velmorinGetMinFFTOrder(frame, e.FFTLength);
-    } else {
-        fftLength =
-            tbGetKolvexFFTLength(specgram->lowerF0Limit, specgram->config.kolvex.correctionForBlackman,
-                                 e.samplingFrequency, e.FFTLength, velmorinConvertEngineVersionToInternal(engineId));
+    const long fftLength = velmorin::api::spectrogramFFTLength(velmorin::api::configOf(velmorin), specgram);
+    const long bins = fftLength / 2 + 1;
+    if (fftLength < 2 || fftLength > velmorin::api::longestFFT ||
+        !velmorin::api::affordable(static_cast<double>(nframes) * static_cast<double>(bins) * sizeof(double))) {
+        return 0;
     }
-    if (fftLength < 2) return 0;
-    specgram->n2sgram.reset(velmorin::api::zeroMatrix(nframes, fftLength / 2 + 1));
+    specgram->n2sgram.reset(velmorin::api::zeroMatrix(nframes, bins));
     return 1;
 }
 

@@ -1,5 +1,7 @@
 // The synthesis record: configuration, the synthesis core shared with the
 // jobs, normalisation and writing of the synthesised wave.
+#include <cmath>
+
 #include "base/qvBase.h"
 #include "matrix/maudio.h"
 #include "velmorin/velmorinSynth.h"
@@ -11,20 +13,16 @@ const char *const apiName = "velmorinSynth";
 
 } // namespace
 
-VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *config)
+namespace {
+
+// The defaults for the engine's default engine id.
+VelmorinSynthConfig defaultsFor(Velmorin velmorin)
 {
-    if (velmorin == nullptr) return nullptr;
-    auto *synth = new _VelmorinSynth;
-    synth->velmorin = velmorin;
-    if (config != nullptr) {
-        synth->config = *config;
-        return synth;
-    }
     const unsigned long engineId = velmorin::api::configOf(velmorin).defaultEngineVersionId;
-    VelmorinSynthConfig &c = synth->config;
-    c.versionId = 1001;
+    VelmorinSynthConfig c;
+    c.versionId = VZ_CONFIG_VERSION_ID;
     c.engineVersionId = engineId;
-    c.defaultF0 = engineId < 3000 ? 50.0 : 500.0;
+    c.defaultF0 = velmorin::api::secondGeneration(engineId) ? 500.0 : 50.0;
     c.zeroPhase = 0;
     c.noRandomPhase = 1;
     c.groupDelayStandardDeviation = 0.5;
@@ -32,17 +30,28 @@ VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *c
     c.cornerFrequency = 4000.0;
     c.proportionalGroupDelay = 0;
     c.groupDelayFraction = 0.2;
+    return c;
+}
+
+} // namespace
+
+VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *config)
+{
+    if (velmorin == nullptr) return nullptr;
+    const VelmorinSynthConfig c = config != nullptr ? *config : defaultsFor(velmorin);
+    if (!velmorin::api::usableSynthConfig(c)) return nullptr;
+    auto *synth = new _VelmorinSynth;
+    synth->velmorin = velmorin;
+    synth->config = c;
     return synth;
 }
 
-velmorin::SynthesisCommonSettings velmorin::api::synthesisOf(const VelmorinSynthConfig &config,
-                                                             double pitchConversionRate,
-                                                             double frequencyAxisConversionRate,
-                                                             double timeAxisConversionRate, const VelmorinConfig &engine)
+velmorin::SynthesisCommonSettings velmorin::api::synthesisOf(const VelmorinSynthConfig &config, const Rates &rates,
+                                                             const VelmorinConfig &engine)
 {
-    return {.pconv = pitchConversionRate,
-            .fconv = frequencyAxisConversionRate,
-            .sconv = timeAxisConversionRate,
+    return {.pconv = rates.pitch,
+            .fconv = rates.frequencyAxis,
+            .sconv = rates.timeAxis,
             .gdbw = config.groupDelayBandwidth,
             .gdsd = config.groupDelayStandardDeviation,
             .cornf = config.cornerFrequency,
@@ -56,8 +65,8 @@ velmorin::SynthesisCommonSettings velmorin::api::synthesisOf(const VelmorinSynth
 }
 
 void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
-                                 VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
-                                 double timeAxisConversionRate, qvVelmorinCallbackFunc callback, void *userData)
+                                 VelmorinSynth synth, const Rates &rates, qvVelmorinCallbackFunc callback,
+                                 void *userData)
 {
     qvDebug(50, apiName, "in\n");
     synth->state = VZ_STATE_SYNTH_COMPUTING;
@@ -69,11 +78,10 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
     const qvBool sigmoid = ap != nullptr && ap->col == 2 ? QV_TRUE : QV_FALSE;
     qvDebug(50, apiName, "engineVersionId = %ld, sigmoidAperiodicity = %d\n", static_cast<long>(c.engineVersionId),
             sigmoid);
-    if (c.engineVersionId >= 3000 || sigmoid) {
+    if (secondGeneration(c.engineVersionId) || sigmoid) {
         qvDebug(50, apiName, "call xvelmorinKolvexSynthNx\n");
         const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
-        velmorin::SynthesisSettings settings{velmorin::api::synthesisOf(
-            c, pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate, view.config)};
+        velmorin::SynthesisSettings settings{velmorin::api::synthesisOf(c, rates, view.config)};
         settings.defaultF0 = c.defaultF0;
         settings.sigmoidAP = sigmoid;
         settings.fftPluginName = view.fftName.empty() ? nullptr : view.fftName.c_str();
@@ -84,8 +92,7 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
     } else {
         qvDebug(50, apiName, "call xvelmorinSynthTB07ca\n");
         synth->wave.reset(firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap,
-                                               pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate,
-                                               callback, userData));
+                                               rates, callback, userData));
     }
     synth->computeTime = velmorinGetElapsedTime(start);
     // Done with or without a wave: the wave tells the success.
@@ -102,10 +109,12 @@ vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSp
         source->f0() == nullptr || specgram->n2sgram == nullptr) {
         return 0;
     }
+    const velmorin::api::Rates rates{pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
+    const velmorin::api::EngineView view = velmorin::api::viewOf(velmorin);
+    if (!velmorin::api::fitsSynth(view, source, specgram, rates)) return 0;
     qvDebug(50, apiName, "in\n");
-    velmorin::api::computeSynth(velmorin::api::viewOf(velmorin), source, specgram, synth, pitchConversionRate,
-                                frequencyAxisConversionRate, timeAxisConversionRate,
-                                velmorin::api::qvVelmorinPrivateCallback, velmorin);
+    velmorin::api::computeSynth(view, source, specgram, synth, rates, velmorin::api::qvVelmorinPrivateCallback,
+                                velmorin);
     if (synth->wave == nullptr) {
         qvWarning("velmorin synthesis failed\n");
         return 0;
@@ -126,7 +135,9 @@ vzBool velmorinSynthDestroy(VelmorinSynth synth)
 
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit)
 {
-    if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr) return 0;
+    if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || !(limit > 0.0) || !std::isfinite(limit)) {
+        return 0;
+    }
     velmorinCheckWaveAmplitude(synth->wave.get(), limit);
     return 1;
 }

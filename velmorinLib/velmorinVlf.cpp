@@ -1,9 +1,12 @@
 // Parameter files from and into the API's records: the writing wrappers
 // hand each record's part to its chunk writer with the engine's frame
-// shifts; the reading wrappers place each chunk, and skip any chunk they
-// cannot place, so that a reading loop always moves on.
+// shifts; the reading wrappers place the pending chunk and move the file
+// on, or answer false with the chunk still pending, so that the caller's
+// skip moves past that chunk and nothing else.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "base/qvBase.h"
@@ -28,15 +31,47 @@ double f0ShiftOf(VelmorinSource source)
 
 // ---- Reading helpers -----------------------------------------------------------------
 
-// Moves past the pending chunk that a wrapper does not place; a file whose
-// chunk cannot be skipped is marked failed, so that the loop ends.
-void skipPending(VelmorinFile *file)
+// The pending chunk as a loader found it.
+struct PendingChunk {
+    char id[sizeof(VelmorinFile::nextChunkId)];
+    long size;
+    int64_t offset;
+};
+
+// Makes the chunk a loader found pending again, read or not; a file whose
+// chunks can no longer be followed stays as it is, with none pending.
+void putBack(VelmorinFile *file, const PendingChunk &found)
 {
-    if (file == nullptr || file->failed || file->nextChunkId[0] == '\0') return;
-    if (qvFSeek64(file->fp, file->nextChunkOffset, SEEK_SET) != 0 || !vlfSkipChunk(file, file->nextChunkSize)) {
+    if (file->failed) return;
+    if (qvFSeek64(file->fp, found.offset, SEEK_SET) != 0) {
         file->nextChunkId[0] = '\0';
         file->failed = QV_TRUE;
+        return;
     }
+    std::memcpy(file->nextChunkId, found.id, sizeof found.id);
+    file->nextChunkSize = found.size;
+    file->nextChunkOffset = found.offset;
+}
+
+// Runs a loader on the pending chunk: false, nothing read, without a file
+// or a pending chunk; when the loader answers false, the chunk is pending
+// again.
+template <class Load>
+vzBool loadPending(VelmorinFile *file, Load load)
+{
+    if (file == nullptr || !vlfLoadChunkInfo(file, nullptr, nullptr)) return 0;
+    PendingChunk found{};
+    std::memcpy(found.id, file->nextChunkId, sizeof found.id);
+    found.size = file->nextChunkSize;
+    found.offset = file->nextChunkOffset;
+    if (load()) return 1;
+    putBack(file, found);
+    return 0;
+}
+
+bool usableF0Values(qvDVector v)
+{
+    return std::all_of(v->data, v->data + v->length, velmorin::api::usableF0);
 }
 
 // Every part of the F0 information has a frame for each F0 frame: a chunk
@@ -71,7 +106,7 @@ void makeRoom(VelmorinSource source, long members)
 
 long defaultMembers(VelmorinSource source)
 {
-    return source->config.generic.engineVersionId >= 3001 ? 3 : 2;
+    return source->config.generic.engineVersionId > VZ_ENGINE_GEN8X ? 3 : 2;
 }
 
 void replaceMember(VelmorinSource source, long member, qvDVector v)
@@ -87,16 +122,28 @@ void setF0Shift(VelmorinSource source, double shift)
 }
 
 using VectorLoader = qvDVector (*)(VelmorinFile *, double *, int *, double *);
+using ValuesCheck = bool (*)(qvDVector);
+
+bool finiteVector(qvDVector v)
+{
+    return velmorin::api::finiteValues(v->data, v->length);
+}
 
 // Loads one F0-information chunk into member `member`: true also when the
 // chunk could not be read (the member is then none), false when it was
-// refused.
-bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long members, VectorLoader load, const char *id,
-                short *bits, double *weight)
+// refused (its shift or values unusable, or its frames other than those
+// loaded).
+bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long members, VectorLoader load,
+                ValuesCheck usable, const char *id, short *bits, double *weight)
 {
     double shift = 0.0, chunkWeight = 1.0;
     int chunkBits = 64;
     OwnedVector v(load(file, &shift, &chunkBits, &chunkWeight));
+    if (v != nullptr &&
+        (!velmorin::api::shiftOfSamples(shift, velmorinGetSamplingFrequency(source->velmorin)) || !usable(v.get()))) {
+        qvWarning("velmorinVlf: chunk \"%s\" has a frame shift or values the engine cannot use\n", id);
+        return false;
+    }
     if (v != nullptr && !agrees(source, member, v->length, id)) return false;
     makeRoom(source, members);
     if (v != nullptr) {
@@ -181,11 +228,15 @@ vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgr
 vzBool velmorinVlfLoadHeader(VelmorinFile *file, Velmorin velmorin)
 {
     if (file == nullptr || velmorin == nullptr) return 0;
-    double fs = velmorinGetSamplingFrequency(velmorin);
-    const qvBool loaded = vlfLoadHeader(file, &fs);
+    double fs = 0.0;
+    if (!vlfLoadHeader(file, &fs)) return 0;
+    if (!velmorin::api::usableRate(fs)) {
+        qvWarning("velmorinVlf: sampling frequency %g Hz is outside 1 Hz to 1 MHz\n", fs);
+        return 0;
+    }
     std::lock_guard guard(velmorin->lock);
     velmorin->config.samplingFrequency = fs;
-    return loaded;
+    return 1;
 }
 
 vzBool velmorinVlfLoadChunkInfo(VelmorinFile *file, char *chunkId, long *chunkSize)
@@ -200,127 +251,152 @@ vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize)
 
 vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr) return 0;
-    if (source == nullptr) {
-        skipPending(file);
-        return 0;
-    }
-    if (!loadMember(file, source, 0, defaultMembers(source), xvlfLoadF0, "F0  ", &source->f0Bits, &source->f0Weight)) {
-        return 0;
-    }
-    if (source->unvoicedF0() != nullptr && source->f0() != nullptr) {
-        source->vuv.reset(xvelmorinVoicingFromF0(source->f0()));
-    }
-    return 1;
+    return loadPending(file, [&] {
+        if (source == nullptr || !loadMember(file, source, 0, defaultMembers(source), xvlfLoadF0, usableF0Values,
+                                             "F0  ", &source->f0Bits, &source->f0Weight)) {
+            return false;
+        }
+        if (source->unvoicedF0() != nullptr && source->f0() != nullptr) {
+            source->vuv.reset(xvelmorinVoicingFromF0(source->f0()));
+        }
+        return true;
+    });
 }
 
 vzBool velmorinVlfLoadUnvoicedF0(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr) return 0;
-    if (source == nullptr) {
-        skipPending(file);
-        return 0;
-    }
-    if (!loadMember(file, source, 2, 3, xvlfLoadUnvoicedF0, "UVF0", &source->uvf0Bits, &source->uvf0Weight)) {
-        return 0;
-    }
-    if (source->f0() != nullptr) source->vuv.reset(xvelmorinVoicingFromF0(source->f0()));
-    return 1;
+    return loadPending(file, [&] {
+        if (source == nullptr || !loadMember(file, source, 2, 3, xvlfLoadUnvoicedF0, usableF0Values, "UVF0",
+                                             &source->uvf0Bits, &source->uvf0Weight)) {
+            return false;
+        }
+        if (source->f0() != nullptr) source->vuv.reset(xvelmorinVoicingFromF0(source->f0()));
+        return true;
+    });
 }
 
 vzBool velmorinVlfLoadPeriodicityLevel(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr) return 0;
-    if (source == nullptr) {
-        skipPending(file);
-        return 0;
-    }
-    return loadMember(file, source, 1, defaultMembers(source), xvlfLoadPeriodicityLevel, "PRLV",
-                      &source->periodicityLevelBits, &source->periodicityLevelWeight)
-               ? 1
-               : 0;
+    return loadPending(file, [&] {
+        return source != nullptr &&
+               loadMember(file, source, 1, defaultMembers(source), xvlfLoadPeriodicityLevel, finiteVector, "PRLV",
+                          &source->periodicityLevelBits, &source->periodicityLevelWeight);
+    });
 }
 
 vzBool velmorinVlfLoadF0Candidates(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr) return 0;
-    if (source == nullptr || source->f0info == nullptr) {
-        skipPending(file);
-        return 0;
-    }
-    long frames = 0;
-    int bits = 64;
-    double weight = 1.0;
-    velmorin::api::CandidateSeq sets;
-    {
-        qvDVectors *loaded = xvlfLoadF0Candidates(file, &frames, nullptr, &bits, &weight);
-        sets.reset(loaded, loaded != nullptr ? frames : 0);
-    }
-    if (sets.get() == nullptr || !agrees(source, -1, frames, "F0CN")) return 0;
-    const qvDVector first = frames > 0 ? velmorin::api::f0Member(sets.get()[0], 0) : nullptr;
-    source->numF0Candidates = first != nullptr ? first->length : 0;
-    source->f0CandidatesSeq.reset(sets.release(), frames);
-    source->f0CandidatesBits = static_cast<short>(bits);
-    source->f0CandidatesWeight = weight;
-    return 1;
+    return loadPending(file, [&] {
+        if (source == nullptr || source->f0info == nullptr) return false;
+        long frames = 0;
+        int bits = 64;
+        double weight = 1.0;
+        velmorin::api::CandidateSeq sets;
+        {
+            qvDVectors *loaded = xvlfLoadF0Candidates(file, &frames, nullptr, &bits, &weight);
+            sets.reset(loaded, loaded != nullptr ? frames : 0);
+        }
+        if (sets.get() == nullptr || !agrees(source, -1, frames, "F0CN")) return false;
+        for (long i = 0; i < frames; i++) {
+            const qvDVectors set = sets.get()[i];
+            for (long j = 0; j < set->num_vector; j++) {
+                if (set->vector[j] != nullptr && !finiteVector(set->vector[j])) {
+                    qvWarning("velmorinVlf: chunk \"F0CN\" holds a value that is not a finite number\n");
+                    return false;
+                }
+            }
+        }
+        const qvDVector first = frames > 0 ? velmorin::api::f0Member(sets.get()[0], 0) : nullptr;
+        source->numF0Candidates = first != nullptr ? first->length : 0;
+        source->f0CandidatesSeq.reset(sets.release(), frames);
+        source->f0CandidatesBits = static_cast<short>(bits);
+        source->f0CandidatesWeight = weight;
+        return true;
+    });
 }
 
-vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
-{
-    if (file == nullptr) return 0;
-    if (source == nullptr) {
-        skipPending(file);
-        return 0;
-    }
-    source->ap.reset();
+namespace {
+
+// A matrix chunk with its header's values.
+struct MatrixChunk {
+    OwnedMatrix values;
     double shift = 0.0, weight = 1.0;
     long fftl = 0;
     int bits = 64;
-    OwnedMatrix read(xvlfLoadAperiodicity(file, &shift, &fftl, &bits, &weight));
-    if (read == nullptr) return 0;
-    source->apInternalShift = shift;
-    source->apBits = static_cast<short>(bits);
-    source->apWeight = weight;
-    VelmorinConfig e;
-    {
+};
+
+using MatrixLoader = qvDMatrix (*)(VelmorinFile *, double *, long *, int *, double *);
+
+// The pending matrix chunk; no values when it cannot be read, or (with a
+// warning) when its frame shift (at the engine's rate), FFT length, width or
+// values are ones the engine cannot use.
+MatrixChunk readMatrixChunk(VelmorinFile *file, Velmorin velmorin, MatrixLoader load, const char *id)
+{
+    MatrixChunk chunk;
+    chunk.values.reset(load(file, &chunk.shift, &chunk.fftl, &chunk.bits, &chunk.weight));
+    const qvDMatrix m = chunk.values.get();
+    if (m != nullptr && (!velmorin::api::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) ||
+                         chunk.fftl < 1 || chunk.fftl > velmorin::api::longestFFT ||
+                         2 * (m->col - 1) > velmorin::api::longestFFT || !velmorin::api::finiteMatrix(m))) {
+        qvWarning("velmorinVlf: chunk \"%s\" has a frame shift, FFT length or values the engine cannot use\n", id);
+        chunk.values.reset();
+    }
+    return chunk;
+}
+
+} // namespace
+
+vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
+{
+    return loadPending(file, [&] {
+        if (source == nullptr) return false;
+        MatrixChunk read = readMatrixChunk(file, source->velmorin, xvlfLoadAperiodicity, "AP  ");
+        if (read.values == nullptr) return false;
+        const double shift = read.shift;
         Velmorin velmorin = source->velmorin;
-        std::lock_guard guard(velmorin->lock);
+        VelmorinConfig e = velmorin::api::configOf(velmorin);
         // Sigmoid parameters carry fftl 2 and leave the FFT length alone.
-        if (fftl >= 4 && fftl > velmorin->config.FFTLength) velmorin->config.FFTLength = fftl;
-        e = velmorin->config;
-    }
-    if (shift == e.f0FrameShift) {
-        source->ap = std::move(read);
-        return 1;
-    }
-    // Onto the F0 grid; without an F0 track yet, a grid that covers the
-    // aperiodicity's rows.
-    const long frames = source->f0() != nullptr
-                            ? source->frames()
-                            : static_cast<long>(std::ceil(static_cast<double>(read->row) * shift / e.f0FrameShift));
-    source->ap.reset(xvelmorinComputeAperiodicity(read.get(), shift, frames, e.f0FrameShift, e.FFTLength));
-    return source->ap != nullptr ? 1 : 0;
+        if (read.fftl >= 4) e.FFTLength = std::max(e.FFTLength, read.fftl);
+        // Onto the F0 grid; without an F0 track yet, a grid that covers the
+        // aperiodicity's rows.
+        const double rows = static_cast<double>(read.values->row);
+        const double frames = shift == e.f0FrameShift   ? rows
+                              : source->f0() != nullptr ? static_cast<double>(source->frames())
+                                                        : std::ceil(rows * shift / e.f0FrameShift);
+        if (!velmorin::api::affordable(frames * static_cast<double>(e.FFTLength / 2 + 1) * sizeof(double))) {
+            return false;
+        }
+        OwnedMatrix ap = shift == e.f0FrameShift
+                             ? std::move(read.values)
+                             : OwnedMatrix(xvelmorinComputeAperiodicity(
+                                   read.values.get(), shift, static_cast<long>(frames), e.f0FrameShift, e.FFTLength));
+        if (ap == nullptr) return false;
+        {
+            std::lock_guard guard(velmorin->lock);
+            velmorin->config.FFTLength = std::max(velmorin->config.FFTLength, e.FFTLength);
+        }
+        source->ap = std::move(ap);
+        source->apInternalShift = shift;
+        source->apBits = static_cast<short>(read.bits);
+        source->apWeight = read.weight;
+        return true;
+    });
 }
 
 vzBool velmorinVlfLoadSpecgram(VelmorinFile *file, VelmorinSpecgram specgram)
 {
-    if (file == nullptr) return 0;
-    if (specgram == nullptr) {
-        skipPending(file);
-        return 0;
-    }
-    specgram->n2sgram.reset();
-    double shift = 0.0, weight = 1.0;
-    long fftl = 0;
-    int bits = 64;
-    specgram->n2sgram.reset(xvlfLoadSpecgram(file, &shift, &fftl, &bits, &weight));
-    if (specgram->n2sgram == nullptr) return 0;
-    specgram->bits = static_cast<short>(bits);
-    specgram->weight = weight;
-    Velmorin velmorin = specgram->velmorin;
-    std::lock_guard guard(velmorin->lock);
-    velmorin->config.frameShift = shift;
-    velmorin->config.FFTLength = fftl;
-    qvDebug(50, apiName, "spectrogram of %ld frames, fftl = %ld\n", specgram->n2sgram->row, fftl);
-    return 1;
+    return loadPending(file, [&] {
+        if (specgram == nullptr) return false;
+        MatrixChunk read = readMatrixChunk(file, specgram->velmorin, xvlfLoadSpecgram, "SPEC");
+        if (read.values == nullptr) return false;
+        specgram->n2sgram = std::move(read.values);
+        specgram->bits = static_cast<short>(read.bits);
+        specgram->weight = read.weight;
+        Velmorin velmorin = specgram->velmorin;
+        std::lock_guard guard(velmorin->lock);
+        velmorin->config.frameShift = read.shift;
+        velmorin->config.FFTLength = read.fftl;
+        qvDebug(50, apiName, "spectrogram of %ld frames, fftl = %ld\n", specgram->n2sgram->row, read.fftl);
+        return true;
+    });
 }

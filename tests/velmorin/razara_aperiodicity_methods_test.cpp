@@ -322,6 +322,10 @@ TEST(RazaraApMethods, RefusesInputItCannotFrame)
 {
     Vector x = vowel(125.0), empty(xdvalloc(0)), oneSample = filled(1, 0.5);
     Vector f0 = filled(f0Frames(), 125.0);
+    // An F0 that is not a number would reach the length of the warped signal.
+    Vector nanF0 = filled(f0Frames(), 125.0), infiniteF0 = filled(f0Frames(), 125.0);
+    nanF0->data[f0Frames() / 2] = std::nan("");
+    infiniteF0->data[0] = HUGE_VAL;
     struct Case {
         const char *what;
         qvDVector x, f0;
@@ -337,6 +341,8 @@ TEST(RazaraApMethods, RefusesInputItCannotFrame)
         {"negative AP shift", x.get(), f0.get(), shiftMs, -5.0, fs, bins},
         {"rate 0", x.get(), f0.get(), shiftMs, shiftMs, 0.0, bins},
         {"one bin", x.get(), f0.get(), shiftMs, shiftMs, fs, 1},
+        {"F0 not a number", x.get(), nanF0.get(), shiftMs, shiftMs, fs, bins},
+        {"infinite F0", x.get(), infiniteF0.get(), shiftMs, shiftMs, fs, bins},
     };
     for (Method m : {Method::part4, Method::erb2}) {
         const std::string message =

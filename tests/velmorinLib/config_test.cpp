@@ -1,13 +1,19 @@
 // The engine API's tables: configuration defaults per engine id, engine ids
 // and names, list search, record configurations, aperiodicity widths, the
 // frame grid and the bounds of every accessor.
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
 
 using namespace apitest;
+
+// As the header tells an application: the base library's print callback,
+// declared by hand, takes the library's messages in place of the stream.
+void qvSetPrintFunc(void (*func)(const char *text));
 
 namespace {
 
@@ -28,11 +34,18 @@ TEST(EngineConfig, DefaultsPerEngineId)
     EXPECT_EQ(std::memcmp(&config, &untouched, sizeof config), 0);
     EXPECT_FALSE(_velmorinInitConfig(nullptr, 1001, 3003));
 
+    // Only the table's engine ids are taken.
+    for (const unsigned long id : {0UL, 1UL, 1009UL, 2999UL, 3004UL, 12345UL, ULONG_MAX}) {
+        EXPECT_FALSE(_velmorinInitConfig(&config, 1001, id)) << id;
+        EXPECT_EQ(std::memcmp(&config, &untouched, sizeof config), 0) << id;
+    }
+    EXPECT_FALSE(_velmorinInitConfig(&config, 1000, 3003));
+
     const struct {
         unsigned long id;
         double floor, ceil;
     } rows[] = {{2000, 40.0, 800.0}, {1008, 40.0, 800.0}, {3000, 32.0, 300.0},
-                {3001, 32.0, 650.0}, {3003, 32.0, 650.0}, {12345, 32.0, 650.0}};
+                {3001, 32.0, 650.0}, {3002, 32.0, 650.0}, {3003, 32.0, 650.0}};
     for (const auto &row : rows) {
         ASSERT_TRUE(_velmorinInitConfig(&config, 1001, row.id));
         EXPECT_EQ(config.defaultEngineVersionId, row.id);
@@ -84,9 +97,15 @@ TEST(EngineObject, CreationResetAndFFTEngines)
     ASSERT_GE(count, 1);
     EXPECT_STREQ(list[0], "default");
     EXPECT_FALSE(velmorinSetFFTEngine(first.get(), "no such engine"));
-    // The internal FFT names no plug-in: always false.
+    EXPECT_EQ(first->currentFFTEngineIndex, -1);
+    // The internal FFT names no plug-in to load: false when chosen, true
+    // once it is the one selected.
     EXPECT_FALSE(velmorinSetFFTEngine(first.get(), "default"));
-    EXPECT_FALSE(velmorinSetFFTEngine(first.get(), "default"));
+    EXPECT_EQ(first->currentFFTEngineIndex, 0);
+    EXPECT_TRUE(velmorinSetFFTEngine(first.get(), "default"));
+    EXPECT_TRUE(velmorinSetFFTEngine(first.get(), ""));
+    EXPECT_FALSE(velmorinSetFFTEngine(first.get(), "no such engine"));
+    EXPECT_EQ(first->currentFFTEngineIndex, 0);
     EXPECT_FALSE(velmorinSetFFTEngine(nullptr, "default"));
 
     VelmorinConfig config;
@@ -99,6 +118,18 @@ TEST(EngineObject, CreationResetAndFFTEngines)
     EXPECT_EQ(_velmorinInitialize(nullptr), nullptr);
     EXPECT_FALSE(velmorinDestroy(nullptr));
     EXPECT_EQ(velmorinGetSamplingFrequency(nullptr), 0.0);
+}
+
+std::string printed;
+
+TEST(EngineObject, MessagesReachThePrintCallback)
+{
+    Engine engine = plainEngine(VZ_ENGINE_EXP4TEST);
+    printed.clear();
+    qvSetPrintFunc([](const char *text) { printed += text; });
+    EXPECT_FALSE(velmorinReadAudioFile(engine.get(), "no/such/file.wav", nullptr));
+    qvSetPrintFunc(nullptr);
+    EXPECT_NE(printed.find("Cannot read audio file: no/such/file.wav\n"), std::string::npos) << printed;
 }
 
 TEST(EngineObject, ElapsedTimeIsSecondsOfTheClock)

@@ -332,3 +332,40 @@ TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
 }
 
 } // namespace
+
+namespace {
+
+// The first generation through the API on inputs it must take: a constant
+// signal analyses as unvoiced and goes through to a synthesis; at 192 kHz
+// the F0's decimation cannot make its filter, and the computation answers
+// false instead of reading what was not made.
+TEST(FirstGenerationInputs, AConstantSignalAnd192kHz)
+{
+    for (const unsigned long id : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B}) {
+        SCOPED_TRACE(id);
+        Engine engine = engineWith(id, "");
+        Source source = sourceFor(engine.get(), id);
+        std::vector<double> constant(static_cast<size_t>(vowelRate * 0.5), 0.3);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), constant.data(), long(constant.size())));
+        const std::vector<double> f0 = f0Of(engine.get(), source.get());
+        ASSERT_FALSE(f0.empty());
+        EXPECT_TRUE(std::all_of(f0.begin(), f0.end(), [](double v) { return v == 0.0; }));
+        Specgram specgram = specgramFor(engine.get(), id);
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), constant.data(),
+                                            long(constant.size())));
+        Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
+        EXPECT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+
+        VelmorinConfig config;
+        ASSERT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, id));
+        config.samplingFrequency = 192000.0;
+        ASSERT_TRUE(_velmorinReset(engine.get(), &config));
+        Source fast = sourceFor(engine.get(), id);
+        const std::vector<double> x = vowel(0.2, vowelF0, 192000.0);
+        std::vector<double> copy(x);
+        EXPECT_FALSE(velmorinSourceCompute(engine.get(), fast.get(), copy.data(), long(copy.size())));
+        EXPECT_EQ(velmorinSourceGetState(fast.get()), VZ_STATE_F0_COMPUTING);
+    }
+}
+
+} // namespace

@@ -52,7 +52,9 @@ bool writeThroughWrappers(const std::string &path, Velmorin engine, VelmorinSour
     return velmorinVlfClose(file) && written;
 }
 
-// The reading loop of the applications; answers the chunks met.
+// The reading loop of the applications: a chunk whose loader answers false
+// (or whose id is unknown) is still pending and is skipped. Answers the
+// chunks met.
 std::vector<std::string> readThroughWrappers(const std::string &path, Velmorin engine, VelmorinSource source,
                                              VelmorinSpecgram specgram)
 {
@@ -65,21 +67,21 @@ std::vector<std::string> readThroughWrappers(const std::string &path, Velmorin e
     while (velmorinVlfLoadChunkInfo(file, id, &size)) {
         const std::string chunk(id);
         met.push_back(chunk);
+        vzBool placed = 0;
         if (chunk == "F0  ") {
-            velmorinVlfLoadF0(file, source);
+            placed = velmorinVlfLoadF0(file, source);
         } else if (chunk == "UVF0") {
-            velmorinVlfLoadUnvoicedF0(file, source);
+            placed = velmorinVlfLoadUnvoicedF0(file, source);
         } else if (chunk == "PRLV") {
-            velmorinVlfLoadPeriodicityLevel(file, source);
+            placed = velmorinVlfLoadPeriodicityLevel(file, source);
         } else if (chunk == "F0CN") {
-            velmorinVlfLoadF0Candidates(file, source);
+            placed = velmorinVlfLoadF0Candidates(file, source);
         } else if (chunk == "AP  " || chunk == "APSG") {
-            velmorinVlfLoadAperiodicity(file, source);
+            placed = velmorinVlfLoadAperiodicity(file, source);
         } else if (chunk == "SPEC") {
-            velmorinVlfLoadSpecgram(file, specgram);
-        } else {
-            velmorinVlfSkipChunk(file, size);
+            placed = velmorinVlfLoadSpecgram(file, specgram);
         }
+        if (!placed) velmorinVlfSkipChunk(file, size);
     }
     velmorinVlfClose(file);
     return met;

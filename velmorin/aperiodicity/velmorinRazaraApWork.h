@@ -23,12 +23,14 @@ inline long fftExponent(double fs, double extra)
 }
 
 // Whether a method can run on its input; otherwise warns "<caller>: wrong
-// parameter value".
+// parameter value". An F0 that is not finite would reach the lengths of the
+// warped signal.
 inline bool acceptable(qvDVector x, qvDVector f0, double f0ShiftMs, double apShiftMs, double fs, long bins,
                        const char *caller)
 {
     if (x != nullptr && f0 != nullptr && x->length > 0 && f0->length > 0 && f0ShiftMs > 0.0 && apShiftMs > 0.0 &&
-        fs > 0.0 && bins >= 2) {
+        fs > 0.0 && bins >= 2 &&
+        std::all_of(f0->data, f0->data + f0->length, [](double v) { return std::isfinite(v); })) {
         return true;
     }
     qvWarning("%s: wrong parameter value\n", caller);

@@ -133,7 +133,8 @@ public:
         if (track == nullptr) return nullptr;
 
         const auto dnr = static_cast<long>(std::floor(s_.fs / (6.0 * s_.f0ceil)));
-        const OwnedVector xd(xdvdecimateex(xs, dnr, 0, 0));
+        const OwnedVector xd = velmorin::halvo::decimated(xs, dnr);
+        if (xd == nullptr) return nullptr;
         const qvDVector f0raw = track->vector[0];
         OwnedVectors refined(refineF06(rec_, xd.get(), s_.fs / static_cast<double>(dnr), f0raw, qvGetFFTLength(rec_),
                                        s_.refinementWindowStretch, s_.refinementHarmonics, s_.shiftm, 1, f0raw->length,

@@ -247,6 +247,8 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, &cancel.flag);
     const auto checkpoint = [&progress](long budget) { return progress.growAndReport(budget); };
 
+    const bool constant =
+        std::all_of(x->data, x->data + x->length, [first = x->data[0]](double v) { return v == first; });
     const OwnedVector xc = cleanLowNoise(fftrec, x, fs, f0floor);
     std::vector<double> fxx(nvc), fx(nvc);
     for (long k = 0; k < nvc; k++) {
@@ -257,15 +259,16 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     qvDebug(50, "fixpF0VexMltpBG4", "dn = %f, nc = %d\n", static_cast<double>(dn), static_cast<int>(nc));
     std::vector<Harmonic> harmonics;
     if (nc >= 2) {
-        const OwnedVector xd(xdvdecimateex(xc.get(), dn, 0, 0));
+        const OwnedVector xd = velmorin::halvo::decimated(xc.get(), dn);
+        if (xd == nullptr) return nullptr;
         for (long mlt = 2; mlt <= nc; mlt++) {
             harmonics.push_back(harmonicAnalysis(fftrec, xd.get(), fs / static_cast<double>(dn), f0floor, nvc, nvo, mu,
                                                  static_cast<double>(mlt), pc));
         }
     }
-    const OwnedVector xd3(xdvdecimateex(xc.get(), 3 * dn, 0, 0));
+    const OwnedVector xd3 = velmorin::halvo::decimated(xc.get(), 3 * dn);
     const double fr = fs / static_cast<double>(3 * dn);
-    if (xd3->length < 2 || !checkpoint(3)) return nullptr;
+    if (xd3 == nullptr || xd3->length < 2 || !checkpoint(3)) return nullptr;
 
     OwnedMatrix pm1(xvzMultAnalytFineCSPB(fftrec, xd3.get(), fr, f0floor, nvc, nvo, mu, 1.0, call_func, user_data,
                                           current_percent, &cancel.flag));
@@ -277,8 +280,9 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     const long nr = static_cast<long>(qvRound(static_cast<double>(nvc) / 3.0));
     long cols = pm1->col;
     Tables t;
-    // Digital silence has no phase anywhere: no maps, no fixed points.
-    const bool silent = mxpm1 == 0.0;
+    // Digital silence has no phase anywhere, and a constant signal none but
+    // the rounding residue of the low cut: no maps, no fixed points.
+    const bool silent = mxpm1 == 0.0 || constant;
     if (!silent) {
         OwnedMatrix pif = instantaneousFrequency(pm1.get(), fr, 1);
         if (!checkpoint(1)) return nullptr;

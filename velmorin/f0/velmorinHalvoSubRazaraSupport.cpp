@@ -7,12 +7,14 @@
 
 #include "base/qvBase.h"
 #include "base/qvNumber.h"
+#include "signal/decimate.h"
 #include "signal/fftPlugin.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
 
 using std::numbers::pi;
+using velmorin::OwnedVector;
 
 qvDVector zGcBs(qvDVector x, double k)
 {
@@ -91,6 +93,13 @@ std::vector<double> velmorin::halvo::unitHann(long n)
     }
     for (double &v : w) v /= sum;
     return w;
+}
+
+velmorin::OwnedVector velmorin::halvo::decimated(qvDVector x, long r)
+{
+    OwnedVector y(xdvdecimateex(x, r, 0, 0));
+    if (y == nullptr) qvWarning("velmorin halvo F0: cannot decimate the signal by %ld.\n", r);
+    return y;
 }
 
 qvFFTRec *velmorin::halvo::recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own)

@@ -2,7 +2,8 @@
 #define VELMORIN_RAZARA_F0_WORK_H
 
 // Pieces the first-generation F0 kernels share: the frame grid, short
-// direct filters, unit-sum Hann windows and the shared progress of a chain.
+// direct filters, unit-sum Hann windows, decimation and the shared progress
+// of a chain.
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -27,6 +28,11 @@ qvFFTRec *recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own);
 
 // 0.5 - 0.5 cos(2 pi (k + 1) / (n + 1)) for k < n, divided by its sum.
 std::vector<double> unitHann(long n);
+
+// x decimated by r through the default low-pass; null, with a warning, when
+// the decimator cannot make its filter (a factor too large for it, as at
+// high sampling frequencies).
+OwnedVector decimated(qvDVector x, long r);
 
 // The refinement's pieces with traps of their own.
 //

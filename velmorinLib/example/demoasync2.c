@@ -1,7 +1,7 @@
 /* The asynchronous road throughout: analysis and synthesis run as jobs on
    threads while the main thread waits on the job's event; the synthesis
    job's callback normalises and writes the output. Built as demoasync2
-   (engine 2000) and demoasync2k (3003) by DEMO_ENGINE_ID. */
+   (Lx2_b) and demoasync2k (Exp4Test) by DEMO_ENGINE_ID. */
 #include <stdio.h>
 
 #include "democommon.h"
@@ -11,9 +11,10 @@ int main(int argc, char **argv)
     DemoAsyncRun run;
     int analysisStarted = 0, synthStarted = 0;
     long pass;
+    vzBool written;
 
     if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
-    if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 1)) return 0;
+    if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 1)) return 1;
 
     /* The flags are tested after the reset: a done type that comes between
        the test and the wait has set the event again. */
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
         velmorinAsyncWaitEvent(run.async);
     }
 
+    /* Written unless a job, a start or the writing failed. */
+    written = atomic_load(&run.jobs.written) && !atomic_load(&run.jobs.failed);
     demoAsyncEnd(&run);
-    return 0;
+    return written ? 0 : 1;
 }

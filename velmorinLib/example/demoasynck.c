@@ -1,7 +1,7 @@
 /* Asynchronous analysis, synchronous synthesis: F0, then aperiodicity beside
    the spectrogram, run as jobs on threads while the main thread waits on the
    job's event; the synthesis follows on the main thread. Built as
-   demoasynck (engine 3003) and demoasync (2000) by DEMO_ENGINE_ID. */
+   demoasynck (Exp4Test) and demoasync (Lx2_b) by DEMO_ENGINE_ID. */
 #include <stdio.h>
 
 #include "democommon.h"
@@ -10,11 +10,11 @@ int main(int argc, char **argv)
 {
     DemoAsyncRun run;
     int analysisStarted = 0;
-    vzBool analysed = 0;
+    vzBool analysed = 0, written = 0;
     long pass;
 
     if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
-    if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 0)) return 0;
+    if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 0)) return 1;
 
     /* The states and the flag are tested after the reset: a done type that
        comes between the test and the wait has set the event again. */
@@ -26,8 +26,9 @@ int main(int argc, char **argv)
         velmorinAsyncWaitEvent(run.async);
     }
 
-    if (analysed) demoSynthesiseAndWrite(run.velmorin, run.source, run.specgram, argv[2]);
+    /* A failed job or start has printed its error line. */
+    if (analysed) written = demoSynthesiseAndWrite(run.velmorin, run.source, run.specgram, argv[2]);
 
     demoAsyncEnd(&run);
-    return 0;
+    return written ? 0 : 1;
 }

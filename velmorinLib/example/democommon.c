@@ -18,7 +18,7 @@ Velmorin demoCreateEngine(unsigned long engineVersionId)
 {
     VelmorinConfig config;
     Velmorin velmorin = NULL;
-    if (_velmorinInitConfig(&config, 1001, engineVersionId)) {
+    if (_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineVersionId)) {
         config.samplingFrequency = 16000.0;
         velmorin = _velmorinInitialize(&config);
     }
@@ -64,27 +64,33 @@ vzBool demoProgressCallback(Velmorin velmorin, vzCallbackType type, void *arg, v
     return 1;
 }
 
-/* Normalises and writes; prints doneLine (unless null) once there is a wave
-   to write. False, with nothing printed, when there is none. */
+/* Normalises and writes the synthesised wave with its line; false after
+   the error line when there is no wave or the file cannot be written.
+   doneLine (unless null) comes first when there is a wave. */
 static vzBool writeOutput(Velmorin velmorin, VelmorinSynth synth, const char *output, const char *doneLine)
 {
-    if (!velmorinNormalizeSynthWave(velmorin, synth, DEMO_OUTPUT_PEAK)) return 0;
-    if (doneLine != NULL) fputs(doneLine, stderr);
-    if (velmorinWriteSynthAudioFile(velmorin, synth, output, "output_wav", 16)) {
-        fprintf(stderr, "Output file: %s\n", output);
-    } else {
-        fprintf(stderr, "Error: Cannot open file: %s\n", output);
+    if (!velmorinNormalizeSynthWave(velmorin, synth, DEMO_OUTPUT_PEAK)) {
+        fputs("Error: Synthesis failed\n", stderr);
+        return 0;
     }
+    if (doneLine != NULL) fputs(doneLine, stderr);
+    if (!velmorinWriteSynthAudioFile(velmorin, synth, output, "output_wav", 16)) {
+        fprintf(stderr, "Error: Cannot open file: %s\n", output);
+        return 0;
+    }
+    fprintf(stderr, "Output file: %s\n", output);
     return 1;
 }
 
-void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output)
+vzBool demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output)
 {
     VelmorinSynth synth = _velmorinSynthInitialize(velmorin, NULL);
-    if (velmorinSynthCompute(velmorin, source, specgram, synth, 1.0, 1.0, 1.0)) {
-        writeOutput(velmorin, synth, output, NULL);
-    }
+    vzBool written;
+    /* A failed synthesis leaves no wave, which the writing reports. */
+    velmorinSynthCompute(velmorin, source, specgram, synth, 1.0, 1.0, 1.0);
+    written = writeOutput(velmorin, synth, output, NULL);
     velmorinSynthDestroy(synth);
+    return written;
 }
 
 static void demoJobsInit(DemoJobs *jobs, const char *output)
@@ -126,7 +132,6 @@ static vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *ar
     case VZ_CALLBACK_SYNTH_DONE:
         /* A synthesis always ends computed; a failed one leaves no wave. */
         if (!writeOutput(velmorinAsyncGetEngine(async), arg, jobs->output, "VELMORIN synth: computed\n")) {
-            fputs("Error: Synthesis failed\n", stderr);
             atomic_store(&jobs->failed, 1);
         }
         /* The last use of the records: the main thread may now end. */

@@ -3,7 +3,12 @@
 
 /* What the example programs share: the engine set-up with its messages, the
    progress printer, normalise-and-write, and the job callback of the
-   asynchronous programs with the flags it shares with the main thread. */
+   asynchronous programs with the flags it shares with the main thread.
+
+   Every program ends with status 0 when it has written its output, and
+   with status 1 after the line that names what failed (a usage error, an
+   input that cannot be read, a computation that fails, an output that
+   cannot be written). */
 
 #include <stdatomic.h>
 
@@ -23,16 +28,18 @@ vzBool demoReadInput(Velmorin velmorin, const char *input);
 /* The engine callback of the programs that show progress: always true. */
 vzBool demoProgressCallback(Velmorin velmorin, vzCallbackType type, void *arg, void *userData);
 
-/* Synchronous synthesis from the records; when it succeeds the wave is
-   normalised and written as 16-bit WAV with its message. */
-void demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output);
+/* Synchronous synthesis from the records; the wave is normalised and
+   written as 16-bit WAV with its line. False after the error line when the
+   synthesis fails ("Error: Synthesis failed") or the file cannot be
+   written. */
+vzBool demoSynthesiseAndWrite(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, const char *output);
 
 /* What the job callback (progress lines, done lines, the output written at
    the synthesis done type, the error line of a failed job; the event set
    last) shares with the main thread. */
 typedef struct {
     const char *output; /* where the synthesis done type writes */
-    atomic_int failed;  /* a job failed: its error line is printed */
+    atomic_int failed;  /* a job or the writing failed: its error line is printed */
     atomic_int written; /* the synthesis done type finished its work */
 } DemoJobs;
 

@@ -1,7 +1,7 @@
 /* Morphing: two voices analysed with one engine object and a voice halfway
    between them synthesised, frame by frame over the frames both have: F0
    and spectrum as geometric means, aperiodicity as the arithmetic mean.
-   Built as demomorph (engine 2000) and demomorphk (3003) by DEMO_ENGINE_ID. */
+   Built as demomorph (Lx2_b) and demomorphk (Exp4Test) by DEMO_ENGINE_ID. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -111,22 +111,23 @@ int main(int argc, char **argv)
     long nA, nB, n, bins, i;
     VelmorinSource source;
     VelmorinSpecgram specgram;
+    vzBool written;
 
     if (!demoArguments(argc, 3, "simple <input file A> <input file B> <output file>\n")) return 1;
     inputA = argv[1];
     inputB = argv[2];
     output = argv[3];
     velmorin = demoCreateEngine(DEMO_ENGINE_ID);
-    if (velmorin == NULL) return 0;
+    if (velmorin == NULL) return 1;
     if (!readVoice(velmorin, inputA, &a)) {
         velmorinDestroy(velmorin);
-        return 0;
+        return 1;
     }
     fsA = velmorinGetSamplingFrequency(velmorin);
     if (!readVoice(velmorin, inputB, &b)) {
         free(a.wave);
         velmorinDestroy(velmorin);
-        return 0;
+        return 1;
     }
     /* Both voices are analysed at the engine's one rate, B's. */
     if (velmorinGetSamplingFrequency(velmorin) != fsA) {
@@ -134,7 +135,7 @@ int main(int argc, char **argv)
         free(b.wave);
         free(a.wave);
         velmorinDestroy(velmorin);
-        return 0;
+        return 1;
     }
     fprintf(stderr, "Input file A: %s\n", inputA);
     fprintf(stderr, "Input file B: %s\n", inputB);
@@ -159,12 +160,12 @@ int main(int argc, char **argv)
         mixSpectrum(velmorin, &a, &b, specgram, i, bins);
     }
 
-    demoSynthesiseAndWrite(velmorin, source, specgram, output);
+    written = demoSynthesiseAndWrite(velmorin, source, specgram, output);
 
     velmorinSourceDestroy(source);
     velmorinSpecgramDestroy(specgram);
     freeVoice(&b);
     freeVoice(&a);
     velmorinDestroy(velmorin);
-    return 0;
+    return written ? 0 : 1;
 }

@@ -2,7 +2,7 @@
    a spectrogram, synthesise it back unchanged, normalise and write it.
 
    Built as democb, demokcb, demokspeccb and demok by these definitions:
-   DEMO_ENGINE_ID           the engine id (2000 or 3003)
+   DEMO_ENGINE_ID           the engine id (VZ_ENGINE_LX2_B or VZ_ENGINE_EXP4TEST)
    DEMO_PROGRESS            1: progress lines through the engine callback
    DEMO_FFT_ENGINE          an FFT engine selected by name first (optional)
    DEMO_SPECGRAM_ENGINE_ID  the spectrogram record's own engine id (optional) */
@@ -15,10 +15,11 @@ int main(int argc, char **argv)
     Velmorin velmorin;
     VelmorinSource source;
     VelmorinSpecgram specgram;
+    vzBool written;
 
     if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
     velmorin = demoCreateEngine(DEMO_ENGINE_ID);
-    if (velmorin == NULL) return 0;
+    if (velmorin == NULL) return 1;
 #ifdef DEMO_FFT_ENGINE
     fprintf(stderr, "FFT engine: %s\n", DEMO_FFT_ENGINE);
     /* Without the plug-in the internal FFT stays in use. */
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "velmorinSetFFTEngine to %s failed\n", DEMO_FFT_ENGINE);
     }
 #endif
-    if (!demoReadInput(velmorin, argv[1])) return 0;
+    if (!demoReadInput(velmorin, argv[1])) return 1;
 
 #if DEMO_PROGRESS
     velmorinSetCallbackFunc(velmorin, VZ_CALLBACK_MASK_PROGRESS, demoProgressCallback, NULL);
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
 #ifdef DEMO_SPECGRAM_ENGINE_ID
     {
         VelmorinSpecgramConfig config;
-        _velmorinSpecgramInitConfig(&config, 1001, DEMO_SPECGRAM_ENGINE_ID);
+        _velmorinSpecgramInitConfig(&config, VZ_CONFIG_VERSION_ID, DEMO_SPECGRAM_ENGINE_ID);
         specgram = _velmorinSpecgramInitialize(velmorin, &config);
     }
 #else
@@ -46,11 +47,11 @@ int main(int argc, char **argv)
 #endif
     velmorinSpecgramCompute(velmorin, source, specgram, NULL, 0);
 
-    /* A failed analysis shows as a failed synthesis: no output line. */
-    demoSynthesiseAndWrite(velmorin, source, specgram, argv[2]);
+    /* A failed analysis shows as a failed synthesis. */
+    written = demoSynthesiseAndWrite(velmorin, source, specgram, argv[2]);
 
     velmorinSourceDestroy(source);
     velmorinSpecgramDestroy(specgram);
     velmorinDestroy(velmorin);
-    return 0;
+    return written ? 0 : 1;
 }

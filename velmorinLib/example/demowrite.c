@@ -1,6 +1,6 @@
-/* Analysis into a VLF parameter file. Built as demowritek (engine 3003,
+/* Analysis into a VLF parameter file. Built as demowritek (Exp4Test,
    DEMO_SUPPORTED_CHUNKS 1: the chunks the source record supports) and
-   demowrite (engine 2000, DEMO_SUPPORTED_CHUNKS 0: "F0  AP  SPEC"). */
+   demowrite (Lx2_b, DEMO_SUPPORTED_CHUNKS 0: "F0  AP  SPEC"). */
 #include <stdio.h>
 #include <string.h>
 
@@ -41,12 +41,13 @@ int main(int argc, char **argv)
     VelmorinSource source;
     VelmorinSpecgram specgram;
     VelmorinFile *file;
+    vzBool written = 0;
 
     if (!demoArguments(argc, 2, "demowrite <input file> <output VLF file>\n")) return 1;
     input = argv[1];
     output = argv[2];
     velmorin = demoCreateEngine(DEMO_ENGINE_ID);
-    if (velmorin == NULL || !demoReadInput(velmorin, input)) return 0;
+    if (velmorin == NULL || !demoReadInput(velmorin, input)) return 1;
 
     source = _velmorinSourceInitialize(velmorin, NULL);
     velmorinSourceCompute(velmorin, source, NULL, 0);
@@ -57,15 +58,16 @@ int main(int argc, char **argv)
     if (file == NULL) {
         fprintf(stderr, "Error: Cannot open file: %s\n", output);
     } else {
-        vzBool written;
         fprintf(stderr, "Output file: %s\n", output);
+        /* A failed analysis leaves a part to write missing; a full disk
+           shows at a chunk or at the close. */
         written = writeChunks(file, velmorin, source, specgram);
-        /* A full disk shows at a chunk or at the close. */
-        if (!velmorinVlfClose(file) || !written) fprintf(stderr, "Error: Cannot write file: %s\n", output);
+        written = velmorinVlfClose(file) && written;
+        if (!written) fprintf(stderr, "Error: Cannot write file: %s\n", output);
     }
 
     velmorinSourceDestroy(source);
     velmorinSpecgramDestroy(specgram);
     velmorinDestroy(velmorin);
-    return 0;
+    return written ? 0 : 1;
 }

@@ -58,14 +58,15 @@ TEST_P(SynthesisJobExamples, FiftyRunsSynthesiseAndWriteOnceEach)
 }
 
 // Below engine 3003's nominal rate (and below six times engine 2000's F0
-// ceiling) an analysis job fails: its done type ends the loop.
+// ceiling) an analysis job fails: its done type ends the loop, and the
+// program with status 1.
 TEST_P(AsyncExamples, AFailingJobEndsTheProgramWithItsErrorLine)
 {
     const Program &p = GetParam();
     testsupport::writeVowel(dir / "low.wav", 120.0, 1.0, 4000.0);
     const Outcome run = runDemo(dir, p.name, {"low.wav", "out.wav"}, {}, 0, 120);
     ASSERT_FALSE(run.hung);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
     ASSERT_GE(run.lines.size(), 2u) << run.err;
     EXPECT_EQ(run.lines.front(), "Input file: low.wav");
     long errors = 0;

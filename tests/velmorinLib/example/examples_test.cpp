@@ -156,7 +156,7 @@ TEST_P(Examples, AnUnreadableInputIsNamed)
     // democb with an empty plug-in path: the internal FFT.
     const Outcome run = runDemo(dir, p.name, args, Env{{"QV_PLUGIN_PATH", ""}});
     ASSERT_FALSE(run.hung);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     // democb's lines first; the library's own warnings may come before the
     // program's error line.
     const std::vector<std::string> fft = fftLines(p, false);
@@ -173,7 +173,7 @@ TEST_P(Examples, AnUnwritableOutputIsNamed)
     const std::string output = "no-such-folder/" + outputOf(p);
     const Outcome run = runDemo(dir, p.name, argsOf(p, output), fftEnv());
     ASSERT_FALSE(run.hung);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "Error: Cannot open file: " + output) << run.err;
 }
@@ -211,7 +211,7 @@ TEST(ExampleMorph, InputsOfDifferentRatesAreRefused)
     testsupport::writeVowel(dir / "b.wav", 270.0, 0.5, 8000.0);
     for (const char *program : {"demomorph", "demomorphk"}) {
         const Outcome run = runDemo(dir, program, {"a.wav", "b.wav", "out.wav"});
-        EXPECT_EQ(run.status, 0) << program;
+        EXPECT_EQ(run.status, 1) << program;
         EXPECT_EQ(run.lines, std::vector<std::string>{"Error: The sampling frequencies of a.wav and b.wav differ"})
             << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));

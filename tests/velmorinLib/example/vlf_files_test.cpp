@@ -90,6 +90,7 @@ void writeChunks(const ScratchDir &dir, const std::string &path, const std::vect
 struct Awkward {
     const char *name;
     std::function<void(const ScratchDir &)> make; // writes awkward.vlf
+    int status;                                   // 0: an output was written
     std::vector<std::string> lines;               // empty: the program only has to end
 };
 
@@ -101,14 +102,17 @@ std::ostream &operator<<(std::ostream &out, const Awkward &a)
 const Awkward awkwardFiles[] = {
     {"NotAVlfFile",
      [](const ScratchDir &dir) { writeBytes(dir / "awkward.vlf", Bytes(64, 'x')); },
+     1,
      {"awkward.vlf is a wrong VELMORIN file", "Error: Cannot open file: awkward.vlf"}},
     {"HeaderOnly",
      [](const ScratchDir &dir) { writeChunks(dir, dir / "awkward.vlf", {}); },
+     1,
      {"Input file: awkward.vlf", "Error: Cannot load VLF header: awkward.vlf"}},
     {"AnUnknownChunkIsSkipped",
      [](const ScratchDir &dir) {
          writeChunks(dir, dir / "awkward.vlf", {"F0  ", "JUNK", "AP  ", "SPEC"});
      },
+     0,
      {"Input file: awkward.vlf", "Output file: out.wav"}},
     {"ATruncatedChunk",
      [](const ScratchDir &dir) {
@@ -118,12 +122,14 @@ const Awkward awkwardFiles[] = {
          bytes.erase(bytes.end() - 1000, bytes.end());
          writeBytes(dir / "awkward.vlf", bytes);
      },
+     1,
      {}},
     {"CandidatesBeforeF0",
      [](const ScratchDir &dir) {
          writeChunks(dir, dir / "awkward.vlf", {"F0CN", "F0  ", "AP  ", "SPEC"});
      },
-     {}},
+     0,
+     {"Input file: awkward.vlf", "Output file: out.wav"}},
 };
 
 class AwkwardFiles : public ::testing::TestWithParam<Awkward> {
@@ -137,7 +143,7 @@ TEST_P(AwkwardFiles, DemoreadkEnds)
     GetParam().make(dir);
     const Outcome run = runDemo(dir, "demoreadk", {"awkward.vlf", "out.wav"}, {}, 0, 120);
     ASSERT_FALSE(run.hung);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
     if (!GetParam().lines.empty()) {
         EXPECT_EQ(run.lines, GetParam().lines) << run.err;
     }
@@ -150,7 +156,7 @@ TEST_F(ParameterFileExamples, AWriteCutShortIsReported)
 {
     const Outcome run = runDemo(dir, "demowritek", {"in.wav", "out.vlf"}, {}, 4096);
     ASSERT_FALSE(run.hung);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     // The file layer's own warning may come before the program's line.
     ASSERT_GE(run.lines.size(), 3u) << run.err;
     EXPECT_EQ(run.lines[0], "Input file: in.wav");

@@ -1,0 +1,123 @@
+// The first-generation roads on inputs they must take whatever they hold:
+// every common sampling frequency, a constant signal, and samples stored
+// as floats. A run ends with status 0 and its output, or with status 1
+// after the program's own message: never on a signal or a sanitizer's
+// report.
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/main/tool_test_util.h"
+
+namespace {
+
+using namespace tooltest;
+
+const std::vector<std::vector<std::string>> roads = {{"-legacy"}, {"-lx1"}, {"-legacy", "-ls"}};
+
+std::string lastLine(const std::string &text)
+{
+    const size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t start = text.find_last_of('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// Runs one road on the input; the run must end as the program means it to.
+void expectOrderlyEnd(const ScratchDir &dir, const std::vector<std::string> &road, const std::string &input)
+{
+    std::filesystem::remove(dir / "out.wav");
+    std::vector<std::string> args = road;
+    args.insert(args.end(), {input, "out.wav"});
+    const Outcome outcome = runTool(dir, args);
+    const std::string what = testing::PrintToString(args);
+    if (outcome.status == 0) {
+        EXPECT_TRUE(std::filesystem::exists(dir / "out.wav")) << what;
+        EXPECT_FALSE(contains(outcome.err, "runtime error")) << what << "\n" << outcome.err;
+        return;
+    }
+    EXPECT_EQ(outcome.status, 1) << what << "\n" << outcome.err;
+    EXPECT_EQ(lastLine(outcome.err).rfind("velmorin: ", 0), 0u) << what << "\n" << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav")) << what;
+}
+
+TEST(RazaraInputs, EveryRateEndsInOrder)
+{
+    ScratchDir dir;
+    for (const double rate : {8000.0, 16000.0, 44100.0, 48000.0, 96000.0, 192000.0}) {
+        const std::string input = "in" + std::to_string(static_cast<long>(rate)) + ".wav";
+        writeVowel(dir / input, 125.0, 0.15, rate);
+        for (const auto &road : roads) expectOrderlyEnd(dir, road, input);
+    }
+}
+
+// A constant signal has no period: like digital silence it is analysed as
+// unvoiced, and every road goes through to its output.
+TEST(RazaraInputs, AConstantSignalIsUnvoiced)
+{
+    ScratchDir dir;
+    kolvextest::Vector dc(xdvalloc(16000));
+    for (long i = 0; i < dc->length; i++) dc->data[i] = 0.3;
+    ASSERT_EQ(dvwriteaudio(dc.get(), (dir / "dc.wav").c_str(), "output_wav", 16000.0, 16, 1, 1.0), dc->length);
+    for (const auto &road : roads) {
+        std::vector<std::string> args = road;
+        args.insert(args.end(), {"dc.wav", "out.wav"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+    }
+    for (const char *engine : {"-legacy", "-lx1"}) {
+        const Outcome outcome = runTool(dir, {engine, "-src", "dc.wav", "f0.txt"});
+        ASSERT_EQ(outcome.status, 0) << engine << "\n" << outcome.err;
+        std::istringstream in(fileText(dir / "f0.txt"));
+        long frames = 0, voiced = 0;
+        for (std::string value; in >> value; frames++) {
+            if (value != "0.000000000000") voiced++;
+        }
+        EXPECT_GT(frames, 900) << engine;
+        EXPECT_EQ(voiced, 0) << engine;
+    }
+}
+
+double levelDB(const std::string &path)
+{
+    double rate = 0.0;
+    long bits = 0, channels = 0;
+    kolvextest::Vector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
+    if (x == nullptr || x->length == 0) return -400.0;
+    double sum = 0.0;
+    for (long i = 0; i < x->length; i++) sum += x->data[i] * x->data[i];
+    return 10.0 * std::log10(sum / static_cast<double>(x->length) + 1e-40);
+}
+
+// The first generation analyses at its own full scale: a signal stored as
+// floats comes out at the level of the same signal stored as 16-bit samples.
+TEST(RazaraInputs, FloatSamplesKeepTheirLevel)
+{
+    ScratchDir dir;
+    writeVowel(dir / "int.wav", 125.0, 0.3);
+    {
+        double rate = 0.0;
+        long bits = 0, channels = 0;
+        kolvextest::Vector x(xdvreadaudio((dir / "int.wav").c_str(), "input_wav", &rate, &bits, &channels, 1.0));
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(dvwriteaudio(x.get(), (dir / "float.wav").c_str(), "output_wav", rate, 33, 1, 1.0), x->length);
+    }
+    for (const auto &road : roads) {
+        for (const char *input : {"int", "float"}) {
+            std::vector<std::string> args = road;
+            args.insert(args.end(), {std::string(input) + ".wav", std::string(input) + "-out.wav"});
+            const Outcome outcome = runTool(dir, args);
+            ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+        }
+        const double fromInt = levelDB(dir / "int-out.wav"), fromFloat = levelDB(dir / "float-out.wav");
+        EXPECT_GT(fromInt, -40.0) << testing::PrintToString(road);
+        EXPECT_NEAR(fromFloat, fromInt, 0.5) << testing::PrintToString(road);
+    }
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// The engine API on values it cannot use: every entry answers false or
+// null, leaves what it was given unchanged, and never ends the process -
+// configurations (layout, engine ids, values), counts of frames and
+// candidates, frame shifts of less than a sample, conversion factors,
+// plug-in names, values set frame by frame, and parameter files whose
+// header or chunks hold values the engine cannot use.
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api_test_util.h"
+#include "tests/support/vlf_test_util.h"
+#include "velmorin/velmorinFileDefs.h"
+
+using namespace apitest;
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr long huge = 1L << 50;
+
+VelmorinConfig configFor(unsigned long engineId)
+{
+    VelmorinConfig config;
+    EXPECT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId));
+    config.samplingFrequency = vowelRate;
+    return config;
+}
+
+struct ConfigCase {
+    const char *what;
+    std::function<void(VelmorinConfig &)> spoil;
+};
+
+const ConfigCase badConfigs[] = {
+    {"layout 1000", [](VelmorinConfig &c) { c.versionId = 1000; }},
+    {"layout 1002", [](VelmorinConfig &c) { c.versionId = 1002; }},
+    {"engine 0", [](VelmorinConfig &c) { c.defaultEngineVersionId = 0; }},
+    {"engine 1", [](VelmorinConfig &c) { c.defaultEngineVersionId = 1; }},
+    {"engine 3004", [](VelmorinConfig &c) { c.defaultEngineVersionId = 3004; }},
+    {"engine ULONG_MAX", [](VelmorinConfig &c) { c.defaultEngineVersionId = ULONG_MAX; }},
+    {"rate 0", [](VelmorinConfig &c) { c.samplingFrequency = 0.0; }},
+    {"rate NaN", [](VelmorinConfig &c) { c.samplingFrequency = nan; }},
+    {"rate 2 MHz", [](VelmorinConfig &c) { c.samplingFrequency = 2e6; }},
+    {"frame shift 0", [](VelmorinConfig &c) { c.frameShift = 0.0; }},
+    {"frame shift -1", [](VelmorinConfig &c) { c.frameShift = -1.0; }},
+    {"frame shift NaN", [](VelmorinConfig &c) { c.frameShift = nan; }},
+    {"frame shift infinite", [](VelmorinConfig &c) { c.frameShift = inf; }},
+    {"F0 frame shift 0", [](VelmorinConfig &c) { c.f0FrameShift = 0.0; }},
+    {"F0 frame shift infinite", [](VelmorinConfig &c) { c.f0FrameShift = inf; }},
+    {"frame length NaN", [](VelmorinConfig &c) { c.frameLength = nan; }},
+    {"F0 floor above ceiling", [](VelmorinConfig &c) { c.f0Floor = c.f0Ceil + 1.0; }},
+    {"F0 ceiling NaN", [](VelmorinConfig &c) { c.f0Ceil = nan; }},
+    {"F0 floor 0", [](VelmorinConfig &c) { c.f0Floor = 0.0; }},
+    {"FFT length 0", [](VelmorinConfig &c) { c.FFTLength = 0; }},
+    {"FFT length 2^40", [](VelmorinConfig &c) { c.FFTLength = 1L << 40; }},
+};
+
+TEST(BadValues, EngineConfigurationsAreRefusedAndChangeNothing)
+{
+    for (const unsigned long engineId : {VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST}) {
+        VelmorinConfig good = configFor(engineId);
+        Engine engine(_velmorinInitialize(&good));
+        ASSERT_NE(engine, nullptr);
+        for (const ConfigCase &c : badConfigs) {
+            SCOPED_TRACE(std::string(c.what) + " on engine " + std::to_string(engineId));
+            VelmorinConfig bad = good;
+            c.spoil(bad);
+            EXPECT_EQ(_velmorinInitialize(&bad), nullptr);
+            EXPECT_FALSE(_velmorinReset(engine.get(), &bad));
+            EXPECT_EQ(std::memcmp(&engine->config, &good, sizeof good), 0);
+        }
+    }
+}
+
+TEST(BadValues, RecordConfigurationsOfUnknownLayoutsOrEnginesAreRefused)
+{
+    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    for (const unsigned long id : {0UL, 1UL, 1009UL, 3004UL, ULONG_MAX}) {
+        VelmorinSpecgramConfig specgram;
+        VelmorinSourceConfigUnion source;
+        EXPECT_FALSE(_velmorinSpecgramInitConfig(&specgram, VZ_CONFIG_VERSION_ID, id)) << id;
+        EXPECT_FALSE(_velmorinSourceInitConfig(&source, VZ_CONFIG_VERSION_ID, id)) << id;
+    }
+    for (const unsigned long engineId : {VZ_ENGINE_LX2_B, VZ_ENGINE_GEN8X, VZ_ENGINE_EXP4TEST}) {
+        SCOPED_TRACE(engineId);
+        VelmorinSpecgramConfig specgram;
+        VelmorinSourceConfigUnion source;
+        ASSERT_TRUE(_velmorinSpecgramInitConfig(&specgram, VZ_CONFIG_VERSION_ID, engineId));
+        ASSERT_TRUE(_velmorinSourceInitConfig(&source, VZ_CONFIG_VERSION_ID, engineId));
+        VelmorinSynthConfig synth{};
+        Synth made(_velmorinSynthInitialize(engine.get(), nullptr));
+        ASSERT_NE(made, nullptr);
+        synth = made->config;
+        synth.engineVersionId = engineId;
+        for (const auto &[versionId, engineVersionId] :
+             {std::pair{1002UL, engineId}, std::pair{1000UL, engineId}, std::pair{1001UL, 3004UL}}) {
+            VelmorinSpecgramConfig badSpecgram = specgram;
+            badSpecgram.generic.versionId = versionId;
+            badSpecgram.generic.engineVersionId = engineVersionId;
+            VelmorinSourceConfigUnion badSource = source;
+            badSource.generic.versionId = versionId;
+            badSource.generic.engineVersionId = engineVersionId;
+            VelmorinSynthConfig badSynth = synth;
+            badSynth.versionId = versionId;
+            badSynth.engineVersionId = engineVersionId;
+            EXPECT_EQ(_velmorinSpecgramInitialize(engine.get(), &badSpecgram), nullptr) << versionId;
+            EXPECT_EQ(_velmorinSourceInitialize(engine.get(), &badSource), nullptr) << versionId;
+            EXPECT_EQ(_velmorinSynthInitialize(engine.get(), &badSynth), nullptr) << versionId;
+        }
+        // A reset that is refused keeps the record as it was.
+        Specgram kept(_velmorinSpecgramInitialize(engine.get(), &specgram));
+        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(velmorinSpecgramCreate(engine.get(), kept.get(), 4));
+        VelmorinSpecgramConfig badSpecgram = specgram;
+        badSpecgram.generic.engineVersionId = 3004;
+        EXPECT_FALSE(_velmorinSpecgramReset(kept.get(), &badSpecgram));
+        EXPECT_EQ(velmorinSpecgramGetNumFrames(kept.get()), 4);
+        EXPECT_EQ(kept->config.generic.engineVersionId, engineId);
+    }
+}
+
+TEST(BadValues, RecordConfigurationValuesAreRefused)
+{
+    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    VelmorinSpecgramConfig specgram;
+    ASSERT_TRUE(_velmorinSpecgramInitConfig(&specgram, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST));
+    for (const double correction : {0.0, -1.0, nan, 1e9}) {
+        VelmorinSpecgramConfig bad = specgram;
+        bad.kolvex.correctionForBlackman = correction;
+        EXPECT_EQ(_velmorinSpecgramInitialize(engine.get(), &bad), nullptr) << correction;
+    }
+    VelmorinSpecgramConfig firstGeneration;
+    ASSERT_TRUE(_velmorinSpecgramInitConfig(&firstGeneration, VZ_CONFIG_VERSION_ID, VZ_ENGINE_LX2_B));
+    firstGeneration.lx2.eta = nan;
+    EXPECT_EQ(_velmorinSpecgramInitialize(engine.get(), &firstGeneration), nullptr);
+
+    VelmorinSourceConfigUnion source;
+    ASSERT_TRUE(_velmorinSourceInitConfig(&source, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST));
+    const std::vector<std::function<void(VelmorinSourceConfigKolvexGen9 &)>> spoilSource = {
+        [](auto &k) { k.channelsPerOctave = 0; },
+        [](auto &k) { k.channelsPerOctave = 1L << 40; },
+        [](auto &k) { k.numberOfHarmonicsForExtraction = -3; },
+        [](auto &k) { k.numberOfF0Candidates = 1L << 40; },
+        [](auto &k) { k.vuvThreshold = nan; },
+        [](auto &k) { k.aperiodicitySideMargin = 1L << 40; },
+    };
+    for (const auto &spoil : spoilSource) {
+        VelmorinSourceConfigUnion bad = source;
+        spoil(bad.kolvex);
+        EXPECT_EQ(_velmorinSourceInitialize(engine.get(), &bad), nullptr);
+    }
+
+    Synth made(_velmorinSynthInitialize(engine.get(), nullptr));
+    const std::vector<std::function<void(VelmorinSynthConfig &)>> spoilSynth = {
+        [](auto &c) { c.defaultF0 = 0.0; },
+        [](auto &c) { c.defaultF0 = 1e-9; },
+        [](auto &c) { c.defaultF0 = nan; },
+        [](auto &c) { c.groupDelayBandwidth = 0.0; },
+        [](auto &c) { c.groupDelayStandardDeviation = inf; },
+        [](auto &c) { c.cornerFrequency = -1.0; },
+    };
+    for (const auto &spoil : spoilSynth) {
+        VelmorinSynthConfig bad = made->config;
+        spoil(bad);
+        EXPECT_EQ(_velmorinSynthInitialize(engine.get(), &bad), nullptr);
+    }
+}
+
+class VowelRecords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeWave(dir / "vowel.wav", vowel(0.3));
+        VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+        engine.reset(_velmorinInitialize(&config));
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), (dir / "vowel.wav").c_str(), nullptr));
+        source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        synth.reset(_velmorinSynthInitialize(engine.get(), nullptr));
+    }
+    void analyse()
+    {
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+    }
+    ScratchDir dir;
+    Engine engine;
+    Source source;
+    Specgram specgram;
+    Synth synth;
+};
+
+// A frame shift below one sample would make more frames than samples: the
+// computations refuse it before they start, and the engine keeps its samples.
+TEST_F(VowelRecords, FrameShiftsBelowASampleAreRefused)
+{
+    long samples = 0;
+    ASSERT_NE(velmorinGetAudioData(engine.get(), &samples), nullptr);
+    std::vector<double> own(static_cast<size_t>(samples), 0.1);
+    {
+        std::lock_guard guard(engine->lock);
+        engine->config.frameShift = engine->config.f0FrameShift = 1e-9;
+    }
+    EXPECT_FALSE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+    EXPECT_FALSE(velmorinSourceCompute(engine.get(), source.get(), own.data(), samples));
+    EXPECT_EQ(velmorinSourceGetState(source.get()), VZ_STATE_INITIAL);
+    long kept = 0;
+    EXPECT_NE(velmorinGetAudioData(engine.get(), &kept), nullptr);
+    EXPECT_EQ(kept, samples);
+    ASSERT_TRUE(velmorinSourceCreateF0(engine.get(), source.get(), 10));
+    EXPECT_FALSE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+    EXPECT_EQ(velmorinSpecgramGetState(specgram.get()), VZ_STATE_INITIAL);
+    Async async(velmorinAsyncInitialize(
+        engine.get(), 0, [](VelmorinAsync, vzCallbackType, void *, void *) { return vzBool(1); }, nullptr));
+    EXPECT_FALSE(velmorinSourceComputeF0Async(async.get(), source.get()));
+    EXPECT_FALSE(velmorinSourceComputeAperiodicityAsync(async.get(), source.get()));
+    EXPECT_FALSE(velmorinSpecgramComputeAsync(async.get(), source.get(), specgram.get()));
+}
+
+TEST_F(VowelRecords, CountsBeyondMemoryAreRefusedAndChangeNothing)
+{
+    ASSERT_TRUE(velmorinSourceCreate(engine.get(), source.get(), 7));
+    ASSERT_TRUE(velmorinSpecgramCreate(engine.get(), specgram.get(), 5));
+    for (const long count : {huge, LONG_MAX}) {
+        EXPECT_FALSE(velmorinSourceCreate(engine.get(), source.get(), count));
+        EXPECT_FALSE(velmorinSourceCreateF0(engine.get(), source.get(), count));
+        EXPECT_FALSE(velmorinSourceCreateAperiodicity(engine.get(), source.get(), count));
+        EXPECT_FALSE(velmorinSourceCreateF0Candidates(engine.get(), source.get(), count));
+        EXPECT_FALSE(velmorinSpecgramCreate(engine.get(), specgram.get(), count));
+    }
+    EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), 7);
+    EXPECT_EQ(velmorinSourceGetAperiodicityNumFrames(source.get()), 7);
+    EXPECT_EQ(velmorinSpecgramGetNumFrames(specgram.get()), 5);
+    EXPECT_TRUE(velmorinSourceCreateF0Candidates(engine.get(), source.get(), 3));
+}
+
+TEST_F(VowelRecords, ConversionFactorsOutsideAHundredfoldAreRefused)
+{
+    analyse();
+    Async async(velmorinAsyncInitialize(
+        engine.get(), 0, [](VelmorinAsync, vzCallbackType, void *, void *) { return vzBool(1); }, nullptr));
+    const struct {
+        double pitch, frequency, time;
+    } bad[] = {{nan, 1.0, 1.0},  {1.0, nan, 1.0}, {1.0, 1.0, nan},   {1.0, 1.0, 1e6},
+               {1.0, 1.0, -1.0}, {0.0, 1.0, 1.0}, {1.0, 0.001, 1.0}, {inf, 1.0, 1.0}};
+    for (const auto &f : bad) {
+        SCOPED_TRACE(testing::Message() << f.pitch << " " << f.frequency << " " << f.time);
+        EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), f.pitch, f.frequency,
+                                          f.time));
+        EXPECT_FALSE(velmorinSynthComputeAsync(async.get(), source.get(), specgram.get(), synth.get(), f.pitch,
+                                               f.frequency, f.time));
+        EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_INITIAL);
+    }
+    EXPECT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 100.0, 0.01, 2.0));
+    EXPECT_FALSE(velmorinNormalizeSynthWave(engine.get(), synth.get(), nan));
+    EXPECT_FALSE(velmorinNormalizeSynthWave(engine.get(), synth.get(), 0.0));
+    EXPECT_TRUE(velmorinNormalizeSynthWave(engine.get(), synth.get(), 0.5));
+}
+
+TEST_F(VowelRecords, ValuesSetFrameByFrameMustBeNumbers)
+{
+    analyse();
+    const long frame = 10;
+    double f0 = 0.0, uvf0 = 0.0, candidate = 0.0;
+    ASSERT_TRUE(velmorinSourceGetF0(engine.get(), source.get(), frame, &f0));
+    ASSERT_TRUE(velmorinSourceGetUnvoicedF0(engine.get(), source.get(), frame, &uvf0));
+    ASSERT_TRUE(velmorinSourceCreateF0Candidates(engine.get(), source.get(), 2));
+    for (const double value : {nan, inf, -inf, 1e300}) {
+        EXPECT_FALSE(velmorinSourceSetF0(engine.get(), source.get(), frame, value)) << value;
+        EXPECT_FALSE(velmorinSourceSetUnvoicedF0(engine.get(), source.get(), frame, value)) << value;
+        EXPECT_FALSE(velmorinSourceSetF0Candidate(engine.get(), source.get(), frame, 0, value)) << value;
+    }
+    double now = -1.0;
+    ASSERT_TRUE(velmorinSourceGetF0(engine.get(), source.get(), frame, &now));
+    EXPECT_EQ(now, f0);
+    ASSERT_TRUE(velmorinSourceGetUnvoicedF0(engine.get(), source.get(), frame, &now));
+    EXPECT_EQ(now, uvf0);
+    ASSERT_TRUE(velmorinSourceGetF0Candidate(engine.get(), source.get(), frame, 0, &candidate));
+    EXPECT_EQ(candidate, 0.0);
+
+    const long width = velmorinSourceGetAperiodicityFrequencyLength(source.get());
+    ASSERT_GE(width, 2);
+    std::vector<double> row(static_cast<size_t>(width)), spoiled(static_cast<size_t>(width), 0.5);
+    ASSERT_TRUE(velmorinSourceGetAperiodicity(engine.get(), source.get(), frame, row.data(), width));
+    spoiled.back() = nan;
+    EXPECT_FALSE(velmorinSourceSetAperiodicity(engine.get(), source.get(), frame, spoiled.data(), width));
+    std::vector<double> after(static_cast<size_t>(width));
+    ASSERT_TRUE(velmorinSourceGetAperiodicity(engine.get(), source.get(), frame, after.data(), width));
+    EXPECT_EQ(after, row);
+
+    // Rows handed out by pointer may be written with anything: the
+    // synthesis refuses what is not a number.
+    for (double *cell : {velmorinSpecgramGetPointer(engine.get(), specgram.get(), frame),
+                         velmorinSourceGetAperiodicityPointer(engine.get(), source.get(), frame)}) {
+        ASSERT_NE(cell, nullptr);
+        const double kept = *cell;
+        *cell = nan;
+        EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+        EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_INITIAL);
+        *cell = kept;
+    }
+
+    long at = 0;
+    EXPECT_EQ(velmorinSourceQuantizePosition(engine.get(), source.get(), nan, &at), -1.0);
+    EXPECT_EQ(velmorinSourceQuantizePosition(engine.get(), source.get(), 1e300, &at), -1.0);
+    EXPECT_EQ(velmorinSourceQuantizePosition(engine.get(), source.get(), 0.0101, &at), 0.01);
+    EXPECT_EQ(at, 10);
+}
+
+TEST_F(VowelRecords, AnUnknownPlugInNameIsRefused)
+{
+    const std::string wav = dir / "vowel.wav";
+    long before = 0;
+    ASSERT_NE(velmorinGetAudioData(engine.get(), &before), nullptr);
+    for (const char *name : {"no_such_plugin", "output_wav"}) {
+        EXPECT_FALSE(velmorinReadAudioFile(engine.get(), wav.c_str(), name)) << name;
+        EXPECT_FALSE(velmorinIsSupportedAudioFile(wav.c_str(), name)) << name;
+        long after = 0;
+        EXPECT_NE(velmorinGetAudioData(engine.get(), &after), nullptr) << name;
+        EXPECT_EQ(after, before) << name;
+    }
+    for (const char *name : {"input_wav", "", static_cast<const char *>(nullptr)}) {
+        EXPECT_TRUE(velmorinReadAudioFile(engine.get(), wav.c_str(), name));
+        EXPECT_TRUE(velmorinIsSupportedAudioFile(wav.c_str(), name));
+    }
+}
+
+// ---- Parameter files ------------------------------------------------------------------
+
+void writeHeaderOnly(const std::string &path, long rate)
+{
+    VelmorinFile *file = vlfOpen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(vlfWriteHeader(file, static_cast<double>(rate)));
+    VectorPtr f0 = makeVector({100.0, 100.0});
+    ASSERT_TRUE(vlfWriteF0Chunk(file, f0.get(), 1.0, 64, 1.0));
+    ASSERT_TRUE(vlfClose(file));
+}
+
+TEST(BadValuesInFiles, AHeaderRateOutsideTheRangeIsRefused)
+{
+    ScratchDir dir;
+    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    writeHeaderOnly(dir / "fast.vlf", 2000000);
+    VelmorinFile *file = velmorinVlfOpen((dir / "fast.vlf").c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(velmorinVlfLoadHeader(file, engine.get()));
+    EXPECT_EQ(velmorinGetSamplingFrequency(engine.get()), vowelRate);
+    velmorinVlfClose(file);
+}
+
+// Chunks whose values the engine cannot use are refused, left pending, and
+// change nothing; the loop's skip moves on to the next chunk, which loads.
+TEST(BadValuesInFiles, ChunksTheEngineCannotUseStayPendingAndChangeNothing)
+{
+    ScratchDir dir;
+    const std::string path = dir / "bad.vlf";
+    {
+        VelmorinFile *file = vlfOpen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(vlfWriteHeader(file, vowelRate));
+        VectorPtr good = makeVector({100.0, 110.0, 0.0, 120.0}), notNumbers = makeVector({100.0, nan, 0.0, 120.0});
+        const auto one = [](long, long) { return 1.0; };
+        MatrixPtr spectrum = makeMatrix(4, 5, one), wide = makeMatrix(4, 5, one);
+        ASSERT_TRUE(vlfWriteF0Chunk(file, notNumbers.get(), 1.0, 64, 1.0));
+        ASSERT_TRUE(vlfWriteF0Chunk(file, good.get(), 5000.0, 64, 1.0));
+        ASSERT_TRUE(vlfWriteF0Chunk(file, good.get(), 1.0, 64, 1.0));
+        ASSERT_TRUE(dmWriteCustomChunk(file, "SPEC", 1.0, 1L << 24, 64, 1.0, wide.get()));
+        ASSERT_TRUE(dmWriteCustomChunk(file, "SPEC", 1.0, 8, 64, 1.0, spectrum.get()));
+        ASSERT_TRUE(vlfClose(file));
+    }
+    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+    Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+    VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(velmorinVlfLoadHeader(file, engine.get()));
+    char id[5];
+    long size = 0;
+    std::vector<std::string> answers;
+    while (velmorinVlfLoadChunkInfo(file, id, &size)) {
+        const bool placed = std::string(id) == "F0  " ? velmorinVlfLoadF0(file, source.get())
+                                                      : velmorinVlfLoadSpecgram(file, specgram.get());
+        answers.push_back(std::string(id) + (placed ? " placed" : " refused"));
+        if (!placed) {
+            // Still the same chunk: a second try meets it again.
+            char again[5];
+            ASSERT_TRUE(velmorinVlfLoadChunkInfo(file, again, nullptr));
+            EXPECT_STREQ(again, id);
+            velmorinVlfSkipChunk(file, size);
+        }
+    }
+    velmorinVlfClose(file);
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"F0   refused", "F0   refused", "F0   placed", "SPEC refused", "SPEC placed"}));
+    EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), 4);
+    EXPECT_EQ(engine->config.f0FrameShift, 1.0);
+    EXPECT_EQ(velmorinSpecgramGetNumFrames(specgram.get()), 4);
+    EXPECT_EQ(engine->config.FFTLength, 8);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// What the API takes at its door: the ranges of the configurations' values,
+// and the sizes that the values make of the samples before a computation or
+// a part is made, against the memory the process can have. A value outside
+// them would reach a float-to-integer conversion, an allocation that ends
+// the process, or a kernel's loop without end.
+#include <algorithm>
+#include <cmath>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "velmorinLib/velmorinPrivate.h"
+
+namespace {
+
+using namespace velmorin::api;
+
+bool within(double v, double low, double high)
+{
+    return v >= low && v <= high;
+}
+
+bool isFinite(double v)
+{
+    return std::isfinite(v);
+}
+
+// Samples a frame shift of ms milliseconds advances at the rate.
+double samplesPerFrame(double ms, double fs)
+{
+    return ms * fs / 1000.0;
+}
+
+// Frames of a shift over n samples (the engines' counts, give or take one).
+double framesOver(long n, double ms, double fs)
+{
+    return static_cast<double>(n) / samplesPerFrame(ms, fs) + 1.0;
+}
+
+constexpr double doubleBytes = sizeof(double);
+
+// Whether the view's samples and shifts make frames of whole samples.
+bool framesOfSamples(const EngineView &view, double shiftMs)
+{
+    return usableConfig(view.config) && view.wave != nullptr && view.wave->length >= 1 &&
+           shiftOfSamples(shiftMs, view.config.samplingFrequency);
+}
+
+} // namespace
+
+bool velmorin::api::usableRate(double hz)
+{
+    return within(hz, lowestRate, highestRate);
+}
+
+bool velmorin::api::usableShift(double ms)
+{
+    return ms > 0.0 && ms <= longestFrameMs;
+}
+
+bool velmorin::api::shiftOfSamples(double ms, double fs)
+{
+    return usableShift(ms) && samplesPerFrame(ms, fs) >= 1.0;
+}
+
+bool velmorin::api::usableF0(double hz)
+{
+    return isFinite(hz) && hz <= highestF0;
+}
+
+bool velmorin::api::usableFactor(double factor)
+{
+    return within(factor, lowestFactor, highestFactor);
+}
+
+bool velmorin::api::finiteValues(const double *values, long count)
+{
+    return std::all_of(values, values + count, isFinite);
+}
+
+bool velmorin::api::finiteMatrix(qvDMatrix m)
+{
+    for (long i = 0; i < m->row; i++) {
+        if (!finiteValues(m->data[i], m->col)) return false;
+    }
+    return true;
+}
+
+bool velmorin::api::usableConfig(const VelmorinConfig &c)
+{
+    return c.versionId == VZ_CONFIG_VERSION_ID && knownEngine(c.defaultEngineVersionId) &&
+           usableRate(c.samplingFrequency) && usableShift(c.frameShift) && usableShift(c.frameLength) &&
+           usableShift(c.f0FrameShift) && within(c.f0Floor, lowestF0, highestF0) &&
+           within(c.f0Ceil, lowestF0, highestF0) && c.f0Floor < c.f0Ceil && c.FFTLength >= 1 &&
+           c.FFTLength <= longestFFT;
+}
+
+bool velmorin::api::usableSpecgramConfig(const VelmorinSpecgramConfig &c)
+{
+    const unsigned long id = c.generic.engineVersionId;
+    if (c.generic.versionId != VZ_CONFIG_VERSION_ID || !knownEngine(id)) return false;
+    if (!secondGeneration(id)) return isFinite(c.lx2.eta) && isFinite(c.lx2.pc) && isFinite(c.lx2.mag);
+    const VelmorinSpecgramConfigKolvex &k = c.kolvex;
+    return isFinite(k.compensationCoefficient) && k.correctionForBlackman > 0.0 &&
+           k.correctionForBlackman <= longestWindowPeriods && isFinite(k.exponentControl) &&
+           isFinite(k.kevraniSmoothingCoefficient);
+}
+
+bool velmorin::api::usableSourceConfig(const VelmorinSourceConfigUnion &c)
+{
+    const unsigned long id = c.generic.engineVersionId;
+    if (c.generic.versionId != VZ_CONFIG_VERSION_ID || !knownEngine(id)) return false;
+    // The first generation's values are carried, not read.
+    if (!secondGeneration(id)) return true;
+    const VelmorinSourceConfigKolvexGen9 &k = c.kolvex;
+    return within(static_cast<double>(k.channelsPerOctave), 1, mostChannelsPerOctave) &&
+           within(static_cast<double>(k.numberOfHarmonicsForExtraction), 1, mostHarmonics) &&
+           within(static_cast<double>(k.numberOfHarmonicsForRefinement), 1, mostHarmonics) &&
+           isFinite(k.vuvThreshold) && isFinite(k.periodicityShaping) &&
+           within(static_cast<double>(k.numberOfF0Candidates), 1, mostCandidates) && isFinite(k.aperiodicityExponent) &&
+           within(static_cast<double>(k.aperiodicitySideMargin), 0, mostSideLags);
+}
+
+bool velmorin::api::usableSynthConfig(const VelmorinSynthConfig &c)
+{
+    return c.versionId == VZ_CONFIG_VERSION_ID && knownEngine(c.engineVersionId) &&
+           within(c.defaultF0, lowestF0, highestF0) && within(c.groupDelayStandardDeviation, 0.0, longestFrameMs) &&
+           c.groupDelayBandwidth > 0.0 && c.groupDelayBandwidth <= highestRate &&
+           within(c.cornerFrequency, 0.0, highestRate) && within(c.groupDelayFraction, 0.0, highestFactor);
+}
+
+bool velmorin::api::affordable(double bytes)
+{
+    double available = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        available = std::min(available, static_cast<double>(limit.rlim_cur));
+    }
+    return bytes >= 0.0 && bytes <= available;
+}
+
+bool velmorin::api::fitsF0(const EngineView &view, unsigned long engineVersionId)
+{
+    const VelmorinConfig &e = view.config;
+    if (!framesOfSamples(view, e.f0FrameShift)) return false;
+    const double n = static_cast<double>(view.wave->length);
+    // The samples and the analysis's copies of them, and the F0 information
+    // with the candidates of every frame (some 40 doubles a frame).
+    double bytes =
+        2.0 * n * doubleBytes + framesOver(view.wave->length, e.f0FrameShift, e.samplingFrequency) * 40.0 * doubleBytes;
+    if (!secondGeneration(engineVersionId)) {
+        // The wavelet analysis of the first generation: a complex matrix
+        // and some eight real ones, of 24 channels an octave by the samples
+        // decimated to some six times the F0 ceiling.
+        const double channels = std::ceil(std::log2(e.f0Ceil / e.f0Floor) * 24.0);
+        const double decimation = 3.0 * std::max(1.0, std::floor(e.samplingFrequency / (6.3 * e.f0Ceil)));
+        bytes += channels * (n / decimation) * (2.0 + 8.0) * doubleBytes;
+    }
+    return affordable(bytes);
+}
+
+bool velmorin::api::fitsAperiodicity(const EngineView &view, long frames)
+{
+    const VelmorinConfig &e = view.config;
+    if (!framesOfSamples(view, e.f0FrameShift) || frames < 1) return false;
+    const double n = static_cast<double>(view.wave->length);
+    // The samples with their band split, stretched to the F0 target, and the
+    // aperiodicity with its intermediate grid.
+    const double bins = static_cast<double>(e.FFTLength / 2 + 1);
+    return affordable(5.5 * n * doubleBytes + 2.0 * static_cast<double>(frames) * bins * doubleBytes);
+}
+
+bool velmorin::api::fitsSpecgram(const EngineView &view, long fftLength)
+{
+    const VelmorinConfig &e = view.config;
+    if (!framesOfSamples(view, e.frameShift) || fftLength < 2 || fftLength > longestFFT) return false;
+    const double frames = framesOver(view.wave->length, e.frameShift, e.samplingFrequency);
+    return affordable(2.0 * static_cast<double>(view.wave->length) * doubleBytes +
+                      frames * static_cast<double>(fftLength / 2 + 1) * doubleBytes);
+}
+
+bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
+                              const Rates &rates)
+{
+    const VelmorinConfig &e = view.config;
+    const qvDMatrix sgram = specgram->n2sgram.get();
+    const long frames = sgram != nullptr ? sgram->row : 0, bins = sgram != nullptr ? sgram->col : 0;
+    if (!usableConfig(e) || frames < 1 || bins < 2 || 2 * (bins - 1) > longestFFT || !usableFactor(rates.pitch) ||
+        !usableFactor(rates.frequencyAxis) || !usableFactor(rates.timeAxis)) {
+        return false;
+    }
+    // Rows handed out to be written may hold anything.
+    if (!finiteMatrix(sgram) || (source->ap != nullptr && !finiteMatrix(source->ap.get()))) return false;
+    // The wave of (frames - 1) shifts at the time stretch, and its copy.
+    const double samples =
+        static_cast<double>(frames - 1) * samplesPerFrame(e.frameShift, e.samplingFrequency) * rates.timeAxis + 1.0;
+    return affordable(2.0 * samples * doubleBytes);
+}
