@@ -17,7 +17,7 @@ void removeTemporariesAndEnd(int signal)
 {
     const int savedErrno = errno;
     qv::temporaries::removeAll();
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
@@ -34,7 +34,7 @@ void removeTemporariesAndEnd(int signal)
 // true unless the system refused.
 bool replaceDefault(int signal, const struct sigaction &handling)
 {
-    struct sigaction current{};
+    struct sigaction current {};
     if (sigaction(signal, nullptr, &current) != 0) return false;
     const bool isDefault = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
     return !isDefault || sigaction(signal, &handling, nullptr) == 0;
@@ -44,7 +44,7 @@ bool replaceDefault(int signal, const struct sigaction &handling)
 
 int qvRemoveTemporariesOnSignals(void)
 {
-    struct sigaction cleanUp{};
+    struct sigaction cleanUp {};
     cleanUp.sa_handler = removeTemporariesAndEnd;
     sigemptyset(&cleanUp.sa_mask);
     // One clean-up at a time: another of these signals waits for the first
@@ -52,7 +52,7 @@ int qvRemoveTemporariesOnSignals(void)
     for (int signal : endingSignals) sigaddset(&cleanUp.sa_mask, signal);
     bool set = true;
     for (int signal : endingSignals) set = replaceDefault(signal, cleanUp) && set;
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     set = replaceDefault(SIGXFSZ, ignore) && set;

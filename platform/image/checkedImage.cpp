@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,10 +63,14 @@ std::string refusalOf(const DeclaredImage &image, const char *path)
     const long long width = image.width;
     const long long height = image.height;
     if (width > decodedPixelLimit || height > decodedPixelLimit || width * height > decodedPixelLimit) {
-        return formatted("%s: a picture of %lld x %lld pixels is larger than the %lld pixels an image may have",
-                         path, width, height, static_cast<long long>(decodedPixelLimit));
+        return formatted("%s: a picture of %lld x %lld pixels is larger than the %lld pixels an image may have", path,
+                         width, height, static_cast<long long>(decodedPixelLimit));
     }
     if (!image.fits) return formatted("%s: file too short for a picture of %lld x %lld pixels", path, width, height);
+    if (image.passes > decodedPassPixelLimit / std::max(width * height, 1LL)) {
+        return formatted("%s: %lld scans over a picture of %lld x %lld pixels are more than a decoder is let make",
+                         path, static_cast<long long>(image.passes), width, height);
+    }
     return {};
 }
 

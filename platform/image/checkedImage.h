@@ -19,8 +19,8 @@ namespace qv::image {
 constexpr long long imageFileByteLimit = 1LL << 28;
 
 struct CheckedImage {
-    int type = -1;        // the format found, once the file was read
-    std::string refusal;  // why the file is refused, empty when it is not
+    int type = -1;       // the format found, once the file was read
+    std::string refusal; // why the file is refused, empty when it is not
 };
 
 // Reads and checks the file without decoding it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "platform/image/archInstance.h"
@@ -14,6 +15,11 @@ constexpr uint64_t unbounded = std::numeric_limits<uint64_t>::max();
 uint64_t product(uint64_t a, uint64_t b)
 {
     return b != 0 && a > unbounded / b ? unbounded : a * b;
+}
+
+uint64_t sum(uint64_t a, uint64_t b)
+{
+    return a > unbounded - b ? unbounded : a + b;
 }
 
 // A file's bytes read as integers of either byte order; a read past the end
@@ -44,6 +50,13 @@ public:
             value = value << 8 | b;
         }
         return value;
+    }
+    // The offset of the first byte of that value from offset on, or size().
+    uint64_t find(unsigned char value, uint64_t offset) const
+    {
+        if (offset >= size_) return size_;
+        const void *found = std::memchr(data_ + offset, value, size_ - offset);
+        return found != nullptr ? static_cast<uint64_t>(static_cast<const unsigned char *>(found) - data_) : size_;
     }
     bool isShort() const { return short_; }
 
@@ -97,9 +110,11 @@ DeclaredImage png(const Bytes &bytes)
     return image;
 }
 
-// BMP: the file and information headers. Plain and bit-field rows are all
-// in the file (the last row's padding may be missing); run-length coded rows
-// may end early, so those always fit.
+// BMP: the file and information headers, the latter of one of the sizes its
+// versions have, the colour table and the pixels' offset: a decoder reads
+// (and skips) as many bytes as the headers claim, so they must be in the
+// file. Plain and bit-field rows are all in the file (the last row's padding
+// may be missing); run-length coded rows may end early, so those always fit.
 DeclaredImage bmp(const Bytes &bytes)
 {
     const uint64_t offset = bytes.le(10, 4);
@@ -108,27 +123,35 @@ DeclaredImage bmp(const Bytes &bytes)
     int64_t height = 0;
     uint64_t bits = 0;
     uint64_t compression = 0;
+    uint64_t tableBytes = 0;
+    static const uint64_t versionSizes[] = {40, 52, 56, 64, 108, 124};
     if (headerSize == 12) {
         width = static_cast<int64_t>(bytes.le(18, 2));
         height = static_cast<int64_t>(bytes.le(20, 2));
         bits = bytes.le(24, 2);
-    } else if (headerSize >= 40) {
+        tableBytes = bits <= 8 ? 3u << bits : 0;
+    } else if (std::find(std::begin(versionSizes), std::end(versionSizes), headerSize) != std::end(versionSizes)) {
         width = static_cast<int32_t>(bytes.le(18, 4));
         height = static_cast<int32_t>(bytes.le(22, 4));
         bits = bytes.le(28, 2);
         compression = bytes.le(30, 4);
+        const uint64_t colours = bytes.le(46, 4);
+        tableBytes = 4 * (colours != 0 ? colours : bits <= 8 ? 1u << bits : 0);
     }
     // A negative height stands for rows stored top row first.
     height = height < 0 ? -height : height;
-    if (bytes.isShort() || width <= 0 || height == 0) return damaged(kBmp, "damaged BMP header");
+    if (bytes.isShort() || width <= 0 || height == 0 || !bytes.has(14 + headerSize, tableBytes) ||
+        offset > bytes.size()) {
+        return damaged(kBmp, "damaged BMP header");
+    }
     DeclaredImage image = declared(kBmp, static_cast<uint64_t>(width), static_cast<uint64_t>(height));
     const bool runLength = compression == 1 || compression == 2;
     if (!runLength) {
         const uint64_t lineBits = product(static_cast<uint64_t>(width), bits);
         const uint64_t lastRow = (lineBits + 7) / 8;
         const uint64_t stride = (lineBits + 31) / 32 * 4;
-        const uint64_t needed = product(stride, static_cast<uint64_t>(height) - 1) + lastRow;
-        const uint64_t carried = offset < bytes.size() ? bytes.size() - offset : 0;
+        const uint64_t needed = sum(product(stride, static_cast<uint64_t>(height) - 1), lastRow);
+        const uint64_t carried = bytes.size() - offset;
         image.fits = fitsIn(product(image.width, image.height), needed, carried);
     }
     return image;
@@ -170,6 +193,8 @@ DeclaredImage gif(const Bytes &bytes)
         } else if (introducer == 0x2C && bytes.has(at, 11)) {
             const uint64_t frameWidth = bytes.le(at + 5, 2);
             const uint64_t frameHeight = bytes.le(at + 7, 2);
+            // Decoders make a picture of each frame, which cannot be empty.
+            if (frameWidth == 0 || frameHeight == 0) return damaged(kGif, "empty GIF frame");
             width = std::max(width, bytes.le(at + 1, 2) + frameWidth);
             height = std::max(height, bytes.le(at + 3, 2) + frameHeight);
             uint64_t carried = 0;
@@ -180,6 +205,7 @@ DeclaredImage gif(const Bytes &bytes)
             break; // the trailer, or bytes a decoder stops at
         }
     }
+    if (width == 0 || height == 0) return damaged(kGif, "GIF file without a picture");
     DeclaredImage image = declared(kGif, width, height);
     const uint64_t pixels = width * height;
     image.fits = framesFit && fitsIn(pixels, pixels, product(pixelsPerByte, bytes.size()));
@@ -191,45 +217,71 @@ bool isFrameMarker(unsigned marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// JPEG: the frame header. Every block of the component that covers the most
-// pixels per block takes a bit at least (its first DC code); samples of a
-// lossless frame take a bit each. Arithmetic coding has no such floor.
+// A JPEG frame header (SOFn) whose length field is at offset.
+DeclaredImage jpegFrame(const Bytes &bytes, uint64_t at, unsigned marker)
+{
+    const uint64_t height = bytes.be(at + 3, 2);
+    const uint64_t width = bytes.be(at + 5, 2);
+    const unsigned components = bytes.byte(at + 7);
+    unsigned widest = 1;
+    unsigned narrowest = 16;
+    for (unsigned i = 0; i < components; i++) {
+        const unsigned sampling = bytes.byte(at + 9 + 3 * i);
+        const unsigned area = (sampling >> 4) * (sampling & 15);
+        widest = std::max(widest, area);
+        narrowest = std::min(narrowest, area);
+    }
+    // A height of 0 is given later (a DNL marker), which decoders refuse.
+    if (bytes.isShort() || width == 0 || height == 0 || components == 0 || narrowest == 0) {
+        return damaged(kJpeg, "damaged JPEG frame header");
+    }
+    // The system's decoder, fed a damaged arithmetic-coded file piece by
+    // piece, can spin without end; such files are rare enough to refuse.
+    if (marker >= 0xC9) return damaged(kJpeg, "arithmetic-coded JPEG, which is not decoded");
+    DeclaredImage image = declared(kJpeg, width, height);
+    const bool lossless = (marker & 3) == 3;
+    const uint64_t pixelsPerBit = lossless ? 1 : 64 * widest / narrowest;
+    const uint64_t pixels = width * height;
+    image.fits = fitsIn(pixels, pixels, product(8 * pixelsPerBit, bytes.size()));
+    return image;
+}
+
+// The offset of the next marker after a scan's coded data from offset: the
+// next 0xFF that is neither a stuffed 0xFF byte nor a restart marker.
+uint64_t afterCodedData(const Bytes &bytes, uint64_t offset)
+{
+    for (uint64_t at = bytes.find(0xFF, offset); bytes.has(at, 2); at = bytes.find(0xFF, at + 1)) {
+        const unsigned next = bytes.byte(at + 1);
+        if (next != 0 && (next < 0xD0 || next > 0xD7)) return at;
+    }
+    return bytes.size();
+}
+
+// JPEG: the frame header and the scans. Every block of the component that
+// covers the most pixels per block takes a bit at least (its first DC code);
+// samples of a lossless frame take a bit each. Each scan is a pass of the
+// decoder over its part of the picture.
 DeclaredImage jpeg(const Bytes &bytes)
 {
-    for (uint64_t at = 2; bytes.has(at, 2);) {
-        if (bytes.byte(at) != 0xFF) return damaged(kJpeg, "damaged JPEG marker");
+    DeclaredImage image = damaged(kJpeg, "no JPEG frame header before the first scan");
+    int64_t scans = 0;
+    for (uint64_t at = 2; bytes.has(at, 2) && bytes.byte(at) == 0xFF;) {
         while (bytes.has(at, 1) && bytes.byte(at) == 0xFF) at++;
         const unsigned marker = bytes.byte(at++);
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
-        if (marker == 0xD9 || marker == 0xDA) break;
         const uint64_t length = bytes.be(at, 2);
-        if (length < 2) break;
-        if (!isFrameMarker(marker)) {
-            at += length;
+        if (marker == 0xD9 || length < 2) break;
+        if (marker == 0xDA) {
+            if (image.damage != nullptr) break;
+            scans++;
+            at = afterCodedData(bytes, at + length);
             continue;
         }
-        const uint64_t height = bytes.be(at + 3, 2);
-        const uint64_t width = bytes.be(at + 5, 2);
-        const unsigned components = bytes.byte(at + 7);
-        unsigned widest = 1;
-        unsigned narrowest = 16;
-        for (unsigned i = 0; i < components; i++) {
-            const unsigned sampling = bytes.byte(at + 9 + 3 * i);
-            const unsigned area = (sampling >> 4) * (sampling & 15);
-            widest = std::max(widest, area);
-            narrowest = std::min(narrowest, area);
-        }
-        // A height of 0 is given later (a DNL marker), which decoders refuse.
-        if (bytes.isShort() || width == 0 || height == 0 || components == 0 || narrowest == 0) break;
-        DeclaredImage image = declared(kJpeg, width, height);
-        const bool lossless = (marker & 3) == 3;
-        const bool arithmetic = marker >= 0xC9;
-        const uint64_t pixelsPerBit = lossless ? 1 : 64 * widest / narrowest;
-        const uint64_t pixels = width * height;
-        if (!arithmetic) image.fits = fitsIn(pixels, pixels, product(8 * pixelsPerBit, bytes.size()));
-        return image;
+        if (isFrameMarker(marker) && image.damage != nullptr) image = jpegFrame(bytes, at, marker);
+        at += length;
     }
-    return damaged(kJpeg, "no JPEG frame header");
+    image.passes = std::max<int64_t>(scans, 1);
+    return image;
 }
 
 // TIFF: the first directory, the one decoders read. The coded strips of
@@ -242,9 +294,9 @@ struct TiffLayout {
 uint64_t tiffRatio(uint64_t compression)
 {
     switch (compression) {
-    case 1: return 1;        // none
-    case 32773: return 64;   // PackBits: 2 bytes repeat one 128 times
-    case 5: return 4096;     // LZW
+    case 1: return 1;      // none
+    case 32773: return 64; // PackBits: 2 bytes repeat one 128 times
+    case 5: return 4096;   // LZW
     case 8:
     case 32946: return 1032; // deflate
     default: return unbounded;
@@ -271,13 +323,16 @@ DeclaredImage tiff(const Bytes &bytes, TiffLayout layout)
         if (k == tagCount || counts[k] != 0) continue;
         // BYTE, SHORT, LONG and LONG8 and their signed twins.
         const uint64_t type = number(at + 2, 2);
-        const int valueBytes = type == 1 || type == 6 ? 1 : type == 3 || type == 8 ? 2 : type == 4 || type == 9 ? 4
-                             : type == 16 || type == 17 ? 8 : 0;
+        const int valueBytes = type == 1 || type == 6     ? 1
+                               : type == 3 || type == 8   ? 2
+                               : type == 4 || type == 9   ? 4
+                               : type == 16 || type == 17 ? 8
+                                                          : 0;
         const uint64_t count = number(at + 4, offsetBytes);
         if (valueBytes == 0 || count == 0) return damaged(kTiff, "damaged TIFF image directory");
         const uint64_t valueAt = at + 4 + static_cast<uint64_t>(offsetBytes);
-        const bool inline_ = product(count, static_cast<uint64_t>(valueBytes)) <= static_cast<uint64_t>(offsetBytes);
-        values[k] = number(inline_ ? valueAt : number(valueAt, offsetBytes), valueBytes);
+        const bool inPlace = product(count, static_cast<uint64_t>(valueBytes)) <= static_cast<uint64_t>(offsetBytes);
+        values[k] = number(inPlace ? valueAt : number(valueAt, offsetBytes), valueBytes);
         counts[k] = count;
     }
     const uint64_t width = values[widthTag];

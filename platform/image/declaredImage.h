@@ -16,6 +16,9 @@ constexpr int64_t decodedPixelLimit = int64_t{1} << 25;
 // Pictures this small are decoded whatever the file's length (a damaged file
 // shows what it holds), being cheap either way.
 constexpr int64_t smallPicturePixels = int64_t{1} << 22;
+// The most pixels a decoder is let visit: 64 passes over the largest
+// picture (a progressive JPEG goes over its picture once a scan).
+constexpr int64_t decodedPassPixelLimit = decodedPixelLimit * 64;
 
 struct DeclaredImage {
     int type = -1;                // kPng ... kTiff; -1 for any other content
@@ -25,9 +28,10 @@ struct DeclaredImage {
     // False when a picture larger than a small one is declared by a file too
     // short to carry it even at its format's densest coding (a BMP's plain
     // rows, a PNG's deflate at its best ratio, one bit per JPEG block, ...).
-    // Codings without such a bound (RLE bitmaps, arithmetic-coded JPEG, some
-    // TIFF compressions) always fit.
+    // Codings without such a bound (RLE bitmaps, some TIFF compressions)
+    // always fit.
     bool fits = true;
+    int64_t passes = 1; // the decoder's passes over the picture
 };
 
 // The declaration of the bytes of a whole file.

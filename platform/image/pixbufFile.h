@@ -13,8 +13,8 @@ namespace qv::image {
 // from the content), or null.
 inline GdkPixbuf *pixbufOfBytes(const unsigned char *bytes, size_t size, const char *format)
 {
-    GdkPixbufLoader *loader = format != nullptr ? gdk_pixbuf_loader_new_with_type(format, nullptr)
-                                                : gdk_pixbuf_loader_new();
+    GdkPixbufLoader *loader =
+        format != nullptr ? gdk_pixbuf_loader_new_with_type(format, nullptr) : gdk_pixbuf_loader_new();
     if (loader == nullptr) return nullptr;
     const bool fed = gdk_pixbuf_loader_write(loader, bytes, size, nullptr);
     // A loader is closed even after a failure, before it goes.
@@ -37,7 +37,8 @@ inline GdkPixbuf *pixbufOfFile(const char *path)
     if (file == nullptr) return nullptr;
     std::vector<unsigned char> bytes;
     unsigned char chunk[1 << 16];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     const bool read = std::ferror(file) == 0;
     std::fclose(file);
     return read ? pixbufOfBytes(bytes.data(), bytes.size(), nullptr) : nullptr;

@@ -110,7 +110,10 @@ private:
     bool waited_ = false;
 };
 
-void handled() { qvRemoveTemporariesOnSignals(); }
+void handled()
+{
+    qvRemoveTemporariesOnSignals();
+}
 
 TEST(AtomicFileSignals, EndingSignalsRemoveEveryTemporaryAndStillEndTheProgram)
 {

@@ -55,9 +55,9 @@ Bytes tiffFile(uint32_t width, uint32_t height, uint16_t compression, size_t dat
     const struct {
         uint16_t tag, type;
         uint32_t value;
-    } entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, compression},
-                   {262, 3, 1},     {273, 4, 0},      {277, 3, 1},      {278, 4, height},
-                   {279, 4, static_cast<uint32_t>(dataBytes)}};
+    } entries[] = {{256, 4, width},       {257, 4, height}, {258, 3, 8},
+                   {259, 3, compression}, {262, 3, 1},      {273, 4, 0},
+                   {277, 3, 1},           {278, 4, height}, {279, 4, static_cast<uint32_t>(dataBytes)}};
     const size_t count = std::size(entries);
     const size_t data = 8 + 2 + count * 12 + 4;
     Bytes bytes(data + dataBytes, 0);
@@ -103,6 +103,21 @@ Bytes patchedJpeg(const ScratchDir &dir, uint16_t width, uint16_t height)
     return bytes;
 }
 
+// A progressive JPEG of one grey component, 5000 x 5000 pixels, in as many
+// scans as given, with coded bytes enough to carry the picture.
+Bytes scannedJpeg(int scans)
+{
+    Bytes bytes = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0x13, 0x88, 0x13, 0x88, 1, 1, 0x11, 0};
+    const size_t coded = 50000 / static_cast<size_t>(scans) + 1;
+    for (int i = 0; i < scans; i++) {
+        const Bytes scan = {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), scan.begin(), scan.end());
+        bytes.insert(bytes.end(), coded, 0);
+    }
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+}
+
 // Opens a file for reading; the refusal, or "" when it opened.
 std::string refusalOf(const std::string &path)
 {
@@ -138,6 +153,8 @@ TEST(ImageLimits, HugeOrUncarriedPicturesAreRefusedBeforeDecoding)
         {"huge.tif", tiffFile(20000, 20000, 1, 16), "larger than"},
         {"short.tif", tiffFile(3000, 3000, 1, 300), "file too short"},
         {"deflated.tif", tiffFile(3000, 3000, 8, 300), "file too short"},
+        // Each scan is a pass over the picture.
+        {"scans.jpg", scannedJpeg(1000), "1000 scans over a picture of 5000 x 5000 pixels are more than"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +165,33 @@ TEST(ImageLimits, HugeOrUncarriedPicturesAreRefusedBeforeDecoding)
         EXPECT_TRUE(contains(refusal, path)) << refusal;
         EXPECT_EQ(arch()->is_supported(path.c_str()), 0);
     }
+}
+
+// A damaged arithmetic-coded JPEG of 3 x 2 pixels (found by the fuzzer): fed
+// to the system's decoder piece by piece it spins for minutes.
+TEST(ImageLimits, ArithmeticCodedJpegIsRefused)
+{
+    const std::string hex =
+        "ffd8ffe000104a46494600010100000100010000ffdb004300100b0c0e0c0a100e0d0e1211101318281a181616183123"
+        "251d283a333d3c3933383740485c4e404457453738506d51575f626768643e4d71797064010000e163ffdb0043011112"
+        "121815182f1a1a2f63423742636363636363636363636363636363636363636363636363636363636363636363636363"
+        "6363636363636363636363636363ffc90011080002000303012200021101031101ffffffffffffffffffffda000c0301"
+        "0002110311007fd9";
+    Bytes bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    ScratchDir dir;
+    writeBytes(dir / "arithmetic.jpg", bytes);
+    EXPECT_EQ(refusalOf(dir / "arithmetic.jpg"),
+              dir / "arithmetic.jpg" + ": arithmetic-coded JPEG, which is not decoded");
+}
+
+TEST(ImageLimits, FewScansPass)
+{
+    ScratchDir dir;
+    writeBytes(dir / "few.jpg", scannedJpeg(8));
+    EXPECT_EQ(arch()->is_supported((dir / "few.jpg").c_str()), 1);
 }
 
 TEST(ImageLimits, OnlyTheOfferedFormatsAreDecodedWhateverTheName)
@@ -214,8 +258,26 @@ TEST(ImageLimits, DeclaredPictures)
     Bytes topDown = plainBmp(4, -3, 24, 36, 0);
     Bytes bigTiff = {'M', 'M', 0, 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 2};
     for (uint16_t tag : {256, 257}) {
-        const Bytes entry = {static_cast<unsigned char>(tag >> 8), static_cast<unsigned char>(tag), 0, 3,
-                             0, 0, 0, 0, 0, 0, 0, 1, 0, static_cast<unsigned char>(tag == 256 ? 7 : 5), 0, 0, 0, 0, 0, 0};
+        const Bytes entry = {static_cast<unsigned char>(tag >> 8),
+                             static_cast<unsigned char>(tag),
+                             0,
+                             3,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1,
+                             0,
+                             static_cast<unsigned char>(tag == 256 ? 7 : 5),
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0};
         bigTiff.insert(bigTiff.end(), entry.begin(), entry.end());
     }
     const struct {
@@ -232,8 +294,8 @@ TEST(ImageLimits, DeclaredPictures)
         {"one row short", plainBmp(3000, 2000, 24, 3000 * 3 * 1999, 0), 1, 3000, 2000, false, false},
         {"frame beyond the screen", gifFile(10, 10, 30, 20), 3, 30, 20, true, false},
         {"big-endian BigTIFF", bigTiff, 4, 7, 5, true, false},
-        {"no IHDR", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'D', 'A', 'T'}, 0, 0, 0,
-         true, true},
+        {"no IHDR", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'D', 'A', 'T'}, 0, 0, 0, true,
+         true},
         {"no frame before the scan", Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, 2, 0, 0, true, true},
         {"TIFF without a size", tiffFile(0, 5, 1, 5), 4, 0, 0, true, true},
         {"no image", Bytes{'P', '6'}, -1, 0, 0, true, false},
