@@ -60,7 +60,9 @@ inline int claim(const char *path)
             !slot.state.compare_exchange_strong(state, state | stateWriting, std::memory_order_acquire)) {
             continue;
         }
-        for (size_t k = 0; k <= length; k++) slot.path[k].store(path[k], std::memory_order_relaxed);
+        // Releasing stores: a reader that sees one of them also sees the
+        // claim before it, and so knows the slot changed under its copy.
+        for (size_t k = 0; k <= length; k++) slot.path[k].store(path[k], std::memory_order_release);
         return i;
     }
     return -1;
@@ -100,10 +102,10 @@ inline void removeAll()
             if ((before & stateMask) == stateFree) break;
             if ((before & stateMask) == stateLive) {
                 size_t k = 0;
-                while (k + 1 < PATH_MAX && (path[k] = slot.path[k].load(std::memory_order_relaxed)) != '\0') k++;
+                // Acquiring loads: the second look at the state comes after them.
+                while (k + 1 < PATH_MAX && (path[k] = slot.path[k].load(std::memory_order_acquire)) != '\0') k++;
                 path[k] = '\0';
-                std::atomic_thread_fence(std::memory_order_acquire);
-                if (slot.state.load(std::memory_order_relaxed) == before) {
+                if (slot.state.load() == before) {
                     unlink(path);
                     break;
                 }
