@@ -20,16 +20,18 @@ namespace {
 template <class... Args>
 std::string formatted(const char *format, Args... args)
 {
-    char text[1024];
-    std::snprintf(text, sizeof text, format, args...);
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.pop_back();
     return text;
 }
 
 // The whole of a regular file no longer than the limit, or false with the
-// reason.
+// reason. Opened without waiting, so that a FIFO is refused, not waited on.
 bool readWhole(const char *path, std::vector<unsigned char> *bytes, std::string *refusal)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *refusal = formatted("cannot open image file %s: %s", path, std::strerror(errno));
         return false;

@@ -4,6 +4,7 @@
 // message before anything is allocated for it.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -230,6 +231,9 @@ TEST(ImageLimits, OnlyTheOfferedFormatsAreDecodedWhateverTheName)
     }
     EXPECT_TRUE(contains(refusalOf(dir / "missing.png"), "cannot open image file"));
     EXPECT_EQ(refusalOf(dir.path()), dir.path() + " is not an image file");
+    // A FIFO no one writes to is refused at once, not waited on.
+    ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(refusalOf(dir / "pipe.png"), dir / "pipe.png" + " is not an image file");
 }
 
 TEST(ImageLimits, LargePicturesTheirFilesCarryAreDecoded)
