@@ -232,7 +232,10 @@ DeclaredImage jpegFrame(const Bytes &bytes, uint64_t at, unsigned marker)
         narrowest = std::min(narrowest, area);
     }
     // A height of 0 is given later (a DNL marker), which decoders refuse.
-    if (bytes.isShort() || width == 0 || height == 0 || components == 0 || narrowest == 0) {
+    // Grey, colour and CMYK pictures have 1, 3 and 4 components; a
+    // progressive decoder keeps every component's coefficients.
+    if (bytes.isShort() || width == 0 || height == 0 || (components != 1 && components != 3 && components != 4) ||
+        narrowest == 0) {
         return damaged(kJpeg, "damaged JPEG frame header");
     }
     // The system's decoder, fed a damaged arithmetic-coded file piece by

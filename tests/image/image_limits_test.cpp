@@ -301,6 +301,9 @@ TEST(ImageLimits, DeclaredPictures)
         {"no IHDR", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'D', 'A', 'T'}, 0, 0, 0, true,
          true},
         {"no frame before the scan", Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, 2, 0, 0, true, true},
+        {"two JPEG components",
+         Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 14, 8, 0, 2, 0, 2, 2, 1, 0x11, 0, 2, 0x11, 0, 0xFF, 0xD9}, 2, 0, 0, true,
+         true},
         {"TIFF without a size", tiffFile(0, 5, 1, 5), 4, 0, 0, true, true},
         {"no image", Bytes{'P', '6'}, -1, 0, 0, true, false},
     };
