@@ -1,6 +1,7 @@
 // Atomic files opened, written and committed or given up by several threads
 // at once, more of them open together than the list of temporaries has
 // places: each file ends whole or not at all, and no temporary is left.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +16,14 @@
 
 namespace {
 
+template <class... Args>
+std::string text(const char *format, Args... args)
+{
+    char written[64];
+    std::snprintf(written, sizeof written, format, args...);
+    return written;
+}
+
 TEST(AtomicFileThreads, WritersTogetherEachKeepTheirOwnTemporary)
 {
     ScratchDir dir;
@@ -27,9 +36,9 @@ TEST(AtomicFileThreads, WritersTogetherEachKeepTheirOwnTemporary)
             for (int round = 0; round < rounds; round++) {
                 std::vector<qv::AtomicFile> files(openAtOnce);
                 for (int i = 0; i < openAtOnce; i++) {
-                    const std::string path = dir / ("w" + std::to_string(t) + "_" + std::to_string(i));
+                    const std::string path = dir / text("w%d_%d", t, i);
                     ASSERT_TRUE(files[i].open(path.c_str(), nullptr));
-                    std::fputs(("round " + std::to_string(round)).c_str(), files[i].stream());
+                    std::fputs(text("round %d", round).c_str(), files[i].stream());
                 }
                 for (int i = 0; i < openAtOnce; i++) {
                     // The last round commits every file; others give some up.
@@ -47,8 +56,7 @@ TEST(AtomicFileThreads, WritersTogetherEachKeepTheirOwnTemporary)
     for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
         names.insert(entry.path().filename().string());
         std::ifstream in(entry.path());
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "round " + std::to_string(rounds - 1))
-            << entry.path();
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text("round %d", rounds - 1)) << entry.path();
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(threads * openAtOnce));
 }
