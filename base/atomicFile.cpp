@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <ctime>
 
 #include "base/qvAtomicFile.h"
+#include "base/temporaryRegistry.h"
 
 namespace {
 
@@ -60,9 +63,36 @@ std::string temporaryName(const std::string &target)
     return folder + "." + base + tag;
 }
 
+// Holds back, on this thread, the signals whose handler removes temporaries,
+// while a temporary is made and entered in the registry: a temporary made
+// and not yet entered would outlive the signal.
+class CleanUpSignalsHeld {
+public:
+    CleanUpSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~CleanUpSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    CleanUpSignalsHeld(const CleanUpSignalsHeld &) = delete;
+    CleanUpSignalsHeld &operator=(const CleanUpSignalsHeld &) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 } // namespace
 
 namespace qv {
+
+void AtomicFile::forgetTemporary()
+{
+    temporaries::release(slot_);
+    slot_ = -1;
+    temporary_.clear();
+}
 
 void AtomicFile::fail(int code)
 {
@@ -96,14 +126,21 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
         return direct_;
     }
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        temporary_ = temporaryName(target_);
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    int code = 0;
+    {
+        CleanUpSignalsHeld held;
+        for (int attempt = 0; attempt < 100 && fd < 0 && (code == 0 || code == EEXIST); attempt++) {
+            temporary_ = temporaryName(target_);
+            slot_ = temporaries::claim(temporary_.c_str());
+            fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            code = fd < 0 ? errno : 0;
+            if (fd < 0) forgetTemporary();
+        }
+        // A signal that ended the process meanwhile leaves this file to us.
+        if (fd >= 0 && !temporaries::markLive(slot_)) unlink(temporary_.c_str());
     }
     if (fd < 0) {
-        fail(errno);
-        temporary_.clear();
+        fail(code);
         return false;
     }
     // The new file keeps the old one's permissions (best effort: a file of
@@ -114,7 +151,7 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
         fail(errno);
         ::close(fd);
         unlink(temporary_.c_str());
-        temporary_.clear();
+        forgetTemporary();
         return false;
     }
     return true;
@@ -141,7 +178,7 @@ bool AtomicFile::commit()
     if (!direct_ && error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
     if (!direct_ && error_ != 0) unlink(temporary_.c_str());
     direct_ = false;
-    temporary_.clear();
+    forgetTemporary();
     return error_ == 0;
 }
 
@@ -152,7 +189,7 @@ void AtomicFile::discard()
     if (!direct_) unlink(temporary_.c_str());
     stream_ = nullptr;
     direct_ = standard_ = false;
-    temporary_.clear();
+    forgetTemporary();
 }
 
 } // namespace qv

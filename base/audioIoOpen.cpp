@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "base/audioIoRec.h"
+#include "base/pluginState.h"
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
 #include "base/qvOption.h"
@@ -75,6 +76,16 @@ int isPartner(qvPlugin plugin, void *data)
     if (qvGetPluginDeviceType(plugin) != wanted->deviceType || name == nullptr || strcmp(name, wanted->name) != 0)
         return 0;
     return (wanted->wantsOutput ? qvIsOutputPlugin(plugin) : qvIsInputPlugin(plugin)) ? 1 : 0;
+}
+
+// A copy of the name of the first plug-in that satisfies the predicate:
+// among the linked-in records alone (no plug-in file is opened), or in the
+// whole numbering.
+char *firstSatisfying(bool linkedInOnly, qvPluginPredicateFunc func, void *data)
+{
+    if (linkedInOnly) return qv::plugin::xfirstLinkedIn(func, data);
+    int index = 0;
+    return xqvSearchSpecificPluginFile(&index, func, data);
 }
 
 // One open attempt: the steps share the handle, the name and the code, and
@@ -380,12 +391,17 @@ char *xqvFindSuitablePlugin(int device_type, const char *filename, const char *m
 {
     if (isEmpty(mode)) return nullptr;
     qvDebug(100, "xqvFindSuitablePlugin", "device_type = %d, mode = %s\n", device_type, mode);
-    int level = priority != nullptr && *priority > 0 ? *priority : 0;
+    const int lowest = priority != nullptr && *priority > 0 ? *priority : 0;
+    int level = lowest;
     char *found = nullptr;
-    for (; level <= 4 && found == nullptr; level++) {
-        Suitable wanted{level, device_type, filename, mode[0]};
-        int index = 0;
-        found = xqvSearchSpecificPluginFile(&index, suitsFile, &wanted);
+    // The linked-in plug-ins are asked first, at every level: the plug-in
+    // files are opened only for a file none of them claims.
+    for (const bool linkedInOnly : {true, false}) {
+        for (level = lowest; level <= 4 && found == nullptr; level++) {
+            Suitable wanted{level, device_type, filename, mode[0]};
+            found = firstSatisfying(linkedInOnly, suitsFile, &wanted);
+        }
+        if (found != nullptr) break;
     }
     // After the search the level is one past the one that answered (5 for
     // none), so a caller can go on with the next level.
@@ -411,8 +427,8 @@ char *xqvFindRelatedPluginFile(const char *plugin_name)
     char *found = nullptr;
     if ((input || output) && name != nullptr) {
         Partner wanted{qvGetPluginDeviceType(plugin), name, input};
-        int index = 0;
-        found = xqvSearchSpecificPluginFile(&index, isPartner, &wanted);
+        found = firstSatisfying(true, isPartner, &wanted);
+        if (found == nullptr) found = firstSatisfying(false, isPartner, &wanted);
         if (found != nullptr) qvDebug(80, "xqvFindRelatedPluginFile", "o_plugin_name = %s\n", found);
     }
     qvFreePlugin(plugin);

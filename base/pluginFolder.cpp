@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "base/qvDebug.h"
 
@@ -43,6 +46,72 @@ const char *distrust(const std::string &path)
     return nullptr;
 }
 
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path's components, last first, to be taken from the back.
+void pushComponents(const std::string &path, std::vector<std::string> *pending)
+{
+    std::vector<std::string> components;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) components.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    pending->insert(pending->end(), components.rbegin(), components.rend());
+}
+
+// Follows a path as the system does, one component at a time: the real path
+// it leads to when every symbolic link on the way, of a folder or of the
+// file, sits in a folder only the caller or root can change (so that no one
+// else can turn it elsewhere later); else nothing, with a debug line.
+std::optional<std::string> resolvedTrusted(const std::string &path, const char *what)
+{
+    std::vector<std::string> pending;
+    pushComponents(path, &pending);
+    if (!path.starts_with('/')) {
+        char *here = getcwd(nullptr, 0);
+        if (here == nullptr) return std::nullopt;
+        pushComponents(here, &pending);
+        std::free(here);
+    }
+    std::string real; // "" is the root
+    for (int links = 0; !pending.empty();) {
+        const std::string component = std::move(pending.back());
+        pending.pop_back();
+        if (component == ".") continue;
+        if (component == "..") {
+            real.resize(std::min(real.size(), real.rfind('/')));
+            continue;
+        }
+        const std::string next = real + "/" + component;
+        struct stat info{};
+        if (lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            real = next;
+            continue;
+        }
+        if (++links > 40) {
+            qvDebug(10, caller, "plug-in %s skipped: %s leads through too many links\n", what, path.c_str());
+            return std::nullopt;
+        }
+        if (const char *reason = distrust(real.empty() ? "/" : real)) {
+            qvDebug(10, caller, "plug-in %s skipped: %s leads through the link %s, whose folder %s\n", what,
+                    path.c_str(), next.c_str(), reason);
+            return std::nullopt;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = readlink(next.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return std::nullopt;
+        const std::string text(target, static_cast<size_t>(length));
+        if (text.starts_with('/')) real.clear();
+        pushComponents(text, &pending);
+    }
+    return real.empty() ? "/" : real;
+}
+
 bool trusted(const std::string &path, const char *what)
 {
     const char *reason = distrust(path);
@@ -72,14 +141,14 @@ std::optional<std::string> searchFolder(const std::string &item)
 
 bool trustedPluginFolder(const std::string &folder)
 {
-    return trusted(folder, "folder");
+    const std::optional<std::string> real = resolvedTrusted(folder, "folder");
+    return real && trusted(*real, "folder");
 }
 
 bool trustedPluginFile(const std::string &path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return trustedPluginFolder(folder) && trusted(path, "file");
+    const std::optional<std::string> real = resolvedTrusted(path, "file");
+    return real && trusted(folderOf(*real), "folder") && trusted(*real, "file");
 }
 
 } // namespace qv::plugin

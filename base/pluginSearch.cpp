@@ -295,6 +295,23 @@ char *xqvSearchSpecificPluginFile(int *index, qvPluginPredicateFunc func, void *
     return name;
 }
 
+char *qv::plugin::xfirstLinkedIn(qvPluginPredicateFunc func, void *data)
+{
+    if (func == nullptr) return nullptr;
+    HostLock lock(hostMutex());
+    const auto &records = qvGetPluginHostData()->recList;
+    // By position: a predicate may register records while it runs.
+    for (size_t i = 0; i < records.size(); i++) {
+        if (records[i].library != nullptr) continue;
+        const std::string name = records[i].name;
+        qvPlugin plugin = qvLoadPlugin(name.c_str());
+        const bool found = plugin != nullptr && func(plugin, data) == 1;
+        qvFreePlugin(plugin);
+        if (found) return newString(name);
+    }
+    return nullptr;
+}
+
 int qvGetNumSpecificPlugin(qvPluginPredicateFunc func, void *data)
 {
     if (func == nullptr) return 0;

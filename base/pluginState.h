@@ -36,6 +36,11 @@ qvPluginHostData *existingHostData();
 // "x", "x.so" and "/p/x.so" all reduce to "x".
 std::string reducedName(const char *name);
 
+// A copy of the name of the first linked-in record that satisfies the
+// predicate, in list order, or null. Opens no plug-in file and does not walk
+// the search directories.
+char *xfirstLinkedIn(qvPluginPredicateFunc func, void *data);
+
 } // namespace qv::plugin
 
 #endif

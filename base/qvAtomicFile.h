@@ -16,8 +16,12 @@
 // base name, as the library's streams take it), which write to the standard
 // stream given to open (never closed by the commit).
 //
-// Standard C++ and POSIX only, so plug-in libraries that stand alone can
-// build it in.
+// The temporaries open now are listed where a signal handler finds them:
+// a program that calls qvRemoveTemporariesOnSignals has them removed when
+// an interrupt, a termination or a hang-up ends it. Standard C++ and POSIX
+// only, so plug-in libraries that stand alone can build it in; a library
+// that does keeps a list of its own, which the program's handler does not
+// see.
 #include <cstdio>
 #include <string>
 
@@ -56,10 +60,22 @@ private:
     int error_ = 0;
     std::string target_;
     std::string temporary_;
+    int slot_ = -1; // the temporary's place in the list the signal handler reads
 
     void fail(int code);
+    void forgetTemporary();
 };
 
 } // namespace qv
+
+// For programs that write files, called once at start: SIGINT, SIGTERM and
+// SIGHUP remove the temporaries of the atomic files open at that moment and
+// then end the process by the same signal, so its status still tells which;
+// SIGXFSZ is ignored, so that a write past the file-size limit fails like any
+// other failed write (reported, the temporary removed) instead of ending the
+// process. A signal that is already ignored or handled keeps its handling (a
+// program run under nohup stays deaf to hang-ups). 1 when every disposition
+// could be set, else 0.
+int qvRemoveTemporariesOnSignals(void);
 
 #endif

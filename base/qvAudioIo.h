@@ -77,11 +77,15 @@ int qvClosePlugin(qvPlugin plugin);
 
 // Choosing. The file name of the first plug-in, by priority 0 to 4 and then
 // search order, of the device type and direction that claims the file, or
-// null. *priority (may be null) gives the lowest priority to consider and
-// receives the found one + 1 (5 when none was found).
+// null. The linked-in plug-ins are asked first, at every priority; the
+// plug-in files are opened (and the search directories walked) only when
+// none of them claims the file. *priority (may be null) gives the lowest
+// priority to consider and receives the found one + 1 (5 when none was
+// found).
 char *xqvFindSuitablePlugin(int device_type, const char *filename, const char *mode, int *priority);
 char *xqvFindSuitablePluginFile(int device_type, const char *filename, const char *mode);
-// The plug-in of the same name and device type for the other direction.
+// The plug-in of the same name and device type for the other direction,
+// looked for among the linked-in plug-ins first, as above.
 char *xqvFindRelatedPluginFile(const char *plugin_name);
 int qvIsSupportedByPlugin(qvPlugin plugin, const char *filename);
 int qvIsSuffixSupportedByPlugin(qvPlugin plugin, const char *filename);

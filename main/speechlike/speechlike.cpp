@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/qvAtomicFile.h"
 #include "matrix/matrix.h"
 #include "tests/support/speechLike.h"
 #include "vector/vector.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: speechlike OUTPUT.wav [SECONDS]\n");
         return 1;
     }
+    qvRemoveTemporariesOnSignals();
     const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
     const long n = static_cast<long>(seconds * qvtest::speechRate);
     if (n < 1) {

@@ -19,6 +19,7 @@ struct ArchInstance {
     std::string mode;
     int writeType = -1;          // the encoder chosen when open for writing
     GdkPixbuf *pixbuf = nullptr; // the decoded file while open for reading
+    std::string refusal;         // why the last open for reading failed
 };
 
 // The type index of a suffix given with its dot (any case), or -1.

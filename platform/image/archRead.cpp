@@ -1,38 +1,12 @@
-#include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstring>
+
 #include "platform/image/archInstance.h"
-#include "platform/image/pixbufFile.h"
+#include "platform/image/checkedImage.h"
 
 namespace qv::image {
 namespace {
-
-// The type index of a format gdk-pixbuf recognised in a file's content.
-int typeOfFormat(GdkPixbufFormat *format)
-{
-    if (format == nullptr) return -1;
-    gchar *name = gdk_pixbuf_format_get_name(format);
-    int type = -1;
-    for (int i = 0; i < kTypeCount; i++) {
-        if (name != nullptr && strcmp(name, pixbufFormatName(i)) == 0) type = i;
-    }
-    g_free(name);
-    return type;
-}
-
-// The format of a readable file whose size is within the pixel limit, or null.
-GdkPixbufFormat *checkedFileFormat(const char *name)
-{
-    if (name == nullptr) return nullptr;
-    gint width = 0;
-    gint height = 0;
-    GdkPixbufFormat *format = gdk_pixbuf_get_file_info(name, &width, &height);
-    if (format == nullptr || width <= 0 || height <= 0 ||
-        static_cast<int64_t>(width) * height > QV_DIB_MAX_PIXELS) {
-        return nullptr;
-    }
-    return format;
-}
 
 bool isBareSuffix(const char *name) { return name[0] == '.' && strchr(name, '/') == nullptr; }
 
@@ -49,7 +23,7 @@ int archIsSupported(const char *name)
 {
     if (name == nullptr) return 0;
     if (isBareSuffix(name)) return typeOfSuffix(name) >= 0;
-    return checkedFileFormat(name) != nullptr;
+    return checkImageFile(name).refusal.empty();
 }
 
 int archOpen(void *instance, const char *name, const char *mode)
@@ -60,18 +34,18 @@ int archOpen(void *instance, const char *name, const char *mode)
     if (arch->pixbuf != nullptr) g_object_unref(arch->pixbuf);
     arch->pixbuf = nullptr;
     arch->writeType = -1;
+    arch->refusal.clear();
     const std::string openMode = mode != nullptr ? std::string(mode).substr(0, 8) : std::string();
     if (openMode.starts_with("w")) {
         int type = arch->typeIndex >= 0 && arch->typeIndex < kTypeCount ? arch->typeIndex : typeOfSuffix(suffixOf(name));
         if (type < 0) return 0;
         arch->writeType = type;
     } else {
-        GdkPixbufFormat *format = checkedFileFormat(name);
-        if (format == nullptr) return 0;
-        GdkPixbuf *pixbuf = pixbufOfFile(name);
-        if (pixbuf == nullptr) return 0;
-        arch->pixbuf = pixbuf;
-        arch->typeIndex = typeOfFormat(format);
+        CheckedImage checked;
+        arch->pixbuf = decodeImageFile(name, &checked);
+        arch->refusal = checked.refusal;
+        if (arch->pixbuf == nullptr) return 0;
+        arch->typeIndex = checked.type;
     }
     arch->name = name;
     arch->mode = openMode;

@@ -79,3 +79,8 @@ const char *pixbufFormatName(int type)
 } // namespace qv::image
 
 const qvDIBitmapArchRec *qvGetDIBitmapArchRec(void) { return &qv::image::archRec; }
+
+const char *qvGetDIBitmapArchRefusal(void *instance)
+{
+    return instance != nullptr ? static_cast<qv::image::ArchInstance *>(instance)->refusal.c_str() : nullptr;
+}

@@ -8,7 +8,10 @@
  * layer's table from that table's third slot on, with empty places where the
  * plug-in record has slots this back end does not need.
  *
- * Reading: open(name, "r") decodes the file, get_info fills the memory layout
+ * Reading: open(name, "r") decodes the file when its content is one of the
+ * five formats and the picture it declares passes the checks of
+ * platform/image/checkedImage.h (else it fails, and
+ * qvGetDIBitmapArchRefusal tells why), get_info fills the memory layout
  * the pixels come in (top row first, blue first, BGR or BGRA), read copies
  * them into a caller's buffer of the given size. Writing: open(name, "w")
  * chooses the format by the type index or else by the name's suffix, write
@@ -51,6 +54,10 @@ typedef struct {
 extern "C" {
 #endif
 const qvDIBitmapArchRec *qvGetDIBitmapArchRec(void);
+/* Why the instance's last open for reading failed ("x.svg is not a PNG, BMP,
+ * JPEG, GIF or TIFF file", ...), or an empty text; owned by the instance,
+ * valid until its next open or free. Null for a null instance. */
+const char *qvGetDIBitmapArchRefusal(void *instance);
 #ifdef __cplusplus
 }
 #endif

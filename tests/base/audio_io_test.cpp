@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "base/qvFile.h"
 #include "base/qvPlugin.h"
+#include "tests/base/loadedLibrary.h"
 #include "tests/support/base_test_util.h"
 #include "tests/support/fakeAudioPlugin.h"
 
@@ -122,6 +124,31 @@ TEST_F(AudioIo, RelatedPluginOfTheOtherDirection)
     EXPECT_EQ(take(xqvFindRelatedPluginFile("wav_device")), "<null>");
     EXPECT_EQ(take(xqvFindRelatedPluginFile("missing")), "<null>");
     EXPECT_EQ(take(xqvFindRelatedPluginFile("")), "<null>");
+}
+
+// Plug-in libraries are opened only when their kind is needed: a file that
+// a linked-in plug-in claims, and a partner among the linked-in plug-ins,
+// leave the plug-in files of the search folders unopened, even when a
+// linked-in plug-in of a later priority answers.
+TEST_F(AudioIo, PluginFilesAreOpenedOnlyForFilesNoLinkedInPluginClaims)
+{
+    const std::string library = dir_ / "lazy.so";
+    std::filesystem::copy_file(std::string(QV_TEST_PLUGIN_DIR) + "/good.so", library);
+    A::settings.priority = 3;
+    B::settings.name = "fakeA";
+    B::settings.type = QV_OUTPUT_PLUGIN_TYPE;
+    A::registerRecord();
+    B::registerRecord("fakeA_out");
+    EXPECT_EQ(take(xqvFindSuitablePluginFile(0, "x.fk", "r")), "fakeA");
+    EXPECT_EQ(take(xqvFindSuitablePluginFile(0, "x.fk", "w")), "fakeA_out");
+    EXPECT_EQ(take(xqvFindRelatedPluginFile("fakeA")), "fakeA_out");
+    qvPlugin opened = open(nullptr, "x.fk", "r");
+    EXPECT_NE(opened, nullptr);
+    qvCloseFilePlugin(opened);
+    EXPECT_FALSE(isLibraryLoaded(library));
+    // Nothing linked in claims this one: the plug-in files are asked.
+    EXPECT_EQ(take(xqvFindSuitablePluginFile(0, "x.other", "r")), "<null>");
+    EXPECT_TRUE(isLibraryLoaded(library));
 }
 
 TEST_F(AudioIo, OpensForReadingAndReadsBackTheWaveInformation)

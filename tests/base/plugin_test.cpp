@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -10,6 +9,7 @@
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "base/qvPlugin.h"
+#include "tests/base/loadedLibrary.h"
 #include "tests/support/base_test_util.h"
 
 namespace fs = std::filesystem;
@@ -36,14 +36,6 @@ bool contains(const std::string &text, const std::string &part)
 std::string pluginPath(const std::string &name)
 {
     return std::string(QV_TEST_PLUGIN_DIR) + "/" + name + ".so";
-}
-
-// Whether the library is in the process, asked without loading it.
-bool isLoaded(const std::string &path)
-{
-    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library != nullptr) dlclose(library);
-    return library != nullptr;
 }
 
 // Copies a test plug-in into a directory under another name.
@@ -87,7 +79,7 @@ TEST_F(PluginHost, VersionLimitsAndMissingEntryPoints)
         DebugCapture capture(10);
         qvPlugin plugin = qvLoadPlugin(c.name);
         EXPECT_EQ(plugin != nullptr, c.loads);
-        EXPECT_EQ(isLoaded(pluginPath(c.name)), c.loads);
+        EXPECT_EQ(isLibraryLoaded(pluginPath(c.name)), c.loads);
         EXPECT_NE(DebugCapture::text().find(c.message), std::string::npos) << DebugCapture::text();
         qvFreePlugin(plugin);
     }
@@ -104,7 +96,7 @@ TEST_F(PluginHost, RefusedInitLeavesNoTrace)
     EXPECT_NE(DebugCapture::text().find("allocPlugin: init failed\nqvLoadPlugin: allocPlugin error\n"),
               std::string::npos);
     EXPECT_EQ(events, std::vector<std::string>{"initfail:init"}); // free was not called
-    EXPECT_FALSE(isLoaded(pluginPath("initfail")));
+    EXPECT_FALSE(isLibraryLoaded(pluginPath("initfail")));
     EXPECT_EQ(qvGetPluginRecName(0, QV_FALSE), nullptr);
 }
 
@@ -137,7 +129,7 @@ TEST_F(PluginHost, NamesOfOneLibraryShareOneRecord)
     qvFreePlugin(byPath);
     // The listed record stays, with its library, for later loads.
     EXPECT_EQ(qvGetPluginRefCount(rec), 1);
-    EXPECT_TRUE(isLoaded(path));
+    EXPECT_TRUE(isLibraryLoaded(path));
     qvPlugin again = qvLoadPlugin("good");
     EXPECT_EQ(again->rec, rec);
     EXPECT_EQ(qvGetPluginRefCount(rec), 2);
@@ -145,7 +137,7 @@ TEST_F(PluginHost, NamesOfOneLibraryShareOneRecord)
 
     EXPECT_EQ(qvRemovePluginRecList(rec), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"good:init", "good:free"}));
-    EXPECT_FALSE(isLoaded(path));
+    EXPECT_FALSE(isLibraryLoaded(path));
     qvPluginRec unlisted{};
     EXPECT_EQ(qvRemovePluginRecList(&unlisted), 0); // the list is empty now
 }
@@ -165,7 +157,7 @@ TEST_F(PluginHost, OneLibraryUnderTwoFileNamesStaysOneRecord)
     qvFreePlugin(aliased);
     qvFreePlugin(original);
     qvRemovePluginRecList(rec);
-    EXPECT_FALSE(isLoaded(pluginPath("good"))); // no reference was left behind
+    EXPECT_FALSE(isLibraryLoaded(pluginPath("good"))); // no reference was left behind
 }
 
 TEST_F(PluginHost, RemovingAnUnlistedRecordChangesNothing)
@@ -196,7 +188,7 @@ TEST_F(PluginHost, ResolvesNamesOnlyInsideTheSearchDirectories)
             EXPECT_EQ(std::string(file).find(planted.path()), std::string::npos) << file;
         }
     }
-    EXPECT_FALSE(isLoaded(plantedPath));
+    EXPECT_FALSE(isLibraryLoaded(plantedPath));
 
     // A name cannot climb out of a search directory either.
     qvSetPluginSearchPath(QV_TEST_PLUGIN_DIR);
@@ -667,11 +659,58 @@ TEST_F(PluginHost, SkipsFoldersAndFilesOthersCanWrite)
     EXPECT_NE(std::find(found.begin(), found.end(), safe / "safe.so"), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), unsafeFile), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), plantedPath), found.end());
-    EXPECT_FALSE(isLoaded(plantedPath));
-    EXPECT_FALSE(isLoaded(unsafeFile));
+    EXPECT_FALSE(isLibraryLoaded(plantedPath));
+    EXPECT_FALSE(isLibraryLoaded(unsafeFile));
     qvPlugin plugin = qvLoadPlugin("safe");
     EXPECT_NE(plugin, nullptr);
     qvFreePlugin(plugin);
+    qvSearchPluginFileByIndex(-1);
+}
+
+// A symbolic link is judged by what it leads to: the real file and its
+// folder, and the folder of every link on the way. A link in a safe folder
+// that leads into a folder others can write to, directly, through another
+// link or through a linked folder, is neither found nor loaded.
+TEST_F(PluginHost, LinksAreJudgedByWhatTheyLeadTo)
+{
+    ScratchDir safe, elsewhere, shared;
+    const std::string real = addPlugin(elsewhere, "good", "real.so");
+    const std::string planted = addPlugin(shared, "good", "planted.so");
+    fs::create_symlink(real, shared / "hop.so");
+    fs::permissions(shared.path(), fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+    fs::create_symlink(real, safe / "direct.so");
+    fs::create_symlink(planted, safe / "intoShared.so");
+    fs::create_symlink(shared / "hop.so", safe / "throughShared.so");
+    fs::create_directory_symlink(shared.path(), safe / "sharedDir");
+    fs::create_symlink("sharedDir/planted.so", safe / "viaFolder.so");
+    qvSetPluginSearchPath(safe.path().c_str());
+    {
+        DebugCapture capture(10);
+        for (const char *name : {"intoShared", "throughShared", "viaFolder"}) {
+            EXPECT_EQ(qvLoadPlugin(name), nullptr) << name;
+        }
+        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in folder skipped: " + shared.path() +
+                                                       " is writable by group or others\n"))
+            << DebugCapture::text();
+        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in file skipped: " + safe / "throughShared.so" +
+                                                       " leads through the link " + shared / "hop.so" +
+                                                       ", whose folder is writable by group or others\n"))
+            << DebugCapture::text();
+    }
+    EXPECT_FALSE(isLibraryLoaded(planted));
+    qvPlugin plugin = qvLoadPlugin("direct");
+    EXPECT_NE(plugin, nullptr);
+    qvFreePlugin(plugin);
+    qvSearchPluginFileByIndex(-1);
+    const std::string programPlugins = std::string(qvGetApplicationLibDir()) + "/plugins/discovered.so";
+    EXPECT_EQ(numbering(), (std::vector<std::string>{programPlugins, safe / "direct.so"}));
+
+    // A search folder that is a link into the shared folder is not searched.
+    qvSetPluginSearchPath((safe / "sharedDir").c_str());
+    qvSearchPluginFileByIndex(-1);
+    EXPECT_EQ(numbering(), std::vector<std::string>{programPlugins});
+    EXPECT_EQ(qvLoadPlugin("planted"), nullptr);
+    EXPECT_FALSE(isLibraryLoaded(planted));
     qvSearchPluginFileByIndex(-1);
 }
 

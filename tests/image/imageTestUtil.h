@@ -1,8 +1,8 @@
 #ifndef QV_TESTS_IMAGE_TEST_UTIL_H
 #define QV_TESTS_IMAGE_TEST_UTIL_H
 
-// Helpers of the image tests: files as bytes, pixel patterns, and an open
-// instance of a built-in image plug-in record.
+// Helpers of the image tests: files as bytes, pixel patterns, an instance of
+// the platform layer and an open instance of a built-in image plug-in record.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/image/qvDIBInfo.h"
+#include "platform/image/qvImageArch.h"
 #include "toolkit/image/qvDIBitmapPluginRec.h"
 
 inline std::vector<unsigned char> fileBytes(const std::string &path)
@@ -110,6 +111,21 @@ public:
 
 private:
     qvDIBitmapPluginRec *rec_;
+    void *instance_;
+};
+
+inline const qvDIBitmapArchRec *arch() { return qvGetDIBitmapArchRec(); }
+
+// An instance of the platform layer.
+class ArchImage {
+public:
+    ArchImage() : instance_(arch()->init_instance()) {}
+    ~ArchImage() { arch()->free_instance(instance_); }
+    ArchImage(const ArchImage &) = delete;
+    ArchImage &operator=(const ArchImage &) = delete;
+    void *get() const { return instance_; }
+
+private:
     void *instance_;
 };
 

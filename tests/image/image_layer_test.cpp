@@ -9,26 +9,10 @@
 #include <thread>
 
 #include "imageTestUtil.h"
-#include "platform/image/qvImageArch.h"
 #include "tests/support/base_test_util.h"
 #include "toolkit/image/qvDIBitmap.h"
 
 namespace {
-
-const qvDIBitmapArchRec *arch() { return qvGetDIBitmapArchRec(); }
-
-// An open instance of the platform layer.
-class ArchImage {
-public:
-    ArchImage() : instance_(arch()->init_instance()) {}
-    ~ArchImage() { arch()->free_instance(instance_); }
-    ArchImage(const ArchImage &) = delete;
-    ArchImage &operator=(const ArchImage &) = delete;
-    void *get() const { return instance_; }
-
-private:
-    void *instance_;
-};
 
 Image colourful(long format, long width, long height, bool opaque = false)
 {

@@ -113,6 +113,24 @@ TEST(ToolPlugins, FFTPluginListAndSelection)
     EXPECT_TRUE(contains(selected.err, noInput));
 }
 
+// Plug-in libraries are opened only when their kind is needed: an ordinary
+// run, whose files the linked-in WAV plug-ins read and write, opens none of
+// the search path's; listing the FFT plug-ins does.
+TEST(ToolPlugins, OrdinaryRunOpensNoPluginLibrary)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 125.0, 0.3);
+    const std::string marker = dir / "loaded.txt";
+    const std::vector<std::pair<std::string, std::string>> env = {{"QV_PLUGIN_PATH", VELMORIN_TEST_PLUGIN_DIR},
+                                                                  {"QV_TEST_LOADED_MARKER", marker}};
+    const Outcome ordinary = runTool(dir, {"-q", "in.wav", "out.wav"}, env);
+    EXPECT_EQ(ordinary.status, 0) << ordinary.err;
+    EXPECT_EQ(fileText(marker), "");
+    const Outcome listed = runTool(dir, {"-fftplugin", "list"}, env);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(fileText(marker), "listfft loaded\n");
+}
+
 #ifdef VELMORIN_FFTW_PLUGIN_DIR
 TEST(ToolPlugins, FFTWIsListedAndSelected)
 {

@@ -91,9 +91,11 @@ inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &ar
 }
 
 // Runs the program in the scratch directory with the files it writes limited
-// to the bytes given (a write past the limit fails; its signal is ignored).
-// Both of its streams come through one pipe, as err.
-inline Outcome runToolUnderFileLimit(const ScratchDir &dir, const std::vector<std::string> &args, rlim_t bytes)
+// to the bytes given (a write past the limit fails), the limit's signal
+// handled as given: ignored, or at its default as a shell leaves it. Both of
+// its streams come through one pipe, as err.
+inline Outcome runToolUnderFileLimit(const ScratchDir &dir, const std::vector<std::string> &args, rlim_t bytes,
+                                     sighandler_t limitSignal = SIG_IGN)
 {
     int channel[2];
     if (pipe(channel) != 0) return {};
@@ -102,7 +104,7 @@ inline Outcome runToolUnderFileLimit(const ScratchDir &dir, const std::vector<st
     if (pid == 0) {
         close(channel[0]);
         if (chdir(dir.path().c_str()) != 0 || dup2(channel[1], 1) < 0 || dup2(channel[1], 2) < 0) _exit(126);
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, limitSignal);
         const rlimit limit{bytes, bytes};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         execv(VELMORIN_PROGRAM, programArguments(args).data());

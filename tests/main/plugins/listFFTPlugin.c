@@ -1,6 +1,20 @@
 /* An FFT plug-in that loads and computes nothing: enough to be listed. */
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "base/qvPluginRec.h"
 #include "signal/fftPluginRec.h"
+
+/* Adds a line to the file QV_TEST_LOADED_MARKER names, when it is set, as
+ * the library is loaded: the tests see which runs open it. */
+__attribute__((constructor)) static void announceLoading(void)
+{
+    const char *marker = getenv("QV_TEST_LOADED_MARKER");
+    FILE *file = marker != NULL ? fopen(marker, "a") : NULL;
+    if (file == NULL) return;
+    fputs("listfft loaded\n", file);
+    fclose(file);
+}
 
 static int token;
 
