@@ -187,9 +187,8 @@ private:
             for (int c = 0; c < panel.width; c++) {
                 if (std::isnan(f0[static_cast<size_t>(c)])) continue;
                 // A pen of even width at row y covers rows y - 1 and y: centred on the F0.
-                const int y =
-                    static_cast<int>(std::clamp(std::lround(heightAt(panel, f0[static_cast<size_t>(c)], nyquist())),
-                                                static_cast<long>(panel.y + 1), static_cast<long>(panel.bottom())));
+                const double height = heightAt(panel, f0[static_cast<size_t>(c)], nyquist());
+                const int y = static_cast<int>(std::lround(std::clamp(height, panel.y + 1.0, 1.0 * panel.bottom())));
                 const bool starts = c == 0 || std::isnan(f0[static_cast<size_t>(c - 1)]);
                 if (starts) qvMoveTo(dc_.get(), panel.x + c, y);
                 qvLineTo(dc_.get(), panel.x + c, y);

@@ -118,6 +118,7 @@ TEST_F(ParameterFilePicture, ValuesThatAreNotNumbersAreDrawnAsNothing)
     track[60] = nan;
     track[61] = inf;
     track[62] = -inf;
+    track[63] = 1e300;
     picturetest::writeParameterFile(
         vlf, fs, f0ShiftMs, track, shiftMs,
         makeMatrix(frames, bins, [&](long i, long j) { return i == 0   ? nan
