@@ -97,7 +97,11 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
 
     const long f0Frames = velmorinSourceGetF0NumFrames(source.get());
     a.f0.reset(xdvalloc(std::max(f0Frames, 0L)));
-    for (long i = 0; i < a.f0->length; i++) velmorinSourceGetF0(v.get(), source.get(), i, &a.f0->data[i]);
+    for (long i = 0; i < a.f0->length; i++) {
+        double f0 = 0.0; // unvoiced, should the frame not be there
+        velmorinSourceGetF0(v.get(), source.get(), i, &f0);
+        a.f0->data[i] = f0;
+    }
     // A source record puts the F0 track, and the aperiodicity with it, on
     // the engine's frame shift, which the spectrogram uses too.
     a.f0ShiftMs = a.aperiodicityShiftMs = a.spectrogramShiftMs = config.frameShift;
