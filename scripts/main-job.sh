@@ -39,9 +39,10 @@ echo "== through a parameter file: in.wav -> in.vlf -> from-vlf.wav"
 expect_status 0 -q -iparam "$out/run.setup" "$out/in.wav" "$out/in.vlf"
 expect_status 0 -q -iparam "$out/run.setup" "$out/in.vlf" "$out/from-vlf.wav"
 
-echo "== conversions: -gc 2 (F0 x 2, envelope x 1.26), -tc 1.5 (1.5 times as long)"
+echo "== conversions: -gc 2 (F0 x 2, envelope x 1.26), -tc 1.5 (1.5 times as long), -pc 1.5 (F0 x 1.5)"
 expect_status 0 -q -gc 2 "$out/in.wav" "$out/gc2.wav"
 expect_status 0 -q -tc 1.5 "$out/in.wav" "$out/tc1.5.wav"
+expect_status 0 -q -pc 1.5 "$out/in.wav" "$out/pc1.5.wav"
 
 echo "== the other second-generation engines: -kv 8, -kv 9, -kv 1002"
 for version in 8 9 1002; do
@@ -74,6 +75,14 @@ run_demo demoasync2k "$out/in.wav" "$out/demoasync2k.wav"
 run_demo demowritek "$out/in.wav" "$out/demowritek.vlf"
 run_demo demoreadk "$out/demowritek.vlf" "$out/demoreadk.wav"
 run_demo demomorphk "$out/in.wav" "$out/gc2.wav" "$out/demomorphk.wav"
+
+# What the engine sees in the input, its copy synthesis and its pitch x 1.5
+# output (analysed again by the default engine), and in the parameter file.
+echo "== pictures: in.png, out.png, pc1.5.png, in-vlf.png (spectrogram, F0 contour, aperiodicity)"
+for name in in out pc1.5; do
+  "$build/eval/picture/velmorinpicture" -o "$out/$name.png" "$out/$name.wav"
+done
+"$build/eval/picture/velmorinpicture" -o "$out/in-vlf.png" "$out/in.vlf"
 
 echo "== main-job: outputs in $out"
 ls -l "$out"

@@ -3,12 +3,13 @@
 # and UndefinedBehaviorSanitizer (the GTK back end's tests on an X server of
 # their own, scripts/gtk-tests.sh), the threaded tests again under
 # ThreadSanitizer, the WAV, parameter-file, setup-file, -syn and BMP input
-# readers, the image layer, the kanji converter, the Susie picture conversion
-# and the drawing routines under their fuzzers for a bounded time, an
-# optimised build of the programs and benchmarks, that build installed and
-# used as an application developer would, and an optimised build of the tests
-# (compiled and linked, not run): warnings are errors in every build type,
-# and the optimiser warns about code that the debug builds never look at.
+# readers, the image layer, the pictures of parameter files, the kanji
+# converter, the Susie picture conversion and the drawing routines under their
+# fuzzers for a bounded time, an optimised build of the programs and
+# benchmarks, that build installed and used as an application developer
+# would, and an optimised build of the tests (compiled and linked, not run):
+# warnings are errors in every build type, and the optimiser warns about code
+# that the debug builds never look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -36,11 +37,11 @@ if find tests -name '*_thread_test.cpp' | grep -q .; then
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 fi
 
-echo "== fuzzing every reader of outside input (the WAV, parameter-file (also through the engine API), setup-file, -syn and BMP readers, the image layer, the kanji converter, the hand-over decoder, the Susie picture conversion, the drawing routines and the PostScript string writer) for a bounded time each (clang)"
+echo "== fuzzing every reader of outside input (the WAV, parameter-file (also through the engine API), setup-file, -syn and BMP readers, the image layer, the pictures of parameter files, the kanji converter, the hand-over decoder, the Susie picture conversion, the drawing routines and the PostScript string writer) for a bounded time each (clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
 # Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
-fuzz_targets=(wav_reader vlf_reader api_vlf_reader setup_reader syn_reader kanji hand_over bmp_reader image_layer susie_picture draw_shapes ps_string)
+fuzz_targets=(wav_reader vlf_reader api_vlf_reader vlf_picture setup_reader syn_reader kanji hand_over bmp_reader image_layer susie_picture draw_shapes ps_string)
 cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 for name in "${fuzz_targets[@]}"; do
   corpus=${name%_reader}_corpus

@@ -1,0 +1,278 @@
+// Drawing a picture: the panels' pixels are written into the surface
+// directly, the contour, frames, ticks and texts go through the drawing
+// layer (shapes without smoothing, so that the contour keeps its exact
+// colour; text smoothed).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pango/pango.h>
+
+#include "eval/picture/pictureCells.h"
+#include "eval/picture/pictureColours.h"
+#include "eval/picture/pictureDraw.h"
+
+namespace velmorinpicture {
+
+namespace {
+
+constexpr long fontPixels = 12;
+constexpr int tickLength = 5;
+constexpr int barGap = 8, barWidth = 12;
+
+struct ContextFree {
+    void operator()(qvDrawContext *dc) const { qvFreeDrawContext(dc); }
+};
+struct FontFree {
+    void operator()(PangoFontDescription *d) const { pango_font_description_free(d); }
+};
+
+// Each cell's colour into its pixel, the cells laid from the rectangle's
+// top-left corner.
+void paintCells(qvDrawSurface *surface, const Rect &at, const Cells &cells)
+{
+    cairo_surface_t *image = qvDrawSurfaceCairo(surface);
+    cairo_surface_flush(image);
+    unsigned char *data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int r = 0; r < cells.rows; r++) {
+        unsigned char *line = data + static_cast<ptrdiff_t>(at.y + r) * stride;
+        for (int c = 0; c < cells.columns; c++) {
+            const unsigned long bgr = levelColour(cells.at(c, r));
+            // cairo's 24-bit pixels are 0x00RRGGBB words.
+            const uint32_t rgb = static_cast<uint32_t>((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF));
+            std::memcpy(line + 4 * static_cast<ptrdiff_t>(at.x + c), &rgb, sizeof rgb);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(image, at.x, at.y, cells.columns, cells.rows);
+}
+
+// A colour bar: its levels from 1 at the top to 0 at the bottom.
+Cells barCells(int height)
+{
+    Cells bar{barWidth, height, std::vector<double>(static_cast<size_t>(barWidth) * height)};
+    for (int r = 0; r < height; r++) {
+        const double level = height > 1 ? 1.0 - static_cast<double>(r) / (height - 1) : 1.0;
+        std::fill_n(bar.levels.begin() + static_cast<ptrdiff_t>(r) * barWidth, barWidth, level);
+    }
+    return bar;
+}
+
+template <class... Values>
+std::string format(const char *pattern, Values... values)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+// A tick's value with the digits after the point that tell steps of this
+// size apart.
+std::string tickLabel(double value, double step)
+{
+    const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    return format("%.*f", decimals, value);
+}
+
+class Painter {
+public:
+    Painter(qvDrawSurface *surface, const Analysis &a, const Layout &layout)
+        : dc_(qvCreateDrawContext(surface)), font_(qvCreateFontDescription(nullptr, 400, 0, fontPixels)),
+          surface_(surface), a_(a), layout_(layout)
+    {
+    }
+    bool ready() const { return dc_ != nullptr && font_ != nullptr; }
+
+    void draw()
+    {
+        qvSetDrawAntialias(dc_.get(), false, true);
+        qvSetTextColor(dc_.get(), inkColour);
+        const qvDrawBrush hollow{1, 0};
+        qvSelectBrush(dc_.get(), &hollow);
+        const Rect &upper = layout_.spectrogram, &lower = layout_.aperiodicity;
+        paintCells(surface_, upper, spectrogramCells(a_, upper.width, upper.height));
+        paintCells(surface_, lower, aperiodicityCells(a_, lower.width, lower.height));
+        drawContour();
+        for (const Rect *panel : {&upper, &lower}) {
+            outline(*panel);
+            frequencyAxis(*panel);
+            timeTicks(*panel, panel == &lower);
+        }
+        text(upper.x + upper.width / 2 - textWidth("Time (s)") / 2, lower.bottom() + 22, "Time (s)");
+        verticalText(4, upper, "Frequency (kHz)");
+        verticalText(4, lower, "kHz");
+        colourBar(upper, spectrogramRangeDb, "power (dB)");
+        colourBar(lower, -aperiodicityFloorDb, "aperiodicity (dB)");
+        title();
+    }
+
+private:
+    std::unique_ptr<qvDrawContext, ContextFree> dc_;
+    std::unique_ptr<PangoFontDescription, FontFree> font_;
+    qvDrawSurface *surface_;
+    const Analysis &a_;
+    const Layout &layout_;
+
+    double nyquist() const { return a_.samplingFrequency / 2.0; }
+
+    void pen(int width, unsigned long colour)
+    {
+        const qvDrawPen p{QV_PEN_SOLID, width, colour};
+        qvSelectPen(dc_.get(), &p);
+    }
+
+    void line(int x0, int y0, int x1, int y1)
+    {
+        qvMoveTo(dc_.get(), x0, y0);
+        qvLineTo(dc_.get(), x1, y1);
+    }
+
+    void selectFont(long escapement)
+    {
+        const qvDrawFont f{font_.get(), escapement, 400, 0};
+        qvSelectFont(dc_.get(), &f);
+    }
+
+    int textWidth(const std::string &s)
+    {
+        long w = 0, h = 0;
+        selectFont(0);
+        qvTextExtent(dc_.get(), s.c_str(), &w, &h);
+        return static_cast<int>(w);
+    }
+
+    void text(int x, int y, const std::string &s)
+    {
+        selectFont(0);
+        qvTextOut(dc_.get(), x, y, s.c_str());
+    }
+
+    // Text centred on the given row, starting at x or (rightAligned) ending there.
+    void textOnRow(int x, int row, const std::string &s, bool rightAligned)
+    {
+        long w = 0, h = 0;
+        selectFont(0);
+        qvTextExtent(dc_.get(), s.c_str(), &w, &h);
+        qvTextOut(dc_.get(), rightAligned ? x - w : x, row - h / 2, s.c_str());
+    }
+
+    // Text read from the bottom up, centred on the rectangle's height, its
+    // top at x.
+    void verticalText(int x, const Rect &along, const std::string &s)
+    {
+        const int w = textWidth(s);
+        selectFont(900);
+        qvTextOut(dc_.get(), x, along.y + along.height / 2 + w / 2, s.c_str());
+    }
+
+    void outline(const Rect &r)
+    {
+        pen(1, inkColour);
+        qvDrawRect(dc_.get(), r.x - 1, r.y - 1, r.right() + 1, r.bottom() + 1);
+    }
+
+    // The voiced runs of columns, each as one line over a dark edge.
+    void drawContour()
+    {
+        const Rect &panel = layout_.spectrogram;
+        const std::vector<double> f0 = contour(a_, panel.width);
+        for (const auto &[width, colour] : {std::pair{4, contourEdgeColour}, std::pair{2, contourColour}}) {
+            pen(width, colour);
+            for (int c = 0; c < panel.width; c++) {
+                if (std::isnan(f0[static_cast<size_t>(c)])) continue;
+                // A pen of even width at row y covers rows y - 1 and y: centred on the F0.
+                const double height = heightAt(panel, f0[static_cast<size_t>(c)], nyquist());
+                const int y = static_cast<int>(std::lround(std::clamp(height, panel.y + 1.0, 1.0 * panel.bottom())));
+                const bool starts = c == 0 || std::isnan(f0[static_cast<size_t>(c - 1)]);
+                if (starts) qvMoveTo(dc_.get(), panel.x + c, y);
+                qvLineTo(dc_.get(), panel.x + c, y);
+                const bool ends = c + 1 == panel.width || std::isnan(f0[static_cast<size_t>(c + 1)]);
+                // A line leaves out its end point: the run's last column is drawn too.
+                if (ends) qvLineTo(dc_.get(), panel.x + c + 1, y);
+            }
+        }
+    }
+
+    void frequencyAxis(const Rect &panel)
+    {
+        const double kHz = nyquist() / 1000.0;
+        const std::vector<double> at = ticks(kHz, panel.height / 36);
+        const double step = at.size() > 1 ? at[1] : kHz;
+        pen(1, inkColour);
+        for (double f : at) {
+            const int y = rowAt(panel, f * 1000.0, nyquist());
+            line(panel.x - 1 - tickLength, y, panel.x - 1, y);
+            textOnRow(panel.x - 3 - tickLength, y, tickLabel(f, step), true);
+        }
+    }
+
+    void timeTicks(const Rect &panel, bool labelled)
+    {
+        const std::vector<double> at = ticks(a_.seconds, panel.width / 80);
+        const double step = at.size() > 1 ? at[1] : a_.seconds;
+        pen(1, inkColour);
+        for (double t : at) {
+            const int x = columnAt(panel, t, a_.seconds);
+            line(x, panel.bottom(), x, panel.bottom() + tickLength);
+            if (!labelled) continue;
+            const std::string label = tickLabel(t, step);
+            text(x - textWidth(label) / 2, panel.bottom() + tickLength + 1, label);
+        }
+    }
+
+    // The bar of the colour map beside a panel, labelled in dB from 0 at the
+    // top (the loudest pixel, or fully aperiodic) down to -range at the bottom.
+    void colourBar(const Rect &panel, double range, const char *caption)
+    {
+        const Rect bar{panel.right() + barGap, panel.y, barWidth, panel.height};
+        paintCells(surface_, bar, barCells(bar.height));
+        outline(bar);
+        const std::vector<double> at = ticks(range, panel.height / 28);
+        const double step = at.size() > 1 ? at[1] : range;
+        int labelsRight = bar.right();
+        for (double db : at) {
+            const int y = bar.y + static_cast<int>(std::lround(db / range * (bar.height - 1)));
+            pen(1, inkColour);
+            line(bar.right(), y, bar.right() + 3, y);
+            const std::string label = tickLabel(db > 0.0 ? -db : 0.0, step);
+            textOnRow(bar.right() + 5, y, label, false);
+            labelsRight = std::max(labelsRight, bar.right() + 5 + textWidth(label));
+        }
+        verticalText(labelsRight + 3, panel, caption);
+    }
+
+    void title()
+    {
+        const Rect &panel = layout_.spectrogram;
+        text(panel.x, 8,
+             a_.name + "    " + format("%.0f Hz", a_.samplingFrequency) + "    " + format("%.3f s", a_.seconds));
+        // The contour's key at the title line's right end.
+        const int keyX = panel.right() - 56, keyY = 15;
+        for (const auto &[width, colour] : {std::pair{4, contourEdgeColour}, std::pair{2, contourColour}}) {
+            pen(width, colour);
+            line(keyX, keyY, keyX + 24, keyY);
+        }
+        text(keyX + 30, 8, "F0");
+    }
+};
+
+} // namespace
+
+Surface drawPicture(const Analysis &a, const Layout &layout)
+{
+    Surface surface(qvCreateDrawSurface(layout.width, layout.height));
+    if (surface == nullptr) return nullptr;
+    qvClearDrawSurface(surface.get(), backgroundColour);
+    Painter painter(surface.get(), a, layout);
+    if (!painter.ready()) return nullptr;
+    painter.draw();
+    return surface;
+}
+
+} // namespace velmorinpicture

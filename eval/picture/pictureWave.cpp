@@ -1,0 +1,123 @@
+// The analysis of a wave by the default engine, through the engine API as an
+// application makes it: the API runs the whole road (F0 extraction,
+// tracking, voicing, aperiodicity, spectrogram) with the engine's own
+// settings and checks, where the engine's entry points would need that road
+// written out again here.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "base/qvBase.h"
+#include "eval/picture/pictureAnalysis.h"
+#include "matrix/matrix.h"
+#include "velmorinLib/velmorin.h"
+
+namespace velmorinpicture {
+
+namespace {
+
+// The default engine (Exp4Test).
+constexpr unsigned long engineId = 3003;
+
+struct EngineFree {
+    void operator()(Velmorin v) const { velmorinDestroy(v); }
+};
+struct SourceFree {
+    void operator()(VelmorinSource s) const { velmorinSourceDestroy(s); }
+};
+struct SpecgramFree {
+    void operator()(VelmorinSpecgram s) const { velmorinSpecgramDestroy(s); }
+};
+
+// frames rows of `bins` values, each copied from the row the engine gives.
+template <class RowOf>
+qv::OwnedDMatrix copyRows(long frames, long bins, RowOf rowOf)
+{
+    if (frames < 1 || bins < 1) return nullptr;
+    qv::OwnedDMatrix m(xdmalloc(frames, bins));
+    for (long i = 0; i < frames; i++) {
+        const double *row = rowOf(i);
+        if (row == nullptr) return nullptr;
+        std::copy_n(row, bins, m->data[i]);
+    }
+    return m;
+}
+
+// Samples that are not finite numbers are taken as silence.
+void silenceNonFinite(Velmorin v, const std::string &path)
+{
+    long n = 0;
+    double *samples = velmorinGetAudioData(v, &n);
+    if (samples == nullptr) return;
+    const long replaced = std::count_if(samples, samples + n, [](double s) { return !std::isfinite(s); });
+    if (replaced == 0) return;
+    std::replace_if(
+        samples, samples + n, [](double s) { return !std::isfinite(s); }, 0.0);
+    qvWarning("velmorinpicture: %ld samples that are not finite numbers taken as silence: %s\n", replaced,
+              path.c_str());
+}
+
+} // namespace
+
+bool analyseWave(const std::string &path, Analysis &a, std::string &error)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, engineId);
+    std::unique_ptr<_Velmorin, EngineFree> v(_velmorinInitialize(&config));
+    if (v == nullptr) {
+        error = "cannot start the engine";
+        return false;
+    }
+    if (!velmorinReadAudioFile(v.get(), path.c_str(), nullptr)) {
+        error = "cannot read it as audio (a WAV file or a parameter file)";
+        return false;
+    }
+    const double fs = velmorinGetSamplingFrequency(v.get());
+    long samples = 0;
+    velmorinGetAudioData(v.get(), &samples);
+    if (!(fs >= minSamplingFrequency && fs <= maxSamplingFrequency)) {
+        error = "its sampling frequency is outside 1 kHz to 1 MHz";
+        return false;
+    }
+    if (samples < 1 || samples > maxWaveSamples) {
+        error = "it holds " + std::to_string(samples) + " samples; a picture is made of 1 to " +
+                std::to_string(maxWaveSamples) + " (cut the wave first)";
+        return false;
+    }
+    silenceNonFinite(v.get(), path);
+
+    std::unique_ptr<_VelmorinSource, SourceFree> source(_velmorinSourceInitialize(v.get(), nullptr));
+    std::unique_ptr<_VelmorinSpecgram, SpecgramFree> specgram(_velmorinSpecgramInitialize(v.get(), nullptr));
+    if (source == nullptr || specgram == nullptr || !velmorinSourceCompute(v.get(), source.get(), nullptr, 0) ||
+        !velmorinSpecgramCompute(v.get(), source.get(), specgram.get(), nullptr, 0)) {
+        error = "the engine's analysis failed";
+        return false;
+    }
+
+    const long f0Frames = velmorinSourceGetF0NumFrames(source.get());
+    a.f0.reset(xdvalloc(std::max(f0Frames, 0L)));
+    for (long i = 0; i < a.f0->length; i++) {
+        double f0 = 0.0; // unvoiced, should the frame not be there
+        velmorinSourceGetF0(v.get(), source.get(), i, &f0);
+        a.f0->data[i] = f0;
+    }
+    // A source record puts the F0 track, and the aperiodicity with it, on
+    // the engine's frame shift, which the spectrogram uses too.
+    a.f0ShiftMs = a.aperiodicityShiftMs = a.spectrogramShiftMs = config.frameShift;
+    a.aperiodicity = copyRows(velmorinSourceGetAperiodicityNumFrames(source.get()),
+                              velmorinSourceGetAperiodicityFrequencyLength(source.get()),
+                              [&](long i) { return velmorinSourceGetAperiodicityPointer(v.get(), source.get(), i); });
+    a.spectrogram =
+        copyRows(velmorinSpecgramGetNumFrames(specgram.get()), velmorinSpecgramGetFrequencyLength(specgram.get()),
+                 [&](long i) { return velmorinSpecgramGetPointer(v.get(), specgram.get(), i); });
+    if (a.spectrogram == nullptr || a.spectrogram->col < 2) {
+        error = "the engine's analysis gave no spectrogram";
+        return false;
+    }
+    a.samplingFrequency = fs;
+    a.seconds = static_cast<double>(samples) / fs;
+    return true;
+}
+
+} // namespace velmorinpicture

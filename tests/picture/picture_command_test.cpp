@@ -1,0 +1,215 @@
+// The program's command line and its refusals: a wrong option or input ends
+// with status 1 and a message naming it, and leaves no picture behind (an
+// existing file of the output's name as it was).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "eval/picture/pictureCommand.h"
+#include "matrix/matrix.h"
+#include "tests/picture/picture_test_util.h"
+#include "tests/support/base_test_util.h"
+
+using velmorinpicture::runPicture;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome run(const std::vector<std::string> &args)
+{
+    std::vector<const char *> argv;
+    for (const std::string &arg : args) argv.push_back(arg.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Outcome o;
+    o.status = runPicture(static_cast<int>(argv.size()), argv.data());
+    o.out = testing::internal::GetCapturedStdout();
+    o.err = testing::internal::GetCapturedStderr();
+    return o;
+}
+
+const std::string usage = "usage: velmorinpicture [-o out.png] [-w width -h height] <input.wav|input.vlf>\n";
+
+// A small parameter file the program draws.
+void writeGoodFile(const std::string &path)
+{
+    picturetest::writeParameterFile(path, 16000.0, 5.0, Values(100, 200.0), 5.0,
+                                    makeMatrix(100, 257, [](long, long j) { return 1.0 / (1.0 + j); }));
+}
+
+std::vector<std::string> filesIn(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PictureCommand, WrongOptionsEndWithTheUsageAndStatus1)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-w", "abc", "in.vlf"}, "wrong value for -w: abc (a width from 320 to 8192)"},
+        {{"-w", "900x", "in.vlf"}, "wrong value for -w: 900x (a width from 320 to 8192)"},
+        {{"-w", "319", "in.vlf"}, "wrong value for -w: 319 (a width from 320 to 8192)"},
+        {{"-h", "8193", "in.vlf"}, "wrong value for -h: 8193 (a height from 240 to 8192)"},
+        {{"-h", "-300", "in.vlf"}, "wrong value for -h: -300 (a height from 240 to 8192)"},
+        {{"-o", "", "in.vlf"}, "wrong value for -o: "},
+        {{"in.vlf", "-o"}, "missing value for -o"},
+        {{"-q", "in.vlf"}, "unknown option: -q"},
+        {{"a.vlf", "b.vlf"}, "one input at a time: b.vlf"},
+        {{}, "no input named"},
+    };
+    for (const auto &c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 1) << c.message;
+        EXPECT_EQ(o.err, usage + "velmorinpicture: " + c.message + "\n");
+    }
+}
+
+TEST(PictureCommand, HelpPrintsTheUsageLine)
+{
+    const Outcome o = run({"-help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, usage);
+    EXPECT_EQ(o.err, "");
+}
+
+TEST(PictureCommand, DefaultOutputTakesThePngSuffix)
+{
+    EXPECT_EQ(velmorinpicture::defaultOutput("dir/in.wav"), "dir/in.png");
+    EXPECT_EQ(velmorinpicture::defaultOutput("in.v1.vlf"), "in.v1.png");
+    EXPECT_EQ(velmorinpicture::defaultOutput("a.b/in"), "a.b/in.png");
+}
+
+TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
+{
+    ScratchDir dir;
+    const struct {
+        const char *name;
+        std::function<void(const std::string &)> make;
+        std::string message;
+    } cases[] = {
+        {"missing.wav", [](const std::string &) {}, "no such file"},
+        {"folder.wav", [](const std::string &p) { std::filesystem::create_directory(p); }, "not a regular file"},
+        {"fifo.wav", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"text.wav",
+         [](const std::string &p) {
+             writeBytes(p, Bytes{'h', 'e', 'l', 'l', 'o'});
+         },
+         "cannot read it as audio (a WAV file or a parameter file)"},
+        {"slow.wav",
+         [](const std::string &p) {
+             ASSERT_EQ(dvwriteaudio(makeVector(Values(2000, 0.1)).get(), p.c_str(), "output_wav", 500.0, 16, 1, 1.0),
+                       2000);
+         },
+         "its sampling frequency is outside 1 kHz to 1 MHz"},
+        {"long.wav",
+         [](const std::string &p) {
+             ASSERT_EQ(
+                 dvwriteaudio(makeVector(Values(1000001, 0.1)).get(), p.c_str(), "output_wav", 16000.0, 16, 1, 1.0),
+                 1000001);
+         },
+         "it holds 1000001 samples; a picture is made of 1 to 1000000 (cut the wave first)"},
+        {"header.vlf",
+         [](const std::string &p) {
+             FilePtr file(vlfOpen(p.c_str(), "w"));
+             vlfWriteHeader(file.get(), 16000.0);
+             vlfClose(file.release());
+         },
+         "not a parameter file, or one without data"},
+        {"f0only.vlf",
+         [](const std::string &p) {
+             FilePtr file(vlfOpen(p.c_str(), "w"));
+             vlfWriteHeader(file.get(), 16000.0);
+             vlfWriteF0Chunk(file.get(), makeVector(Values(10, 100.0)).get(), 5.0, 64, 1.0);
+             vlfClose(file.release());
+         },
+         "the parameter file holds no spectrogram (\"SPEC\")"},
+        {"narrow.vlf",
+         [](const std::string &p) {
+             picturetest::writeParameterFile(p, 16000.0, 5.0, Values(10, 100.0), 5.0,
+                                             makeMatrix(10, 1, [](long, long) { return 1.0; }));
+         },
+         "chunk \"SPEC\" cannot be read, or has a frame shift or a width the picture cannot use"},
+        {"slow.vlf",
+         [](const std::string &p) {
+             picturetest::writeParameterFile(p, 100.0, 5.0, Values(10, 100.0), 5.0,
+                                             makeMatrix(10, 9, [](long, long) { return 1.0; }));
+         },
+         "the parameter file's sampling frequency is outside 1 kHz to 1 MHz"},
+        {"cut.vlf",
+         [](const std::string &p) {
+             writeGoodFile(p);
+             const Bytes bytes = readBytes(p);
+             ASSERT_GT(bytes.size(), 1000u);
+             writeBytes(p, Bytes(bytes.begin(), bytes.end() - 1000));
+         },
+         "chunk \"SPEC\" cannot be read, or has a frame shift or a width the picture cannot use"},
+    };
+    const std::string output = dir / "out.png";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(output, Bytes{'o', 'l', 'd'});
+        const std::string input = dir / c.name;
+        c.make(input);
+        const Outcome o = run({"-o", output, input});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("velmorinpicture: " + input + ": " + c.message + "\n"), std::string::npos) << o.err;
+        EXPECT_EQ(readBytes(output), (Bytes{'o', 'l', 'd'}));
+        std::filesystem::remove_all(input);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.png"});
+    }
+}
+
+TEST(PictureCommand, OutputThatCannotBeWrittenOrWouldReplaceTheInput)
+{
+    ScratchDir dir;
+    const std::string input = dir / "in.vlf";
+    writeGoodFile(input);
+    const Bytes original = readBytes(input);
+
+    Outcome o = run({"-o", dir / "missing/out.png", input});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err,
+              "velmorinpicture: " + (dir / "missing/out.png") + ": cannot make the file: No such file or directory\n");
+
+    o = run({"-o", input, input});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "velmorinpicture: " + input + ": the picture would replace its input; name another with -o\n");
+    EXPECT_EQ(readBytes(input), original);
+
+    // A parameter file named like a picture would be its own default output.
+    std::filesystem::rename(input, dir / "in.png");
+    o = run({dir / "in.png"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(readBytes(dir / "in.png"), original);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"in.png"});
+}
+
+TEST(PictureCommand, DashWritesThePictureToTheStandardOutput)
+{
+    ScratchDir dir;
+    const std::string input = dir / "in.vlf";
+    writeGoodFile(input);
+    const Outcome o = run({"-o", "-", "-w", "400", "-h", "300", input});
+    EXPECT_EQ(o.status, 0) << o.err;
+    ASSERT_GT(o.out.size(), 8u);
+    EXPECT_EQ(o.out.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"in.vlf"});
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Pictures of parameter files made by hand, where every value and so its
+// place in the picture is known: an F0 track of 250 Hz in its middle second,
+// a spectrogram loudest at 3 kHz, and aperiodicity as a spectrum or as
+// sigmoid parameters.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "eval/picture/pictureAnalysis.h"
+#include "eval/picture/pictureCells.h"
+#include "eval/picture/pictureCommand.h"
+#include "tests/picture/picture_test_util.h"
+#include "tests/support/base_test_util.h"
+
+using namespace velmorinpicture;
+
+namespace {
+
+constexpr double fs = 16000.0, shiftMs = 5.0, f0ShiftMs = 10.0;
+constexpr long frames = 400, bins = 257; // 2 s; an FFT of 512 points
+constexpr double seconds = 2.0;
+constexpr double f0 = 250.0;
+// Bins 94 .. 98 (2.94 to 3.06 kHz) are 30 dB above the rest.
+constexpr long loudBin = 96;
+
+Values f0Track()
+{
+    Values track(static_cast<size_t>(frames * shiftMs / f0ShiftMs), 0.0);
+    for (size_t i = 50; i < 150; i++) track[i] = f0; // 0.5 .. 1.5 s
+    return track;
+}
+
+MatrixPtr loudAt3kHz()
+{
+    return makeMatrix(frames, bins, [](long, long j) { return std::abs(j - loudBin) <= 2 ? 1.0 : 1e-3; });
+}
+
+class ParameterFilePicture : public testing::Test {
+protected:
+    ScratchDir dir;
+    const std::string vlf = dir / "made.vlf";
+
+    Analysis load()
+    {
+        Analysis a;
+        std::string error;
+        EXPECT_TRUE(loadAnalysis(vlf, a, error)) << error;
+        return a;
+    }
+};
+
+TEST_F(ParameterFilePicture, ContourSpectrogramAndTitleFromTheFile)
+{
+    picturetest::writeParameterFile(vlf, fs, f0ShiftMs, f0Track(), shiftMs, loudAt3kHz());
+    const Analysis a = load();
+    EXPECT_EQ(a.name, "made.vlf");
+    EXPECT_EQ(a.samplingFrequency, fs);
+    EXPECT_DOUBLE_EQ(a.seconds, seconds);
+    EXPECT_EQ(a.aperiodicity, nullptr);
+
+    // The program draws it, by default beside its input.
+    const char *argv[] = {"-w", "700", "-h", "500", vlf.c_str()};
+    ASSERT_EQ(runPicture(5, argv), 0);
+    const std::optional<picturetest::Png> png = picturetest::readPng(dir / "made.png");
+    ASSERT_TRUE(png.has_value());
+    const Layout layout = layoutFor(700, 500);
+    const Rect &panel = layout.spectrogram;
+    for (int x = columnAt(panel, 0.55, seconds); x <= columnAt(panel, 1.45, seconds); x++) {
+        const std::optional<double> row = picturetest::contourRow(*png, panel, x);
+        ASSERT_TRUE(row.has_value()) << "column " << x;
+        // Row r's centre lies at r + 0.5.
+        EXPECT_NEAR(*row + 0.5, panel.bottom() - panel.height * f0 / (fs / 2), 0.75) << "column " << x;
+    }
+    for (double unvoiced : {0.1, 0.4, 1.6, 1.9}) {
+        const int x = columnAt(panel, unvoiced, seconds);
+        EXPECT_FALSE(picturetest::contourRow(*png, panel, x).has_value()) << unvoiced << " s";
+    }
+
+    // The loudest row lies at 3 kHz, and the rest 30 dB lower: 40 of the 70 dB shown.
+    const Cells cells = spectrogramCells(a, panel.width, panel.height);
+    const int loudRow = static_cast<int>(panel.height * (1.0 - 3000.0 / (fs / 2)));
+    for (int c : {0, panel.width / 2, panel.width - 1}) {
+        EXPECT_DOUBLE_EQ(cells.at(c, loudRow), 1.0) << "column " << c;
+        EXPECT_NEAR(cells.at(c, panel.height - 1), 40.0 / 70.0, 1e-9) << "column " << c;
+        EXPECT_NEAR(cells.at(c, 0), 40.0 / 70.0, 1e-9) << "column " << c;
+    }
+}
+
+TEST_F(ParameterFilePicture, AperiodicityAsSpectrumOrAsSigmoidParameters)
+{
+    // A spectrum: -20 dB below 4 kHz, 0 dB above.
+    picturetest::writeParameterFile(vlf, fs, f0ShiftMs, f0Track(), shiftMs, loudAt3kHz(),
+                                    makeMatrix(frames, bins, [](long, long j) { return j < 128 ? -20.0 : 0.0; }));
+    Analysis a = load();
+    Cells cells = aperiodicityCells(a, 300, 100);
+    for (int c : {0, 150, 299}) {
+        EXPECT_NEAR(cells.at(c, 99), 0.5, 1e-9); // -20 dB of the 40 shown
+        EXPECT_NEAR(cells.at(c, 0), 1.0, 1e-9);
+    }
+
+    // Sigmoid parameters: aperiodicity rises with frequency.
+    picturetest::writeParameterFile(vlf, fs, f0ShiftMs, f0Track(), shiftMs, loudAt3kHz(),
+                                    makeMatrix(frames, 2, [](long, long j) { return j == 0 ? 2.0 : -20.0; }));
+    a = load();
+    EXPECT_EQ(a.aperiodicity->col, 2);
+    cells = aperiodicityCells(a, 300, 100);
+    for (int r = 1; r < 100; r++) EXPECT_GE(cells.at(150, r - 1), cells.at(150, r)) << "row " << r;
+    EXPECT_LT(cells.at(150, 99), 0.25);
+    EXPECT_GT(cells.at(150, 0), 0.9);
+}
+
+TEST_F(ParameterFilePicture, ValuesThatAreNotNumbersAreDrawnAsNothing)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    Values track = f0Track();
+    track[60] = nan;
+    track[61] = inf;
+    track[62] = -inf;
+    track[63] = 1e300;
+    picturetest::writeParameterFile(
+        vlf, fs, f0ShiftMs, track, shiftMs,
+        makeMatrix(frames, bins, [&](long i, long j) { return i == 0   ? nan
+                                                              : i == 1 ? inf
+                                                              : j == 3 ? -1.0
+                                                                       : 1e-3; }),
+        makeMatrix(frames, 2, [&](long i, long j) { return i < 3    ? nan
+                                                           : j == 0 ? 1e300
+                                                                    : -1e300; }));
+    const Analysis a = load();
+    EXPECT_EQ(spectrogramCells(a, 400, 300).levels.size(), 400u * 300u);
+    EXPECT_EQ(aperiodicityCells(a, 400, 100).levels.size(), 400u * 100u);
+    const std::string png = dir / "odd.png";
+    const char *argv[] = {"-o", png.c_str(), vlf.c_str()};
+    EXPECT_EQ(runPicture(3, argv), 0);
+    EXPECT_TRUE(picturetest::readPng(png).has_value());
+}
+
+} // namespace

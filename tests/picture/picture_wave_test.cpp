@@ -1,0 +1,85 @@
+// The picture of a steady vowel of known F0, analysed from a WAV file by the
+// default engine and written as a PNG file that is read back: the contour
+// lies on the row of that F0 while the vowel sounds and nowhere in the near
+// silence before it, and the vowel's low bands show as periodic.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "eval/picture/pictureAnalysis.h"
+#include "eval/picture/pictureCells.h"
+#include "eval/picture/pictureDraw.h"
+#include "eval/picture/picturePng.h"
+#include "tests/picture/picture_test_util.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/vowelWav.h"
+
+using namespace velmorinpicture;
+
+// fontconfig keeps its caches for the life of the process; nothing of ours
+// allocates through it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+// 0.1 s of near silence, the vowel, 0.1 s of near silence.
+constexpr double vowelSeconds = 0.6, totalSeconds = 0.8;
+constexpr int width = 900, height = 1000;
+
+class VowelPicture : public testing::TestWithParam<double> {};
+
+TEST_P(VowelPicture, ContourLiesOnTheRowOfItsF0)
+{
+    const double f0 = GetParam();
+    ScratchDir dir;
+    const std::string wave = dir / "vowel.wav", png = dir / "vowel.png";
+    testsupport::writeVowel(wave, f0, vowelSeconds);
+    Analysis analysis;
+    std::string error;
+    ASSERT_TRUE(loadAnalysis(wave, analysis, error)) << error;
+    EXPECT_EQ(analysis.name, "vowel.wav");
+    EXPECT_EQ(analysis.samplingFrequency, 16000.0);
+    EXPECT_NEAR(analysis.seconds, totalSeconds, 1e-9);
+    const Layout layout = layoutFor(width, height);
+    const Surface surface = drawPicture(analysis, layout);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(writePng(surface.get(), png, error)) << error;
+
+    const std::optional<picturetest::Png> picture = picturetest::readPng(png);
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->width, width);
+    ASSERT_EQ(picture->height, height);
+    const Rect &panel = layout.spectrogram;
+    // Frequency rises linearly from 0 at the panel's bottom edge to 8 kHz at
+    // its top edge; the contour's pixel rows are centred there (row r's
+    // centre lies at r + 0.5).
+    const double expected = panel.bottom() - panel.height * f0 / 8000.0 - 0.5;
+    for (int x = columnAt(panel, 0.25, totalSeconds); x <= columnAt(panel, 0.55, totalSeconds); x++) {
+        const std::optional<double> row = picturetest::contourRow(*picture, panel, x);
+        ASSERT_TRUE(row.has_value()) << "no contour at column " << x;
+        EXPECT_NEAR(*row, expected, 1.5) << "column " << x << " (" << panel.height << " rows for 8 kHz)";
+    }
+    for (int x = panel.x; x <= columnAt(panel, 0.06, totalSeconds); x++) {
+        EXPECT_FALSE(picturetest::contourRow(*picture, panel, x).has_value()) << "contour in the silence, column " << x;
+    }
+
+    // Below 1 kHz the vowel is periodic, the near silence is not.
+    const Cells ap = aperiodicityCells(analysis, panel.width, layout.aperiodicity.height);
+    auto lowBandLevel = [&](double from, double to) {
+        double sum = 0.0;
+        int count = 0;
+        for (int c = columnAt(panel, from, totalSeconds) - panel.x; c <= columnAt(panel, to, totalSeconds) - panel.x;
+             c++) {
+            for (int r = ap.rows * 7 / 8; r < ap.rows; r++, count++) sum += ap.at(c, r);
+        }
+        return sum / count;
+    };
+    EXPECT_LT(lowBandLevel(0.25, 0.55), lowBandLevel(0.01, 0.06) - 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(F0, VowelPicture, testing::Values(120.0, 200.0, 310.0));
+
+} // namespace
