@@ -15,8 +15,11 @@
 
 // The threads that share a job, the calling thread included: the count set
 // by qvSetWorkerCount, else the environment variable QV_WORKERS when it is
-// a positive number, else the processor count. At least 1; 1 means every
-// job runs on the calling thread.
+// a positive number, else the processors the process may run on (its
+// affinity mask, held to its control group's CPU quota). At least 1; 1
+// means every job runs on the calling thread. A job on n workers uses n - 1
+// pool threads beside the calling one; a child made by fork starts with
+// none.
 long qvGetWorkerCount(void);
 // Sets the count (values below 1 return to the default). Takes effect for
 // the next job; threads already started stay asleep when not needed.
