@@ -63,7 +63,7 @@ qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int pr
         delete rec;
         return nullptr;
     }
-    if (qvfft::createBatchedFFTThread(rec) < 0) {
+    if (qvfft::makeBlockRecords(rec) < 0) {
         qvFreeFFT(rec);
         return nullptr;
     }
@@ -100,17 +100,16 @@ int qvResetFFT(qvFFTRec *rec, int order)
         setOrder(rec, order);
         return 1;
     }
-    // The record and the records of its workers move together, or none does.
+    // The record and its blocks' records move together, or none does.
     const int oldOrder = rec->order;
     setOrder(rec, order);
     if (qvResetFFT_Plugin(rec) != 1) {
         setOrder(rec, oldOrder);
         return 0;
     }
-    for (int k = 0; k < rec->num_thread; k++) {
-        qvFFTRec *own = rec->threads[k].own;
-        if (own == rec || qvResetFFT(own, order) == 1) continue;
-        for (int done = 0; done < k; done++) qvResetFFT(rec->threads[done].own, oldOrder);
+    for (size_t k = 0; k < rec->blockRecords.size(); k++) {
+        if (qvResetFFT(rec->blockRecords[k], order) == 1) continue;
+        for (size_t done = 0; done < k; done++) qvResetFFT(rec->blockRecords[done], oldOrder);
         setOrder(rec, oldOrder);
         qvResetFFT_Plugin(rec);
         return 0;
@@ -126,7 +125,7 @@ int dvresetfft(qvFFTRec *rec, int order)
 int qvFreeFFT(qvFFTRec *rec)
 {
     if (rec == nullptr) return 0;
-    qvfft::stopWorkers(rec);
+    qvfft::freeBlockRecords(rec);
     if (rec->plugin != nullptr) {
         qvFreeFFT_Plugin(rec);
         if (rec->ownsPlugin) qvFreeFFTPlugin(rec->plugin);
