@@ -337,9 +337,10 @@ TEST(SynthKernels, PulsesSharingAScratchAddTheBitsOfPulsesOnTheirOwn)
         velmorin::synthesis::PulseScratch scratch(fftl);
         for (const Pulse &p : pulses) {
             if (shared) {
+                velmorin::synthesis::Draws now;
                 velmorin::synthesis::synthFrame(scratch, dual.get(), ap.get(), 0.0, sgram.get(), 0.0, p.position,
                                                 nullptr, fs, p.f0Raw, p.vuv, p.noiseSize, 0, 0, 0, 0, buffer.get(),
-                                                nullptr, out.get(), p.index);
+                                                nullptr, now, {out.get(), p.index, 0, out->length});
             } else {
                 tsSynthFrameBatched(dual.get(), ap.get(), 0.0, sgram.get(), 0.0, p.position, nullptr, fs, p.f0Raw,
                                     p.vuv, p.noiseSize, 0, 0, 0, 0, buffer.get(), nullptr, out.get(), p.index);

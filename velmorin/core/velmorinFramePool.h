@@ -28,30 +28,42 @@ inline long frameWorkers(long frames)
     return std::min(workers, (frames + chunk - 1) / chunk);
 }
 
-// Runs body(begin, end, worker) over [0, frames) on at most `workers`
-// workers (worker numbers below it). finished(done) is called on the
-// calling thread for done = 1, 2, ... frames in turn, as soon as the first
-// `done` frames are finished; false when it answered false (no chunk starts
+// Runs body(begin, end, worker) over [0, count) in chunks of `chunk` items
+// on at most `workers` workers (worker numbers below it). finished(done) is
+// called on the calling thread each time the number `done` of leading items
+// that are finished grows; false when it answered false (no chunk starts
 // after that, and it is not called again).
 template <class Body, class Finished>
-bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
+bool runOnPool(long count, long chunk, long workers, Body &body, Finished &finished)
 {
     struct Job {
         Body &body;
         Finished &finished;
-        long reported = 0; // frames announced to `finished`
     } job{body, finished};
     const auto work = [](long begin, long end, long worker, void *data) {
         static_cast<Job *>(data)->body(begin, end, worker);
     };
     const auto report = [](long done, void *data) -> qvBool {
-        auto *j = static_cast<Job *>(data);
-        while (j->reported < done) {
-            if (!j->finished(++j->reported)) return QV_FALSE;
-        }
-        return QV_TRUE;
+        return static_cast<Job *>(data)->finished(done) ? QV_TRUE : QV_FALSE;
     };
-    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work, +report, &job) != QV_FALSE;
+    return qvRunWork(count, chunk, workers, work, +report, &job) != QV_FALSE;
+}
+
+// Runs body(begin, end, worker) over [0, frames) in chunks of frames on at
+// most `workers` workers. finished(done) is called on the calling thread for
+// done = 1, 2, ... frames in turn, as soon as the first `done` frames are
+// finished; false when it answered false.
+template <class Body, class Finished>
+bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
+{
+    long reported = 0; // frames announced to `finished`
+    auto inTurn = [&](long done) {
+        while (reported < done) {
+            if (!finished(++reported)) return false;
+        }
+        return true;
+    };
+    return runOnPool(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, body, inTurn);
 }
 
 // The same with the serial loop's reports: one before each frame, as the

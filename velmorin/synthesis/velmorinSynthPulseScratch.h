@@ -11,6 +11,7 @@
 #include "signal/convolve.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
+#include "velmorin/synthesis/velmorinSynthPulse.h"
 
 namespace velmorin::synthesis {
 
@@ -32,12 +33,13 @@ struct PulseScratch {
     qv::RealFFTFilter filter;
 };
 
-// tsSynthFrameBatched on the scratch's buffers; the same output bits.
+// tsSynthFrameBatched on the scratch's buffers, its noise from `draws`,
+// its responses added at `placement`; the same output bits.
 void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset,
                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
                 double f0InterpolatedRaw, double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                 qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex);
+                qvDVector fractionalF0SpectrumBatched, Draws &draws, const Placement &placement);
 
 } // namespace velmorin::synthesis
 

@@ -273,13 +273,21 @@ struct Excitation {
     qvDVector excited;
 };
 
-void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
-                 long outputBufferIndex)
+// Adds response into the placement's span of its output.
+void place(qvDVector response, const velmorin::synthesis::Placement &to)
+{
+    const long from = std::max(to.at, to.begin);
+    const long until = std::min({to.at + response->length, to.end, to.out->length});
+    if (from < until) dvadd(to.out, from, response, from - to.at, until - from, 1);
+}
+
+void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool unvoiced,
+                 velmorin::synthesis::Draws &draws, const velmorin::synthesis::Placement &to)
 {
     if (unvoiced) {
         const long length = std::max(noiseSize, 3L);
         qvDVector excitation = sized(scratch.samples, length);
-        dvrandn(excitation);
+        draws.fill(excitation);
         double mean = 0.0;
         for (long i = 0; i < length; i++) mean += excitation->data[i];
         mean /= static_cast<double>(length);
@@ -291,12 +299,18 @@ void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool
                                 {excited->data, static_cast<size_t>(excited->length)})) {
             return;
         }
-        dvpaste(synthesisOut, excited, outputBufferIndex, excited->length, 1);
+        place(excited, to);
         return;
     }
     const double gain = noiseSize < 1 ? 1.0 : std::sqrt(static_cast<double>(noiseSize));
     for (long i = 0; i < response->length; i++) response->data[i] *= gain;
-    dvpaste(synthesisOut, response, outputBufferIndex, response->length, 1);
+    place(response, to);
+}
+
+// The whole of out.
+velmorin::synthesis::Placement wholeOutput(qvDVector out, long at)
+{
+    return {out, at, 0, out->length};
 }
 
 } // namespace
@@ -313,7 +327,8 @@ void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVecto
     OwnedVector samples(xdvalloc(0)), excited(xdvalloc(response->length));
     qv::RealFFTFilter filter;
     Excitation scratch{samples, filter, excited.get()};
-    olaResponse(scratch, response, noiseSize, unvoiced, synthesisOut, outputBufferIndex);
+    velmorin::synthesis::Draws now;
+    olaResponse(scratch, response, noiseSize, unvoiced, now, wholeOutput(synthesisOut, outputBufferIndex));
 }
 
 velmorin::synthesis::PulseScratch::PulseScratch(long length)
@@ -326,8 +341,8 @@ void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual
                                      double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
                                      double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                                      qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                                     qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut,
-                                     long outputBufferIndex)
+                                     qvDVector fractionalF0SpectrumBatched, Draws &draws,
+                                     const Placement &placement)
 {
     const char *name = "tsSynthFrameBatched";
     const long fftl = qvGetFFTLength(fftrecDual);
@@ -341,11 +356,11 @@ void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual
     qvDebug(100, name, "call tsRunDCRemover\n");
     removeDC(fs, f0InterpolatedRaw, pulse, scratch.dcWindow);
     qvDebug(100, name, "call tsOLAResponse for voiced\n");
-    olaResponse(excitation, pulse, noiseSize, 0, synthesisOut, outputBufferIndex);
+    olaResponse(excitation, pulse, noiseSize, 0, draws, placement);
     qvDVector noise = scratch.noise.get();
     std::copy_n(spectrumBufferBatched->data + fftl, fftl, noise->data);
     qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
-    olaResponse(excitation, noise, noiseSize, 1, synthesisOut, outputBufferIndex);
+    olaResponse(excitation, noise, noiseSize, 1, draws, placement);
 }
 
 void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset, qvDMatrix sgram,
@@ -355,10 +370,11 @@ void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double
                          qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex)
 {
     velmorin::synthesis::PulseScratch scratch(qvGetFFTLength(fftrecDual));
+    velmorin::synthesis::Draws now;
     velmorin::synthesis::synthFrame(scratch, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
                                     positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, noiseSize, sigmoidAP,
                                     linearAP, powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched,
-                                    synthesisOut, outputBufferIndex);
+                                    now, wholeOutput(synthesisOut, outputBufferIndex));
 }
 
 void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
@@ -451,10 +467,11 @@ void fillFractionalF0Spectrum(double *packed, long fftl, double fractionalIndex)
 // values are real: each becomes the sign of the filter's real part there,
 // so every bin keeps unit magnitude; the other bins keep their complex
 // values.
-void randomPhasePacked(const VelmorinSynthInfoKolvex *info, double delsp, double *packed)
+void randomPhasePacked(const VelmorinSynthInfoKolvex *info, double delsp, velmorin::synthesis::Draws &draws,
+                       double *packed)
 {
-    OwnedVector filter(xssGetRandomizePhaseFilter(info->fftrec, info->adjd, info->fgw, info->rho, info->gdbw, delsp,
-                                                  info->fs, info->fftl));
+    OwnedVector filter(velmorin::synthesis::randomizePhaseFilter(info->fftrec, info->adjd, info->fgw, info->rho,
+                                                                 info->gdbw, delsp, info->fs, info->fftl, draws));
     const long half = info->fftl / 2;
     packed[0] = filter->data[0] < 0.0 ? -1.0 : 1.0;
     packed[1] = filter->data[half] < 0.0 ? -1.0 : 1.0;
@@ -475,6 +492,13 @@ qvDVector xtsCalcFractionalF0Spectrum(long fftl, double fractionalIndex)
 
 void tsUpdateFractionalF0SpectrumBuffer(VelmorinSynthInfoKolvex *info, double fractionalIndex, double delsp)
 {
+    velmorin::synthesis::Draws now;
+    velmorin::synthesis::updateFractionalBuffer(info, fractionalIndex, delsp, now);
+}
+
+void velmorin::synthesis::updateFractionalBuffer(VelmorinSynthInfoKolvex *info, double fractionalIndex, double delsp,
+                                                 Draws &draws)
+{
     const char *name = "tsUpdateFractionalF0SpectrumBuffer";
     qvDVector buffer = info->fractionalF0SpectrumBatched;
     if (buffer == nullptr) return;
@@ -486,7 +510,7 @@ void tsUpdateFractionalF0SpectrumBuffer(VelmorinSynthInfoKolvex *info, double fr
     if (info->rpFlag) {
         qvDebug(100, name, "call ssRandomizePhase\n");
         OwnedVector filter(xdvalloc(fftl));
-        randomPhasePacked(info, delsp, filter->data);
+        randomPhasePacked(info, delsp, draws, filter->data);
         qvMultRealFFT(info->fftrec, buffer->data, filter->data);
     }
     qvDebug(100, name, "call two dvpaste\n");
