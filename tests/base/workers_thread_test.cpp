@@ -197,7 +197,7 @@ TEST(Workers, APinnedProcessStartsAPoolOfItsProcessors)
                 std::fprintf(stderr, "fewer than two processors: pool 2, 2 threads, 0 more\n");
                 std::exit(0);
             }
-            const long before = testsupport::threadCount();
+            const long before = testsupport::baselineThreadCount();
             struct Seen {
                 std::mutex mutex;
                 std::set<std::thread::id> threads;

@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <sched.h>
 
+#include <thread>
+
 namespace testsupport {
 
 // Pins the calling process to the first two processors of its affinity
@@ -35,6 +37,15 @@ inline long threadCount()
     }
     closedir(tasks);
     return count;
+}
+
+// The threads of this process before it starts threads of its own, once
+// the runtime's helpers have started: a sanitizer may start one beside the
+// first thread a process makes.
+inline long baselineThreadCount()
+{
+    std::thread([] {}).join();
+    return threadCount();
 }
 
 } // namespace testsupport

@@ -68,7 +68,7 @@ TEST(PoolPinned, TheRoadRunsOnAPoolOfTwoAndNoFurtherThreads)
                 std::fprintf(stderr, "fewer than two processors: pool 2, 0 more threads\n");
                 std::exit(0);
             }
-            const long before = testsupport::threadCount();
+            const long before = testsupport::baselineThreadCount();
             mostThreads = before;
             const bool ran = runTheRoad();
             const long pool = qvGetWorkerCount();
