@@ -521,8 +521,19 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     qvMessage("  AP Frame Shift: %f\n", s.apshift);
     qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
-    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, velmorinSpectrogramFFTLength(s)));
-    if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    if (s.razara_synth_flag) {
+        d.ap.reset(
+            xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, velmorinSpectrogramFFTLength(s)));
+        if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    } else {
+        // The second-generation synthesiser reads the rows on the F0 frames
+        // as they are needed: the resampled matrix, as large as the
+        // spectrogram, is never made.
+        if (d.ap->row < 1 || d.ap->col < 1 || d.frames() < 1 || !(s.apshift > 0.0) || !(s.f0shift > 0.0)) {
+            qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+        }
+        d.apGrid = {s.apshift, s.f0shift, d.frames()};
+    }
     reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
 }
 
@@ -530,11 +541,15 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
 qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, double pconv,
                           double fconv)
 {
-    return xvelmorinKolvexSynthNx(nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), 0.0,
-                                  d.sgram.get(), 0.0, pconv, fconv, s.tconv, s.gd_bw, s.gd_sd, s.gd_cornf,
-                                  s.gd_delfrac, s.shift, s.samp_freq, 500.0, d.sigmoidAP ? 1 : 0, 0, 0,
-                                  s.no_fractional, s.zero_phase, s.no_random_phase, s.proportional_gd, run.callback,
-                                  nullptr);
+    const velmorin::SynthesisSettings settings{{pconv, fconv, s.tconv, s.gd_bw, s.gd_sd, s.gd_cornf, s.gd_delfrac,
+                                                s.no_fractional, s.zero_phase, s.no_random_phase, s.proportional_gd},
+                                               500.0,
+                                               d.sigmoidAP ? 1 : 0,
+                                               0,
+                                               0};
+    return velmorin::synthesis::synthesise(nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(),
+                                           d.apGrid, 0.0, d.sgram.get(), 0.0, settings, s.shift, s.samp_freq,
+                                           run.callback, nullptr);
 }
 
 void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)

@@ -31,9 +31,9 @@ void setOrder(qvFFTRec *rec, int order)
     rec->fftl = 1 << order;
 }
 
-} // namespace
-
-qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int precision)
+// A record on the plug-in, or without one on the default FFT plug-in when
+// useDefault, else on the internal FFT.
+qvFFTRec *makeRecord(qvPlugin plugin, bool useDefault, int order, int batch, int precision)
 {
     if (!orderInRange(order)) {
         qvDebug(10, "qvInitBatchedFFTByPlugin", "order %d out of range\n", order);
@@ -44,7 +44,7 @@ qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int pr
     setOrder(rec, order);
     rec->batch = batch < 2 ? 1 : batch;
     rec->precision = precision;
-    if (plugin == nullptr) {
+    if (plugin == nullptr && useDefault) {
         const std::string name = qvfft::defaultPluginName();
         if (!name.empty()) {
             plugin = qvLoadFFTPlugin(name.c_str());
@@ -72,6 +72,13 @@ qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int pr
     return rec;
 }
 
+} // namespace
+
+qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int precision)
+{
+    return makeRecord(plugin, true, order, batch, precision);
+}
+
 qvFFTRec *qvInitFFTByPlugin(qvPlugin plugin, int order, int precision)
 {
     return qvInitBatchedFFTByPlugin(plugin, order, 1, precision);
@@ -90,6 +97,12 @@ qvFFTRec *qvInitFFT(int order, int precision)
 qvFFTRec *dvinitfft(int order, int precision)
 {
     return qvInitFFT(order, precision);
+}
+
+qvFFTRec *qvCopyFFT(const qvFFTRec *rec)
+{
+    if (rec == nullptr) return nullptr;
+    return makeRecord(rec->plugin, false, rec->order, rec->batch, rec->precision);
 }
 
 int qvResetFFT(qvFFTRec *rec, int order)

@@ -198,6 +198,9 @@ qvDMatrix xvelmorinKolvexAperiodicityRatio(qvDVector x, qvDVector f0, qvDVector 
                                            qvVelmorinCallbackFunc cb, void *ud);
 
 namespace velmorin::aperiodicity {
+// Row i of xvelmorinComputeAperiodicity(ap, apShiftMs, ., f0ShiftMs, .) for
+// shifts that differ, into out (ap->col values), without the matrix.
+void rowOnF0Grid(qvDMatrix ap, double apShiftMs, double f0ShiftMs, long i, double *out);
 // xvelmorinKolvexAperiodicityRatioSigmoid with its settings.
 qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv, double f0ShiftMs, double fs,
                   long fftl, const AperiodicitySettings &s, long versionId, qvVelmorinCallbackFunc cb, void *ud,

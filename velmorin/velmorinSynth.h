@@ -165,7 +165,25 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud);
 
 namespace velmorin::synthesis {
-// xvelmorinKolvexSynthNx with its settings.
+// Where the rows of a spectrum aperiodicity (not sigmoid) lie: every
+// apShiftMs rather than on the F0's frames. The synthesis reads them at
+// `frames` frames every f0ShiftMs as xvelmorinComputeAperiodicity resamples
+// them, bit for bit, so that the resampled matrix, as large as the
+// spectrogram, need not exist. apShiftMs 0 (or equal to f0ShiftMs): one row
+// per frame, as given.
+struct ApGrid {
+    double apShiftMs = 0.0;
+    double f0ShiftMs = 0.0;
+    long frames = 0;
+};
+
+// xvelmorinKolvexSynthNx with its settings, ap's rows on the given grid.
+// Null also for a grid of no frames or shift, or one with sigmoid
+// parameters.
+qvDVector synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv, qvDMatrix ap,
+                     const ApGrid &apGrid, double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
+                     const SynthesisSettings &s, double shiftm, double fs, qvVelmorinCallbackFunc cb, void *ud);
+// The same with a row per frame.
 qvDVector synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv, qvDMatrix ap,
                      double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, const SynthesisSettings &s,
                      double shiftm, double fs, qvVelmorinCallbackFunc cb, void *ud);

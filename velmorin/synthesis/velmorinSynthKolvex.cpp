@@ -130,12 +130,23 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
                                           double sgramFrameOffset, const SynthesisSettings &s, double shiftm, double fs,
                                           qvVelmorinCallbackFunc cb, void *ud)
 {
+    return synthesise(fftPluginName, vecplugin, f0, vuv, ap, ApGrid{}, sourceFrameOffset, sgram, sgramFrameOffset, s,
+                      shiftm, fs, cb, ud);
+}
+
+qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv,
+                                          qvDMatrix ap, const ApGrid &apGrid, double sourceFrameOffset,
+                                          qvDMatrix sgram, double sgramFrameOffset, const SynthesisSettings &s,
+                                          double shiftm, double fs, qvVelmorinCallbackFunc cb, void *ud)
+{
     const char *name = "xvelmorinKolvexSynthNx";
     if (fs == 0.0 || shiftm == 0.0 || s.pconv == 0.0 || s.fconv == 0.0 || s.sconv == 0.0) {
         qvWarning("velmorin synth: wrong parameter value\n");
         return nullptr;
     }
-    if (wrongFormat(f0, ap, sgram, s.sigmoidAP)) {
+    const ApRows apRows{ap, apGrid};
+    if (wrongFormat(f0, ap, sgram, s.sigmoidAP) ||
+        (apRows.resampled() && (s.sigmoidAP || apRows.grid.frames < 1 || !(apRows.grid.f0ShiftMs > 0.0)))) {
         qvWarning("velmorin synth: wrong format of analysis data\n");
         return nullptr;
     }
@@ -223,7 +234,7 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
             velmorin::synthesis::updateFractionalBuffer(w.info.get(), p->fractionalIndex, p->deviation, pulseDraws);
             const long index = p->n + 1 - half;
             qvDebug(100, name, "outputBufferIndex = %ld, call tsSynthFrameBatchedSI\n", index);
-            velmorin::synthesis::synthFrame(w.scratch, w.dual.get(), ap, sourceFrameOffset, sgram, sgramFrameOffset,
+            velmorin::synthesis::synthFrame(w.scratch, w.dual.get(), apRows, sourceFrameOffset, sgram, sgramFrameOffset,
                                             p->position, w.info->idcv, fs, p->f0Raw, p->vuv, p->noiseSize,
                                             s.sigmoidAP, s.linearAP, s.powerFlag, s.zpFlag,
                                             w.info->spectrumBufferBatched, w.info->fractionalF0SpectrumBatched,

@@ -19,6 +19,17 @@ struct Placement {
     long end;
 };
 
+// The aperiodicity as the pulses read it: sigmoid parameters or a spectrum
+// a row, either one row per F0 frame or, for a spectrum on a coarser grid,
+// rows resampled on demand as xvelmorinComputeAperiodicity makes them.
+struct ApRows {
+    qvDMatrix ap;
+    ApGrid grid;
+
+    bool resampled() const { return grid.apShiftMs > 0.0 && grid.apShiftMs != grid.f0ShiftMs; }
+    long count() const { return resampled() ? grid.frames : ap->row; }
+};
+
 // xssGetGroupDelay and xssGetRandomizePhaseFilter on the given numbers.
 qvDVector groupDelay(qvFFTRec *fftrec, qvDVector fgdsw, qvDVector rho, double gdbw, double gdsd, double fs, long fftl,
                      Draws &draws);

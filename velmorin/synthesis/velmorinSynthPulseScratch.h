@@ -20,6 +20,7 @@ namespace velmorin::synthesis {
 // form), each sized on first use.
 struct FrameSlices {
     OwnedVector noise, pulse, ratio, randomComponent;
+    std::vector<double> apRow; // a resampled aperiodicity row
 };
 
 struct PulseScratch {
@@ -35,7 +36,7 @@ struct PulseScratch {
 
 // tsSynthFrameBatched on the scratch's buffers, its noise from `draws`,
 // its responses added at `placement`; the same output bits.
-void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset,
+void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent, double sourceFrameOffset,
                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
                 double f0InterpolatedRaw, double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                 qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,

@@ -35,10 +35,10 @@ struct RowPair {
     double rate;
 };
 
-RowPair rowsAt(qvDMatrix m, double position)
+RowPair rowsAt(long count, double position)
 {
     const double lower = std::floor(position);
-    const long last = m->row - 1;
+    const long last = count - 1;
     RowPair rows{static_cast<long>(std::clamp(lower, 0.0, static_cast<double>(last))), -1, position - lower};
     const double upper = std::ceil(position);
     if (upper > lower && upper >= 0.0 && upper <= static_cast<double>(last)) {
@@ -71,16 +71,42 @@ void pasteBlock(qvDVector buffer, long offset, qvDVector power, qvLVector idcv, 
     }
 }
 
+// The width values at position between the rows 0 .. count - 1 that
+// rowOf(i) gives, as power, into slice; rowOf may reuse one buffer, as the
+// first row is used up before the second is asked for.
+template <class RowOf>
+void fillSlice(double *slice, long width, long count, RowOf rowOf, double position, bool dB, bool power)
+{
+    const RowPair rows = rowsAt(count, position);
+    const double *first = rowOf(rows.first);
+    for (long j = 0; j < width; j++) slice[j] = toPower(first[j], dB, power);
+    if (rows.second >= 0) {
+        const double *next = rowOf(rows.second);
+        morph(slice, width, rows.rate, [&](long j) { return toPower(next[j], dB, power); });
+    }
+}
+
 // The sgram->col values of xtsGetSpectrumSlice into slice.
 void fillSpectrumSlice(double *slice, qvDMatrix sgram, double position, bool dB, bool power)
 {
-    const long width = sgram->col;
-    const RowPair rows = rowsAt(sgram, position);
-    for (long j = 0; j < width; j++) slice[j] = toPower(sgram->data[rows.first][j], dB, power);
-    if (rows.second >= 0) {
-        const double *next = sgram->data[rows.second];
-        morph(slice, width, rows.rate, [&](long j) { return toPower(next[j], dB, power); });
+    fillSlice(slice, sgram->col, sgram->row, [sgram](long i) { return sgram->data[i]; }, position, dB, power);
+}
+
+// The same of an aperiodicity spectrum, its rows resampled into rowBuffer
+// when they lie on a coarser grid.
+void fillApSlice(double *slice, const velmorin::synthesis::ApRows &rows, double position, bool dB,
+                 std::vector<double> &rowBuffer)
+{
+    if (!rows.resampled()) {
+        fillSpectrumSlice(slice, rows.ap, position, dB, false);
+        return;
     }
+    rowBuffer.resize(static_cast<size_t>(rows.ap->col));
+    const auto rowOf = [&](long i) {
+        velmorin::aperiodicity::rowOnF0Grid(rows.ap, rows.grid.apShiftMs, rows.grid.f0ShiftMs, i, rowBuffer.data());
+        return rowBuffer.data();
+    };
+    fillSlice(slice, rows.ap->col, rows.count(), rowOf, position, dB, false);
 }
 
 // The sgramLength values of xtsInterpAmplitudeRandom into out.
@@ -121,7 +147,7 @@ qvDVector xtsGetRandomComponentSliceFromSigmoidParameters(qvDMatrix sigmoidParam
                                                           double rangeMin, double rangeMax, double exponent,
                                                           double fs, long fftl)
 {
-    const RowPair rows = rowsAt(sigmoidParameters, position);
+    const RowPair rows = rowsAt(sigmoidParameters->row, position);
     auto display = [&](long row) {
         return xtaAperiodicityDisplayFast(sigmoidParameters->data[row][0], sigmoidParameters->data[row][1],
                                           rangeMin, rangeMax, 2.0 * exponent, fs, fftl);
@@ -187,7 +213,8 @@ qvDVector sized(OwnedVector &v, long n)
     return v.get();
 }
 
-void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual,
+                    const velmorin::synthesis::ApRows &randomComponent,
                     double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, double positionIndex,
                     qvLVector idcv, double fs, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
                     qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
@@ -205,12 +232,12 @@ void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDu
         qvDVector slice;
         OwnedVector sigmoidSlice;
         if (sigmoidAP) {
-            sigmoidSlice.reset(
-                xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent, position, 0.0, 1.0, 2.0, fs, fftl));
+            sigmoidSlice.reset(xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent.ap, position, 0.0, 1.0,
+                                                                               2.0, fs, fftl));
             slice = sigmoidSlice.get();
         } else {
-            slice = sized(slices.randomComponent, randomComponent->col);
-            fillSpectrumSlice(slice->data, randomComponent, position, !linearAP, false);
+            slice = sized(slices.randomComponent, randomComponent.ap->col);
+            fillApSlice(slice->data, randomComponent, position, !linearAP, slices.apRow);
         }
         qvDVector ratio = sized(slices.ratio, width);
         fillInterpAmplitudeRandom(ratio->data, slice, width);
@@ -235,7 +262,7 @@ void tsCalcFrameResponsesBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent
                                  qvDVector fractionalF0SpectrumBatched)
 {
     velmorin::synthesis::FrameSlices slices;
-    frameResponses(slices, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset, positionIndex,
+    frameResponses(slices, fftrecDual, {randomComponent, {}}, sourceFrameOffset, sgram, sgramFrameOffset, positionIndex,
                    idcv, fs, vuvInterpolated, sigmoidAP, linearAP, powerFlag, zpFlag, spectrumBufferBatched,
                    fractionalF0SpectrumBatched);
 }
@@ -336,7 +363,7 @@ velmorin::synthesis::PulseScratch::PulseScratch(long length)
 {
 }
 
-void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent,
                                      double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
                                      double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
                                      double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
@@ -371,8 +398,9 @@ void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double
 {
     velmorin::synthesis::PulseScratch scratch(qvGetFFTLength(fftrecDual));
     velmorin::synthesis::Draws now;
-    velmorin::synthesis::synthFrame(scratch, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
-                                    positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, noiseSize, sigmoidAP,
+    velmorin::synthesis::synthFrame(scratch, fftrecDual, {randomComponent, {}}, sourceFrameOffset, sgram,
+                                    sgramFrameOffset, positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated,
+                                    noiseSize, sigmoidAP,
                                     linearAP, powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched,
                                     now, wholeOutput(synthesisOut, outputBufferIndex));
 }
