@@ -564,6 +564,9 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
     }
     if (!toolFlags.quiet) qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", pconv, fconv);
     voicingFromTrack(d);
+    // The signal has served its analyses: the synthesis needs only the
+    // parameters, beside which the wave is made.
+    d.x.reset();
     velmorinCheckSynthesisLength(d.sgram->row, s);
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
@@ -578,6 +581,10 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
         if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
     }
     reportTime("Synthesis execution time", start, trackSeconds(d, s));
+    // Writing takes a copy of the wave: the parameters it was made from go
+    // first.
+    d.sgram.reset();
+    d.ap.reset();
     velmorinCheckWaveAmplitude(d.synthesised.get(), d.scale * 0.9765625);
     qvMessage("VELMORIN synthesis done\n");
     const long written = dvwriteaudio(d.synthesised.get(), run.outputFile, s.output_plugin, s.samp_freq,
@@ -615,7 +622,11 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     // between blocks still in use; handing those pages back keeps them from
     // adding to the spectrogram's peak.
     malloc_trim(0);
-    if (spectrogramStage(d, s, run)) aperiodicityStage(d, s, run);
+    if (spectrogramStage(d, s, run)) {
+        // So does the spectrogram's, beside the spectrogram itself.
+        malloc_trim(0);
+        aperiodicityStage(d, s, run);
+    }
     if (writeAnalysis(d, s, run)) return;
     prepareAperiodicity(d, s);
     synthesise(d, s, run);

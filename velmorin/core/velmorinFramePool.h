@@ -30,40 +30,35 @@ inline long frameWorkers(long frames)
 
 // Runs body(begin, end, worker) over [0, count) in chunks of `chunk` items
 // on at most `workers` workers (worker numbers below it). finished(done) is
-// called on the calling thread each time the number `done` of leading items
-// that are finished grows; false when it answered false (no chunk starts
-// after that, and it is not called again).
+// called on the calling thread for done = 1, 2, ... count in turn, as soon
+// as the first `done` items are finished; false when it answered false (no
+// chunk starts after that, and it is not called again).
 template <class Body, class Finished>
 bool runOnPool(long count, long chunk, long workers, Body &body, Finished &finished)
 {
     struct Job {
         Body &body;
         Finished &finished;
+        long reported = 0; // items announced to `finished`
     } job{body, finished};
     const auto work = [](long begin, long end, long worker, void *data) {
         static_cast<Job *>(data)->body(begin, end, worker);
     };
     const auto report = [](long done, void *data) -> qvBool {
-        return static_cast<Job *>(data)->finished(done) ? QV_TRUE : QV_FALSE;
+        auto *j = static_cast<Job *>(data);
+        while (j->reported < done) {
+            if (!j->finished(++j->reported)) return QV_FALSE;
+        }
+        return QV_TRUE;
     };
     return qvRunWork(count, chunk, workers, work, +report, &job) != QV_FALSE;
 }
 
-// Runs body(begin, end, worker) over [0, frames) in chunks of frames on at
-// most `workers` workers. finished(done) is called on the calling thread for
-// done = 1, 2, ... frames in turn, as soon as the first `done` frames are
-// finished; false when it answered false.
+// The same over frames, in chunks of many frames.
 template <class Body, class Finished>
 bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
 {
-    long reported = 0; // frames announced to `finished`
-    auto inTurn = [&](long done) {
-        while (reported < done) {
-            if (!finished(++reported)) return false;
-        }
-        return true;
-    };
-    return runOnPool(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, body, inTurn);
+    return runOnPool(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, body, finished);
 }
 
 // The same with the serial loop's reports: one before each frame, as the

@@ -4,6 +4,7 @@
 // Pieces the first-generation F0 kernels share: the frame grid, short
 // direct filters, unit-sum Hann windows and the shared progress of a chain.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -104,6 +105,23 @@ private:
     long w_;
     std::vector<double> hann_, hannsq_;
 };
+
+// The wavelet bank of xvzMultAnalytFineCSPB channel by channel on the
+// worker pool: row(ii, re, im) receives channel ii's samples (valid during
+// the call; calls for different channels may come at once, from several
+// threads). Reports up to 20 above the running percentage, one report a
+// channel in channel order, and adds 20; false when cancelled or when a
+// transform cannot be made.
+using ChannelRow = std::function<void(long ii, const double *re, const double *im)>;
+bool waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
+                     double mlt, SharedProgress &progress, const ChannelRow &row);
+
+// zsmoothmapB in place on the worker pool: each row smoothed channel by
+// channel. Reports up to 5 above the running percentage, a report a row in
+// row order, and adds 5; false when cancelled (rows may then be left as
+// they were).
+bool smoothMap(qvFFTRec *fftrec, qvDMatrix map, double fs, double f0floor, long nvo, double mu, double mlim,
+               double lambda, SharedProgress &progress);
 
 inline SharedProgress sharedProgress(qvVelmorinCallbackFunc callback, void *userData, int *percent, qvBool *cancel)
 {

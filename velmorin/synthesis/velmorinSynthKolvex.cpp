@@ -244,8 +244,9 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
         return true;
     };
 
-    const long chunk = qvWorkChunk(total, qvGetWorkerCount(), regionResponses * fftl);
-    const long shared = std::min(qvGetWorkerCount(), (total + chunk - 1) / chunk);
+    const long region = qvWorkChunk(total, qvGetWorkerCount(), regionResponses * fftl);
+    const long regions = (total + region - 1) / region;
+    const long shared = std::min(qvGetWorkerCount(), regions);
     if (shared < 2) {
         // One region, reported pulse by pulse.
         if (!synthesiseRegion(0, total, *workers[0], [&](const Pulse &p) { return progress.advanceTo(percentOf(p)); }))
@@ -258,19 +259,22 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
             if (w->info == nullptr) break;
             workers.push_back(std::move(w));
         }
-        auto body = [&](long begin, long end, long worker) {
-            synthesiseRegion(begin, end, *workers[static_cast<size_t>(worker)], [](const Pulse &) { return true; });
+        auto body = [&](long first, long last, long worker) {
+            for (long r = first; r < last; r++) {
+                synthesiseRegion(r * region, std::min(total, (r + 1) * region), *workers[static_cast<size_t>(worker)],
+                                 [](const Pulse &) { return true; });
+            }
         };
-        // The pulses before the first `done` samples are finished: each is
-        // reported as the synthesis from start to end would have.
+        // The pulses before the first `done` regions' end are finished: each
+        // is reported as the synthesis from start to end would have.
         size_t reported = 0;
         auto finished = [&](long done) {
-            for (; reported < pulses.size() && pulses[reported].n < done; reported++) {
+            for (; reported < pulses.size() && pulses[reported].n < done * region; reported++) {
                 if (!progress.advanceTo(percentOf(pulses[reported]))) return false;
             }
             return true;
         };
-        if (!velmorin::runOnPool(total, chunk, static_cast<long>(workers.size()), body, finished)) return nullptr;
+        if (!velmorin::runOnPool(regions, 1, static_cast<long>(workers.size()), body, finished)) return nullptr;
     }
     if (!progress.complete()) return nullptr;
     return out.release();
