@@ -40,9 +40,10 @@ typedef void (*qvWorkFunc)(long begin, long end, long worker, void *data);
 typedef qvBool (*qvWorkProgressFunc)(long done, void *data);
 qvBool qvRunWork(long count, long chunk, long workers, qvWorkFunc work, qvWorkProgressFunc progress, void *data);
 
-// A chunk size for count items on `workers` threads: about eight chunks per
-// worker, so that uneven items still balance, but at least `minimum` items
-// per chunk so that a hand-over is worth its cost.
+// A chunk size for count items on `workers` threads: about sixteen chunks
+// per worker, so that uneven items still balance and the workers that run
+// out at the end wait for no more than a sixteenth of a worker's share, but
+// at least `minimum` items per chunk so that a hand-over is worth its cost.
 long qvWorkChunk(long count, long workers, long minimum);
 
 #endif

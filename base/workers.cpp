@@ -214,6 +214,6 @@ qvBool qvRunWork(long count, long chunk, long workers, qvWorkFunc work, qvWorkPr
 
 long qvWorkChunk(long count, long workers, long minimum)
 {
-    const long pieces = std::max(1L, workers) * 8;
+    const long pieces = std::max(1L, workers) * 16;
     return std::max({1L, minimum, (count + pieces - 1) / pieces});
 }

@@ -178,10 +178,10 @@ TEST(Workers, CountFromSettingThenEnvironmentThenProcessors)
 
 TEST(Workers, ChunkSizes)
 {
-    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 938); // eight per worker
+    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 469); // sixteen per worker
     EXPECT_EQ(qvWorkChunk(1000, 4, 100), 100);  // never below the minimum
     EXPECT_EQ(qvWorkChunk(0, 0, 0), 1);         // never empty
-    EXPECT_EQ(qvWorkChunk(17, 1, 0), 3);
+    EXPECT_EQ(qvWorkChunk(17, 1, 0), 2);
 }
 
 // A process pinned to two processors (as taskset -c 0,1 runs it) starts a
