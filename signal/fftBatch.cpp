@@ -112,9 +112,9 @@ constexpr long poolPaysFrom = 1L << 20;
 // unknown to the host, so records on one always share their blocks out.
 bool poolPays(const qvFFTRec *rec)
 {
-    if (rec->batch < 2 || rec->support_batch || qvGetWorkerCount() < 2) return false;
-    if (!rec->internal) return true;
-    return static_cast<long>(rec->batch) * rec->fftl * rec->order >= poolPaysFrom;
+    if (rec->batch < 2 || rec->support_batch) return false;
+    if (rec->internal && static_cast<long>(rec->batch) * rec->fftl * rec->order < poolPaysFrom) return false;
+    return qvGetWorkerCount() > 1;
 }
 
 // Block j's record: the record itself, or the block's own on a plug-in

@@ -154,9 +154,14 @@ void tsUpdateSynthInfo(VelmorinSynthInfoKolvex *info, double fconv, double gdbw,
 // amplitudes (powers with powerFlag); ap is a dB matrix (linear with
 // linearAP) or frames x 2 sigmoid parameters (sigmoidAP); vuv may be null.
 // pconv scales F0, fconv stretches the envelope, sconv the time axis; gdbw,
-// gdsd, cornf and delfrac shape the random group delay. Progress goes to the
-// callback as type 64; a false answer cancels. Null, with a warning, for
-// wrong parameters or data, an FFT that cannot be made, and on cancel.
+// gdsd, cornf and delfrac shape the random group delay. The pulses are
+// synthesised on the worker pool (base/qvWorkers.h), each with the random
+// numbers it would draw from the process's sequence in a synthesis from
+// start to end: for a fixed seed (qvSRand) the samples are the same for any
+// number of workers. Progress goes to the callback as type 64, from the
+// calling thread, pulse by pulse in order; a false answer cancels. Null,
+// with a warning, for wrong parameters or data, an FFT that cannot be made,
+// and on cancel.
 qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv,
                                  qvDMatrix ap, double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
                                  double pconv, double fconv, double sconv, double gdbw, double gdsd, double cornf,
