@@ -266,18 +266,15 @@ Tables makeTables(qvFFTRec *rec, double fs, long bins, double nominalF0)
     return t;
 }
 
-// One worker's transforms (its own but for the first worker) and buffers.
+// One worker's transforms and buffers.
 struct FrameWorker {
-    OwnedFFT ownRec, ownSmoothing;
-    qvFFTRec *rec;
-    qvFFTRec *smoothingRec;
+    velmorin::WorkerFFT rec, smoothingRec;
     OwnedVector segment, peakFreqs, peakValues, dipFreqs, dipValues;
 
-    FrameWorker(qvFFTRec *analysis, qvFFTRec *smoothing, long fftl, bool first)
-        : ownRec(first ? nullptr : qvCopyFFT(analysis)), ownSmoothing(first ? nullptr : qvCopyFFT(smoothing)),
-          rec(first ? analysis : ownRec.get()), smoothingRec(first ? smoothing : ownSmoothing.get()),
-          segment(xdvalloc(fftl)), peakFreqs(xdvalloc(fftl / 2)), peakValues(xdvalloc(fftl / 2)),
-          dipFreqs(xdvalloc(fftl / 2)), dipValues(xdvalloc(fftl / 2))
+    FrameWorker(qvFFTRec *analysis, qvFFTRec *smoothing, long fftl, long worker)
+        : rec(analysis, worker), smoothingRec(smoothing, worker), segment(xdvalloc(fftl)),
+          peakFreqs(xdvalloc(fftl / 2)), peakValues(xdvalloc(fftl / 2)), dipFreqs(xdvalloc(fftl / 2)),
+          dipValues(xdvalloc(fftl / 2))
     {
     }
 };
@@ -348,8 +345,8 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     // buffers of its own (made here, as plans may not be made concurrently).
     std::vector<std::unique_ptr<FrameWorker>> workers;
     for (long k = 0; k < velmorin::frameWorkers(frames); k++) {
-        auto worker = std::make_unique<FrameWorker>(rec.get(), t.smoothingRec.get(), fftl, k == 0);
-        if (worker->rec == nullptr || worker->smoothingRec == nullptr) break;
+        auto worker = std::make_unique<FrameWorker>(rec.get(), t.smoothingRec.get(), fftl, k);
+        if (!worker->rec.ok() || !worker->smoothingRec.ok()) break;
         workers.push_back(std::move(worker));
     }
     // One frame's row; false when a transform fails.
@@ -362,7 +359,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         for (long k = 0; k < fftl; k++) {
             segment[k] = (segment[k] + qvGaussFrom(&draws, 0.0, 1.0) * peakLevel / 100000.0) * t.window->data[k];
         }
-        OwnedVector spectrum(saLifteredSpectrumDB(fw.rec, fw.segment.get(), t.lifter.get()));
+        OwnedVector spectrum(saLifteredSpectrumDB(fw.rec.get(), fw.segment.get(), t.lifter.get()));
         if (spectrum == nullptr) return false;
         long numPeaks = 0, numDips = 0;
         saFindSpectralPeaksAndDips(spectrum.get(), fw.peakFreqs.get(), fw.peakValues.get(), &numPeaks,
@@ -371,7 +368,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
         const double frameF0 = w.f0(std::clamp(centre, 0L, warpedLength - 1)), ratio = frameF0 / s.nominalF0;
         auto smoothed = [&](qvDVector freqs, qvDVector values, long count) {
             OwnedVector envelope(saPeakEnvelopeOnERB(ratio, spectrum.get(), freqs, values, count, t.erbGrid.get(), fs));
-            return OwnedVector(saSmoothEnvelopeOnERB(fw.smoothingRec, envelope.get(), t.smoother.get(),
+            return OwnedVector(saSmoothEnvelopeOnERB(fw.smoothingRec.get(), envelope.get(), t.smoother.get(),
                                                      t.gridHz.get(), t.axis.get(), t.smootherLength));
         };
         OwnedVector peak = smoothed(fw.peakFreqs.get(), fw.peakValues.get(), numPeaks);

@@ -186,20 +186,20 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, double 
     // The frames on the worker pool, each worker with a transform and
     // buffers of its own (made here, as plans may not be made concurrently).
     struct FrameWorker {
-        OwnedFFT own;
-        qvFFTRec *rec;
+        velmorin::WorkerFFT rec;
         OwnedVector segment, peakFreqs, peakValues, dipFreqs, dipValues;
         std::vector<double> xs, ys, lower;
     };
     std::vector<std::unique_ptr<FrameWorker>> workers;
     for (long k = 0; k < velmorin::frameWorkers(frames); k++) {
-        OwnedFFT own(k == 0 ? nullptr : qvCopyFFT(rec.get()));
-        qvFFTRec *record = k == 0 ? rec.get() : own.get();
-        if (record == nullptr) break;
         workers.push_back(std::make_unique<FrameWorker>(
-            FrameWorker{std::move(own), record, OwnedVector(xdvalloc(len)), OwnedVector(xdvalloc(h / 2)),
+            FrameWorker{velmorin::WorkerFFT(rec.get(), k), OwnedVector(xdvalloc(len)), OwnedVector(xdvalloc(h / 2)),
                         OwnedVector(xdvalloc(h / 2)), OwnedVector(xdvalloc(h / 2)), OwnedVector(xdvalloc(h / 2)),
                         std::vector<double>(h / 2 + 2), std::vector<double>(h / 2 + 2), std::vector<double>(bins)}));
+        if (!workers.back()->rec.ok()) {
+            workers.pop_back();
+            break;
+        }
     }
     std::atomic<bool> failed{false};
     auto body = [&](long begin, long end, long worker) {
@@ -209,7 +209,7 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, double 
             const double frameF0 = f0->data[g] > 0.0 ? f0->data[g] : s.unvoicedF0;
             warpedSegment(signal, pad, tau, m / frameF0, slope[g] / frameF0,
                           static_cast<double>(g + 1) * f0ShiftMs / 1000.0, fs, window.get(), w.segment.get());
-            OwnedVector spectrum(saCepstralSmoothSpectrumDB(w.rec, w.segment.get(), lifter.get()));
+            OwnedVector spectrum(saCepstralSmoothSpectrumDB(w.rec.get(), w.segment.get(), lifter.get()));
             if (spectrum == nullptr) {
                 failed.store(true);
                 return;

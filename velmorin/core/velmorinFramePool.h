@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "base/qvWorkers.h"
+#include "signal/fft.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 
 namespace velmorin {
@@ -27,6 +29,26 @@ inline long frameWorkers(long frames)
     const long chunk = qvWorkChunk(frames, workers, minimumFrameChunk);
     return std::min(workers, (frames + chunk - 1) / chunk);
 }
+
+// The transform worker `worker` uses: the given record for worker 0, a
+// copy of it for the others (made on the calling thread, as FFT plans may
+// not be made concurrently). Not ok() when a copy cannot be made; a null
+// record gives null ones.
+class WorkerFFT {
+public:
+    WorkerFFT(qvFFTRec *given, long worker)
+        : own_(worker == 0 || given == nullptr ? nullptr : qvCopyFFT(given)),
+          rec_(worker == 0 || given == nullptr ? given : own_.get()), ok_(given == nullptr || rec_ != nullptr)
+    {
+    }
+    qvFFTRec *get() const { return rec_; }
+    bool ok() const { return ok_; }
+
+private:
+    OwnedFFT own_;
+    qvFFTRec *rec_;
+    bool ok_;
+};
 
 // Runs body(begin, end, worker) over [0, count) in chunks of `chunk` items
 // on at most `workers` workers (worker numbers below it). finished(done) is

@@ -150,15 +150,14 @@ private:
 // The analysis of frames by one worker: its transform, buffers and the
 // columns of a frame's maps over every bin.
 struct FrameAnalyser {
-    velmorin::OwnedFFT own;
-    qvFFTRec *rec;
+    velmorin::WorkerFFT rec;
     std::vector<double> seg;
     std::vector<std::vector<double>> re, im;
     std::vector<double> frequency, change, magnitude, level;
     double largest = 0.0; // the largest level of its frames
 
-    FrameAnalyser(qvFFTRec *record, long fftl, long rows)
-        : rec(record), re(3, std::vector<double>(fftl)), im(3, std::vector<double>(fftl)), frequency(rows),
+    FrameAnalyser(qvFFTRec *record, long worker, long fftl, long rows)
+        : rec(record, worker), re(3, std::vector<double>(fftl)), im(3, std::vector<double>(fftl)), frequency(rows),
           change(rows), magnitude(rows), level(rows)
     {
     }
@@ -207,7 +206,7 @@ struct Refinement {
             std::fill(a.re[v].begin(), a.re[v].end(), 0.0);
             std::fill(a.im[v].begin(), a.im[v].end(), 0.0);
             for (long l = 0; l < n; l++) a.re[v][l] = (seg[l + v] - mu) * wal->data[l];
-            execFFT(a.rec, a.re[v].data(), a.im[v].data(), 0);
+            execFFT(a.rec.get(), a.re[v].data(), a.im[v].data(), 0);
         }
         for (long b = 0; b < rows; b++) {
             const Complex f0(a.re[0][b], a.im[0][b]), f1(a.re[1][b], a.im[1][b]), f2(a.re[2][b], a.im[2][b]);
@@ -341,10 +340,8 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
     const long workers = velmorin::frameWorkers(analysed);
     std::vector<std::unique_ptr<FrameAnalyser>> analysers;
     for (long k = 0; k < workers; k++) {
-        velmorin::OwnedFFT own(k == 0 ? nullptr : qvCopyFFT(rec));
-        if (k > 0 && own == nullptr) break;
-        auto a = std::make_unique<FrameAnalyser>(k == 0 ? rec : own.get(), fftl, rows);
-        a->own = std::move(own);
+        auto a = std::make_unique<FrameAnalyser>(rec, k, fftl, rows);
+        if (!a->rec.ok()) break;
         analysers.push_back(std::move(a));
     }
     std::vector<char> silent(static_cast<size_t>(std::max(0L, analysed)), 0);

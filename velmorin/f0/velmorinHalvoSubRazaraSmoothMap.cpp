@@ -57,8 +57,7 @@ OwnedVector smoothed(qvFFTRec *rec, qvDVector b, qvDVector x)
 
 // One worker's transform and buffers.
 struct RowWorker {
-    velmorin::OwnedFFT own;
-    qvFFTRec *rec = nullptr;
+    velmorin::WorkerFFT rec;
     OwnedVector row, w;
 };
 
@@ -84,14 +83,10 @@ bool velmorin::halvo::smoothMap(qvFFTRec *fftrec, qvDMatrix map, double fs, doub
     // of its own (made here, as plans may not be made concurrently).
     std::vector<std::unique_ptr<RowWorker>> workers;
     for (long k = 0; k < std::min(qvGetWorkerCount(), map->row); k++) {
-        auto worker = std::make_unique<RowWorker>();
-        if (k > 0 && fftrec != nullptr) {
-            worker->own.reset(qvCopyFFT(fftrec));
-            if (worker->own == nullptr) break;
-        }
-        worker->rec = k == 0 ? fftrec : worker->own.get();
-        worker->row.reset(velmorin::zeros(cols + wl));
-        worker->w.reset(velmorin::zeros(cols + wl));
+        auto worker = std::make_unique<RowWorker>(RowWorker{velmorin::WorkerFFT(fftrec, k),
+                                                            OwnedVector(velmorin::zeros(cols + wl)),
+                                                            OwnedVector(velmorin::zeros(cols + wl))});
+        if (!worker->rec.ok()) break;
         workers.push_back(std::move(worker));
     }
     auto body = [&](long first, long last, long index) {
@@ -108,9 +103,9 @@ bool velmorin::halvo::smoothMap(qvFFTRec *fftrec, qvDMatrix map, double fs, doub
             const double maxmap = std::abs(*std::max_element(map->data[i], map->data[i] + cols));
             qvDebug(50, "xvelmorinHalvo", "maxmap = %f\n", maxmap);
             std::copy_n(map->data[i], cols, worker.row->data);
-            reciprocalFrom(smoothed(worker.rec, narrow.get(), worker.row.get()).get(), l, cols, maxmap,
+            reciprocalFrom(smoothed(worker.rec.get(), narrow.get(), worker.row.get()).get(), l, cols, maxmap,
                            worker.w->data, i, "tmb");
-            reciprocalFrom(smoothed(worker.rec, wide.get(), worker.w.get()).get(), l, cols, maxmap, map->data[i], i,
+            reciprocalFrom(smoothed(worker.rec.get(), wide.get(), worker.w.get()).get(), l, cols, maxmap, map->data[i], i,
                            "tm");
         }
     };

@@ -67,8 +67,7 @@ Wavelet channelWavelet(const std::vector<double> &gent, double mpv, double t0, d
 // One worker's transform and buffers: the channel's spectrum and its
 // output row.
 struct ChannelWorker {
-    velmorin::OwnedFFT own;
-    qvFFTRec *rec;
+    velmorin::WorkerFFT rec;
     std::vector<double> wre, wim, re, im;
 };
 
@@ -110,14 +109,11 @@ bool velmorin::halvo::waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, 
     // own (made here, as plans may not be made concurrently).
     std::vector<std::unique_ptr<ChannelWorker>> workers;
     for (long k = 0; k < std::min(qvGetWorkerCount(), nvc); k++) {
-        auto w = std::make_unique<ChannelWorker>();
-        if (k > 0) w->own.reset(qvCopyFFT(rec));
-        w->rec = k == 0 ? rec : w->own.get();
-        if (w->rec == nullptr) break;
-        w->wre.resize(static_cast<size_t>(n));
-        w->wim.resize(static_cast<size_t>(n));
-        w->re.resize(static_cast<size_t>(lmx));
-        w->im.resize(static_cast<size_t>(lmx));
+        auto w = std::make_unique<ChannelWorker>(ChannelWorker{
+            velmorin::WorkerFFT(rec, k), std::vector<double>(static_cast<size_t>(n)),
+            std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(lmx)),
+            std::vector<double>(static_cast<size_t>(lmx))});
+        if (!w->rec.ok()) break;
         workers.push_back(std::move(w));
     }
     auto body = [&](long begin, long end, long worker) {
@@ -129,13 +125,13 @@ bool velmorin::halvo::waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, 
             std::fill(w.wim.begin(), w.wim.end(), 0.0);
             std::copy(wavelet.re.begin(), wavelet.re.end(), w.wre.begin());
             std::copy(wavelet.im.begin(), wavelet.im.end(), w.wim.begin());
-            execFFT(w.rec, w.wre.data(), w.wim.data(), 0);
+            execFFT(w.rec.get(), w.wre.data(), w.wim.data(), 0);
             for (long b = 0; b < n; b++) {
                 const double re = w.wre[b] * sre[b] - w.wim[b] * sim[b];
                 w.wim[b] = w.wre[b] * sim[b] + w.wim[b] * sre[b];
                 w.wre[b] = re;
             }
-            execFFT(w.rec, w.wre.data(), w.wim.data(), 1);
+            execFFT(w.rec.get(), w.wre.data(), w.wim.data(), 1);
             const double gain = std::sqrt(m);
             for (long j = 0; j < lmx; j++) {
                 w.re[j] = gain * w.wre[wavelet.bias + j];

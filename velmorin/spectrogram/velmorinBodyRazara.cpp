@@ -163,15 +163,13 @@ private:
     // One worker's transform, smoother and buffers; frames of one F0 (all
     // unvoiced frames among them) share windows.
     struct FrameWorker {
-        velmorin::OwnedFFT own;
-        qvFFTRec *rec;
+        velmorin::WorkerFFT rec;
         velmorin::razara::FrequencySmoother smoother;
         std::vector<double> segment, w, wd, pws, pwd, scratch;
         double windowT0 = NAN;
 
-        FrameWorker(qvFFTRec *given, bool first, long h, long n)
-            : own(first ? nullptr : qvCopyFFT(given)), rec(first ? given : own.get()), smoother(rec), segment(h),
-              w(h), wd(h), pws(n), pwd(n)
+        FrameWorker(qvFFTRec *given, long worker, long h, long n)
+            : rec(given, worker), smoother(rec.get()), segment(h), w(h), wd(h), pws(n), pwd(n)
         {
         }
     };
@@ -192,8 +190,8 @@ private:
         // Made here, as plans may not be made concurrently.
         std::vector<std::unique_ptr<FrameWorker>> workers;
         for (long k = 0; k < velmorin::frameWorkers(count); k++) {
-            auto worker = std::make_unique<FrameWorker>(rec_, k == 0, h_, n_);
-            if (worker->rec == nullptr) break;
+            auto worker = std::make_unique<FrameWorker>(rec_, k, h_, n_);
+            if (!worker->rec.ok()) break;
             workers.push_back(std::move(worker));
         }
         std::atomic<bool> failed{false};
@@ -208,12 +206,12 @@ private:
                 velmorin::razara::doubleWindow(fw.w.data(), t0, blend, h_, fw.wd.data());
                 fw.windowT0 = t0;
             }
-            if (!velmorin::razara::powerSpectrum(fw.rec, fw.segment.data(), fw.w.data(), h_, 2.0, fw.pws.data()) ||
-                !velmorin::razara::powerSpectrum(fw.rec, fw.segment.data(), fw.wd.data(), h_, 2.0, fw.pwd.data()))
+            if (!velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.w.data(), h_, 2.0, fw.pws.data()) ||
+                !velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.wd.data(), h_, 2.0, fw.pwd.data()))
                 return false;
             // Both spectra are even: blend one half and mirror it.
             velmorin::razara::doublePowerSpectrum(fw.pws.data(), fw.pwd.data(), n_ / 2 + 1, s_.pc, fw.pws.data());
-            qvFFTTurn(fw.rec, fw.pws.data(), nullptr);
+            qvFFTTurn(fw.rec.get(), fw.pws.data(), nullptr);
             if (plan_.mirror) velmorin::razara::mirrorLowSpectrum(fw.pws.data(), n_, f0[ii], fs_, fw.scratch);
             if (!fw.smoother.smooth(fw.pws.data(), ovc_, plan_.lifter ? lifter.data() : nullptr, t0, fw.pws.data()))
                 return false;

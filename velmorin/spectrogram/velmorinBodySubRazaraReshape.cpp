@@ -66,16 +66,14 @@ void velmorinReshapeSpectrogram(qvDMatrix n2sgram, long n2sgram_offset, qvDVecto
     // The rows on the worker pool, each worker with a transform and buffer
     // of its own (made here, as plans may not be made concurrently).
     struct RowWorker {
-        velmorin::OwnedFFT own;
-        qvFFTRec *rec;
+        velmorin::WorkerFFT rec;
         std::vector<double> x;
     };
     std::vector<RowWorker> workers;
     for (long k = 0; k < velmorin::frameWorkers(count); k++) {
-        velmorin::OwnedFFT own(k == 0 ? nullptr : qvCopyFFT(rec.get()));
-        qvFFTRec *record = k == 0 ? rec.get() : own.get();
-        if (record == nullptr) break;
-        workers.push_back({std::move(own), record, std::vector<double>(static_cast<size_t>(n))});
+        RowWorker worker{velmorin::WorkerFFT(rec.get(), k), std::vector<double>(static_cast<size_t>(n))};
+        if (!worker.rec.ok()) break;
+        workers.push_back(std::move(worker));
     }
     auto body = [&](long begin, long end, long worker) {
         RowWorker &w = workers[static_cast<size_t>(worker)];
@@ -89,7 +87,7 @@ void velmorinReshapeSpectrogram(qvDMatrix n2sgram, long n2sgram_offset, qvDVecto
             std::copy(row, row + cols, x.begin());
             for (long k = 1; k < cols - 1; k++) x[l2 - k] = row[k];
             std::fill(x.begin() + l2, x.end(), 0.0);
-            qvExecRealFFT(w.rec, x.data(), 0);
+            qvExecRealFFT(w.rec.get(), x.data(), 0);
             const double f0 = f0l->data[frame_offset + ii];
             // Keep the real parts, lifted below cols, as an even spectrum.
             auto lift = [&](long k) {
@@ -101,7 +99,7 @@ void velmorinReshapeSpectrogram(qvDMatrix n2sgram, long n2sgram_offset, qvDVecto
                 x[2 * k] *= lift(k);
                 x[2 * k + 1] = 0.0;
             }
-            qvExecRealFFT(w.rec, x.data(), 1);
+            qvExecRealFFT(w.rec.get(), x.data(), 1);
             for (long k = 0; k < cols; k++) row[k] = (x[k] + std::fabs(x[k])) / 2.0 + 0.1;
         }
     };
