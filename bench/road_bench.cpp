@@ -48,8 +48,7 @@ qvDMatrix spectrogram(qvDVector x, const Analysis &a)
 
 qvDMatrix aperiodicity(qvDVector x, const Analysis &a)
 {
-    return roadbench::roadAperiodicity(x, a.f0info->vector[2], a.f0info->vector[1], a.vuv, roadShiftMs,
-                                       roadbench::fs);
+    return roadbench::roadAperiodicity(x, a.f0info->vector[2], a.f0info->vector[1], a.vuv, roadShiftMs, roadbench::fs);
 }
 
 qvDVector synthesis(const Analysis &a, qvDMatrix ap, qvDMatrix sgram)

@@ -522,8 +522,8 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
     if (s.razara_synth_flag) {
-        d.ap.reset(
-            xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, velmorinSpectrogramFFTLength(s)));
+        d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift,
+                                                velmorinSpectrogramFFTLength(s)));
         if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
     } else {
         // The second-generation synthesiser reads the rows on the F0 frames
@@ -547,9 +547,9 @@ qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const 
                                                d.sigmoidAP ? 1 : 0,
                                                0,
                                                0};
-    return velmorin::synthesis::synthesise(nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(),
-                                           d.apGrid, 0.0, d.sgram.get(), 0.0, settings, s.shift, s.samp_freq,
-                                           run.callback, nullptr);
+    return velmorin::synthesis::synthesise(nullptr, run.vectorPlugin, d.drivingF0(), d.vuv.get(), d.ap.get(), d.apGrid,
+                                           0.0, d.sgram.get(), 0.0, settings, s.shift, s.samp_freq, run.callback,
+                                           nullptr);
 }
 
 void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)

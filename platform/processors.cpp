@@ -16,13 +16,13 @@ namespace {
 
 bool isDirectory(const std::string &path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool exists(const std::string &path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -77,7 +77,8 @@ long smallestGrant(const std::string &mount, std::string path, Grant grantOf)
     long smallest = 0;
     for (;;) {
         const std::string dir = mount + path;
-        if (const long g = isDirectory(dir) ? grantOf(dir) : 0; g > 0) smallest = smallest == 0 ? g : std::min(smallest, g);
+        if (const long g = isDirectory(dir) ? grantOf(dir) : 0; g > 0)
+            smallest = smallest == 0 ? g : std::min(smallest, g);
         const size_t slash = path.find_last_of('/');
         if (path.empty() || slash == std::string::npos) break;
         path.erase(slash);

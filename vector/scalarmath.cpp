@@ -113,7 +113,7 @@ unsigned step(unsigned &state)
 // by squaring.
 unsigned jump(unsigned state, unsigned long draws)
 {
-    unsigned a = 1, c = 0;                      // the map so far
+    unsigned a = 1, c = 0;                          // the map so far
     unsigned stepA = multiplier, stepC = increment; // the map of 2^k steps
     for (; draws != 0; draws >>= 1) {
         if ((draws & 1) != 0) {

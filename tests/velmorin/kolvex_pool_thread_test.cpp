@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "base/qvWorkers.h"
-#include "tests/support/poolTestUtil.h"
 #include "f0_test_util.h"
 #include "matrix/mowned.h"
+#include "tests/support/poolTestUtil.h"
 #include "vector/scalarmath.h"
 #include "velmorin/velmorinAperiodicity.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr double fs = 8000.0;
 constexpr double shiftMs = 2.0;
-
 
 // A voiced stretch of two F0s and a silent gap: frames of every kind.
 Vector testSignal(long frames)

@@ -43,8 +43,8 @@ bool runTheRoad()
     const double fs = qvtest::speechRate;
     long channels = 0;
     qv::OwnedDVectors info(xvelmorinKolvexF0BatchedGen9(nullptr, nullptr, x.get(), 32.0, 650.0, shiftMs, fs, 6000.0,
-                                                        512, 3, 4, 3, 1, 0.0, 0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0,
-                                                        1, 0, 1004, sample, nullptr, &channels, nullptr));
+                                                        512, 3, 4, 3, 1, 0.0, 0.0, 2.5, 0.0, 1.0, 4.0, 0.07, 1, 1, 0, 1,
+                                                        0, 1004, sample, nullptr, &channels, nullptr));
     if (info == nullptr) return false;
     qvDVector f0 = info->vector[0];
     Matrix sgram(xvelmorinKolvexBodyGen9Ex(nullptr, nullptr, x.get(), f0, 40.0, -0.3, -0.09, 0.166, 2.5, shiftMs, fs,
@@ -52,8 +52,8 @@ bool runTheRoad()
     Matrix ap(xvelmorinKolvexAperiodicityRatioSigmoid(x.get(), f0, info->vector[1], nullptr, shiftMs, fs, 1024, 2.0, 1,
                                                       1, 0, 1004, sample, nullptr, nullptr, nullptr, nullptr));
     if (sgram == nullptr || ap == nullptr) return false;
-    Vector y(xvelmorinKolvexSynthNx(nullptr, nullptr, f0, nullptr, ap.get(), 0.0, sgram.get(), 0.0, 1.0, 1.0, 1.0,
-                                    70.0, 0.5, 4000.0, 0.2, shiftMs, fs, 500.0, 1, 0, 0, 1, 0, 1, 0, sample, nullptr));
+    Vector y(xvelmorinKolvexSynthNx(nullptr, nullptr, f0, nullptr, ap.get(), 0.0, sgram.get(), 0.0, 1.0, 1.0, 1.0, 70.0,
+                                    0.5, 4000.0, 0.2, shiftMs, fs, 500.0, 1, 0, 0, 1, 0, 1, 0, sample, nullptr));
     return y != nullptr;
 }
 

@@ -273,8 +273,10 @@ TEST(HalvoRefine, FrameByFrameSmoothingIsWholeRowSmoothing)
         const velmorin::halvo::TimeSmoother smoother(w);
         const auto at = [](const std::vector<double> &v) { return [&v](long j) { return v[j]; }; };
         for (long i = 0; i < nfr; i++) {
-            EXPECT_EQ(smoother.noiseAt(at(level), nfr, i, floor), 1.0 / q2[std::max(0L, 2 * w - 1 + i)]) << w << " " << i;
-            EXPECT_EQ(smoother.frequencyAt(at(magnitude), at(frequency), nfr, i), s2[i + w] / s1[i + w]) << w << " " << i;
+            EXPECT_EQ(smoother.noiseAt(at(level), nfr, i, floor), 1.0 / q2[std::max(0L, 2 * w - 1 + i)])
+                << w << " " << i;
+            EXPECT_EQ(smoother.frequencyAt(at(magnitude), at(frequency), nfr, i), s2[i + w] / s1[i + w])
+                << w << " " << i;
         }
     }
 }

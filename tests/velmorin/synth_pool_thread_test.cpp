@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "base/qvWorkers.h"
-#include "tests/support/poolTestUtil.h"
 #include "signal/fft.h"
 #include "tests/support/kolvex_test_util.h"
+#include "tests/support/poolTestUtil.h"
 #include "vector/scalarmath.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
@@ -27,7 +27,6 @@ namespace {
 constexpr double fs = 16000.0;
 constexpr double shiftm = 5.0;
 constexpr unsigned seed = 11;
-
 
 struct InfoDeleter {
     void operator()(VelmorinSynthInfoKolvex *info) const { xtsDestroySynthInfo(info); }
@@ -74,9 +73,9 @@ qvDMatrix apOf(const Source &s, const Options &o)
 Vector synthesise(const Source &s, const Options &o, Reports *reports)
 {
     qvSRand(seed);
-    return Vector(xvelmorinKolvexSynthNx(nullptr, nullptr, s.f0.get(), s.vuv.get(), apOf(s, o), 0.0, s.sgram.get(),
-                                         0.0, 1.0, 1.0, 1.0, 70.0, 0.5, 4000.0, 0.2, shiftm, fs, 500.0, o.sigmoid, 0,
-                                         0, o.frFlag, 0, o.rpFlag, o.proportional, reports != nullptr ? record : nullptr,
+    return Vector(xvelmorinKolvexSynthNx(nullptr, nullptr, s.f0.get(), s.vuv.get(), apOf(s, o), 0.0, s.sgram.get(), 0.0,
+                                         1.0, 1.0, 1.0, 70.0, 0.5, 4000.0, 0.2, shiftm, fs, 500.0, o.sigmoid, 0, 0,
+                                         o.frFlag, 0, o.rpFlag, o.proportional, reports != nullptr ? record : nullptr,
                                          reports));
 }
 
@@ -97,8 +96,8 @@ Vector pulseByPulse(const Source &s, const Options &o)
            nextLocation = 0;
     long noise = 0, nextNoise = 0;
     auto at = [&](long n, double previous, double &a, double &b, double &c, double &d, double &e, long &g) {
-        return tsInterpolateSource(s.f0.get(), s.vuv.get(), 0.0, n, 1.0, 1.0, shiftm, fs, 500.0, previous, &a, &b,
-                                   &c, &d, &e, &g) != 0;
+        return tsInterpolateSource(s.f0.get(), s.vuv.get(), 0.0, n, 1.0, 1.0, shiftm, fs, 500.0, previous, &a, &b, &c,
+                                   &d, &e, &g) != 0;
     };
     bool running = at(0, 0.0, f0, raw, vuv, phase, location, noise) &&
                    at(1, phase, nextF0, nextRaw, nextVuv, nextPhase, nextLocation, nextNoise);
@@ -154,8 +153,8 @@ TEST_P(SynthPool, EveryWorkerCountGivesThePulseByPulseSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SynthPool,
-                         testing::Values(Options{}, Options{false, true, true, true}, Options{true, false, false, false},
-                                         Options{false, false, true, false}),
+                         testing::Values(Options{}, Options{false, true, true, true},
+                                         Options{true, false, false, false}, Options{false, false, true, false}),
                          [](const testing::TestParamInfo<Options> &info) {
                              const Options &o = info.param;
                              return std::string(o.sigmoid ? "Sigmoid" : "Spectral") + (o.frFlag ? "Fractional" : "") +

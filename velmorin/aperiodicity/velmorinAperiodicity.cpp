@@ -93,7 +93,8 @@ qvDMatrix xvelmorinComputeAperiodicity(qvDMatrix ap, double apShiftMs, long numF
     }
     if (apShiftMs == f0ShiftMs) return xdmclone(ap);
     qvDMatrix out = xdmalloc(numF0Frames, ap->col);
-    for (long i = 0; i < numF0Frames; i++) velmorin::aperiodicity::rowOnF0Grid(ap, apShiftMs, f0ShiftMs, i, out->data[i]);
+    for (long i = 0; i < numF0Frames; i++)
+        velmorin::aperiodicity::rowOnF0Grid(ap, apShiftMs, f0ShiftMs, i, out->data[i]);
     return out;
 }
 

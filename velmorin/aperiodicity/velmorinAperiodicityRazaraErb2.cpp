@@ -73,7 +73,8 @@ public:
         step_ = n > 1 ? static_cast<double>(frames - 1) / static_cast<double>(n - 1) : 0.0;
         start_ = cumulative_[0];
         phaseStep_ = 2.0 * std::numbers::pi * nominalF0 / fs;
-        length_ = static_cast<long>(std::floor((cumulative_[static_cast<size_t>(frames - 1)] - start_) / phaseStep_)) + 1;
+        length_ =
+            static_cast<long>(std::floor((cumulative_[static_cast<size_t>(frames - 1)] - start_) / phaseStep_)) + 1;
     }
 
     long length() const { return length_; }
@@ -111,7 +112,10 @@ public:
             return f0_[k] + r * (f0_[k + 1] - f0_[k]);
         });
     }
-    double time(long j) const { return at(j, [this](long i) { return static_cast<double>(i) / fs_; }); }
+    double time(long j) const
+    {
+        return at(j, [this](long i) { return static_cast<double>(i) / fs_; });
+    }
 
     // The largest magnitude of the warped signal, walked once.
     double peak() const
@@ -339,8 +343,8 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     // frames' stretches of the random sequence are reserved in frame order,
     // so any worker draws what one thread running every frame would.
     const unsigned long frameDraws = static_cast<unsigned long>(fftl) * QV_DRAWS_PER_GAUSS;
-    const qvRandStream noise = peakLevel > 0.0 ? qvRandReserve(frameDraws * static_cast<unsigned long>(frames))
-                                               : qvRandStream{};
+    const qvRandStream noise =
+        peakLevel > 0.0 ? qvRandReserve(frameDraws * static_cast<unsigned long>(frames)) : qvRandStream{};
     // The frames on the worker pool, each worker with transforms and
     // buffers of its own (made here, as plans may not be made concurrently).
     std::vector<std::unique_ptr<FrameWorker>> workers;

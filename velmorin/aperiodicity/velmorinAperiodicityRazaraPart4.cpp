@@ -219,8 +219,8 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, double 
                                        w.dipFreqs.get(), w.dipValues.get(), &numDips, fs, h);
             const double first = spectrum->data[0], last = spectrum->data[h / 2 + 1], stretch = frameF0 / m;
             double *row = ap->data[i];
-            envelope(w.peakFreqs.get(), w.peakValues.get(), numPeaks, first, last, stretch, fs, axis.get(), w.xs,
-                     w.ys, row);
+            envelope(w.peakFreqs.get(), w.peakValues.get(), numPeaks, first, last, stretch, fs, axis.get(), w.xs, w.ys,
+                     row);
             envelope(w.dipFreqs.get(), w.dipValues.get(), numDips, first, last, stretch, fs, axis.get(), w.xs, w.ys,
                      w.lower.data());
             for (long k = 0; k < bins; k++) row[k] = w.lower[k] - row[k];

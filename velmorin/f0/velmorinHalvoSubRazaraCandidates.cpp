@@ -84,8 +84,7 @@ double guardZeros(qvDMatrix pm)
 // The instantaneous frequency (Hz) of a row of n elements at column rate
 // fr, from the phase step between neighbouring columns; every `keep`-th
 // column, cols of them.
-void instantaneousFrequencyRow(const double *re, const double *im, long n, double fr, long keep, long cols,
-                               double *out)
+void instantaneousFrequencyRow(const double *re, const double *im, long n, double fr, long keep, long cols, double *out)
 {
     for (long c = 0; c < cols; c++) {
         const long j = std::max(1L, c * keep);
@@ -291,7 +290,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     OwnedMatrix pm1(keepRows ? xdmrialloc(nvc, lmx) : nullptr);
     OwnedMatrix pif(xdmalloc(nvc, lmx));
     std::vector<double> rowMax(static_cast<size_t>(nvc), 0.0);
-    std::vector<char> guarded(static_cast<size_t>(nvc), 0); // rows holding an exact 0
+    std::vector<char> guarded(static_cast<size_t>(nvc), 0);          // rows holding an exact 0
     std::vector<std::vector<double>> held(static_cast<size_t>(nvc)); // their values (re, then im), rows not kept
     const auto take = [&](long ii, const double *re, const double *im) {
         bool zero = false;

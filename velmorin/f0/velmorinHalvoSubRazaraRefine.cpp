@@ -322,8 +322,14 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
     const Prototype prototype = prototypeWindow(fftl, fs, eta);
     std::vector<double> xp(static_cast<size_t>(x->length + 2 * fftl), 0.0);
     std::copy_n(x->data, x->length, xp.begin() + fftl);
-    Refinement refinement{xp, std::vector<Complex>(static_cast<size_t>(fftl)), fs, fftl, shiftm, rows,
-                          dvstd(x, nullptr), velmorin::halvo::NoiseNormalisation(fs, fftl, shiftm, rows)};
+    Refinement refinement{xp,
+                          std::vector<Complex>(static_cast<size_t>(fftl)),
+                          fs,
+                          fftl,
+                          shiftm,
+                          rows,
+                          dvstd(x, nullptr),
+                          velmorin::halvo::NoiseNormalisation(fs, fftl, shiftm, rows)};
     for (long b = 0; b < fftl; b++) {
         refinement.rot[static_cast<size_t>(b)] = std::polar(1.0, -2.0 * pi * static_cast<double>(b) / fftl);
     }
@@ -369,8 +375,7 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
         const double share = static_cast<double>(done) * 18.0 / static_cast<double>(nu - nl + 1);
         return progress.reportOffset(static_cast<long>(qvRound(share)));
     };
-    if (analysed > 0 &&
-        !velmorin::runFramesOnPool(analysed, static_cast<long>(analysers.size()), body, finished)) {
+    if (analysed > 0 && !velmorin::runFramesOnPool(analysed, static_cast<long>(analysers.size()), body, finished)) {
         return nullptr;
     }
     for (long k = nl - 1; k < nu && !failed.load(); k++) {

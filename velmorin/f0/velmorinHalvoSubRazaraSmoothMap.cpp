@@ -105,8 +105,8 @@ bool velmorin::halvo::smoothMap(qvFFTRec *fftrec, qvDMatrix map, double fs, doub
             std::copy_n(map->data[i], cols, worker.row->data);
             reciprocalFrom(smoothed(worker.rec.get(), narrow.get(), worker.row.get()).get(), l, cols, maxmap,
                            worker.w->data, i, "tmb");
-            reciprocalFrom(smoothed(worker.rec.get(), wide.get(), worker.w.get()).get(), l, cols, maxmap, map->data[i], i,
-                           "tm");
+            reciprocalFrom(smoothed(worker.rec.get(), wide.get(), worker.w.get()).get(), l, cols, maxmap, map->data[i],
+                           i, "tm");
         }
     };
     auto finished = [&](long done) {

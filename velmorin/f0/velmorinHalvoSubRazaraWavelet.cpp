@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/qvBase.h"
-#include "base/qvWorkers.h"
 #include "base/qvNumber.h"
+#include "base/qvWorkers.h"
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
@@ -109,10 +109,10 @@ bool velmorin::halvo::waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, 
     // own (made here, as plans may not be made concurrently).
     std::vector<std::unique_ptr<ChannelWorker>> workers;
     for (long k = 0; k < std::min(qvGetWorkerCount(), nvc); k++) {
-        auto w = std::make_unique<ChannelWorker>(ChannelWorker{
-            velmorin::WorkerFFT(rec, k), std::vector<double>(static_cast<size_t>(n)),
-            std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(lmx)),
-            std::vector<double>(static_cast<size_t>(lmx))});
+        auto w = std::make_unique<ChannelWorker>(
+            ChannelWorker{velmorin::WorkerFFT(rec, k), std::vector<double>(static_cast<size_t>(n)),
+                          std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(lmx)),
+                          std::vector<double>(static_cast<size_t>(lmx))});
         if (!w->rec.ok()) break;
         workers.push_back(std::move(w));
     }

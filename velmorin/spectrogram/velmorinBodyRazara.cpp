@@ -206,7 +206,8 @@ private:
                 velmorin::razara::doubleWindow(fw.w.data(), t0, blend, h_, fw.wd.data());
                 fw.windowT0 = t0;
             }
-            if (!velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.w.data(), h_, 2.0, fw.pws.data()) ||
+            if (!velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.w.data(), h_, 2.0,
+                                                 fw.pws.data()) ||
                 !velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.wd.data(), h_, 2.0, fw.pwd.data()))
                 return false;
             // Both spectra are even: blend one half and mirror it.

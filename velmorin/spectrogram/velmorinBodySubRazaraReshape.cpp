@@ -90,9 +90,7 @@ void velmorinReshapeSpectrogram(qvDMatrix n2sgram, long n2sgram_offset, qvDVecto
             qvExecRealFFT(w.rec.get(), x.data(), 0);
             const double f0 = f0l->data[frame_offset + ii];
             // Keep the real parts, lifted below cols, as an even spectrum.
-            auto lift = [&](long k) {
-                return k < cols ? std::min(liftCeiling, mag * pb2[k] * f0 * f0 + 1.0) : 1.0;
-            };
+            auto lift = [&](long k) { return k < cols ? std::min(liftCeiling, mag * pb2[k] * f0 * f0 + 1.0) : 1.0; };
             x[0] *= lift(0);
             x[1] *= lift(n / 2);
             for (long k = 1; k < n / 2; k++) {

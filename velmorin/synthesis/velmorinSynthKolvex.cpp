@@ -11,8 +11,8 @@
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
-#include "velmorin/velmorinSynth.h"
 #include "velmorin/synthesis/velmorinSynthPulseScratch.h"
+#include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedFFT;
 using velmorin::OwnedVector;
@@ -86,9 +86,9 @@ struct PulseWorker {
     PulseWorker(qvPlugin plugin, int order, qvPlugin vecplugin, const velmorin::SynthesisSettings &s, double fs)
         : dual(qvInitBatchedFFTByPlugin(plugin, order, 2, enginePrecision)),
           single(dual != nullptr ? qvInitFFTByPlugin(plugin, order, enginePrecision) : nullptr),
-          info(single != nullptr ? xtsCreateSynthInfo(vecplugin, single.get(), s.fconv, s.gdbw, s.cornf, fs, s.frFlag,
-                                                      s.rpFlag)
-                                 : nullptr),
+          info(single != nullptr
+                   ? xtsCreateSynthInfo(vecplugin, single.get(), s.fconv, s.gdbw, s.cornf, fs, s.frFlag, s.rpFlag)
+                   : nullptr),
           scratch(single != nullptr ? qvGetFFTLength(single.get()) : 0)
     {
     }
@@ -135,9 +135,9 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
 }
 
 qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv,
-                                          qvDMatrix ap, const ApGrid &apGrid, double sourceFrameOffset,
-                                          qvDMatrix sgram, double sgramFrameOffset, const SynthesisSettings &s,
-                                          double shiftm, double fs, qvVelmorinCallbackFunc cb, void *ud)
+                                          qvDMatrix ap, const ApGrid &apGrid, double sourceFrameOffset, qvDMatrix sgram,
+                                          double sgramFrameOffset, const SynthesisSettings &s, double shiftm, double fs,
+                                          qvVelmorinCallbackFunc cb, void *ud)
 {
     const char *name = "xvelmorinKolvexSynthNx";
     if (fs == 0.0 || shiftm == 0.0 || s.pconv == 0.0 || s.fconv == 0.0 || s.sconv == 0.0) {
@@ -235,10 +235,10 @@ qvDVector velmorin::synthesis::synthesise(const char *fftPluginName, qvPlugin ve
             const long index = p->n + 1 - half;
             qvDebug(100, name, "outputBufferIndex = %ld, call tsSynthFrameBatchedSI\n", index);
             velmorin::synthesis::synthFrame(w.scratch, w.dual.get(), apRows, sourceFrameOffset, sgram, sgramFrameOffset,
-                                            p->position, w.info->idcv, fs, p->f0Raw, p->vuv, p->noiseSize,
-                                            s.sigmoidAP, s.linearAP, s.powerFlag, s.zpFlag,
-                                            w.info->spectrumBufferBatched, w.info->fractionalF0SpectrumBatched,
-                                            pulseDraws, {out.get(), index, begin, end});
+                                            p->position, w.info->idcv, fs, p->f0Raw, p->vuv, p->noiseSize, s.sigmoidAP,
+                                            s.linearAP, s.powerFlag, s.zpFlag, w.info->spectrumBufferBatched,
+                                            w.info->fractionalF0SpectrumBatched, pulseDraws,
+                                            {out.get(), index, begin, end});
             if (!report(*p)) return false;
         }
         return true;

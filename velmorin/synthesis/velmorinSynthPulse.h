@@ -5,8 +5,8 @@
 // their source given, and where a pulse's responses land. The entry points
 // of velmorinSynth.h draw from the process sequence as they go; the
 // synthesiser gives each pulse the stretch reserved for it.
-#include "velmorin/velmorinSynth.h"
 #include "velmorin/synthesis/velmorinSynthDraws.h"
+#include "velmorin/velmorinSynth.h"
 
 namespace velmorin::synthesis {
 

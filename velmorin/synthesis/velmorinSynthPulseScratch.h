@@ -10,8 +10,8 @@
 
 #include "signal/convolve.h"
 #include "velmorin/core/velmorinOwned.h"
-#include "velmorin/velmorinSynth.h"
 #include "velmorin/synthesis/velmorinSynthPulse.h"
+#include "velmorin/velmorinSynth.h"
 
 namespace velmorin::synthesis {
 
@@ -39,8 +39,8 @@ struct PulseScratch {
 void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent, double sourceFrameOffset,
                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
                 double f0InterpolatedRaw, double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
-                qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                qvDVector fractionalF0SpectrumBatched, Draws &draws, const Placement &placement);
+                qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched, qvDVector fractionalF0SpectrumBatched,
+                Draws &draws, const Placement &placement);
 
 } // namespace velmorin::synthesis
 

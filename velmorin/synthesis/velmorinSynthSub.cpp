@@ -6,8 +6,8 @@
 #include "base/qvBase.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
-#include "velmorin/velmorinSynth.h"
 #include "velmorin/synthesis/velmorinSynthPulse.h"
+#include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedVector;
 
@@ -80,7 +80,7 @@ qvDVector xssGetGroupDelayWeight(double trbw, double cornf, double fs, long fftl
 }
 
 qvDVector velmorin::synthesis::groupDelay(qvFFTRec *fftrec, qvDVector fgdsw, qvDVector rho, double gdbw, double gdsd,
-                                         double fs, long fftl, Draws &draws)
+                                          double fs, long fftl, Draws &draws)
 {
     qvDebug(100, "xssGetGroupDelay", "fftl = %ld, gdbw = %f, gdsd = %f, fs = %f\n", fftl, gdbw, gdsd, fs);
     const long half = fftl / 2;
@@ -135,7 +135,7 @@ qvDVector xssGroupDelayToPhase(qvDVector gd, qvDVector adjd, long fftl)
 }
 
 qvDVector velmorin::synthesis::randomizePhaseFilter(qvFFTRec *fftrec, qvDVector adjd, qvDVector fgdsw, qvDVector rho,
-                                                   double gdbw, double gdsd, double fs, long fftl, Draws &draws)
+                                                    double gdbw, double gdsd, double fs, long fftl, Draws &draws)
 {
     OwnedVector gd(groupDelay(fftrec, fgdsw, rho, gdbw, gdsd, fs, fftl, draws));
     return xssGroupDelayToPhase(gd.get(), adjd, fftl);

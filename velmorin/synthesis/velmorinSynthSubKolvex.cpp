@@ -89,7 +89,8 @@ void fillSlice(double *slice, long width, long count, RowOf rowOf, double positi
 // The sgram->col values of xtsGetSpectrumSlice into slice.
 void fillSpectrumSlice(double *slice, qvDMatrix sgram, double position, bool dB, bool power)
 {
-    fillSlice(slice, sgram->col, sgram->row, [sgram](long i) { return sgram->data[i]; }, position, dB, power);
+    fillSlice(
+        slice, sgram->col, sgram->row, [sgram](long i) { return sgram->data[i]; }, position, dB, power);
 }
 
 // The same of an aperiodicity spectrum, its rows resampled into rowBuffer
@@ -214,10 +215,9 @@ qvDVector sized(OwnedVector &v, long n)
 }
 
 void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual,
-                    const velmorin::synthesis::ApRows &randomComponent,
-                    double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, double positionIndex,
-                    qvLVector idcv, double fs, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
-                    qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                    const velmorin::synthesis::ApRows &randomComponent, double sourceFrameOffset, qvDMatrix sgram,
+                    double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs, double vuvInterpolated,
+                    qvBool sigmoidAP, qvBool linearAP, qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
                     qvDVector fractionalF0SpectrumBatched)
 {
     const long fftl = qvGetFFTLength(fftrecDual);
@@ -232,8 +232,8 @@ void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDu
         qvDVector slice;
         OwnedVector sigmoidSlice;
         if (sigmoidAP) {
-            sigmoidSlice.reset(xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent.ap, position, 0.0, 1.0,
-                                                                               2.0, fs, fftl));
+            sigmoidSlice.reset(
+                xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent.ap, position, 0.0, 1.0, 2.0, fs, fftl));
             slice = sigmoidSlice.get();
         } else {
             slice = sized(slices.randomComponent, randomComponent.ap->col);
@@ -368,8 +368,7 @@ void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual
                                      double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
                                      double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                                      qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                                     qvDVector fractionalF0SpectrumBatched, Draws &draws,
-                                     const Placement &placement)
+                                     qvDVector fractionalF0SpectrumBatched, Draws &draws, const Placement &placement)
 {
     const char *name = "tsSynthFrameBatched";
     const long fftl = qvGetFFTLength(fftrecDual);
@@ -400,9 +399,8 @@ void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double
     velmorin::synthesis::Draws now;
     velmorin::synthesis::synthFrame(scratch, fftrecDual, {randomComponent, {}}, sourceFrameOffset, sgram,
                                     sgramFrameOffset, positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated,
-                                    noiseSize, sigmoidAP,
-                                    linearAP, powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched,
-                                    now, wholeOutput(synthesisOut, outputBufferIndex));
+                                    noiseSize, sigmoidAP, linearAP, powerFlag, zpFlag, spectrumBufferBatched,
+                                    fractionalF0SpectrumBatched, now, wholeOutput(synthesisOut, outputBufferIndex));
 }
 
 void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
