@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -157,9 +156,17 @@ private:
     // where a walk along the phases would stop, found by bisection.
     long place(double q) const
     {
-        const auto places = std::views::iota(0L, x_->length - 1);
-        const auto above = std::ranges::partition_point(places, [&](long i) { return phase(i) <= q; });
-        return static_cast<long>(std::ranges::distance(places.begin(), above)) - 1;
+        // The first sample (below the last) whose phase lies above q.
+        long low = 0, high = x_->length - 1;
+        while (low < high) {
+            const long middle = low + (high - low) / 2;
+            if (phase(middle) <= q) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low - 1;
     }
 
     // value(i) read linearly at phase q between original samples k and k + 1.
