@@ -490,8 +490,19 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     qvMessage("  AP Frame Shift: %f\n", s.apshift);
     qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
-    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, velmorinSpectrogramFFTLength(s)));
-    if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    if (s.razara_synth_flag) {
+        d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift,
+                                                velmorinSpectrogramFFTLength(s)));
+        if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    } else {
+        // The second-generation synthesiser reads the rows on the F0 frames
+        // as they are needed: the resampled matrix, as large as the
+        // spectrogram, is never made.
+        if (d.ap->row < 1 || d.ap->col < 1 || d.frames() < 1 || !(s.apshift > 0.0) || !(s.f0shift > 0.0)) {
+            qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+        }
+        d.apGrid = {s.apshift, s.f0shift, d.frames()};
+    }
     reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
 }
 
@@ -501,7 +512,8 @@ qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const 
 {
     velmorin::SynthesisSettings k = s.kolvexSynthesis;
     k.sigmoidAP = d.sigmoidAP ? QV_TRUE : QV_FALSE;
-    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.sgram.get(), k, run.callback,
+    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.apGrid, d.sgram.get(), k,
+                                           run.callback,
                                            nullptr);
 }
 
@@ -515,6 +527,9 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
         qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", conversion.pconv, conversion.fconv);
     }
     voicingFromTrack(d);
+    // The signal has served its analyses: the synthesis needs only the
+    // parameters, beside which the wave is made.
+    d.x.reset();
     velmorinCheckSynthesisLength(d.sgram->row, s);
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
@@ -529,6 +544,10 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
         if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
     }
     reportTime("Synthesis execution time", start, trackSeconds(d, s));
+    // Writing takes a copy of the wave: the parameters it was made from go
+    // first.
+    d.sgram.reset();
+    d.ap.reset();
     velmorinCheckWaveAmplitude(d.synthesised.get(), d.scale * 0.9765625);
     qvMessage("VELMORIN synthesis done\n");
     const long written = dvwriteaudio(d.synthesised.get(), run.outputFile, s.output_plugin, s.samp_freq,
@@ -566,7 +585,11 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     // between blocks still in use; handing those pages back keeps them from
     // adding to the spectrogram's peak.
     malloc_trim(0);
-    if (spectrogramStage(d, s, run)) aperiodicityStage(d, s, run);
+    if (spectrogramStage(d, s, run)) {
+        // So does the spectrogram's, beside the spectrogram itself.
+        malloc_trim(0);
+        aperiodicityStage(d, s, run);
+    }
     if (writeAnalysis(d, s, run)) return;
     prepareAperiodicity(d, s);
     synthesise(d, s, run);
