@@ -16,13 +16,19 @@
 
 namespace {
 
-// A file of the run and the words its messages begin with.
+// A file the run writes, the words its messages begin with, and the one
+// input it may replace: the setup file that -iparam read whole at the start
+// may be written back.
 struct RunFile {
     const char *path;
     const char *message;
+    const char *rewrites = nullptr;
 };
 
-bool firstGeneration(const VelmorinCond &s) { return s.lx1_flag || s.razara_flag; }
+bool firstGeneration(const VelmorinCond &s)
+{
+    return s.lx1_flag || s.razara_flag;
+}
 
 // A synthesis: neither a parameter file nor analysis files are asked for.
 bool writesWave(const VelmorinCond &s, const VelmorinToolRun &run)
@@ -42,7 +48,9 @@ std::vector<RunFile> outputsOf(const VelmorinCond &s, const VelmorinToolRun &run
     const bool analysesWave = !inputVLF && !s.syn_flag;
     if (s.src_flag && analysesWave) {
         outputs.push_back({run.outputFile, "velmorin: can't write F0 file: "});
-        if (velmorinNamed(s.f0infofile)) outputs.push_back({s.f0infofile, "velmorin: can't write F0 information file: "});
+        if (velmorinNamed(s.f0infofile)) {
+            outputs.push_back({s.f0infofile, "velmorin: can't write F0 information file: "});
+        }
         // The first generation has neither tuned F0 nor voicing.
         if (!firstGeneration(s) && velmorinNamed(s.tunedf0file)) {
             outputs.push_back({s.tunedf0file, "velmorin: can't write Tuned-F0 file: "});
@@ -59,17 +67,19 @@ std::vector<RunFile> outputsOf(const VelmorinCond &s, const VelmorinToolRun &run
     } else if (writesWave(s, run)) {
         outputs.push_back({run.outputFile, "velmorin: can't write wave file: "});
     }
-    if (toolFlags.oparam[0] != '\0') outputs.push_back({toolFlags.oparam, "velmorin: can't write setup file: "});
+    if (toolFlags.oparam[0] != '\0') {
+        outputs.push_back({toolFlags.oparam, "velmorin: can't write setup file: ", toolFlags.iparam});
+    }
     return outputs;
 }
 
-// The files the run may read: its input and every named file that is not
-// one of its outputs. The input setup file is read whole at the start, so
-// -oparam may write it back.
+// The files the run reads: its input, the input setup file and every named
+// file that is not one of its outputs.
 std::vector<const char *> inputsOf(const VelmorinCond &s, const VelmorinToolRun &run,
                                    const std::vector<RunFile> &outputs)
 {
     std::vector<const char *> inputs = {run.inputFile};
+    if (toolFlags.iparam[0] != '\0') inputs.push_back(toolFlags.iparam);
     for (const char *path : {s.f0file, s.f0infofile, s.tunedf0file, s.vuvfile, s.apfile}) {
         // An option's file is an output when its very name is listed there.
         bool written = false;
@@ -117,14 +127,15 @@ int whyUnwritable(const char *path, const struct stat *existing)
 void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
 {
     if (standardStream(output.path)) return;
-    struct stat existing{};
+    struct stat existing {};
     const bool exists = stat(output.path, &existing) == 0;
     if (!exists && errno != ENOENT) refuse(output, std::strerror(errno));
     if (const int why = whyUnwritable(output.path, exists ? &existing : nullptr)) refuse(output, std::strerror(why));
     if (!exists || !S_ISREG(existing.st_mode)) return;
     // The same file under any name or link.
     for (const char *input : inputs) {
-        struct stat read{};
+        if (input == output.rewrites) continue;
+        struct stat read {};
         if (stat(input, &read) == 0 && read.st_dev == existing.st_dev && read.st_ino == existing.st_ino) {
             refuse(output, std::string("it is the input file ") + input);
         }
@@ -134,9 +145,9 @@ void checkWritable(const RunFile &output, const std::vector<const char *> &input
 // The suffixes of audio formats other than WAV.
 bool otherAudioSuffix(const char *path)
 {
-    static const char *const suffixes[] = {".aac", ".aif", ".aifc", ".aiff", ".amr", ".au",  ".caf", ".flac",
-                                           ".m4a", ".mp2", ".mp3",  ".oga",  ".ogg", ".opus", ".raw", ".snd",
-                                           ".w64", ".wma", ".wv"};
+    static const char *const suffixes[] = {".aac",  ".aif", ".aifc", ".aiff", ".amr", ".au",  ".caf",
+                                           ".flac", ".m4a", ".mp2",  ".mp3",  ".oga", ".ogg", ".opus",
+                                           ".raw",  ".snd", ".w64",  ".wma",  ".wv"};
     const std::string suffix = std::filesystem::path(path).extension().string();
     for (const char *other : suffixes) {
         if (qvStrCaseCmp(suffix.c_str(), other) == 0) return true;
@@ -152,7 +163,8 @@ void velmorinCheckOutputs(const VelmorinToolRun &run)
     const std::vector<const char *> inputs = inputsOf(cond, run, outputs);
     for (const RunFile &output : outputs) checkWritable(output, inputs);
     // The tool writes audio through the WAV writer unless told otherwise.
-    if (writesWave(cond, run) && qvStrCaseCmp(cond.output_plugin, "output_wav") == 0 && otherAudioSuffix(run.outputFile)) {
+    if (writesWave(cond, run) && qvStrCaseCmp(cond.output_plugin, "output_wav") == 0 &&
+        otherAudioSuffix(run.outputFile)) {
         qvWarning("velmorin: %s is written as a WAV file, whatever its name says\n", run.outputFile);
     }
 }

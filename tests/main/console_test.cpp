@@ -45,9 +45,10 @@ TEST(ToolConsole, AnInputThatCannotBeReadIsReportedOnceWithItsReason)
         std::string input;
         std::string message;
     } cases[] = {
-        {"missing.wav", "velmorin: can't read wave file: missing.wav: No such file or directory\n"},
-        {"folder/missing.wav", "velmorin: can't read wave file: folder/missing.wav: No such file or directory\n"},
-        {"folder", "velmorin: not a regular file: folder\n"},
+        {"missing.wav", "velmorin: can't read wave file: " + dir / "missing.wav" + ": No such file or directory\n"},
+        {"folder/missing.wav",
+         "velmorin: can't read wave file: " + dir / "folder/missing.wav" + ": No such file or directory\n"},
+        {"folder", "velmorin: not a regular file: " + dir / "folder" + "\n"},
     };
     for (const auto &c : cases) {
         for (const char *quiet : {"-q", "-debug"}) {
@@ -78,11 +79,11 @@ TEST(ToolConsole, AStereoInputNamesTheChannelItAnalyses)
         stereo->data[2 * i] = 0.0;
         stereo->data[2 * i + 1] = mono->data[i];
     }
-    ASSERT_EQ(dvwriteaudio(stereo.get(), (dir / "stereo.wav").c_str(), "output_wav", rate, 16, 2, 1.0),
-              stereo->length);
+    ASSERT_EQ(dvwriteaudio(stereo.get(), (dir / "stereo.wav").c_str(), "output_wav", rate, 16, 2, 1.0), stereo->length);
     const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "stereo.wav", "out.wav"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_TRUE(contains(outcome.err, "velmorin: stereo.wav has 2 channels; only the first (left) channel is analysed\n"))
+    EXPECT_TRUE(contains(outcome.err, "velmorin: " + dir / "stereo.wav" +
+                                          " has 2 channels; only the first (left) channel is analysed\n"))
         << outcome.err;
     const Outcome monoRun = runTool(dir, {"-q", "-shift", "5", "mono.wav", "out.wav"});
     EXPECT_FALSE(contains(monoRun.err, "channel")) << monoRun.err;
@@ -96,8 +97,8 @@ TEST(ToolConsole, AnOutputNamedForAnotherAudioFormatIsWrittenAsWAVWithAWord)
         const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "in.wav", name});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         const bool other = std::string(name) != "o.wav" && std::string(name) != "o.WAVE" && std::string(name) != "o";
-        EXPECT_EQ(contains(outcome.err, std::string("velmorin: ") + name + " is written as a WAV file"), other)
-            << name << "\n" << outcome.err;
+        EXPECT_EQ(contains(outcome.err, "velmorin: " + dir / name + " is written as a WAV file"), other) << name << "\n"
+                                                                                                         << outcome.err;
         EXPECT_EQ(fileText(dir / name).substr(0, 4), "RIFF") << name;
     }
     // Analysis files are not audio.

@@ -68,15 +68,19 @@ TEST_F(RunOutputs, AnOutputThatCannotBeCreatedEndsTheRunBeforeItsWork)
     expectRefusedAtOnce({"-q", "in.wav", "/nonexistent/o.wav"},
                         "velmorin: can't write wave file: /nonexistent/o.wav" + noFolder);
     // Without -q too: no progress, no stage.
-    expectRefusedAtOnce({"in.wav", "missing/o.wav"}, "velmorin: can't write wave file: missing/o.wav" + noFolder);
-    expectRefusedAtOnce({"-q", "in.wav", "folder"}, "velmorin: can't write wave file: folder: Is a directory\n");
-    expectRefusedAtOnce({"-q", "in.wav", "missing/o.vlf"}, "velmorin: cannot open VLF file: missing/o.vlf" + noFolder);
+    // The file arguments are named as absolute paths.
+    expectRefusedAtOnce({"in.wav", "missing/o.wav"},
+                        "velmorin: can't write wave file: " + dir / "missing/o.wav" + noFolder);
+    expectRefusedAtOnce({"-q", "in.wav", "folder"},
+                        "velmorin: can't write wave file: " + dir / "folder" + ": Is a directory\n");
+    expectRefusedAtOnce({"-q", "in.wav", "missing/o.vlf"},
+                        "velmorin: cannot open VLF file: " + dir / "missing/o.vlf" + noFolder);
     expectRefusedAtOnce({"-q", "-ana", "in.wav", "folder/"},
-                        "velmorin: can't write analysis file: folder/: Is a directory\n");
+                        "velmorin: can't write analysis file: " + dir / "folder/" + ": Is a directory\n");
     expectRefusedAtOnce({"-q", "-ana", "-apfile", "missing/ap.bin", "in.wav", "sg.bin"},
                         "velmorin: can't write aperiodic energy file: missing/ap.bin" + noFolder);
     expectRefusedAtOnce({"-q", "-src", "in.wav", "missing/f0.txt"},
-                        "velmorin: can't write F0 file: missing/f0.txt" + noFolder);
+                        "velmorin: can't write F0 file: " + dir / "missing/f0.txt" + noFolder);
     expectRefusedAtOnce({"-q", "-src", "-f0infofile", "kept.txt/x", "in.wav", "f0.txt"},
                         "velmorin: can't write F0 information file: kept.txt/x: Not a directory\n");
     expectRefusedAtOnce({"-q", "-src", "-tunedf0file", "missing/t.txt", "in.wav", "f0.txt"},
@@ -93,12 +97,14 @@ TEST_F(RunOutputs, AnOutputThatCannotBeCreatedEndsTheRunBeforeItsWork)
 TEST_F(RunOutputs, AWriteProtectedOutputIsRefusedAsTheShellRefusesIt)
 {
     ASSERT_EQ(chmod((dir / "kept.txt").c_str(), 0444), 0);
-    expectRefusedAtOnce({"-q", "in.wav", "kept.txt"}, "velmorin: can't write wave file: kept.txt: Permission denied\n");
+    expectRefusedAtOnce({"-q", "in.wav", "kept.txt"},
+                        "velmorin: can't write wave file: " + dir / "kept.txt" + ": Permission denied\n");
     expectRefusedAtOnce({"-q", "-src", "-vuvfile", "kept.txt", "in.wav", "f0.txt"},
                         "velmorin: can't write V/UV file: kept.txt: Permission denied\n");
     // Through a link too: the file behind it would be replaced.
     std::filesystem::create_symlink("kept.txt", dir / "link.wav");
-    expectRefusedAtOnce({"-q", "in.wav", "link.wav"}, "velmorin: can't write wave file: link.wav: Permission denied\n");
+    expectRefusedAtOnce({"-q", "in.wav", "link.wav"},
+                        "velmorin: can't write wave file: " + dir / "link.wav" + ": Permission denied\n");
 }
 
 TEST_F(RunOutputs, AnOutputThatIsTheInputIsRefused)
@@ -106,17 +112,23 @@ TEST_F(RunOutputs, AnOutputThatIsTheInputIsRefused)
     std::filesystem::create_hard_link(dir / "in.wav", dir / "hard.wav");
     std::filesystem::create_symlink("in.wav", dir / "soft.wav");
     std::ofstream(dir / "f0.txt") << "120\n";
+    std::ofstream(dir / "setup.txt") << "shift 5\n";
+    const std::string in = dir / "in.wav";
+    const std::string isInput = ": it is the input file ";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"-q", "-ana", "in.wav", "in.wav"}, "velmorin: can't write analysis file: in.wav: it is the input file in.wav\n"},
-        {{"-q", "in.wav", "./in.wav"}, "velmorin: can't write wave file: ./in.wav: it is the input file in.wav\n"},
-        {{"-q", "in.wav", "hard.wav"}, "velmorin: can't write wave file: hard.wav: it is the input file in.wav\n"},
-        {{"-q", "in.wav", "soft.wav"}, "velmorin: can't write wave file: soft.wav: it is the input file in.wav\n"},
+        {{"-q", "-ana", "in.wav", "in.wav"}, "velmorin: can't write analysis file: " + in + isInput + in + "\n"},
+        {{"-q", "in.wav", "./in.wav"}, "velmorin: can't write wave file: " + in + isInput + in + "\n"},
+        {{"-q", "in.wav", "hard.wav"}, "velmorin: can't write wave file: " + dir / "hard.wav" + isInput + in + "\n"},
+        {{"-q", "in.wav", "soft.wav"}, "velmorin: can't write wave file: " + dir / "soft.wav" + isInput + in + "\n"},
+        {{"-q", "-iparam", "setup.txt", "in.wav", "setup.txt"},
+         "Input Parameter File: setup.txt\nvelmorin: can't write wave file: " + dir / "setup.txt" + isInput +
+             "setup.txt\n"},
         {{"-q", "-oparam", "in.wav", "in.wav", "o.wav"},
-         "velmorin: can't write setup file: in.wav: it is the input file in.wav\n"},
+         "velmorin: can't write setup file: in.wav" + isInput + in + "\n"},
         {{"-q", "-ana", "-apfile", "hard.wav", "in.wav", "sg.bin"},
-         "velmorin: can't write aperiodic energy file: hard.wav: it is the input file in.wav\n"},
+         "velmorin: can't write aperiodic energy file: hard.wav" + isInput + in + "\n"},
         {{"-q", "-ana", "-f0file", "f0.txt", "-apfile", "f0.txt", "in.wav", "sg.bin"},
-         "velmorin: can't write aperiodic energy file: f0.txt: it is the input file f0.txt\n"},
+         "velmorin: can't write aperiodic energy file: f0.txt" + isInput + "f0.txt\n"},
     };
     for (const auto &[args, message] : cases) expectRefusedAtOnce(args, message);
     EXPECT_EQ(fileText(dir / "f0.txt"), "120\n");
