@@ -221,7 +221,8 @@ void velmorinCheckOptionValues(qvOptions options)
 void velmorinCheckFFTLengthOptions(qvOptions options, double rate)
 {
     // A frame of -frame's longest, a second, at the run's rate.
-    const long longest = 1L << velmorinGetMinFFTOrder(static_cast<long>(std::ceil(rate * velmorinLongestFrameMs / 1000.0)), 1);
+    const auto frame = static_cast<long>(std::ceil(rate * velmorinLongestFrameMs / 1000.0));
+    const long longest = 1L << velmorinGetMinFFTOrder(frame, 1);
     for (const char *flag : {"-fftl", "-apfftl"}) {
         const qvOptionRec &option = *optionNamed(options->option, options->num_option, flag);
         if (valueOf(option) > static_cast<double>(longest)) refuse(flag, valueText(option).c_str());
