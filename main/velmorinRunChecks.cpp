@@ -83,16 +83,27 @@ void velmorinCheckFinite(qvDMatrix matrix, const char *file)
     if (!velmorinFinite(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
 }
 
-void velmorinSilenceNonFinite(qvDVector samples, const char *file)
+void velmorinSilenceUnusable(qvDVector samples, double fullScale, const char *file)
 {
-    long count = 0;
+    const double largest = velmorinLargestSample * fullScale;
+    long notFinite = 0, tooLarge = 0;
     for (long i = 0; i < samples->length; i++) {
-        if (std::isfinite(samples->data[i])) continue;
-        samples->data[i] = 0.0;
-        count++;
+        double &sample = samples->data[i];
+        if (!std::isfinite(sample)) {
+            notFinite++;
+        } else if (std::abs(sample) > largest) {
+            tooLarge++;
+        } else {
+            continue;
+        }
+        sample = 0.0;
     }
-    if (count > 0) {
-        qvWarning("velmorin: %ld samples of %s are not finite numbers; they are taken as silence\n", count, file);
+    if (notFinite > 0) {
+        qvWarning("velmorin: %ld samples of %s are not finite numbers; they are taken as silence\n", notFinite, file);
+    }
+    if (tooLarge > 0) {
+        qvWarning("velmorin: %ld samples of %s are beyond %g times full scale; they are taken as silence\n", tooLarge,
+                  file, velmorinLargestSample);
     }
 }
 
