@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/outputFiles.h"
 #include "tests/toolkit/drawFixture.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvCanvas.h"
@@ -54,7 +56,7 @@ struct DemoImages : qvtest::DrawingFixture {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 48; x++) qvSetPixelColor(dc, x, y, pattern(x, y));
         const std::string path = dir + "/in.png";
-        EXPECT_TRUE(qvWriteDrawSurfacePng(surface, path.c_str()));
+        EXPECT_TRUE(qvtest::writeFile(path, [&](FILE *stream) { return qvWriteDrawSurfacePng(surface, stream); }));
         return path;
     }
     // Pixels of the canvas that differ from the pattern, and the mean

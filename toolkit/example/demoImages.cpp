@@ -8,6 +8,7 @@
 #include "toolkit/core/qvContainer.h"
 #include "toolkit/dialogs/qvChooser.h"
 #include "toolkit/drawing/qvImage.h"
+#include "toolkit/drawing/qvImageFile.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
@@ -141,18 +142,9 @@ qvBool demoSaveImage(DemoImagesPage *page, const char *path)
         say(page, "Nothing to save");
         return 0;
     }
-    const qvDIBitmapArchRec *arch = qvGetDIBitmapArchRec();
-    void *instance = arch->init_instance();
-    bool saved = false;
-    if (instance != nullptr && arch->open(instance, path, "w") == 1) {
-        cairo_surface_flush(qvDrawSurfaceCairo(shown));
-        const qvDIBitmapBuffer buffer = bufferOf(shown);
-        saved = arch->write(instance, &buffer, buffer.info.line_stride * buffer.info.height) != 0;
-    }
-    if (instance != nullptr) {
-        arch->close(instance);
-        arch->free_instance(instance);
-    }
+    cairo_surface_flush(qvDrawSurfaceCairo(shown));
+    const qvDIBitmapBuffer buffer = bufferOf(shown);
+    const bool saved = qvSaveImageFile(path, -1, &buffer, buffer.info.line_stride * buffer.info.height);
     say(page, std::string(saved ? "Saved: " : "Cannot save: ") + path);
     return saved ? 1 : 0;
 }
