@@ -219,6 +219,9 @@ qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
     VlfConfig *c = w->config;
     if (on) {
         vlfWindowGetFileParameters(w);
+        // A run without a range takes the channels per octave the Source tab
+        // shows now (the worker is waiting: the configuration is free).
+        vlfWindowReadOptionTabs(w);
         long start = c->source.kolvex.channelsPerOctave, end = start;
         const char *text = c->benchCpoRange;
         if (w->range.load() && text != nullptr && text[0] != '\0') {
@@ -311,7 +314,8 @@ void vlfWindowAddFileCB(qvComponent, void *data)
     VlfWindow w = static_cast<VlfWindow>(data);
     if (w->analysis.load()) return;
     vlfWindowGetFileParameters(w);
-    char *name = xqvGetOpenFileName(w->mainFrame, "addFileDialog", "bPathMustExist", 1, "bFileMustExist", 1, nullptr);
+    char *name = xqvGetOpenFileName(w->mainFrame, "addFileDialog", "STitle", qvGetString(VLF_TEXT_ADD_FILE_TITLE),
+                                    "bPathMustExist", 1, "bFileMustExist", 1, nullptr);
     if (name == nullptr) return;
     vlfWindowAddFile(w, name);
     xqvFree(name);

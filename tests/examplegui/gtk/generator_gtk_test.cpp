@@ -101,6 +101,19 @@ TEST_F(GeneratorOnGtk, ADroppedFileIsConverted)
     EXPECT_TRUE(std::filesystem::exists(dir / "a.vlf"));
 }
 
+// The add-file chooser is GTK's file chooser under the program's own title.
+TEST_F(GeneratorOnGtk, TheAddFileChooserIsTitledForTheUser)
+{
+    std::string title;
+    gtk.simulateDialog([&](GtkDialog *dialog) {
+        title = gtk_window_get_title(GTK_WINDOW(dialog));
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+    });
+    vlfWindowAddFileCB(window->addFileItem, window);
+    EXPECT_EQ(title, "Add File");
+    EXPECT_TRUE(window->files.empty());
+}
+
 // Each tab of a window that has converted a file. The file is listed by a
 // name relative to the working folder, so that no scratch path shows; the
 // Benchmark tab is shot before the run, whose timings it would show.
