@@ -143,6 +143,7 @@ public:
     void dpi(int *x, int *y) override;
     void workArea(qvWinRect *area) override;
     void cursorPosition(qvWinPoint *point) override;
+    const char *displayName() override { return displayName_.c_str(); }
     bool post(const qvWinMessage &message) override;
     void wake() override;
     bool getMessage(qvWinMessage *message) override;
@@ -300,6 +301,7 @@ private:
     MessageBoxRecord lastBox_{};
     bool started_ = false;
     bool tried_ = false;
+    std::string displayName_;
 };
 
 // The back end of the process, made on first use.

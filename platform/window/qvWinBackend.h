@@ -275,6 +275,10 @@ public:
     virtual void dpi(int *x, int *y) = 0;
     virtual void workArea(qvWinRect *area) = 0; // the desktop's usable area
     virtual void cursorPosition(qvWinPoint *point) = 0;
+    // The display the windows go to, named alike by every start on it (an X
+    // display without its screen number, a Wayland socket); empty when they
+    // go to none (headless). Valid once start succeeded.
+    virtual const char *displayName() { return ""; }
 
     // --- Messages --------------------------------------------------------
     // Any thread: appends to the GUI thread's queue. False when the queue is
