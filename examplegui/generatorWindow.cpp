@@ -160,6 +160,8 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     qvComponent column = qvCreateBox(w->mainFrame, "mainBox", 0, nullptr);
     w->analysisCheckBox = qvCreateCheckBox(column, "analysisCheckBox", "STitle", qvGetString(VLF_TEXT_ANALYSIS),
                                            "FCallbackFunc", vlfWindowCheckBoxCB, "PCallbackData", w, nullptr);
+    // As wide as its box and title, not as the window.
+    qvFitButtonToContent(w->analysisCheckBox);
     qvSetSensitive(w->analysisCheckBox, 0);
     w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);

@@ -176,6 +176,7 @@ public:
     bool setTrayIcon(qvWinHandle window, bool shown, const char *iconName, const char *tip) override;
     bool setCheck(qvWinHandle button, bool checked) override;
     bool getCheck(qvWinHandle button) override;
+    bool contentSize(qvWinHandle button, int *width, int *height) override;
     bool setDefaultButton(qvWinHandle button, bool isDefault) override;
     bool setProgressRange(qvWinHandle bar, int minimum, int maximum) override;
     bool setProgressPosition(qvWinHandle bar, int position) override;

@@ -409,6 +409,10 @@ public:
     // The font of an edit, list or combo: a face with its height in pixels,
     // weight (100..900) and slant; a null face gives the desktop's GUI font.
     virtual bool setControlFont(qvWinHandle, const char *, int, int, bool) { return false; }
+    // The size a button needs to show its content (a check box's indicator
+    // and title with the theme's spacing), in pixels; false when the back
+    // end cannot tell.
+    virtual bool contentSize(qvWinHandle, int *, int *) { return false; }
 
     // --- Lists and combos -----------------------------------------------------
     virtual int insertRow(qvWinHandle, int, const char *) { return -1; }
