@@ -6,6 +6,7 @@
 #include "platform/draw/qvDrawContext.h"
 #include "platform/image/qvImageArch.h"
 #include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvMainLoop.h"
 #include "toolkit/dialogs/qvChooser.h"
 #include "toolkit/drawing/qvImage.h"
 #include "toolkit/drawing/qvImageFile.h"
@@ -83,14 +84,19 @@ void demoBuildImagesPage(qvComponent frame, DemoImagesPage *page)
 {
     page->loaded = nullptr;
     page->page = qvCreateBox(frame, "imagesPage", 0, "eOrientation", 1, nullptr);
-    // The tool bar's strip, named without its suffix as a program may.
-    char *folder = xqvGetApplicationDir(nullptr);
+    // The tool bar's strip beside the program, named without its suffix as
+    // a program may.
+    char *folder = xqvGetDirName(qvGetModuleFileName());
     const std::string strip = std::string(folder != nullptr ? folder : ".") + "/toolkitdemo";
     xqvFree(folder);
-    page->picture = qvCreateImage(page->page, "picture", "SDescription", strip.c_str(), nullptr);
+    // An Image takes no part in the layout: it shows at the top-left of a
+    // box of its own, which is as high as the picture.
+    qvComponent pictureBox = qvCreateBox(page->page, "pictureBox", 16, "eOrientation", 0, nullptr);
+    page->picture = qvCreateImage(pictureBox, "picture", "SDescription", strip.c_str(), nullptr);
+    if (page->picture != nullptr) qvSetParams(pictureBox, "iHeight", qvComponentOf(page->picture).iHeight, nullptr);
     page->canvas = qvCreateCanvas(page->page, "shown", "iWidth", 320, "iHeight", 200, "bBorderOn", 1, "FDrawFunc", drawLoaded,
                                   "PDrawData", page, nullptr);
-    qvComponent row = qvCreateBox(page->page, "imageButtons", 0, "eOrientation", 0, nullptr);
+    qvComponent row = qvCreateBox(page->page, "imageButtons", 33, "eOrientation", 0, nullptr);
     page->open = qvCreatePushButton(row, "Open...", "FCallbackFunc", openPressed, "PCallbackData", page, nullptr);
     page->save = qvCreatePushButton(row, "Save As...", "FCallbackFunc", savePressed, "PCallbackData", page, nullptr);
     page->status = qvCreateLabel(page->page, "imagesStatus", "STitle", "Images: nothing opened", nullptr);
