@@ -186,9 +186,10 @@ std::string handOverPath(const char *id, const char *display)
     if (id == nullptr || id[0] == '\0') return "";
     const std::string folder = channelFolder();
     if (folder.empty()) return "";
-    std::string name = "/qv-" + fileNamePart(id);
-    if (display != nullptr && display[0] != '\0') name += "@" + fileNamePart(display);
-    const std::string path = folder + name + ".sock";
+    std::string path = folder;
+    path.append("/qv-").append(fileNamePart(id));
+    if (display != nullptr && display[0] != '\0') path.append("@").append(fileNamePart(display));
+    path.append(".sock");
     return path.size() < sizeof(sockaddr_un::sun_path) ? path : "";
 }
 
