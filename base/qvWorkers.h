@@ -15,8 +15,11 @@
 
 // The threads that share a job, the calling thread included: the count set
 // by qvSetWorkerCount, else the environment variable QV_WORKERS when it is
-// a positive number, else the processor count. At least 1; 1 means every
-// job runs on the calling thread.
+// a positive number, else the processors the process may run on (its
+// affinity mask, held to its control group's CPU quota). At least 1; 1
+// means every job runs on the calling thread. A job on n workers uses n - 1
+// pool threads beside the calling one; a child made by fork starts with
+// none.
 long qvGetWorkerCount(void);
 // Sets the count (values below 1 return to the default). Takes effect for
 // the next job; threads already started stay asleep when not needed.
@@ -37,9 +40,10 @@ typedef void (*qvWorkFunc)(long begin, long end, long worker, void *data);
 typedef qvBool (*qvWorkProgressFunc)(long done, void *data);
 qvBool qvRunWork(long count, long chunk, long workers, qvWorkFunc work, qvWorkProgressFunc progress, void *data);
 
-// A chunk size for count items on `workers` threads: about eight chunks per
-// worker, so that uneven items still balance, but at least `minimum` items
-// per chunk so that a hand-over is worth its cost.
+// A chunk size for count items on `workers` threads: about sixteen chunks
+// per worker, so that uneven items still balance and the workers that run
+// out at the end wait for no more than a sixteenth of a worker's share, but
+// at least `minimum` items per chunk so that a hand-over is worth its cost.
 long qvWorkChunk(long count, long workers, long minimum);
 
 #endif

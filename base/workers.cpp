@@ -1,5 +1,7 @@
 #include "base/qvWorkers.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -8,6 +10,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/processors.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ long defaultCount()
         const long value = std::strtol(text, &end, 10);
         if (end != text && *end == '\0' && value > 0) return value;
     }
-    return std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    return qv::platform::usableProcessors();
 }
 
 // The job under way. Its chunks are claimed through `next`; everything
@@ -164,11 +168,20 @@ private:
 thread_local bool Pool::insideJob = false;
 
 // Made once and kept for the life of the process: its threads sleep in it
-// until the process ends.
+// until the process ends. A child made by fork has none of them (nor the
+// locks they may have held), so it starts from a pool of its own.
+Pool *&poolSlot()
+{
+    static Pool *slot = [] {
+        pthread_atfork(nullptr, nullptr, [] { poolSlot() = new Pool; });
+        return new Pool;
+    }();
+    return slot;
+}
+
 Pool &pool()
 {
-    static Pool *const instance = new Pool;
-    return *instance;
+    return *poolSlot();
 }
 
 } // namespace
@@ -201,6 +214,6 @@ qvBool qvRunWork(long count, long chunk, long workers, qvWorkFunc work, qvWorkPr
 
 long qvWorkChunk(long count, long workers, long minimum)
 {
-    const long pieces = std::max(1L, workers) * 8;
+    const long pieces = std::max(1L, workers) * 16;
     return std::max({1L, minimum, (count + pieces - 1) / pieces});
 }

@@ -3,6 +3,7 @@
 // recorded into a metafile on the null device, per record written; the same
 // primitives drawn on an 800 × 600 surface (how recording compares with
 // drawing); and text records, which lay out their text for the advances.
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -64,12 +65,14 @@ void draw(qvDrawContext *dc)
 }
 
 const qvEmfReference screen = {1024, 768, 96, 96};
+// Where the recordings go: the bytes are made, then dropped.
+FILE *const nowhere = std::fopen("/dev/null", "wb");
 
 void BM_EmfRecordShapes(benchmark::State &state)
 {
     int64_t records = 0;
     for (auto _ : state) {
-        qvDrawContext *dc = qvCreateEmfDrawContext("/dev/null", &screen);
+        qvDrawContext *dc = qvCreateEmfDrawContext(nowhere, &screen);
         draw(dc);
         records += qvEmfRecordCount(dc) + 1;
         benchmark::DoNotOptimize(qvCloseEmfDrawContext(dc));
@@ -97,7 +100,7 @@ BENCHMARK(BM_RasterShapes)->Unit(benchmark::kMillisecond);
 
 void BM_EmfRecordText(benchmark::State &state)
 {
-    qvDrawContext *dc = qvCreateEmfDrawContext("/dev/null", &screen);
+    qvDrawContext *dc = qvCreateEmfDrawContext(nowhere, &screen);
     const uint32_t first = qvEmfRecordCount(dc);
     int y = 0;
     for (auto _ : state) qvTextOut(dc, 10, y++ % 700, "Fundamental frequency 123.4 Hz");

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/image/qvImageArch.h"
+#include "toolkit/drawing/qvImageFile.h"
 #include "toolkit/image/qvBmp.h"
 
 namespace {
@@ -50,12 +51,8 @@ struct Files {
     Files()
     {
         writeBmp(bmp, QV_DIB_BGR, 1);
-        const qvDIBitmapArchRec *arch = qvGetDIBitmapArchRec();
-        void *out = arch->init_instance();
-        qvDIBitmapBuffer buffer{memoryLayout(QV_DIB_BGR, 0), 0, pixels.data()};
-        arch->open(out, png.c_str(), "w");
-        arch->write(out, &buffer, static_cast<long>(pixels.size()));
-        arch->free_instance(out);
+        const qvDIBitmapBuffer buffer{memoryLayout(QV_DIB_BGR, 0), 0, pixels.data()};
+        qvSaveImageFile(png.c_str(), -1, &buffer, static_cast<long>(pixels.size()));
     }
     ~Files()
     {

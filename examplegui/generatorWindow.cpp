@@ -160,6 +160,8 @@ VlfWindow vlfCreateWindow(VlfConfig *config, qvComponent application)
     qvComponent column = qvCreateBox(w->mainFrame, "mainBox", 0, nullptr);
     w->analysisCheckBox = qvCreateCheckBox(column, "analysisCheckBox", "STitle", qvGetString(VLF_TEXT_ANALYSIS),
                                            "FCallbackFunc", vlfWindowCheckBoxCB, "PCallbackData", w, nullptr);
+    // As wide as its box and title, not as the window.
+    qvFitButtonToContent(w->analysisCheckBox);
     qvSetSensitive(w->analysisCheckBox, 0);
     w->fileProgressBar = qvCreateProgressBar(column, "fileProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
     w->totalProgressBar = qvCreateProgressBar(column, "totalProgressBar", "iMinimum", 0, "iMaximum", 100, nullptr);
@@ -219,6 +221,9 @@ qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
     VlfConfig *c = w->config;
     if (on) {
         vlfWindowGetFileParameters(w);
+        // A run without a range takes the channels per octave the Source tab
+        // shows now (the worker is waiting: the configuration is free).
+        vlfWindowReadOptionTabs(w);
         long start = c->source.kolvex.channelsPerOctave, end = start;
         const char *text = c->benchCpoRange;
         if (w->range.load() && text != nullptr && text[0] != '\0') {
@@ -311,7 +316,8 @@ void vlfWindowAddFileCB(qvComponent, void *data)
     VlfWindow w = static_cast<VlfWindow>(data);
     if (w->analysis.load()) return;
     vlfWindowGetFileParameters(w);
-    char *name = xqvGetOpenFileName(w->mainFrame, "addFileDialog", "bPathMustExist", 1, "bFileMustExist", 1, nullptr);
+    char *name = xqvGetOpenFileName(w->mainFrame, "addFileDialog", "STitle", qvGetString(VLF_TEXT_ADD_FILE_TITLE),
+                                    "bPathMustExist", 1, "bFileMustExist", 1, nullptr);
     if (name == nullptr) return;
     vlfWindowAddFile(w, name);
     xqvFree(name);

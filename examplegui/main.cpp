@@ -1,6 +1,7 @@
 // GenerateVLF: audio files into parameter files, on a worker thread.
 #include <cstdio>
 
+#include "base/qvAtomicFile.h"
 #include "base/qvDebug.h"
 #include "examplegui/generateVLF.h"
 #include "examplegui/vlfTexts.h"
@@ -9,6 +10,8 @@
 int qvMain(int argc, char **argv)
 {
     qvSetStdFiles(stdin, stdout, stderr);
+    // A killed program leaves no half-written parameter, setup or result file.
+    qvRemoveTemporariesOnSignals();
     VlfConfig *config = vlfStartUp(argc, argv);
     vlfRegisterStringTable();
     qvComponent application =

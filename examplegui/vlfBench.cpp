@@ -3,6 +3,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "base/qvAtomicFile.h"
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
 #include "base/qvPath.h"
@@ -117,12 +118,13 @@ vzBool vlfWriteBenchToFile(VlfWindow w)
     const std::string path = vlfBenchFileName(c->outputDir, static_cast<long long>(time(nullptr)));
     qvDebug(10, "vlfWriteBenchToFile", "date_string = %s, bench_file = %s\n", path.c_str() + path.size() - 18,
             path.c_str());
-    FILE *file = qvOpenFile(path.c_str(), "w");
-    bool written = file != nullptr;
+    // The file appears whole or not at all.
+    qv::AtomicFile file;
+    bool written = file.open(path.c_str(), nullptr);
     if (written) {
         // The header's "#" stays a comment mark; the rest is escaped.
-        written = fputc('#', file) != EOF && qvFPutLine(w->benchText.c_str() + 1, file) >= 0;
-        written = qvCloseFile(file) == 0 && written;
+        written = fputc('#', file.stream()) != EOF && qvFPutLine(w->benchText.c_str() + 1, file.stream()) >= 0;
+        written = written && file.commit();
     }
     w->benchText = vlfBenchHeader(w->headerKind == 1);
     if (!written) {

@@ -19,7 +19,8 @@ int vlfShowMessage(qvComponent parent, const char *title, int type, int buttons,
     if (length > 0) vsnprintf(message.data(), message.size(), format, args);
     va_end(args);
     message.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    const char *shownTitle = title != nullptr ? qvGetString(title) : nullptr;
-    return qvCreateMessageBox(parent, "vlfMessage", message.c_str(), "STitle", shownTitle, "eDialogType", type,
-                              "eMessageBoxButtonType", buttons, nullptr);
+    // A message box's name is its title; without one the toolkit titles the
+    // box by its type ("Error", "Question", ...).
+    return qvCreateMessageBox(parent, title != nullptr ? qvGetString(title) : nullptr, message.c_str(), "eDialogType",
+                              type, "eMessageBoxButtonType", buttons, nullptr);
 }

@@ -41,6 +41,8 @@
 #define VLF_TEXT_INVALID_PARAMETER "The parameter value of \"%s\" is invalid."
 // Two inputs whose parameter files would have one name.
 #define VLF_TEXT_SAME_OUTPUT "These files would be saved as the same VLF file:\n%s\n%s"
+// The title of the add-file chooser.
+#define VLF_TEXT_ADD_FILE_TITLE "Add File"
 
 // Texts outside the table.
 #define VLF_TEXT_WINDOW_TITLE "Generate VLF Files"

@@ -48,12 +48,18 @@ void computed(void *data, int iteration, double audioSeconds)
     report(w, last ? VLF_BENCH_FINISHED : VLF_BENCH_UPDATE);
 }
 
-void resetRecords(VlfWindow w, const VlfRecords &r)
+// The engine and the records take the configurations; a record that could
+// not be made with them before is made now. False when the engine refuses a
+// configuration (a value out of its range): the run cannot go on with it.
+bool resetRecords(VlfWindow w, VlfRecords *r)
 {
     VlfConfig *c = w->config;
-    _velmorinReset(r.engine, &c->engine);
-    _velmorinSourceReset(r.source, &c->source);
-    _velmorinSpecgramReset(r.specgram, &c->specgram);
+    if (!_velmorinReset(r->engine, &c->engine)) return false;
+    if (r->source == nullptr) r->source = _velmorinSourceInitialize(r->engine, &c->source);
+    else if (!_velmorinSourceReset(r->source, &c->source)) return false;
+    if (r->specgram == nullptr) r->specgram = _velmorinSpecgramInitialize(r->engine, &c->specgram);
+    else if (!_velmorinSpecgramReset(r->specgram, &c->specgram)) return false;
+    return r->source != nullptr && r->specgram != nullptr;
 }
 
 // One pass over the list with the current channels per octave; the event
@@ -125,8 +131,8 @@ int vlfThreadFunc(void *data)
         return 1;
     }
     velmorinSetCallbackFunc(w->engine, VZ_CALLBACK_MASK_PROGRESS, vlfVelmorinCB, w);
-    const VlfRecords records{w->engine, _velmorinSourceInitialize(w->engine, &c->source),
-                             _velmorinSpecgramInitialize(w->engine, &c->specgram)};
+    VlfRecords records{w->engine, _velmorinSourceInitialize(w->engine, &c->source),
+                       _velmorinSpecgramInitialize(w->engine, &c->specgram)};
     int warmedUp = 0;
 
     while (!w->quit.load()) {
@@ -147,7 +153,10 @@ int vlfThreadFunc(void *data)
         for (long cpo = w->rangeStart.load(); cpo <= w->rangeEnd.load(); cpo++) {
             w->currentCpo.store(cpo);
             c->source.kolvex.channelsPerOctave = cpo;
-            resetRecords(w, records);
+            if (!resetRecords(w, &records)) {
+                result = VLF_VELMORIN_ERROR;
+                break;
+            }
             bool allSkipped = false;
             result = runPass(w, records, &warmedUp, &allSkipped);
             if (allSkipped) result = VLF_VELMORIN_ANALYSIS_ALL_DONE;

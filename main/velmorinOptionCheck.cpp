@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "base/qvBase.h"
@@ -15,7 +16,8 @@
 namespace {
 
 // A closed interval, or one open at its low end ("positive"); with orNone,
-// 0 and less stand for no value and pass too.
+// 0 stands for no value and passes too, and so does any negative value of a
+// setup file, which holds -1 for an option that was not given.
 struct Range {
     const char *flag;
     double low, high;
@@ -23,13 +25,16 @@ struct Range {
     bool orNone = false;
 };
 
+// Where a value comes from.
+enum class Source { commandLine, setupFile };
+
 // Conversion factors: a hundredfold change of pitch, frequency scale or
 // duration is beyond any voice; beyond it sizes and periods run away.
 constexpr double factorLow = 0.01, factorHigh = 100.0;
 
 // Numeric options without an entry only need to be finite numbers: -bench
-// has a message of its own for counts below 1, -kv is checked against the
-// engine list, and thresholds, exponents and coefficients take any value.
+// has a message of its own for counts below 1, and thresholds, exponents and
+// coefficients take any value unless the engine cannot use it.
 const Range ranges[] = {
     {"-f", velmorinMinSamplingFrequency, velmorinMaxSamplingFrequency, false},
     {"-b", 8, 64, false},
@@ -38,7 +43,7 @@ const Range ranges[] = {
     {"-f0shift", 0, velmorinLongestFrameMs, true},
     {"-apshift", 0, velmorinLongestFrameMs, true},
     {"-fftl", 1, velmorinMaxFFTLength, false},
-    // 0 or less: the tool's FFT length.
+    // 0: the tool's FFT length.
     {"-apfftl", 2, velmorinMaxFFTLength, false, true},
     // F0 limits from 10 Hz, below any voice (the F0 and spectrogram windows
     // grow as the floor falls), to far above any voice.
@@ -61,8 +66,20 @@ const Range ranges[] = {
     // Window lengths in periods of the lowest F0 (defaults 4 and 2.5).
     {"-cbf0", 0, 20, true},
     {"-lf0lim", 10, 100000, false},
-    {"-cb", 0, 20, true},
+    // The spectrogram's window spans -cb periods of the F0 (twice as many
+    // for version 8): below half a period it takes in less than a pulse,
+    // and the output fades towards silence.
+    {"-cb", 0.5, 20, false},
     {"-cand", 1, 100, false},
+    // The ids of the second generation's engines end at 29999; above they
+    // name first-generation engines, which -kv does not choose. Ids below 8
+    // name no engine, which the engine choice reports.
+    {"-kv", std::numeric_limits<double>::lowest(), 29999, false},
+    // Kevrani smoothing weighs the spectrum at -f0, 0 and +f0 by q, 1 - 2q
+    // and q: up to 0.5 no weight is negative, and from -0.5 the negative
+    // ones stay within a quarter of the centre's. Far beyond, the smoothed
+    // power turns negative or overflows and the output falls silent.
+    {"-ksc", -0.5, 0.5, false},
     // Lags on each side of a period in the aperiodicity's predictor: each
     // adds four columns to a system solved every frame.
     {"-asm", 0, 10, false},
@@ -84,10 +101,11 @@ bool isNumeric(const qvOptionRec &option)
     return kind == QV_TYPE_INT || kind == QV_TYPE_LONG || kind == QV_TYPE_DOUBLE;
 }
 
-bool within(const Range *range, double value)
+bool within(const Range *range, double value, Source source)
 {
     if (!std::isfinite(value)) return false;
-    if (range == nullptr || (range->orNone && value <= 0.0)) return true;
+    if (range == nullptr) return true;
+    if (range->orNone && (value == 0.0 || (source == Source::setupFile && value < 0.0))) return true;
     if (range->lowOpen ? value <= range->low : value < range->low) return false;
     return value <= range->high;
 }
@@ -166,7 +184,7 @@ void checkValue(const qvOptionRec &option, const char *text)
     if (!isNumeric(option)) return;
     double value = 0.0;
     if (!parseNumber(option, text, value)) refuse(option.flag, text);
-    if (!within(rangeOf(option.flag), value)) refuse(option.flag, text);
+    if (!within(rangeOf(option.flag), value, Source::commandLine)) refuse(option.flag, text);
 }
 
 } // namespace
@@ -188,7 +206,9 @@ void velmorinCheckOptionValues(qvOptions options)
         const qvOptionRec &option = table[i];
         // Values of the command line were checked as they were written.
         if (options->given_flag[i] || !isNumeric(option)) continue;
-        if (!within(rangeOf(option.flag), valueOf(option))) refuse(option.flag, valueText(option).c_str());
+        if (!within(rangeOf(option.flag), valueOf(option), Source::setupFile)) {
+            refuse(option.flag, valueText(option).c_str());
+        }
     }
     // The F0 search runs from the floor up to the ceiling.
     const qvOptionRec *floor = optionNamed(table, options->num_option, "-lf0");
@@ -196,4 +216,15 @@ void velmorinCheckOptionValues(qvOptions options)
     if (valueOf(*floor) < valueOf(*ceiling)) return;
     const qvOptionRec &blamed = options->given_flag[ceiling - table] ? *ceiling : *floor;
     refuse(blamed.flag, valueText(blamed).c_str());
+}
+
+void velmorinCheckFFTLengthOptions(qvOptions options, double rate)
+{
+    // A frame of -frame's longest, a second, at the run's rate.
+    const auto frame = static_cast<long>(std::ceil(rate * velmorinLongestFrameMs / 1000.0));
+    const long longest = 1L << velmorinGetMinFFTOrder(frame, 1);
+    for (const char *flag : {"-fftl", "-apfftl"}) {
+        const qvOptionRec &option = *optionNamed(options->option, options->num_option, flag);
+        if (valueOf(option) > static_cast<double>(longest)) refuse(flag, valueText(option).c_str());
+    }
 }

@@ -5,6 +5,19 @@
 #include "main/velmorinTool.h"
 #include "platform/clock.h"
 
+namespace {
+
+// The last progress line printed. The engine reports every frame, mostly
+// with the percentage it reported before; a console gets a line only when a
+// stage's whole percentage changes. Reports come from the thread that called
+// the engine.
+struct ProgressLine {
+    int type = 0;
+    int percent = -1;
+} shown;
+
+} // namespace
+
 qvBool mainProgressCallback(int type, void *arg, void *)
 {
     const char *what = nullptr;
@@ -16,6 +29,8 @@ qvBool mainProgressCallback(int type, void *arg, void *)
     default: return QV_TRUE;
     }
     const int percent = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+    if (type == shown.type && percent == shown.percent) return QV_TRUE;
+    shown = {type, percent};
     qvMessage("VELMORIN %s: %d %%\r", what, percent);
     if (percent >= 100) qvMessage("\n");
     return QV_TRUE;

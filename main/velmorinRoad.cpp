@@ -24,14 +24,6 @@ namespace {
 
 const char *const toolName = "velmorin";
 
-bool endsWithVLF(const char *name)
-{
-    const size_t n = std::strlen(name);
-    return n >= 4 && qvStrCaseCmp(name + n - 4, ".vlf") == 0;
-}
-
-bool named(const char *file) { return file != nullptr && file[0] != '\0'; }
-
 bool timing() { return toolFlags.time_flag || toolFlags.simplified_time_flag; }
 
 void reportTime(const char *label, int64_t start, double lengthSec)
@@ -80,7 +72,7 @@ void chooseEngine(RunData &d, VelmorinRunSettings &s)
     } else if (!s.razara_flag) {
         d.engineName = velmorinGetEngineVersionString(s.kolvex_version_id);
         if (d.engineName == nullptr) {
-            qvError(1, "velmorin: unknown Kolvex version ID: %d\n", static_cast<int>(s.kolvex_version_id));
+            qvError(1, "velmorin: unknown Kolvex version ID: %ld\n", s.kolvex_version_id);
         }
     } else {
         d.engineName = "Razara-VELMORIN Lx2_b";
@@ -92,9 +84,9 @@ void chooseEngine(RunData &d, VelmorinRunSettings &s)
 // form; a wave its rate and sample size.
 void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    d.outputVLF = endsWithVLF(run.outputFile);
+    d.outputVLF = velmorinIsVLFName(run.outputFile);
     velmorinRequireRegularFile(run.inputFile);
-    if (endsWithVLF(run.inputFile)) {
+    if (velmorinIsVLFName(run.inputFile)) {
         if (d.outputVLF) {
             qvError(1, "velmorin: specifying VLF files to both of input and ouput arguments is invalid.\n");
         }
@@ -112,6 +104,7 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
         return;
     }
     if (s.syn_flag) return;
+    velmorinRequireReadable(run.inputFile, "wave file");
     long bits = s.bits_per_sample;
     d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, 1.0));
     if (d.x == nullptr) qvError(1, "velmorin: can't read wave file: %s\n", run.inputFile);
@@ -119,10 +112,12 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     // generation's full scale is applied here, to every sample format.
     if (d.scale != 1.0) dvsctimes(d.x.get(), d.scale);
     velmorinCheckRate(s.samp_freq, run.inputFile);
-    velmorinSilenceNonFinite(d.x.get(), run.inputFile);
+    velmorinSilenceUnusable(d.x.get(), d.scale, run.inputFile);
     s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
     if (d.numChannel > 1) {
+        qvWarning("velmorin: %s has %ld channels; only the first (left) channel is analysed\n", run.inputFile,
+                  d.numChannel);
         d.x.reset(qv::extractChannel(d.x.get(), 0, d.numChannel));
         d.numChannel = 1;
     }
@@ -152,7 +147,7 @@ void secondGenerationSettings(VelmorinRunSettings &s, bool inputVLF)
         s.kolvex_version_id = 8;
         s.f0_candidates = 1;
     }
-    if ((named(s.tunedf0file) || named(s.vuvfile)) && s.f0_candidates <= 1) s.f0_candidates = 5;
+    if ((velmorinNamed(s.tunedf0file) || velmorinNamed(s.vuvfile)) && s.f0_candidates <= 1) s.f0_candidates = 5;
     if (s.kolvex_default) velmorinApplyVersionDefaults(s);
     // Tracking chooses among the candidates of every frame, voiced or not.
     if (s.f0_candidates > 1 && s.kolvex_version_id >= 9) s.vuv_threshold = 0.0;
@@ -166,6 +161,7 @@ VelmorinRunSettings runSettings(RunData &d, const VelmorinToolRun &run)
     static_cast<VelmorinCond &>(s) = cond;
     chooseEngine(d, s);
     readInputs(d, s, run);
+    velmorinCheckFFTLengthOptions(run.options, s.samp_freq);
     setFFTLengths(d, s);
     if (!s.razara_flag) secondGenerationSettings(s, d.inputVLF);
     velmorinCheckDerivedSizes(s, d.x != nullptr);
@@ -250,15 +246,15 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
     writeF0File(run.outputFile, d.f0(), s, "F0 file");
     qvMessage("write F0 file: %s\n", run.outputFile);
     // The periodicity level of every F0 set (the second member) can be kept.
-    if (named(s.f0infofile) && d.level() != nullptr) {
+    if (velmorinNamed(s.f0infofile) && d.level() != nullptr) {
         writeF0File(s.f0infofile, d.level(), s, "F0 information file");
         qvMessage("write F0 information file: %s\n", s.f0infofile);
     }
-    if (named(s.tunedf0file) && d.tuned() != nullptr) {
+    if (velmorinNamed(s.tunedf0file) && d.tuned() != nullptr) {
         writeF0File(s.tunedf0file, d.tuned(), s, "Tuned-F0 file");
         qvMessage("write Tuned-F0 file: %s\n", s.tunedf0file);
     }
-    if (named(s.vuvfile) && d.vuv != nullptr) {
+    if (velmorinNamed(s.vuvfile) && d.vuv != nullptr) {
         checkWritten(dvwritetxt(s.vuvfile, d.vuv.get()), "V/UV file", s.vuvfile);
         qvMessage("write V/UV file: %s\n", s.vuvfile);
     }
@@ -266,25 +262,25 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
 
 void readF0(RunData &d, const VelmorinRunSettings &s)
 {
-    if (!named(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
+    if (!velmorinNamed(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
     d.f0info.reset(xdvsalloc(3));
     d.f0info->vector[0] = readF0File(s.f0file, s);
     if (d.f0() == nullptr) qvError(1, "velmorin: can't read f0 file\n");
     velmorinCheckFinite(d.f0(), s.f0file);
     qvMessage("read F0 file: %s\n", s.f0file);
-    if (named(s.f0infofile)) {
+    if (velmorinNamed(s.f0infofile)) {
         d.f0info->vector[1] = readF0File(s.f0infofile, s);
         if (d.level() == nullptr) qvError(1, "velmorin: can't read F0 information file\n");
         velmorinCheckFinite(d.level(), s.f0infofile);
         qvMessage("read F0 information file: %s\n", s.f0infofile);
     }
-    if (named(s.tunedf0file)) {
+    if (velmorinNamed(s.tunedf0file)) {
         d.f0info->vector[2] = readF0File(s.tunedf0file, s);
         if (d.tuned() == nullptr) qvError(1, "velmorin: can't read Tuned-F0 file\n");
         velmorinCheckFinite(d.tuned(), s.tunedf0file);
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
-    if (named(s.vuvfile)) {
+    if (velmorinNamed(s.vuvfile)) {
         velmorinRequireRegularFile(s.vuvfile);
         d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
         if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file\n");
@@ -352,7 +348,7 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file\n");
         velmorinCheckFinite(d.sgram.get(), run.inputFile);
         qvMessage("read spectrogram: %s\n", run.inputFile);
-        if (named(s.apfile)) readAperiodicityFile(d, s);
+        if (velmorinNamed(s.apfile)) readAperiodicityFile(d, s);
         return false;
     }
     if (d.x == nullptr) qvError(1, "velmorin: can't execute analysis\n");
@@ -417,8 +413,8 @@ qvDMatrix bandAperiodicity(const RunData &d, const VelmorinRunSettings &s, const
 
 void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    if (s.ana_flag && !named(s.apfile)) return;
-    if (!s.ana_flag && named(s.apfile)) {
+    if (s.ana_flag && !velmorinNamed(s.apfile)) return;
+    if (!s.ana_flag && velmorinNamed(s.apfile)) {
         readAperiodicityFile(d, s);
         return;
     }
@@ -458,7 +454,7 @@ bool writeAnalysis(RunData &d, const VelmorinRunSettings &s, const VelmorinToolR
     if (s.ana_flag) {
         checkWritten(dmwritefile(run.outputFile, d.sgram.get(), s.swap_bin_file), "analysis file", run.outputFile);
         qvMessage("write spectrogram (hfftl = %ld): %s\n", d.sgram->col, run.outputFile);
-        if (named(s.apfile) && d.ap != nullptr) {
+        if (velmorinNamed(s.apfile) && d.ap != nullptr) {
             checkWritten(dmwritefile(s.apfile, d.ap.get(), s.swap_bin_file), "aperiodic energy file", s.apfile);
             qvMessage("write aperiodic energy (hfftl = %ld): %s\n", d.ap->col, s.apfile);
         }
@@ -490,8 +486,19 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     qvMessage("  AP Frame Shift: %f\n", s.apshift);
     qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
-    d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift, velmorinSpectrogramFFTLength(s)));
-    if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    if (s.razara_synth_flag) {
+        d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift,
+                                                velmorinSpectrogramFFTLength(s)));
+        if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+    } else {
+        // The second-generation synthesiser reads the rows on the F0 frames
+        // as they are needed: the resampled matrix, as large as the
+        // spectrogram, is never made.
+        if (d.ap->row < 1 || d.ap->col < 1 || d.frames() < 1 || !(s.apshift > 0.0) || !(s.f0shift > 0.0)) {
+            qvError(1, "velmorin: aperiodic energy interpolation failed\n");
+        }
+        d.apGrid = {s.apshift, s.f0shift, d.frames()};
+    }
     reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
 }
 
@@ -501,7 +508,8 @@ qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const 
 {
     velmorin::SynthesisSettings k = s.kolvexSynthesis;
     k.sigmoidAP = d.sigmoidAP ? QV_TRUE : QV_FALSE;
-    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.sgram.get(), k, run.callback,
+    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.apGrid, d.sgram.get(), k,
+                                           run.callback,
                                            nullptr);
 }
 
@@ -515,6 +523,9 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
         qvMessage("Pitch conversion: %.2f, Freqeuncy conversion: %.2f\n", conversion.pconv, conversion.fconv);
     }
     voicingFromTrack(d);
+    // The signal has served its analyses: the synthesis needs only the
+    // parameters, beside which the wave is made.
+    d.x.reset();
     velmorinCheckSynthesisLength(d.sgram->row, s);
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
@@ -529,6 +540,10 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
         if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
     }
     reportTime("Synthesis execution time", start, trackSeconds(d, s));
+    // Writing takes a copy of the wave: the parameters it was made from go
+    // first.
+    d.sgram.reset();
+    d.ap.reset();
     velmorinCheckWaveAmplitude(d.synthesised.get(), d.scale * 0.9765625);
     qvMessage("VELMORIN synthesis done\n");
     const long written = dvwriteaudio(d.synthesised.get(), run.outputFile, s.output_plugin, s.samp_freq,
@@ -549,11 +564,12 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     // the later signal-sized blocks resident in the heap once freed.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 2 << 20);
+    velmorinCheckOutputs(run);
     RunData d;
     const VelmorinRunSettings s = runSettings(d, run);
     d.sigmoidAP = !s.razara_flag && s.no_sigmoid_ap == 0;
     if (!d.inputVLF) {
-        if (d.x == nullptr || (named(s.f0file) && !s.src_flag)) {
+        if (d.x == nullptr || (velmorinNamed(s.f0file) && !s.src_flag)) {
             readF0(d, s);
         } else {
             extractF0(d, s, run);
@@ -566,7 +582,11 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     // between blocks still in use; handing those pages back keeps them from
     // adding to the spectrogram's peak.
     malloc_trim(0);
-    if (spectrogramStage(d, s, run)) aperiodicityStage(d, s, run);
+    if (spectrogramStage(d, s, run)) {
+        // So does the spectrogram's, beside the spectrogram itself.
+        malloc_trim(0);
+        aperiodicityStage(d, s, run);
+    }
     if (writeAnalysis(d, s, run)) return;
     prepareAperiodicity(d, s);
     synthesise(d, s, run);

@@ -5,6 +5,7 @@
 // calls of each generation.
 #include "main/velmorinTool.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/velmorinSynth.h"
 
 // Everything a run makes; freed at its end, candidates by the F0 track's
 // frame count.
@@ -24,6 +25,9 @@ struct RunData {
     bool outputVLF = false;
     // The aperiodicity holds two sigmoid parameters a frame, not a spectrum.
     bool sigmoidAP = false;
+    // A spectrum aperiodicity's grid, when the synthesis reads it on the F0
+    // frames itself.
+    velmorin::synthesis::ApGrid apGrid;
     long channels = 0;
     long numChannel = 1;
     const char *engineName = "";

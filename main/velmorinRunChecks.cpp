@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/qvBase.h"
+#include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
@@ -82,16 +83,27 @@ void velmorinCheckFinite(qvDMatrix matrix, const char *file)
     if (!velmorinFinite(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
 }
 
-void velmorinSilenceNonFinite(qvDVector samples, const char *file)
+void velmorinSilenceUnusable(qvDVector samples, double fullScale, const char *file)
 {
-    long count = 0;
+    const double largest = velmorinLargestSample * fullScale;
+    long notFinite = 0, tooLarge = 0;
     for (long i = 0; i < samples->length; i++) {
-        if (std::isfinite(samples->data[i])) continue;
-        samples->data[i] = 0.0;
-        count++;
+        double &sample = samples->data[i];
+        if (!std::isfinite(sample)) {
+            notFinite++;
+        } else if (std::abs(sample) > largest) {
+            tooLarge++;
+        } else {
+            continue;
+        }
+        sample = 0.0;
     }
-    if (count > 0) {
-        qvWarning("velmorin: %ld samples of %s are not finite numbers; they are taken as silence\n", count, file);
+    if (notFinite > 0) {
+        qvWarning("velmorin: %ld samples of %s are not finite numbers; they are taken as silence\n", notFinite, file);
+    }
+    if (tooLarge > 0) {
+        qvWarning("velmorin: %ld samples of %s are beyond %g times full scale; they are taken as silence\n", tooLarge,
+                  file, velmorinLargestSample);
     }
 }
 
@@ -137,12 +149,15 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     // The signal and the F0 analysis's copies of it.
     double peak = 2.0 * n * bytes;
     if (s.razara_flag) {
-        // The wavelet analysis of the first-generation F0: a complex matrix
-        // and some eight real ones, of 24 channels an octave by the samples
-        // of a rate decimated to some six times the F0 ceiling.
+        // The wavelet analysis of the first-generation F0: two real maps
+        // (the instantaneous frequency and the noise level) of 24 channels
+        // an octave by the samples of a rate decimated to some six times
+        // the F0 ceiling, and each worker's transform of a channel, some
+        // four times those samples.
         const double channels = std::ceil(std::log2(s.upper_f0 / s.lower_f0) * 24.0);
         const double decimation = 3.0 * std::max(1.0, std::floor(s.samp_freq / (6.3 * s.upper_f0)));
-        peak += channels * (n / decimation) * (2.0 + 8.0) * bytes;
+        const auto workers = static_cast<double>(qvGetWorkerCount());
+        peak += (2.0 * channels + 4.0 * workers) * (n / decimation) * bytes;
     }
     if (s.src_flag) return peak;
     const double frames = n / (s.shift * s.samp_freq / 1000.0) + 1.0;

@@ -160,6 +160,16 @@ void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionR
 // The same ranges for the values that did not come from the command line
 // (from an input setup file), and an F0 floor below the F0 ceiling.
 void velmorinCheckOptionValues(qvOptions options);
+// -fftl and -apfftl at most the FFT length of -frame's longest frame at the
+// run's sampling frequency: a longer one only adds zeros to every frame.
+void velmorinCheckFFTLengthOptions(qvOptions options, double rate);
+// Before the first stage: every file the run will write can be written (its
+// folder exists and takes new files; the name is neither a folder nor a
+// write-protected file) and none is a file the run reads, under any name;
+// the run ends with status 1 otherwise, with the message of a failed write
+// of that file and the reason. Warns when the audio output's name asks for
+// another format than the WAV file it gets.
+void velmorinCheckOutputs(const VelmorinToolRun &run);
 // The road of a run: engine choice, inputs, F0, spectrogram, aperiodicity,
 // then the analysis files or the synthesised waveform. Ends the process
 // with status 1 on any failure.
@@ -173,10 +183,18 @@ void velmorinCloseRun(VelmorinToolRun *run);
 void velmorinApplyVersionDefaults(VelmorinRunSettings &s);
 void velmorinMakeEngineRecords(VelmorinRunSettings &s, double fullScale, qvPlugin vectorPlugin);
 
+// A file option that names a file; a name that ends in ".vlf" (case
+// ignored), a parameter file.
+bool velmorinNamed(const char *file);
+bool velmorinIsVLFName(const char *name);
+
 // Inputs: a name that exists must be a regular file ("-" and "stdin" are
-// left to their readers), and the per-frame files of a run must have the F0
-// track's frames; anything else ends the run with status 1.
+// left to their readers), one that is read must open, and the per-frame
+// files of a run must have the F0 track's frames; anything else ends the
+// run with status 1, a file that does not open with "velmorin: can't read
+// <what>: <path>: <the system's reason>".
 void velmorinRequireRegularFile(const char *path);
+void velmorinRequireReadable(const char *path, const char *what);
 void velmorinRequireFrames(const char *what, long frames, long f0Frames, const char *path);
 
 // Progress lines of the engine (types 1, 4, 16, 64); always goes on.
@@ -196,8 +214,12 @@ bool velmorinUsableShift(double shiftMs);
 void velmorinCheckRate(double rate, const char *file);
 void velmorinCheckFinite(qvDVector vector, const char *file);
 void velmorinCheckFinite(qvDMatrix matrix, const char *file);
-// Samples that are not finite become 0, with a warning that counts them.
-void velmorinSilenceNonFinite(qvDVector samples, const char *file);
+// The largest sample magnitude the analysis takes, in full scales: it sums
+// squares of samples, which overflow from some 1e150 on.
+constexpr double velmorinLargestSample = 1e100;
+// Samples that are not finite, or larger than velmorinLargestSample full
+// scales, become 0, with a warning for each kind that counts them.
+void velmorinSilenceUnusable(qvDVector samples, double fullScale, const char *file);
 // The FFT length of the spectrogram that the analysis makes under these
 // settings, and so the row width of a spectrogram file it wrote: the tool's
 // own for the first generation, the second generation's rule otherwise.

@@ -1,7 +1,9 @@
 #include "signal/fftBatch.h"
 
+#include <atomic>
+
 #include "base/qvDebug.h"
-#include "base/qvThread.h"
+#include "base/qvWorkers.h"
 #include "signal/fftBlockDefs.h"
 #include "signal/fftKernel.h"
 #include "signal/fftPlugin.h"
@@ -10,6 +12,16 @@
 namespace qvfft {
 
 namespace {
+
+// What a call does with each block.
+enum WorkType {
+    workComplexFloat,
+    workComplexDouble,
+    workRealFloat,
+    workRealDouble,
+    workPowerFloat,
+    workPowerDouble,
+};
 
 int pluginPower(qvFFTRec *rec, double *x, double p)
 {
@@ -88,153 +100,91 @@ void *blockData(const qvFFTRec *rec, int workType, void *data, int j)
     return data != nullptr ? static_cast<char *>(data) + blockOffset(rec, j) * elementSize(workType) : nullptr;
 }
 
-// Waking a worker and being woken by the last one costs tens of
-// microseconds of scheduling, more on a busy machine; below this much work
-// per call (blocks x length x log2 length) the internal FFT runs the blocks
-// one after the other on the calling thread instead, with the same kernels
-// and so the same results. Measured with bench_fft's InternalRealBatch
-// against InternalRealSerial.
-constexpr long workersPayFrom = 1L << 20;
+// Waking the pool's threads and waiting for the last of them costs tens
+// of microseconds of scheduling, more on a busy machine; below this much
+// work per call (blocks x length x log2 length) the internal FFT runs the
+// blocks one after the other on the calling thread instead, with the same
+// kernels and so the same results. Measured with bench_fft's
+// InternalRealBatch against InternalRealSerial.
+constexpr long poolPaysFrom = 1L << 20;
 
-// Whether the call's blocks go to the record's workers. A plug-in's cost is
-// unknown to the host, so records on one always use their workers.
-bool workersPay(const qvFFTRec *rec)
+// Whether the call's blocks go to the worker pool. A plug-in's cost is
+// unknown to the host, so records on one always share their blocks out.
+bool poolPays(const qvFFTRec *rec)
 {
-    if (rec->num_thread <= 0) return false;
-    if (!rec->internal) return true;
-    return static_cast<long>(rec->batch) * rec->fftl * rec->order >= workersPayFrom;
+    if (rec->batch < 2 || rec->support_batch) return false;
+    if (rec->internal && static_cast<long>(rec->batch) * rec->fftl * rec->order < poolPaysFrom) return false;
+    return qvGetWorkerCount() > 1;
 }
 
-void makeIdle(Worker &w)
+// Block j's record: the record itself, or the block's own on a plug-in
+// that takes one block a call.
+qvFFTRec *blockRecord(qvFFTRec *rec, int j)
 {
-    w.workType = workIdle;
-    w.data1 = nullptr;
-    w.data2 = nullptr;
-    w.inverse = 0;
+    return j == 0 || rec->blockRecords.empty() ? rec : rec->blockRecords[static_cast<size_t>(j - 1)];
 }
 
-int batchedFFTThread(void *data)
-{
-    auto *w = static_cast<Worker *>(data);
-    qvFFTRec *parent = w->parent;
-    for (;;) {
-        qvWaitEvent(w->event);
-        if (parent->quit.load(std::memory_order_acquire) != 0) break;
-        if (w->data1 != nullptr) {
-            w->result = runBlock(w->own, w->workType, w->data1, w->data2, w->inverse, w->exponent);
+// One call over a batch, block by block.
+struct Call {
+    qvFFTRec *rec;
+    int workType;
+    void *data1;
+    void *data2;
+    int inverse;
+    double exponent;
+    std::atomic<bool> failed{false};
+
+    void run(int j)
+    {
+        if (runBlock(blockRecord(rec, j), workType, blockData(rec, workType, data1, j),
+                     blockData(rec, workType, data2, j), inverse, exponent) != 1) {
+            failed.store(true, std::memory_order_relaxed);
         }
-        if (parent->num_computing.fetch_sub(1, std::memory_order_acq_rel) <= 1) qvSetEvent(parent->event_for_proc);
     }
-    return 0;
-}
+};
 
-// Hands blocks 1 .. batch-1 to the record's workers.
-void startBatchedFFT(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
+void runBlocks(long begin, long end, long, void *data)
 {
-    rec->num_computing.store(rec->num_thread, std::memory_order_relaxed);
-    for (int k = 0; k < rec->num_thread; k++) {
-        Worker &w = rec->threads[k];
-        w.workType = workType;
-        w.data1 = blockData(rec, workType, data1, k + 1);
-        w.data2 = blockData(rec, workType, data2, k + 1);
-        w.inverse = inverse;
-        w.exponent = exponent;
-        w.result = 0;
-        qvSetEvent(w.event);
-    }
+    auto *call = static_cast<Call *>(data);
+    for (long j = begin; j < end; j++) call->run(static_cast<int>(j));
 }
 
-// Waits for the record's workers of the current call and answers whether
-// all of their blocks succeeded.
-int waitFFTEventForProc(qvFFTRec *rec)
-{
-    qvWaitEvent(rec->event_for_proc);
-    int ok = 1;
-    for (int k = 0; k < rec->num_thread; k++) {
-        if (rec->threads[k].result != 1) ok = 0;
-        makeIdle(rec->threads[k]);
-    }
-    return ok;
-}
-
-// Runs the call on the calling thread, block by block (one call of the
-// record's executor when it has no workers); 1 when all blocks succeeded.
-int runOnCaller(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent)
-{
-    int ok = 1;
-    for (int j = 0; j <= rec->num_thread; j++) {
-        const int result = runBlock(rec, workType, blockData(rec, workType, data1, j),
-                                    blockData(rec, workType, data2, j), inverse, exponent);
-        if (result != 1) ok = 0;
-    }
-    return ok;
-}
-
-// Runs one call over the whole batch.
+// Runs one call over the whole batch: in one call of a plug-in that takes
+// batches, else block by block, on the pool when that pays. Inside a job of
+// the pool (a frame loop's worker) the blocks run on that worker.
 int runBatch(qvFFTRec *rec, int workType, void *data1, void *data2, int inverse, double exponent = 0)
 {
     if (rec == nullptr || data1 == nullptr) return 0;
-    if (!workersPay(rec)) return runOnCaller(rec, workType, data1, data2, inverse, exponent);
-    startBatchedFFT(rec, workType, data1, data2, inverse, exponent);
-    const int first = runBlock(rec, workType, data1, data2, inverse, exponent);
-    const int others = waitFFTEventForProc(rec);
-    return first == 1 && others == 1 ? 1 : 0;
+    Call call{rec, workType, data1, data2, inverse, exponent};
+    const int calls = rec->support_batch ? 1 : rec->batch;
+    if (poolPays(rec)) {
+        qvRunWork(calls, 1, calls, runBlocks, nullptr, &call);
+    } else {
+        runBlocks(0, calls, 0, &call);
+    }
+    return call.failed.load(std::memory_order_relaxed) ? 0 : 1;
 }
 
 } // namespace
 
-int createBatchedFFTThread(qvFFTRec *rec)
+int makeBlockRecords(qvFFTRec *rec)
 {
-    rec->num_thread = 0;
-    rec->quit.store(0);
-    if (rec->batch < 2 || rec->support_batch) return 0;
-    rec->event_for_proc = qvCreateEvent(QV_FALSE, QV_FALSE);
-    if (rec->event_for_proc == nullptr) return -1;
-    const int count = rec->batch - 1;
-    rec->threads.reset(new (std::nothrow) Worker[static_cast<size_t>(count)]);
-    if (!rec->threads) return -1;
-    for (int k = 0; k < count; k++) {
-        Worker &w = rec->threads[k];
-        w.parent = rec;
-        w.own = rec->internal ? rec : qvInitBatchedFFTByPlugin(rec->plugin, rec->order, 1, rec->precision);
-        w.index = k;
-        w.event = qvCreateEvent(QV_FALSE, QV_FALSE);
-        rec->num_thread = k + 1;
-        if (w.own == nullptr || w.event == nullptr) {
-            qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
+    if (rec->batch < 2 || rec->support_batch || rec->internal) return 0;
+    for (int k = 1; k < rec->batch; k++) {
+        qvFFTRec *own = qvInitBatchedFFTByPlugin(rec->plugin, rec->order, 1, rec->precision);
+        if (own == nullptr) {
+            qvDebug(10, "makeBlockRecords", "thread error: k = %d\n", k);
             return -1;
         }
-        w.thread = qvCreateThread(0, 0, batchedFFTThread, &w);
-        if (qvGetThreadId(w.thread) == 0) {
-            qvDebug(10, "createBatchedFFTThread", "thread error: k = %d\n", k);
-            return -1;
-        }
+        rec->blockRecords.push_back(own);
     }
-    return rec->num_thread;
+    return 0;
 }
 
-void stopWorkers(qvFFTRec *rec)
+void freeBlockRecords(qvFFTRec *rec)
 {
-    if (rec->num_thread > 0) {
-        rec->quit.store(1, std::memory_order_release);
-        for (int k = 0; k < rec->num_thread; k++) {
-            Worker &w = rec->threads[k];
-            makeIdle(w);
-            if (w.thread != nullptr) {
-                qvSetEvent(w.event);
-                qvWaitThread(w.thread);
-                qvDestroyThread(w.thread);
-            }
-            qvDestroyEvent(w.event);
-            if (w.own != rec) qvFreeFFT(w.own);
-        }
-        qvDebug(50, "stopWorkers", "%d worker threads ended\n", rec->num_thread);
-    }
-    rec->threads.reset();
-    rec->num_thread = 0;
-    qvDestroyEvent(rec->event_for_proc);
-    rec->event_for_proc = nullptr;
-    rec->quit.store(0);
+    for (qvFFTRec *own : rec->blockRecords) qvFreeFFT(own);
+    rec->blockRecords.clear();
 }
 
 } // namespace qvfft

@@ -3,12 +3,15 @@
 
 #include "signal/fftRecord.h"
 
-// Transforms of a record's whole batch: block 0 on the calling thread, the
-// other blocks on the record's worker threads, or all of them in one call of
-// a plug-in that transforms batches. Batches of the internal FFT too small to
-// pay for waking the workers run block by block on the calling thread, with
-// the same results. The arrays hold batch x length elements. 1 when every
-// block succeeded, else 0. One record serves one call at a time.
+// Transforms of a record's whole batch: all of them in one call of a
+// plug-in that transforms batches, else block by block, shared out on the
+// process's worker pool (base/qvWorkers.h) when the batch is worth it.
+// Records start no threads of their own: called from inside a job of the
+// pool (a frame loop's worker), a batch runs on the calling thread; batches
+// of the internal FFT too small to pay for waking the pool run there too.
+// Every way gives the same results. The arrays hold batch x length elements.
+// 1 when every block succeeded, else 0. One record serves one call at a
+// time.
 
 int qvExecFFT(qvFFTRec *rec, double re[], double im[], int inverse);
 int qvExecFFTF(qvFFTRec *rec, float re[], float im[], int inverse);

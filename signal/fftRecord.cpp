@@ -31,9 +31,9 @@ void setOrder(qvFFTRec *rec, int order)
     rec->fftl = 1 << order;
 }
 
-} // namespace
-
-qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int precision)
+// A record on the plug-in, or without one on the default FFT plug-in when
+// useDefault, else on the internal FFT.
+qvFFTRec *makeRecord(qvPlugin plugin, bool useDefault, int order, int batch, int precision)
 {
     if (!orderInRange(order)) {
         qvDebug(10, "qvInitBatchedFFTByPlugin", "order %d out of range\n", order);
@@ -44,7 +44,7 @@ qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int pr
     setOrder(rec, order);
     rec->batch = batch < 2 ? 1 : batch;
     rec->precision = precision;
-    if (plugin == nullptr) {
+    if (plugin == nullptr && useDefault) {
         const std::string name = qvfft::defaultPluginName();
         if (!name.empty()) {
             plugin = qvLoadFFTPlugin(name.c_str());
@@ -63,13 +63,20 @@ qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int pr
         delete rec;
         return nullptr;
     }
-    if (qvfft::createBatchedFFTThread(rec) < 0) {
+    if (qvfft::makeBlockRecords(rec) < 0) {
         qvFreeFFT(rec);
         return nullptr;
     }
     qvDebug(50, "qvInitBatchedFFTByPlugin", "order = %d, batch = %d, precision = %d, %s\n", order, rec->batch,
             precision, rec->internal ? "internal" : "plug-in");
     return rec;
+}
+
+} // namespace
+
+qvFFTRec *qvInitBatchedFFTByPlugin(qvPlugin plugin, int order, int batch, int precision)
+{
+    return makeRecord(plugin, true, order, batch, precision);
 }
 
 qvFFTRec *qvInitFFTByPlugin(qvPlugin plugin, int order, int precision)
@@ -92,6 +99,12 @@ qvFFTRec *dvinitfft(int order, int precision)
     return qvInitFFT(order, precision);
 }
 
+qvFFTRec *qvCopyFFT(const qvFFTRec *rec)
+{
+    if (rec == nullptr) return nullptr;
+    return makeRecord(rec->plugin, false, rec->order, rec->batch, rec->precision);
+}
+
 int qvResetFFT(qvFFTRec *rec, int order)
 {
     if (rec == nullptr || !orderInRange(order)) return 0;
@@ -100,17 +113,16 @@ int qvResetFFT(qvFFTRec *rec, int order)
         setOrder(rec, order);
         return 1;
     }
-    // The record and the records of its workers move together, or none does.
+    // The record and its blocks' records move together, or none does.
     const int oldOrder = rec->order;
     setOrder(rec, order);
     if (qvResetFFT_Plugin(rec) != 1) {
         setOrder(rec, oldOrder);
         return 0;
     }
-    for (int k = 0; k < rec->num_thread; k++) {
-        qvFFTRec *own = rec->threads[k].own;
-        if (own == rec || qvResetFFT(own, order) == 1) continue;
-        for (int done = 0; done < k; done++) qvResetFFT(rec->threads[done].own, oldOrder);
+    for (size_t k = 0; k < rec->blockRecords.size(); k++) {
+        if (qvResetFFT(rec->blockRecords[k], order) == 1) continue;
+        for (size_t done = 0; done < k; done++) qvResetFFT(rec->blockRecords[done], oldOrder);
         setOrder(rec, oldOrder);
         qvResetFFT_Plugin(rec);
         return 0;
@@ -126,7 +138,7 @@ int dvresetfft(qvFFTRec *rec, int order)
 int qvFreeFFT(qvFFTRec *rec)
 {
     if (rec == nullptr) return 0;
-    qvfft::stopWorkers(rec);
+    qvfft::freeBlockRecords(rec);
     if (rec->plugin != nullptr) {
         qvFreeFFT_Plugin(rec);
         if (rec->ownsPlugin) qvFreeFFTPlugin(rec->plugin);

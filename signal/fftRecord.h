@@ -13,6 +13,11 @@ qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision);
 qvFFTRec *qvInitFFT(int order, int precision);
 qvFFTRec *dvinitfft(int order, int precision);
 
+// A new record like rec (its plug-in or the internal FFT, order, batch and
+// precision), for a thread of its own; null for null or when it cannot be
+// made. A record on a plug-in must outlive its copies.
+qvFFTRec *qvCopyFFT(const qvFFTRec *rec);
+
 // Gives the record a new order; 0 and the old order kept when it is refused.
 int qvResetFFT(qvFFTRec *rec, int order);
 int dvresetfft(qvFFTRec *rec, int order);

@@ -3,10 +3,9 @@
 
 // The inside of an FFT record, shared by the signal library's sources.
 
-#include <atomic>
 #include <memory>
-
 #include <string>
+#include <vector>
 
 #include "base/qvPlugin.h"
 #include "signal/fftKernel.h"
@@ -15,39 +14,13 @@
 
 namespace qvfft {
 
-// What a worker is asked to do with its block.
-enum WorkType {
-    workIdle = -1,
-    workComplexFloat = 0,
-    workComplexDouble = 1,
-    workRealFloat = 2,
-    workRealDouble = 3,
-    workPowerFloat = 4,
-    workPowerDouble = 5,
-};
-
-// One worker thread of a batched record; worker k transforms block k+1. The
-// caller fills the slot before it sets the event, the worker reads it only
-// after waking and stores its result before it counts down.
-struct Worker {
-    qvFFTRec *parent = nullptr;
-    qvFFTRec *own = nullptr; // the record it transforms with
-    int index = 0;
-    void *event = nullptr; // auto-reset: a block to transform, or the end
-    void *thread = nullptr;
-    int workType = workIdle;
-    void *data1 = nullptr;
-    void *data2 = nullptr;
-    int inverse = 0;
-    double exponent = 0;
-    int result = 0;
-};
-
-// Creates the record's workers: their number, or -1 when one could not be
-// made (what was made is then released by stopWorkers).
-int createBatchedFFTThread(qvFFTRec *rec);
-// Stops and releases the record's workers (none is fine).
-void stopWorkers(qvFFTRec *rec);
+// Makes the records that blocks 1 .. batch - 1 of a call transform with
+// when the record's plug-in takes one block a call: a handle each, as a
+// handle serves one thread at a time. 0, or -1 when one could not be made
+// (what was made is then released by freeBlockRecords).
+int makeBlockRecords(qvFFTRec *rec);
+// Releases them (none is fine).
+void freeBlockRecords(qvFFTRec *rec);
 
 // The FFT entries of the record's plug-in, or null for the internal FFT.
 const qvFFTPluginRec *pluginEntries(const qvFFTRec *rec);
@@ -69,13 +42,10 @@ struct qvFFTRec {
     // The internal FFT's tables for the current order.
     std::unique_ptr<qvfft::Tables> tables;
 
-    // Worker threads: batch - 1 of them when the blocks are not transformed
-    // in one call; they live as long as the record.
-    std::atomic<int> quit{0};
-    int num_thread = 0;
-    std::unique_ptr<qvfft::Worker[]> threads;
-    void *event_for_proc = nullptr; // auto-reset: the last worker of a call is done
-    std::atomic<int> num_computing{0};
+    // Blocks 1 .. batch - 1 on a plug-in that takes one block a call: the
+    // records they are transformed with, block j on blockRecords[j - 1].
+    // The internal FFT transforms every block with the record's own tables.
+    std::vector<qvFFTRec *> blockRecords;
 };
 
 #endif

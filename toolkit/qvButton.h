@@ -88,6 +88,11 @@ qvBool qvSetToggleState(qvComponent c, qvBool state);
 void qvCheckRadioButton(qvComponent c);
 qvBool qvGetProgressBarValue(qvComponent c, int *value);
 qvBool qvSetProgressBarValue(qvComponent c, int value);
+// Gives a created button the width its native control needs to show its
+// content, so that a column does not stretch it (and its focus frame) over
+// the whole row; for a button whose frame is laid out afterwards. 0, nothing
+// changed, when the back end cannot tell.
+qvBool qvFitButtonToContent(qvComponent c);
 qvBool qvIsButton(qvComponent c);
 qvBool qvIsRadioButton(qvComponent c);
 qvBool qvIsToggleButton(qvComponent c);

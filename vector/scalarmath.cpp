@@ -92,14 +92,47 @@ void seedSequence(unsigned seed)
     randomSeeded.store(true, std::memory_order_relaxed);
 }
 
-unsigned draw15()
+constexpr unsigned multiplier = 1103515245u;
+constexpr unsigned increment = 12345u;
+
+void seedOnFirstDraw()
 {
     if (!randomSeeded.load(std::memory_order_relaxed)) {
         seedSequence(static_cast<unsigned>(qvGetProcessId()));
     }
-    const unsigned state = randomState.load(std::memory_order_relaxed) * 1103515245u + 12345u;
-    randomState.store(state, std::memory_order_relaxed);
+}
+
+// One step of the generator on a state; the draw is bits 16 to 30.
+unsigned step(unsigned &state)
+{
+    state = state * multiplier + increment;
     return (state >> 16) & 0x7fff;
+}
+
+// The state `draws` steps on: the steps compose into one affine map, built
+// by squaring.
+unsigned jump(unsigned state, unsigned long draws)
+{
+    unsigned a = 1, c = 0;                          // the map so far
+    unsigned stepA = multiplier, stepC = increment; // the map of 2^k steps
+    for (; draws != 0; draws >>= 1) {
+        if ((draws & 1) != 0) {
+            a *= stepA;
+            c = c * stepA + stepC;
+        }
+        stepC = stepC * stepA + stepC;
+        stepA *= stepA;
+    }
+    return state * a + c;
+}
+
+unsigned draw15()
+{
+    seedOnFirstDraw();
+    unsigned state = randomState.load(std::memory_order_relaxed);
+    const unsigned value = step(state);
+    randomState.store(state, std::memory_order_relaxed);
+    return value;
 }
 
 double drawUnit()
@@ -107,12 +140,19 @@ double drawUnit()
     return draw15() / 32768.0;
 }
 
+// The sum of twelve uniform draws, less 6, scaled.
+template <class T, class Unit>
+T gaussian(T mean, T deviation, Unit unit)
+{
+    T sum = 0;
+    for (int k = 0; k < QV_DRAWS_PER_GAUSS; k++) sum += static_cast<T>(unit());
+    return (sum - 6) * deviation + mean;
+}
+
 template <class T>
 T gaussian(T mean, T deviation)
 {
-    T sum = 0;
-    for (int k = 0; k < 12; k++) sum += static_cast<T>(drawUnit());
-    return (sum - 6) * deviation + mean;
+    return gaussian(mean, deviation, drawUnit);
 }
 
 } // namespace
@@ -209,6 +249,25 @@ qvBool qvSRand(unsigned int seed)
     }
     seedSequence(seed);
     return QV_TRUE;
+}
+
+qvRandStream qvRandReserve(unsigned long draws)
+{
+    seedOnFirstDraw();
+    unsigned state = randomState.load(std::memory_order_relaxed);
+    while (!randomState.compare_exchange_weak(state, jump(state, draws), std::memory_order_relaxed)) {
+    }
+    return qvRandStream{state};
+}
+
+void qvRandSkip(qvRandStream *stream, unsigned long draws)
+{
+    if (stream != nullptr) stream->state = jump(stream->state, draws);
+}
+
+double qvGaussFrom(qvRandStream *stream, double mean, double deviation)
+{
+    return gaussian(mean, deviation, [stream] { return step(stream->state) / 32768.0; });
 }
 
 void qvRandSort(void *data, long count, long size)

@@ -56,6 +56,24 @@ void qvRandNoAutoSeed(void);
 // plug-in's generators. Always 1.
 qvBool qvSRand(unsigned int seed);
 
+// A stretch of the sequence kept for one user: its draws are the ones the
+// sequence would have given next when it was reserved, whatever other
+// threads draw meanwhile. Each Gaussian takes QV_DRAWS_PER_GAUSS draws, so a
+// user that reserves the draws of its Gaussians in the order it would have
+// drawn them gets the numbers it would have got, and users on several
+// threads can each start from a stretch of their own, worked out in advance.
+typedef struct {
+    unsigned int state;
+} qvRandStream;
+#define QV_DRAWS_PER_GAUSS 12
+// Reserves the next `draws` draws of the sequence (seeding it as a draw
+// would), which continues after them.
+qvRandStream qvRandReserve(unsigned long draws);
+// Moves a stretch on by `draws` draws without making them.
+void qvRandSkip(qvRandStream *stream, unsigned long draws);
+// qvGauss on a stretch's next draws.
+double qvGaussFrom(qvRandStream *stream, double mean, double deviation);
+
 // Shuffles count elements of size bytes each into a random order.
 void qvRandSort(void *data, long count, long size);
 

@@ -240,6 +240,9 @@ qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVect
 // with their arguments): a new matrix, which the caller frees, or null.
 qvDMatrix bandAperiodicity(qvDVector x, qvDVector f0, const BandAperiodicitySettings &settings,
                            qvVelmorinCallbackFunc cb, void *ud);
+// Row i of xvelmorinComputeAperiodicity(ap, apShiftMs, ., f0ShiftMs, .) for
+// shifts that differ, into out (ap->col values), without the matrix.
+void rowOnF0Grid(qvDMatrix ap, double apShiftMs, double f0ShiftMs, long i, double *out);
 // taCalcResidualMatrices taking xNormalised over: it is freed as soon as its
 // copy with the noise tail is made, so that the band split holds one
 // stretched signal fewer.

@@ -154,9 +154,14 @@ void tsUpdateSynthInfo(VelmorinSynthInfoKolvex *info, double fconv, double gdbw,
 // amplitudes (powers with powerFlag); ap is a dB matrix (linear with
 // linearAP) or frames x 2 sigmoid parameters (sigmoidAP); vuv may be null.
 // pconv scales F0, fconv stretches the envelope, sconv the time axis; gdbw,
-// gdsd, cornf and delfrac shape the random group delay. Progress goes to the
-// callback as type 64; a false answer cancels. Null, with a warning, for
-// wrong parameters or data, an FFT that cannot be made, and on cancel.
+// gdsd, cornf and delfrac shape the random group delay. The pulses are
+// synthesised on the worker pool (base/qvWorkers.h), each with the random
+// numbers it would draw from the process's sequence in a synthesis from
+// start to end: for a fixed seed (qvSRand) the samples are the same for any
+// number of workers. Progress goes to the callback as type 64, from the
+// calling thread, pulse by pulse in order; a false answer cancels. Null,
+// with a warning, for wrong parameters or data, an FFT that cannot be made,
+// and on cancel.
 qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, qvDVector f0, qvDVector vuv,
                                  qvDMatrix ap, double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
                                  double pconv, double fconv, double sconv, double gdbw, double gdsd, double cornf,
@@ -165,8 +170,25 @@ qvDVector xvelmorinKolvexSynthNx(const char *fftPluginName, qvPlugin vecplugin, 
                                  qvBool proportionalFlag, qvVelmorinCallbackFunc cb, void *ud);
 
 namespace velmorin::synthesis {
-// The second-generation synthesis with its settings (xvelmorinKolvexSynthNx
-// is this with its arguments): a new wave, which the caller frees, or null.
+// Where the rows of a spectrum aperiodicity (not sigmoid) lie: every
+// apShiftMs rather than on the F0's frames. The synthesis reads them at
+// `frames` frames every f0ShiftMs as xvelmorinComputeAperiodicity resamples
+// them, bit for bit, so that the resampled matrix, as large as the
+// spectrogram, need not exist. apShiftMs 0 (or equal to f0ShiftMs): one row
+// per frame, as given.
+struct ApGrid {
+    double apShiftMs = 0.0;
+    double f0ShiftMs = 0.0;
+    long frames = 0;
+};
+
+// The second-generation synthesis with its settings, ap's rows on the given
+// grid: a new wave, which the caller frees, or null; null also for a grid
+// of no frames or shift, or one with sigmoid parameters.
+qvDVector synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, const ApGrid &apGrid, qvDMatrix sgram,
+                     const SynthesisSettings &settings, qvVelmorinCallbackFunc cb, void *ud);
+// The same with a row per frame (xvelmorinKolvexSynthNx is this with its
+// arguments).
 qvDVector synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, qvDMatrix sgram, const SynthesisSettings &settings,
                      qvVelmorinCallbackFunc cb, void *ud);
 } // namespace velmorin::synthesis

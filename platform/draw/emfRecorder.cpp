@@ -73,7 +73,8 @@ std::vector<uint16_t> utf16(const char *text, size_t max)
 
 } // namespace
 
-EmfRecorder::EmfRecorder(std::FILE *file, const qvEmfReference &reference) : file_(file), reference_(reference)
+EmfRecorder::EmfRecorder(std::FILE *file, const qvEmfReference &reference)
+    : file_(file), origin_(std::ftell(file)), reference_(reference)
 {
     out_.reserve(flushSize + 4096);
     // The header's place; its final content is written at the end.
@@ -86,7 +87,6 @@ EmfRecorder::EmfRecorder(std::FILE *file, const qvEmfReference &reference) : fil
 
 EmfRecorder::~EmfRecorder()
 {
-    if (file_ != nullptr) std::fclose(file_);
     if (fontDescription_ != nullptr) pango_font_description_free(fontDescription_);
 }
 
@@ -383,12 +383,11 @@ bool EmfRecorder::finish()
     flush();
     std::vector<unsigned char> header;
     writeHeader(&header);
-    if (ok_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size()))
+    if (ok_ && (origin_ < 0 || std::fseek(file_, origin_, SEEK_SET) != 0 ||
+                std::fwrite(header.data(), 1, header.size(), file_) != header.size()))
         ok_ = false;
     if (bytes_ > UINT32_MAX) ok_ = false;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok_ && closed;
+    return std::fflush(file_) == 0 && std::ferror(file_) == 0 && ok_;
 }
 
 bool endRecording(qvDrawContext *dc)
@@ -404,18 +403,13 @@ bool endRecording(qvDrawContext *dc)
 
 using qv::draw::EmfRecorder;
 
-qvDrawContext *qvCreateEmfDrawContext(const char *path, const qvEmfReference *reference)
+qvDrawContext *qvCreateEmfDrawContext(std::FILE *stream, const qvEmfReference *reference)
 {
-    if (path == nullptr || reference == nullptr || reference->width < 1 || reference->height < 1 || reference->dpi_x < 1 ||
-        reference->dpi_y < 1)
+    if (stream == nullptr || reference == nullptr || reference->width < 1 || reference->height < 1 ||
+        reference->dpi_x < 1 || reference->dpi_y < 1)
         return nullptr;
-    std::FILE *file = std::fopen(path, "wb");
-    if (file == nullptr) return nullptr;
-    auto *recorder = new (std::nothrow) EmfRecorder(file, *reference);
-    if (recorder == nullptr) {
-        std::fclose(file);
-        return nullptr;
-    }
+    auto *recorder = new (std::nothrow) EmfRecorder(stream, *reference);
+    if (recorder == nullptr) return nullptr;
     qvDrawContext *dc = qv::draw::newContext(nullptr);
     if (dc == nullptr) {
         delete recorder;

@@ -44,7 +44,7 @@ struct DeviceBox {
     int64_t left, top, right, bottom;
 };
 
-// The recorder behind a recording context: the file, the record being
+// The recorder behind a recording context: the caller's stream, the record being
 // built, the counts and bounds for the header, the mapping, and the objects
 // and modes already written.
 class EmfRecorder {
@@ -102,6 +102,7 @@ private:
     void replace(uint32_t *current, uint32_t created);
 
     std::FILE *file_;
+    long origin_; // where the header goes: the stream's place at the start
     qvEmfReference reference_;
     bool ok_ = true;
     std::vector<unsigned char> out_;     // records waiting to be written

@@ -2,6 +2,7 @@
 #define QV_PLATFORM_DRAW_CONTEXT_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include <cairo.h>
 #include <pango/pango.h>
@@ -81,7 +82,10 @@ cairo_surface_t *qvDrawSurfaceCairo(qvDrawSurface *surface);
 unsigned long qvDrawSurfacePixel(qvDrawSurface *surface, int x, int y);
 // Fills the whole surface with one colour.
 void qvClearDrawSurface(qvDrawSurface *surface, unsigned long pixel);
-bool qvWriteDrawSurfacePng(qvDrawSurface *surface, const char *path);
+// The surface as a PNG file written into the caller's stream, which stays
+// the caller's to finish (this layer makes no files); false when a write
+// failed.
+bool qvWriteDrawSurfacePng(qvDrawSurface *surface, FILE *stream);
 
 typedef struct qvDrawContext qvDrawContext;
 // A context drawing on the surface (which must outlive it). Starts with a

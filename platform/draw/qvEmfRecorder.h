@@ -2,6 +2,7 @@
 #define QV_PLATFORM_EMF_RECORDER_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/draw/qvDrawContext.h"
 
@@ -20,13 +21,16 @@ typedef struct {
     int dpi_y;  // LOGPIXELSY
 } qvEmfReference;
 
-// A recording context writing to the file at path, or null when the file
-// cannot be created or the reference is not a device (sizes or resolutions
-// below 1). The context has no surface.
-qvDrawContext *qvCreateEmfDrawContext(const char *path, const qvEmfReference *reference);
-// Writes the end record and the final header, closes the file and frees the
-// context; true when every byte reached the file. qvFreeDrawContext on a
-// recording context finishes the file the same way.
+// A recording context writing into the caller's stream from its present
+// place (the stream must be seekable: the header, written last, goes there),
+// or null for a null stream or a reference that is not a device (sizes or
+// resolutions below 1). The context has no surface. The stream stays the
+// caller's: this layer makes no file, so the caller commits or discards the
+// file it belongs to by the answer of qvCloseEmfDrawContext.
+qvDrawContext *qvCreateEmfDrawContext(FILE *stream, const qvEmfReference *reference);
+// Writes the end record and the final header, flushes the stream and frees
+// the context; true when every byte reached the stream. qvFreeDrawContext on
+// a recording context finishes the recording the same way.
 bool qvCloseEmfDrawContext(qvDrawContext *dc);
 bool qvIsEmfDrawContext(const qvDrawContext *dc);
 // The reference device of a recording context (false for any other).

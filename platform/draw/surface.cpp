@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -61,8 +62,18 @@ void qvClearDrawSurface(qvDrawSurface *surface, unsigned long pixel)
     cairo_destroy(cr);
 }
 
-bool qvWriteDrawSurfacePng(qvDrawSurface *surface, const char *path)
+namespace {
+
+cairo_status_t toStream(void *stream, const unsigned char *bytes, unsigned int length)
 {
-    if (surface == nullptr || path == nullptr) return false;
-    return cairo_surface_write_to_png(surface->surface, path) == CAIRO_STATUS_SUCCESS;
+    return std::fwrite(bytes, 1, length, static_cast<std::FILE *>(stream)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                      : CAIRO_STATUS_WRITE_ERROR;
+}
+
+} // namespace
+
+bool qvWriteDrawSurfacePng(qvDrawSurface *surface, std::FILE *stream)
+{
+    if (surface == nullptr || stream == nullptr) return false;
+    return cairo_surface_write_to_png_stream(surface->surface, toStream, stream) == CAIRO_STATUS_SUCCESS;
 }

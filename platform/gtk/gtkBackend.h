@@ -143,6 +143,7 @@ public:
     void dpi(int *x, int *y) override;
     void workArea(qvWinRect *area) override;
     void cursorPosition(qvWinPoint *point) override;
+    const char *displayName() override { return displayName_.c_str(); }
     bool post(const qvWinMessage &message) override;
     void wake() override;
     bool getMessage(qvWinMessage *message) override;
@@ -175,6 +176,7 @@ public:
     bool setTrayIcon(qvWinHandle window, bool shown, const char *iconName, const char *tip) override;
     bool setCheck(qvWinHandle button, bool checked) override;
     bool getCheck(qvWinHandle button) override;
+    bool contentSize(qvWinHandle button, int *width, int *height) override;
     bool setDefaultButton(qvWinHandle button, bool isDefault) override;
     bool setProgressRange(qvWinHandle bar, int minimum, int maximum) override;
     bool setProgressPosition(qvWinHandle bar, int position) override;
@@ -300,6 +302,7 @@ private:
     MessageBoxRecord lastBox_{};
     bool started_ = false;
     bool tried_ = false;
+    std::string displayName_;
 };
 
 // The back end of the process, made on first use.

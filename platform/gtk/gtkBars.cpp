@@ -2,7 +2,7 @@
 
 #include "platform/gtk/gtkBackend.h"
 #include "platform/gtk/gtkPlace.h"
-#include "platform/image/pixbufFile.h"
+#include "platform/image/checkedImage.h"
 
 // Tool bars (a GtkToolbar of tool buttons whose images are cut from a
 // bitmap strip), status bars (a row of labels of ours at the toolkit's part
@@ -99,7 +99,10 @@ bool GtkBackend::setToolBarImages(qvWinHandle handle, const char *path, int widt
 {
     Window *w = record(handle);
     if (w == nullptr || w->kind != QV_WIN_TOOL_BAR || path == nullptr) return false;
-    GdkPixbuf *strip = qv::image::pixbufOfFile(path);
+    // The strip is a file like any other: its header is checked before it
+    // is decoded.
+    qv::image::CheckedImage checked;
+    GdkPixbuf *strip = qv::image::decodeImageFile(path, &checked);
     if (strip == nullptr) return false;
     // The top-left pixel's colour is transparent.
     const guchar *corner = gdk_pixbuf_get_pixels(strip);

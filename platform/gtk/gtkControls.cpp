@@ -108,6 +108,15 @@ bool GtkBackend::getCheck(qvWinHandle button)
     return w != nullptr && GTK_IS_TOGGLE_BUTTON(w->widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w->widget));
 }
 
+bool GtkBackend::contentSize(qvWinHandle button, int *width, int *height)
+{
+    Window *w = record(button);
+    if (w == nullptr || !GTK_IS_BUTTON(w->widget) || width == nullptr || height == nullptr) return false;
+    gtk_widget_get_preferred_width(w->widget, nullptr, width);
+    gtk_widget_get_preferred_height_for_width(w->widget, *width, nullptr, height);
+    return *width > 0 && *height > 0;
+}
+
 bool GtkBackend::setDefaultButton(qvWinHandle button, bool isDefault)
 {
     Window *w = record(button);

@@ -20,13 +20,18 @@ Window *recordOf(gpointer data)
     return backend()->record(static_cast<qvWinHandle>(reinterpret_cast<uintptr_t>(data)));
 }
 
-// A row as shown: valid UTF-8 as it is, other bytes as a file name.
-std::string displayText(const std::string &bytes)
+// A row as shown: valid UTF-8 as it is, other bytes as the desktop's file
+// manager shows a file name: converted from the file-name encoding
+// (G_FILENAME_ENCODING, or the locale's), a replacement mark for each byte
+// no encoding decodes. A list row so marked also says so, in GLib's words;
+// a combo's row stays as its entry would show it.
+std::string displayText(const std::string &bytes, bool saysInvalid)
 {
     if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
     gchar *shown = g_filename_display_name(bytes.c_str());
     std::string out = shown;
     g_free(shown);
+    if (saysInvalid && out.find("\xEF\xBF\xBD") != std::string::npos) out += g_dgettext("glib20", " (invalid encoding)");
     return out;
 }
 
@@ -310,7 +315,7 @@ int GtkBackend::insertRow(qvWinHandle list, int index, const char *text)
     if (w == nullptr || !qv::window::hasRows(w->kind) || text == nullptr) return -1;
     index = w->rowSlot(index);
     Quiet quiet(*w);
-    const std::string shown = displayText(text);
+    const std::string shown = displayText(text, w->kind == QV_WIN_LIST);
     if (w->kind == QV_WIN_LIST) {
         gtk_list_store_insert_with_values(storeOf(*w), nullptr, index, 0, shown.c_str(), -1);
     } else {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/charset.h"
 #include "platform/gtk/gtkBackend.h"
@@ -36,6 +37,20 @@ void addCompactStyle()
     g_object_unref(provider);
 }
 
+// An X display's name without its screen number, and with "unix" as the
+// local host's empty name: ":0", "unix:0" and ":0.1" are one display. A
+// Wayland socket's name has no colon and stays as it is.
+std::string sameDisplayName(const char *name)
+{
+    std::string display = name != nullptr ? name : "";
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return display;
+    const size_t dot = display.find('.', colon);
+    if (dot != std::string::npos) display.erase(dot);
+    if (display.starts_with("unix:")) display.erase(0, 4);
+    return display;
+}
+
 } // namespace
 
 bool GtkBackend::start()
@@ -47,7 +62,10 @@ bool GtkBackend::start()
         // The toolkit sets the locale itself, from its own settings.
         gtk_disable_setlocale();
         started_ = gtk_init_check(nullptr, nullptr);
-        if (started_) addCompactStyle();
+        if (started_) {
+            addCompactStyle();
+            displayName_ = sameDisplayName(gdk_display_get_name(gdk_display_get_default()));
+        }
     }
     if (!started_) {
         const char *display = getenv("DISPLAY");

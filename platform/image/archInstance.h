@@ -1,6 +1,7 @@
 #ifndef QV_IMAGE_ARCH_INSTANCE_H
 #define QV_IMAGE_ARCH_INSTANCE_H
 
+#include <cstdio>
 #include <string>
 
 #include "platform/image/qvDIBInfo.h"
@@ -15,9 +16,8 @@ enum { kPng, kBmp, kJpeg, kGif, kTiff, kTypeCount };
 // One open image of the platform back end.
 struct ArchInstance {
     int typeIndex = -1;
-    std::string name;
-    std::string mode;
     int writeType = -1;          // the encoder chosen when open for writing
+    std::FILE *output = nullptr; // the caller's stream write encodes into
     GdkPixbuf *pixbuf = nullptr; // the decoded file while open for reading
     std::string refusal;         // why the last open for reading failed
 };
@@ -34,8 +34,9 @@ int archClose(void *instance);
 int archGetInfo(void *instance, qvDIBInfo *info, long *strict);
 int archIsSupported(const char *name);
 
-// Writes a GIF with the fixed palette; pixels are RGBA rows top-down.
-bool writeFixedPaletteGif(const char *path, const unsigned char *rgba, long width, long height);
+// Writes a GIF with the fixed palette into the stream; pixels are RGBA rows
+// top-down.
+bool writeFixedPaletteGif(std::FILE *output, const unsigned char *rgba, long width, long height);
 
 } // namespace qv::image
 

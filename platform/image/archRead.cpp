@@ -35,9 +35,8 @@ int archOpen(void *instance, const char *name, const char *mode)
     arch->pixbuf = nullptr;
     arch->writeType = -1;
     arch->refusal.clear();
-    const std::string openMode = mode != nullptr ? std::string(mode).substr(0, 8) : std::string();
-    if (openMode.starts_with("w")) {
-        int type = arch->typeIndex >= 0 && arch->typeIndex < kTypeCount ? arch->typeIndex : typeOfSuffix(suffixOf(name));
+    if (mode != nullptr && mode[0] == 'w') {
+        const int type = arch->typeIndex >= 0 && arch->typeIndex < kTypeCount ? arch->typeIndex : typeOfSuffix(suffixOf(name));
         if (type < 0) return 0;
         arch->writeType = type;
     } else {
@@ -47,8 +46,6 @@ int archOpen(void *instance, const char *name, const char *mode)
         if (arch->pixbuf == nullptr) return 0;
         arch->typeIndex = checked.type;
     }
-    arch->name = name;
-    arch->mode = openMode;
     return 1;
 }
 
@@ -58,10 +55,9 @@ int archClose(void *instance)
     if (arch == nullptr) return 0;
     if (arch->pixbuf != nullptr) g_object_unref(arch->pixbuf);
     arch->pixbuf = nullptr;
-    arch->name.clear();
-    arch->mode.clear();
     arch->typeIndex = -1;
     arch->writeType = -1;
+    arch->output = nullptr;
     return 1;
 }
 

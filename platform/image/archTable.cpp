@@ -84,3 +84,10 @@ const char *qvGetDIBitmapArchRefusal(void *instance)
 {
     return instance != nullptr ? static_cast<qv::image::ArchInstance *>(instance)->refusal.c_str() : nullptr;
 }
+
+int qvSetDIBitmapArchOutput(void *instance, FILE *stream)
+{
+    if (instance == nullptr) return 0;
+    static_cast<qv::image::ArchInstance *>(instance)->output = stream;
+    return 1;
+}

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <vector>
 
@@ -36,7 +37,12 @@ std::vector<unsigned char> straightRgba(const qvDIBitmapBuffer *buffer)
     return rgba;
 }
 
-bool savePixbuf(const char *path, int type, const std::vector<unsigned char> &rgba, long width, long height,
+gboolean toStream(const gchar *bytes, gsize count, GError **, gpointer stream)
+{
+    return std::fwrite(bytes, 1, count, static_cast<std::FILE *>(stream)) == count;
+}
+
+bool savePixbuf(std::FILE *output, int type, const std::vector<unsigned char> &rgba, long width, long height,
                 bool keepAlpha)
 {
     const int channels = keepAlpha ? 4 : 3;
@@ -53,7 +59,8 @@ bool savePixbuf(const char *path, int type, const std::vector<unsigned char> &rg
             if (keepAlpha) out[3] = in[3];
         }
     }
-    const gboolean saved = gdk_pixbuf_save(pixbuf, path, pixbufFormatName(type), nullptr, nullptr);
+    const gboolean saved =
+        gdk_pixbuf_save_to_callback(pixbuf, toStream, output, pixbufFormatName(type), nullptr, nullptr, nullptr);
     g_object_unref(pixbuf);
     return saved != FALSE;
 }
@@ -63,15 +70,15 @@ bool savePixbuf(const char *path, int type, const std::vector<unsigned char> &rg
 int archWrite(void *instance, const qvDIBitmapBuffer *buffer, long size)
 {
     auto *arch = static_cast<ArchInstance *>(instance);
-    if (arch == nullptr || arch->writeType < 0 || arch->name.empty() || !qvDIBBufferFits(buffer, size)) return 0;
+    if (arch == nullptr || arch->writeType < 0 || arch->output == nullptr || !qvDIBBufferFits(buffer, size)) return 0;
     const long width = buffer->info.width;
     const long height = buffer->info.height < 0 ? -buffer->info.height : buffer->info.height;
     const std::vector<unsigned char> rgba = straightRgba(buffer);
-    if (arch->writeType == kGif) return writeFixedPaletteGif(arch->name.c_str(), rgba.data(), width, height);
+    if (arch->writeType == kGif) return writeFixedPaletteGif(arch->output, rgba.data(), width, height);
     // JPEG and BMP files carry no alpha.
     const bool keepAlpha = (buffer->info.pixel_format & QV_DIB_FORMAT_ALPHA) != 0 &&
                            (arch->writeType == kPng || arch->writeType == kTiff);
-    return savePixbuf(arch->name.c_str(), arch->writeType, rgba, width, height, keepAlpha);
+    return savePixbuf(arch->output, arch->writeType, rgba, width, height, keepAlpha);
 }
 
 } // namespace qv::image

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <gif_lib.h>
 #include <vector>
 
@@ -63,9 +64,14 @@ ColorMapObject *fixedPalette()
     return map;
 }
 
+int toStream(GifFileType *gif, const GifByteType *bytes, int count)
+{
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE *>(gif->UserData)));
+}
+
 } // namespace
 
-bool writeFixedPaletteGif(const char *path, const unsigned char *rgba, long width, long height)
+bool writeFixedPaletteGif(std::FILE *output, const unsigned char *rgba, long width, long height)
 {
     if (width > 65535 || height > 65535) return false;
     std::vector<GifByteType> indices(static_cast<size_t>(width) * height);
@@ -79,7 +85,7 @@ bool writeFixedPaletteGif(const char *path, const unsigned char *rgba, long widt
         }
     }
     int error = 0;
-    GifFileType *gif = EGifOpenFileName(path, false, &error);
+    GifFileType *gif = EGifOpen(output, toStream, &error);
     if (gif == nullptr) return false;
     ColorMapObject *map = fixedPalette();
     bool ok = map != nullptr;

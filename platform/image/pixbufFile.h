@@ -3,8 +3,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstdio>
-#include <vector>
+#include <cstddef>
 
 namespace qv::image {
 
@@ -23,25 +22,6 @@ inline GdkPixbuf *pixbufOfBytes(const unsigned char *bytes, size_t size, const c
     if (pixbuf != nullptr) g_object_ref(pixbuf);
     g_object_unref(loader);
     return pixbuf;
-}
-
-// The image in a file of the program's own (a tool bar's strip), decoded
-// into a new pixbuf, or null. Files from outside go through the checked
-// decoding of platform/image/checkedImage.h instead. The file's bytes are
-// fed to a loader rather than the file handed to gdk-pixbuf: given a file,
-// its TIFF decoder closes the descriptor twice, and in a program with other
-// threads the second close can take a file one of them has just opened.
-inline GdkPixbuf *pixbufOfFile(const char *path)
-{
-    std::FILE *file = path != nullptr ? std::fopen(path, "rbe") : nullptr;
-    if (file == nullptr) return nullptr;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[1 << 16];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool read = std::ferror(file) == 0;
-    std::fclose(file);
-    return read ? pixbufOfBytes(bytes.data(), bytes.size(), nullptr) : nullptr;
 }
 
 } // namespace qv::image

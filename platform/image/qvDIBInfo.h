@@ -65,13 +65,21 @@ typedef struct {
 #define QV_DIB_STRICT_NO_400 0x00040000L
 #define QV_DIB_STRICT_NO_80 0x00020000L
 
-/* The most pixels any back end decodes or encodes: larger images are refused
- * before anything is allocated for them. */
-#define QV_DIB_MAX_PIXELS (1L << 28)
+/* The most pixels any reader decodes or writer encodes (128 MB as BGRA):
+ * larger images are refused before anything is allocated for them. */
+#define QV_DIB_MAX_PIXELS (1L << 25)
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* True when a picture of width x height pixels (neither below 0) is within
+ * QV_DIB_MAX_PIXELS; no product overflows. The one pixel rule of every
+ * reader and writer. */
+static inline int qvDIBPixelsWithinLimit(int64_t width, int64_t height)
+{
+    return width <= QV_DIB_MAX_PIXELS && height <= QV_DIB_MAX_PIXELS && width * height <= QV_DIB_MAX_PIXELS;
+}
 
 /* True when the strict mask forbids a format bit that the request carries. */
 static inline int qvDIBStrictFormatRefused(long format, long strict)
@@ -103,10 +111,7 @@ static inline int qvDIBBufferFits(const qvDIBitmapBuffer *buffer, long size)
     const qvDIBInfo *info = &buffer->info;
     const int64_t width = info->width;
     const int64_t height = info->height < 0 ? -(int64_t)info->height : (int64_t)info->height;
-    if (width <= 0 || height <= 0 || width > QV_DIB_MAX_PIXELS || height > QV_DIB_MAX_PIXELS ||
-        width * height > QV_DIB_MAX_PIXELS) {
-        return 0;
-    }
+    if (width <= 0 || height <= 0 || !qvDIBPixelsWithinLimit(width, height)) return 0;
     const int64_t pixel_bytes = qvDIBFormatPixelBytes(info->pixel_format);
     if (info->pixel_stride < pixel_bytes || info->pixel_stride > 16) return 0;
     if (info->line_stride < width * info->pixel_stride || info->line_stride > (int64_t)1 << 34) return 0;

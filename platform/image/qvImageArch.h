@@ -14,9 +14,14 @@
  * qvGetDIBitmapArchRefusal tells why), get_info fills the memory layout
  * the pixels come in (top row first, blue first, BGR or BGRA), read copies
  * them into a caller's buffer of the given size. Writing: open(name, "w")
- * chooses the format by the type index or else by the name's suffix, write
- * encodes a caller's buffer. Every buffer is checked against its size first.
+ * chooses the format by the type index or else by the name's suffix, and
+ * write encodes a caller's buffer into the stream given with
+ * qvSetDIBitmapArchOutput (this layer opens no file for writing: the caller
+ * makes the file, and commits it whole once write succeeded). Every buffer
+ * is checked against its size first.
  */
+
+#include <stdio.h>
 
 #include "platform/image/qvDIBInfo.h"
 
@@ -58,6 +63,10 @@ const qvDIBitmapArchRec *qvGetDIBitmapArchRec(void);
  * JPEG, GIF or TIFF file", ...), or an empty text; owned by the instance,
  * valid until its next open or free. Null for a null instance. */
 const char *qvGetDIBitmapArchRefusal(void *instance);
+/* The stream the instance's write encodes into, until its close; the
+ * caller's, which it flushes and closes (write only writes to it). Without
+ * one, write fails. 0 for a null instance, else 1. */
+int qvSetDIBitmapArchOutput(void *instance, FILE *stream);
 #ifdef __cplusplus
 }
 #endif

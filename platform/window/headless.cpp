@@ -53,6 +53,7 @@ void HeadlessBackend::reset()
     queue_.close();
     queue_.reopen();
     dpiX_ = dpiY_ = 96;
+    displayName_.clear();
     workWidth_ = 1024;
     workHeight_ = 768;
     cursor_ = {0, 0};

@@ -149,6 +149,8 @@ public:
     // --- Settings and scripts (the test's side) --------------------------
     void setDpi(int x, int y);
     void setWorkArea(int width, int height);
+    // The display name the back end answers (none until set).
+    void setDisplayName(const std::string &name) { displayName_ = name; }
     // The test's pointer position; the back end's own setCursor (a
     // window's cursor shape) stays visible beside it.
     using qvWinBackendInterface::setCursor;
@@ -171,7 +173,8 @@ public:
     // until set): a PDF file at the path of the dialog's answer.
     void setPrinter(const qvWinPrinterDevice &device);
     // Destroys every window (with its messages) and clears records, scripts
-    // and the queue; the settings return to 96 dpi and 1024 × 768.
+    // and the queue; the settings return to 96 dpi, 1024 × 768 and no
+    // display name.
     void reset();
 
     // --- Records -----------------------------------------------------------
@@ -215,6 +218,7 @@ public:
     void dpi(int *x, int *y) override;
     void workArea(qvWinRect *area) override;
     void cursorPosition(qvWinPoint *point) override;
+    const char *displayName() override { return displayName_.c_str(); }
     bool post(const qvWinMessage &message) override;
     void wake() override;
     bool getMessage(qvWinMessage *message) override;
@@ -329,6 +333,7 @@ private:
 
     MessageQueue queue_;
     int dpiX_ = 96, dpiY_ = 96;
+    std::string displayName_;
     int workWidth_ = 1024, workHeight_ = 768;
     qvWinPoint cursor_{0, 0};
     qvWinHandle focus_ = 0, capture_ = 0, active_ = 0;

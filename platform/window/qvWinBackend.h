@@ -275,6 +275,10 @@ public:
     virtual void dpi(int *x, int *y) = 0;
     virtual void workArea(qvWinRect *area) = 0; // the desktop's usable area
     virtual void cursorPosition(qvWinPoint *point) = 0;
+    // The display the windows go to, named alike by every start on it (an X
+    // display without its screen number, a Wayland socket); empty when they
+    // go to none (headless). Valid once start succeeded.
+    virtual const char *displayName() { return ""; }
 
     // --- Messages --------------------------------------------------------
     // Any thread: appends to the GUI thread's queue. False when the queue is
@@ -405,6 +409,10 @@ public:
     // The font of an edit, list or combo: a face with its height in pixels,
     // weight (100..900) and slant; a null face gives the desktop's GUI font.
     virtual bool setControlFont(qvWinHandle, const char *, int, int, bool) { return false; }
+    // The size a button needs to show its content (a check box's indicator
+    // and title with the theme's spacing), in pixels; false when the back
+    // end cannot tell.
+    virtual bool contentSize(qvWinHandle, int *, int *) { return false; }
 
     // --- Lists and combos -----------------------------------------------------
     virtual int insertRow(qvWinHandle, int, const char *) { return -1; }

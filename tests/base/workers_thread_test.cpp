@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -10,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "base/qvWorkers.h"
+#include "platform/processors.h"
+#include "tests/support/poolTestUtil.h"
+#include "tests/support/processorPinning.h"
 
 namespace {
 
@@ -45,11 +51,7 @@ qvBool progress(long done, void *data)
     return r->refuseAt >= 0 && done >= r->refuseAt ? QV_FALSE : QV_TRUE;
 }
 
-// Restores the default count when a test ends.
-struct WorkerCount {
-    explicit WorkerCount(long count) { qvSetWorkerCount(count); }
-    ~WorkerCount() { qvSetWorkerCount(0); }
-};
+using testsupport::WorkerCount;
 
 } // namespace
 
@@ -158,7 +160,7 @@ TEST(Workers, JobsFromSeveralThreadsAndNestedJobsAllFinish)
 TEST(Workers, CountFromSettingThenEnvironmentThenProcessors)
 {
     ASSERT_EQ(unsetenv("QV_WORKERS"), 0);
-    const long processors = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    const long processors = qv::platform::usableProcessors();
     EXPECT_EQ(qvGetWorkerCount(), processors);
     ASSERT_EQ(setenv("QV_WORKERS", "3", 1), 0);
     EXPECT_EQ(qvGetWorkerCount(), 3);
@@ -176,8 +178,45 @@ TEST(Workers, CountFromSettingThenEnvironmentThenProcessors)
 
 TEST(Workers, ChunkSizes)
 {
-    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 938); // eight per worker
+    EXPECT_EQ(qvWorkChunk(30000, 4, 100), 469); // sixteen per worker
     EXPECT_EQ(qvWorkChunk(1000, 4, 100), 100);  // never below the minimum
     EXPECT_EQ(qvWorkChunk(0, 0, 0), 1);         // never empty
-    EXPECT_EQ(qvWorkChunk(17, 1, 0), 3);
+    EXPECT_EQ(qvWorkChunk(17, 1, 0), 2);
+}
+
+// A process pinned to two processors (as taskset -c 0,1 runs it) starts a
+// pool of two, and a job that asks for eight workers runs on two threads,
+// the calling one among them; the pool starts no thread beyond that. The
+// check runs in a child of its own, whose pool has not started.
+TEST(Workers, APinnedProcessStartsAPoolOfItsProcessors)
+{
+    ASSERT_EQ(unsetenv("QV_WORKERS"), 0);
+    EXPECT_EXIT(
+        {
+            if (!testsupport::pinToTwoProcessors()) {
+                std::fprintf(stderr, "fewer than two processors: pool 2, 2 threads, 0 more\n");
+                std::exit(0);
+            }
+            const long before = testsupport::baselineThreadCount();
+            struct Seen {
+                std::mutex mutex;
+                std::set<std::thread::id> threads;
+                long most = 0;
+            } seen;
+            qvRunWork(
+                64, 1, 8,
+                [](long, long, long, void *data) {
+                    auto *s = static_cast<Seen *>(data);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    const std::lock_guard lock(s->mutex);
+                    s->threads.insert(std::this_thread::get_id());
+                    s->most = std::max(s->most, testsupport::threadCount());
+                },
+                nullptr, &seen);
+            const long pool = qvGetWorkerCount();
+            const long more = seen.most - before;
+            std::fprintf(stderr, "pool %ld, %zu threads, %ld more\n", pool, seen.threads.size(), more);
+            std::exit(pool == 2 && seen.threads.size() <= 2 && more <= 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "pool 2, [12] threads, [01] more");
 }

@@ -30,6 +30,7 @@ std::vector<uint32_t> after(std::vector<uint32_t> head, const std::vector<uint32
 struct EmfRecorder : qvtest::DrawFixture {
     std::string dir;
     std::string path;
+    FILE *file = nullptr;
     const qvEmfReference screen = {1024, 768, 96, 96};
 
     void SetUp() override
@@ -39,12 +40,15 @@ struct EmfRecorder : qvtest::DrawFixture {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         path = dir + "/out.emf";
-        dc = qvCreateEmfDrawContext(path.c_str(), &screen);
+        file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        dc = qvCreateEmfDrawContext(file, &screen);
         ASSERT_NE(dc, nullptr);
     }
     void TearDown() override
     {
         DrawFixture::TearDown();
+        if (file != nullptr) std::fclose(file);
         std::remove(path.c_str());
         rmdir(dir.c_str());
     }
@@ -52,6 +56,8 @@ struct EmfRecorder : qvtest::DrawFixture {
     {
         EXPECT_TRUE(qvCloseEmfDrawContext(dc));
         dc = nullptr;
+        EXPECT_EQ(std::fclose(file), 0);
+        file = nullptr;
         return qvtest::readEmf(path);
     }
 };
@@ -342,9 +348,9 @@ TEST_F(EmfRecorder, AFileWithNothingDrawnHasEmptyBounds)
 
 TEST_F(EmfRecorder, FailuresAreReported)
 {
-    EXPECT_EQ(qvCreateEmfDrawContext((dir + "/missing/out.emf").c_str(), &screen), nullptr);
+    EXPECT_EQ(qvCreateEmfDrawContext(nullptr, &screen), nullptr);
     const qvEmfReference none = {0, 768, 96, 96};
-    EXPECT_EQ(qvCreateEmfDrawContext((dir + "/other.emf").c_str(), &none), nullptr);
+    EXPECT_EQ(qvCreateEmfDrawContext(file, &none), nullptr);
     EXPECT_FALSE(qvCloseEmfDrawContext(nullptr));
     // A context that does not record.
     qvDrawSurface *surface = qvCreateDrawSurface(4, 4);
@@ -355,10 +361,13 @@ TEST_F(EmfRecorder, FailuresAreReported)
     qvFreeDrawSurface(surface);
     // A full device: the bytes do not arrive, and closing says so.
     if (access("/dev/full", W_OK) == 0) {
-        qvDrawContext *full = qvCreateEmfDrawContext("/dev/full", &screen);
+        FILE *device = std::fopen("/dev/full", "wb");
+        ASSERT_NE(device, nullptr);
+        qvDrawContext *full = qvCreateEmfDrawContext(device, &screen);
         ASSERT_NE(full, nullptr);
         qvDrawRect(full, 0, 0, 10, 10);
         EXPECT_FALSE(qvCloseEmfDrawContext(full));
+        std::fclose(device);
     }
 }
 

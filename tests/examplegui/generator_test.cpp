@@ -272,6 +272,7 @@ TEST_F(Generator, TheFileMenuAddsFromTheChooserAndDeletesTheSelectedEntry)
     };
     addByShortcut("");
     ASSERT_EQ(backend.dialogs().size(), 1u);
+    EXPECT_EQ(backend.dialogs()[0].title, "Add File");
     EXPECT_TRUE(window->files.empty());
     addByShortcut(a);
     addByShortcut(b);
@@ -394,6 +395,42 @@ TEST_F(Generator, AFailedWriteLeavesTheEntryUnmarked)
     EXPECT_EQ(window->files[0], a);
 }
 
+// A value the engine refuses ends the run with the engine's error before any
+// file is written; once the value is mended the next run converts.
+TEST_F(Generator, ChannelsTheEngineRefusesEndTheRunWithItsError)
+{
+    start();
+    ASSERT_EQ(vlfWindowAddFile(window, wav("a.wav").c_str()), 1);
+    useRange("49-49");
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"VELMORIN engine error."}));
+    // An error box without a title of the program's own is titled by its type.
+    EXPECT_EQ(backend.messageBoxes()[0].title, "Error");
+    EXPECT_FALSE(fs::exists(dir / "a.vlf"));
+    retype(window->rangeField, "4-4");
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages().back(), "All analysis has finished.");
+    EXPECT_TRUE(fs::exists(dir / "a.vlf"));
+}
+
+// Records the engine could not make at start are made once the values suit it.
+TEST_F(Generator, ASettingRefusedAtStartCanBeMendedBeforeARun)
+{
+    start({"-cpo", "60"});
+    ASSERT_EQ(vlfWindowAddFile(window, wav("a.wav").c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"VELMORIN engine error."}));
+    showTab(SOURCE_TAB);
+    retype(gentest::rowOf(window->sourceTab, "channels_per_octave"), "4");
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages().back(), "All analysis has finished.");
+    EXPECT_TRUE(fs::exists(dir / "a.vlf"));
+}
+
 TEST_F(Generator, AnUnreadableFileEndsTheRun)
 {
     start();
@@ -415,6 +452,14 @@ TEST_F(Generator, UnderAJapaneseLocaleTheTextsAreJapanese)
     backend.scriptAnswer(QV_ANSWER_OK);
     EXPECT_EQ(vlfWindowAddFile(window, missing.c_str()), 0);
     EXPECT_EQ(messages().back(), "このファイルには対応していません:\n" + missing);
+    EXPECT_EQ(backend.messageBoxes().back().title, "エラー");
+    // The add-file chooser's title, from the program's table.
+    qv::window::HeadlessDialogAnswer cancel;
+    cancel.cancel = true;
+    backend.scriptDialog(cancel);
+    vlfWindowAddFileCB(window->addFileItem, window);
+    ASSERT_EQ(backend.dialogs().size(), 1u);
+    EXPECT_EQ(backend.dialogs()[0].title, "ファイルの追加");
 }
 
 } // namespace

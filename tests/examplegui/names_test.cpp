@@ -184,8 +184,9 @@ TEST(GeneratorTexts, JapaneseTextsConvertAndKeepTheirConversions)
         EXPECT_EQ(inLeft, 0u);
     }
     iconv_close(cd);
-    // The program's table and the text of colliding names.
-    EXPECT_EQ(count, 37);
+    // The program's table, the text of colliding names and the add-file
+    // chooser's title.
+    EXPECT_EQ(count, 38);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/examplegui/generatorFixture.h"
+#include "tests/support/outputFiles.h"
 
 // What the user edits in the window's tabs is what a run uses, and the
 // Benchmark tab shows and files the run's result.
@@ -128,6 +129,30 @@ TEST_F(Generator, ValuesEditedInEveryTabReachTheConfigurationWhenARunStarts)
         EXPECT_GE(value, 0);
         EXPECT_LT(value, bar == window->benchBars[vlfBarTotal] ? 800 : 400);
     }
+}
+
+// A result the disk cannot take is reported and leaves no file, whole or
+// partial, in the output directory.
+TEST_F(Generator, AResultFileTheDiskCannotTakeLeavesNothing)
+{
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    start({"-useod", "-odir", out.c_str()});
+    ASSERT_EQ(vlfWindowAddFile(window, wav("a.wav").c_str()), 1);
+    showTab(BENCH_TAB);
+    ASSERT_TRUE(driver.click(qvGetWindowHandle(window->writeBenchCheckBox)));
+    backend.scriptAnswer(QV_ANSWER_OK);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    bool ran = false;
+    {
+        qvtest::FileSizeLimit limit(32);
+        ran = runAnalysis();
+    }
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0].rfind("Cannot open file to write: " + out + "/RESULT", 0), 0u) << messages()[0];
+    EXPECT_EQ(messages()[1], qvGetString(VLF_TEXT_SAVE_FAILED));
+    EXPECT_EQ(qvtest::entriesIn(out), 0);
 }
 
 TEST_F(Generator, WithoutAnOutputDirectoryTheResultFolderIsAsked)

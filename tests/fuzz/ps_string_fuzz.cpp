@@ -65,13 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1) return 0;
     const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
-    qvPSFile ps = qvPSOpenFile("/dev/null", 170, 257, QV_PS_TOP_DOWN);
-    if (ps == nullptr) abort();
     // The drawing goes to memory to be read back.
-    fclose(ps->fp);
     char *buffer = nullptr;
     size_t length = 0;
-    ps->fp = open_memstream(&buffer, &length);
+    FILE *memory = open_memstream(&buffer, &length);
+    qvPSFile ps = qvPSOpenStream(memory, 170, 257, QV_PS_TOP_DOWN);
+    if (ps == nullptr) abort();
     qvPSSetLocale(ps, locales[data[0] % 4]);
     qvPSSetTextAlignment(ps, (data[0] >> 2) % 3);
     qvPSBeginDocument(ps);
@@ -81,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fflush(ps->fp);
     const std::string written(buffer + start, length - start);
     qvPSCloseFile(ps);
+    fclose(memory);
     free(buffer);
     if (drawn != (text.c_str()[0] != '\0')) abort();
     if (!written.empty() && written.back() != '\n') abort();

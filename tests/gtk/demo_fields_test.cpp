@@ -16,11 +16,12 @@
 #include "toolkit/qvApplication.h"
 #include "toolkit/qvButton.h"
 
-// The toolkit demo's Fields and Options frames on the GTK back end: their
-// screenshots against the committed references; on the Fields page the
+// The toolkit demo's Fields, Options and Images frames on the GTK back end:
+// their screenshots against the committed references; on the Fields page the
 // dialog box shown modal and answered by a click and by Escape through the
 // X server, GTK's choosers opened by its buttons and answered, and its track
-// bar stepped by keys and dragged with the pointer.
+// bar stepped by keys and dragged with the pointer; on the Images page
+// everything it holds on the screen inside the frame.
 namespace {
 
 std::vector<int> reasons;
@@ -56,6 +57,7 @@ protected:
     {
         if (frame_ != nullptr) qvDestroyComponent(frame_, 0);
         demoFreeOptionsPage(&options_);
+        demoFreeImagesPage(&images_);
         if (qvGetApplication() != nullptr) qvQuit(0);
         qvSetExitFunc(nullptr);
         std::system(("rm -rf '" + scratch_ + "'").c_str());
@@ -74,6 +76,13 @@ protected:
     {
         frame_ = qvCreateFrame("Options", nullptr);
         demoBuildOptionsPage(frame_, &options_, (scratch_ + "/" DEMO_SETUP_FILE).c_str());
+        show();
+    }
+
+    void openImages()
+    {
+        frame_ = qvCreateFrame("Images", nullptr);
+        demoBuildImagesPage(frame_, &images_);
         show();
     }
 
@@ -130,9 +139,29 @@ protected:
         gtk_dialog_response(dialog, qv::gtk::QV_GTK_DIALOG_ACCEPT);
     }
 
+    // A widget wholly inside the frame's window, with room to show.
+    void expectInside(GtkWidget *widget, const char *what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(gtk_widget_get_mapped(widget));
+        GtkWidget *top = widgetOf(frame_);
+        const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+        EXPECT_GT(width, 1);
+        EXPECT_GT(height, 1);
+        int left = 0, upper = 0, right = 0, lower = 0;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(widget, top, 0, 0, &left, &upper));
+        ASSERT_TRUE(gtk_widget_translate_coordinates(widget, top, width, height, &right, &lower));
+        EXPECT_GE(left, 0);
+        EXPECT_GE(upper, 0);
+        EXPECT_LE(right, gtk_widget_get_allocated_width(top));
+        EXPECT_LE(lower, gtk_widget_get_allocated_height(top));
+    }
+
     qvComponent frame_ = nullptr;
     DemoFieldsPage fields_{};
     DemoOptionsPage options_{};
+    DemoImagesPage images_{};
     std::string scratch_;
 };
 
@@ -146,6 +175,28 @@ TEST_F(DemoFrames, TheOptionsScreenshotMatchesTheReference)
 {
     openOptions();
     expectScreenshot("demoOptions");
+}
+
+TEST_F(DemoFrames, TheImagesScreenshotMatchesTheReference)
+{
+    openImages();
+    expectScreenshot("demoImages");
+}
+
+// The tool bar's picture, the canvas, the buttons and the status line all
+// show inside the Images frame.
+TEST_F(DemoFrames, EverythingOnTheImagesPageShowsInsideTheFrame)
+{
+    openImages();
+    runFor(100);
+    ASSERT_NE(images_.picture, nullptr);
+    const auto &pictures = backend().record(qvPrimitiveOf(images_.picture).hwnd)->pictures;
+    const auto picture = pictures.find(qvComponentOf(images_.picture).component_id);
+    ASSERT_NE(picture, pictures.end());
+    expectInside(picture->second, "picture");
+    for (qvComponent c : {images_.canvas, images_.open, images_.save, images_.status})
+        expectInside(widgetOf(c), qvGetComponentName(c));
+    EXPECT_EQ(textOf(images_.status), "Images: nothing opened");
 }
 
 // What the program sees while its modal dialog box is up, taken from inside

@@ -1,5 +1,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "base/qvDebug.h"
 #include "tests/gtk/gtkFixture.h"
+#include "tests/gtk/otherDisplay.h"
 #include "tests/gtk/serverInput.h"
 #include "tests/gtk/toolkitLoop.h"
 #include "tests/support/demoTree.h"
@@ -432,6 +434,47 @@ TEST_F(Demo, ASecondStartHandsItsArgumentsToTheRunningDemoAndEnds)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_TRUE(run([&] { return textOf(page().dropped) != "Drop files on this window"; }));
     EXPECT_EQ(textOf(page().dropped), "Dropped: a.wav, dir with blank/b.wav");
+}
+
+// A start on another display is an instance of its own: it stays up and
+// serves that display (a further start there hands over to it and ends),
+// and the demo running here hears of neither.
+TEST_F(Demo, AStartOnAnotherDisplayRunsAsAnInstanceOfItsOwn)
+{
+    open("C", 20, DEMO_APPLICATION_ID);
+    qvtest::OtherDisplay other;
+    ASSERT_FALSE(other.name().empty()) << "no second X server (Xvfb)";
+    std::vector<std::string> variables;
+    for (char **e = environ; *e != nullptr; e++) {
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0) variables.emplace_back(*e);
+    }
+    variables.push_back("DISPLAY=" + other.name());
+    std::vector<char *> env;
+    for (std::string &v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
+    const auto startThere = [&](const char *file) {
+        const char *argv[] = {QV_DEMO_PROGRAM, file, nullptr};
+        pid_t child = 0;
+        EXPECT_EQ(posix_spawn(&child, QV_DEMO_PROGRAM, nullptr, nullptr, const_cast<char **>(argv), env.data()), 0);
+        return child;
+    };
+
+    const pid_t first = startThere("elsewhere.wav");
+    for (int i = 0; i < 300 && !other.hasWindowTitled("Toolkit demo") && waitpid(first, nullptr, WNOHANG) == 0; i++)
+        runFor(100);
+    ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the start on the other display ended";
+    EXPECT_TRUE(other.hasWindowTitled("Toolkit demo"));
+
+    const pid_t second = startThere("there.wav");
+    int status = -1;
+    for (int i = 0; i < 300 && waitpid(second, &status, WNOHANG) == 0; i++) runFor(100);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+    runFor(200);
+    EXPECT_EQ(textOf(page().dropped), "Drop files on this window");
+    kill(first, SIGTERM);
+    waitpid(first, &status, 0);
 }
 
 // Every label below a widget, menu items' submenus included.

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "tests/gtk/gtkFixture.h"
@@ -29,6 +30,19 @@ protected:
         return count;
     }
 
+    // The text the list shows for a row.
+    std::string shownRow(int index)
+    {
+        GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(backend().record(list_)->field));
+        GtkTreeIter iter;
+        if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, index)) return "<no row>";
+        gchar *shown = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &shown, -1);
+        const std::string text = shown != nullptr ? shown : "";
+        g_free(shown);
+        return text;
+    }
+
     std::string text(qvWinHandle control)
     {
         const int length = backend().getText(control, nullptr, 0);
@@ -47,6 +61,31 @@ protected:
 
     qvWinHandle top_ = 0, edit_ = 0, area_ = 0, list_ = 0, combo_ = 0;
 };
+
+// A user whose file names are Latin-1 says so in G_FILENAME_ENCODING (read
+// once, before GTK starts).
+class LatinFileNames : public Fields {
+protected:
+    void SetUp() override
+    {
+        setenv("G_FILENAME_ENCODING", "ISO-8859-1", 1);
+        Fields::SetUp();
+    }
+    void TearDown() override
+    {
+        Fields::TearDown();
+        unsetenv("G_FILENAME_ENCODING");
+    }
+};
+
+TEST_F(LatinFileNames, ARowThatIsNoUtf8ShowsConvertedFromTheFileNameEncoding)
+{
+    ASSERT_EQ(backend().insertRow(list_, -1, "caf\xe9.wav"), 0);
+    EXPECT_EQ(shownRow(0), "caf\xC3\xA9.wav");
+    char buffer[64];
+    ASSERT_EQ(backend().rowText(list_, 0, buffer, sizeof buffer), 8);
+    EXPECT_STREQ(buffer, "caf\xe9.wav");
+}
 
 TEST_F(Fields, TypedKeysPassTheProcedureBeforeTheEntryTakesThem)
 {
@@ -95,17 +134,13 @@ TEST_F(Fields, RowsKeepTheirBytesAndOnlyTheUsersPicksReport)
         EXPECT_EQ(backend().rowCount(rows), 2);
         EXPECT_TRUE(messagesOf(QV_WM_COMMAND, top_).empty());
     }
-    // The list shows the name readably.
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(backend().record(list_)->field));
-    GtkTreeIter iter;
-    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, 1));
-    gchar *shown = nullptr;
-    gtk_tree_model_get(model, &iter, 0, &shown, -1);
-    EXPECT_TRUE(g_utf8_validate(shown, -1, nullptr));
-    EXPECT_EQ(std::string(shown).rfind("caf", 0), 0u);
-    g_free(shown);
+    // The list shows the name as the file manager does: in a UTF-8 file-name
+    // encoding a Latin-1 byte is no character, and the name says so.
+    EXPECT_EQ(shownRow(1), "caf\xEF\xBF\xBD.wav (invalid encoding)");
 
     // The user's pick of a row and a double click.
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(backend().record(list_)->field));
+    GtkTreeIter iter;
     GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(backend().record(list_)->field));
     ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, 0));
     gtk_tree_selection_select_iter(selection, &iter);

@@ -10,6 +10,7 @@
 
 #include "imageTestUtil.h"
 #include "tests/support/base_test_util.h"
+#include "toolkit/drawing/qvImageFile.h"
 #include "toolkit/image/qvDIBitmap.h"
 
 namespace {
@@ -34,10 +35,7 @@ Image colourful(long format, long width, long height, bool opaque = false)
 
 bool archWrite(const std::string &path, const Image &image, int type = -1)
 {
-    ArchImage out;
-    if (type >= 0) arch()->set_file_type(out.get(), type);
-    return arch()->open(out.get(), path.c_str(), "w") == 1 &&
-           arch()->write(out.get(), &image.buffer, image.size()) == 1;
+    return qvSaveImageFile(path.c_str(), type, &image.buffer, image.size()) == 1;
 }
 
 // Reads a file through the platform layer in the layout it offers.
@@ -233,9 +231,19 @@ TEST(ImageLayer, FailuresAndRefusals)
     EXPECT_EQ(arch()->read(in.get(), &image.buffer, image.size() - 1), 0);
     image.buffer.info.line_stride = 11;
     EXPECT_EQ(arch()->read(in.get(), &image.buffer, image.size()), 0);
+    // Writing: a short buffer is refused, and so is any write without the
+    // caller's stream (the layer opens no file for writing itself).
     ArchImage out;
     ASSERT_EQ(arch()->open(out.get(), (dir / "w.png").c_str(), "w"), 1);
+    EXPECT_EQ(arch()->write(out.get(), &source.buffer, source.size()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "w.png"));
+    FILE *sink = tmpfile();
+    ASSERT_NE(sink, nullptr);
+    ASSERT_EQ(qvSetDIBitmapArchOutput(out.get(), sink), 1);
     EXPECT_EQ(arch()->write(out.get(), &source.buffer, source.size() - 1), 0);
+    EXPECT_EQ(arch()->write(out.get(), &source.buffer, source.size()), 1);
+    EXPECT_GT(ftell(sink), 0);
+    fclose(sink);
 }
 
 TEST(ImagePlugins, NameListHoldsTheBuiltIns)

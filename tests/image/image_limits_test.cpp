@@ -12,6 +12,7 @@
 #include "imageTestUtil.h"
 #include "platform/image/declaredImage.h"
 #include "tests/support/base_test_util.h"
+#include "toolkit/drawing/qvImageFile.h"
 
 namespace {
 
@@ -86,9 +87,7 @@ Bytes patchedJpeg(const ScratchDir &dir, uint16_t width, uint16_t height)
 {
     const std::string path = dir / "small.jpg";
     Image image(layout(QV_DIB_BGR, 16, 16));
-    ArchImage out;
-    arch()->set_file_type(out.get(), 2);
-    if (arch()->open(out.get(), path.c_str(), "w") != 1 || arch()->write(out.get(), &image.buffer, image.size()) != 1) {
+    if (!qvSaveImageFile(path.c_str(), 2, &image.buffer, image.size())) {
         ADD_FAILURE() << "cannot write " << path;
         return {};
     }
@@ -245,9 +244,7 @@ TEST(ImageLimits, LargePicturesTheirFilesCarryAreDecoded)
     for (const char *name : {"big.png", "big.jpg", "big.bmp", "big.tif"}) {
         SCOPED_TRACE(name);
         const std::string path = dir / name;
-        ArchImage out;
-        ASSERT_EQ(arch()->open(out.get(), path.c_str(), "w"), 1);
-        ASSERT_EQ(arch()->write(out.get(), &plain.buffer, plain.size()), 1);
+        ASSERT_TRUE(qvSaveImageFile(path.c_str(), -1, &plain.buffer, plain.size()));
         EXPECT_EQ(refusalOf(path), "");
     }
 }

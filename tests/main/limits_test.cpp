@@ -88,6 +88,19 @@ TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
         {{"-cb", "0"}, "-cb: 0"},
         {{"-asm", "-1"}, "-asm: -1"},
         {{"-asm", "1000"}, "-asm: 1000"},
+        // Ids above 29999 name first-generation engines, which the run would
+        // not use; beyond 32 bits they named a wrong one too.
+        {{"-kv", "2147483648"}, "-kv: 2147483648"},
+        {{"-kv", "30018"}, "-kv: 30018"},
+        {{"-kv", "40005"}, "-kv: 40005"},
+        // 0 stands for no length of its own; a negative length means nothing.
+        {{"-apfftl", "-1"}, "-apfftl: -1"},
+        // Values that made a silent output.
+        {{"-ksc", "1e308"}, "-ksc: 1e308"},
+        {{"-ksc", "-1e9"}, "-ksc: -1e9"},
+        {{"-ksc", "0.6"}, "-ksc: 0.6"},
+        {{"-cb", "1e-9"}, "-cb: 1e-9"},
+        {{"-cb", "0.4"}, "-cb: 0.4"},
         // Values without a range are still finite numbers.
         {{"-uvth", "nan"}, "-uvth: nan"},
         {{"-ksc", "-inf"}, "-ksc: -inf"},
@@ -118,8 +131,12 @@ TEST(ToolLimits, SensibleEdgeValuesPass)
              {"-f", "1"},
              {"-f", "1e6"},
              {"-b", "24"},
-             {"-apfftl", "-1"},
+             {"-apfftl", "0"},
              {"-fftl", "1048576"},
+             {"-kv", "29999"},
+             {"-ksc", "-0.5"},
+             {"-ksc", "0.5"},
+             {"-cb", "0.5"},
              {"-cc", "-0.3"},
              {"-ksc", "-0.09"},
              {"-tc", "0.5"},
@@ -145,10 +162,15 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
     std::ofstream(dir / "shift.setup") << "shift 0\n";
     std::ofstream(dir / "cpo.setup") << "channels_per_octave 1000\n";
     std::ofstream(dir / "f0.setup") << "lower_f0 800\n";
+    std::ofstream(dir / "kv.setup") << "kolvex_version_id 40005\n";
+    // What -oparam writes for an -apfftl not given.
+    std::ofstream(dir / "apfftl.setup") << "ap_fft_length -1\n";
     expectRefused(dir, {
                            {withFiles({"-iparam", "shift.setup"}), "velmorin: wrong value for -shift: 0\n"},
                            {withFiles({"-iparam", "cpo.setup"}), "velmorin: wrong value for -cpo: 1000\n"},
                            {withFiles({"-iparam", "f0.setup"}), "velmorin: wrong value for -lf0: 800\n"},
+                           {withFiles({"-iparam", "kv.setup"}), "velmorin: wrong value for -kv: 40005\n"},
+                           {withFiles({"-iparam", "apfftl.setup"}), noInput},
                            // The command line wins over the file, and passes.
                            {withFiles({"-iparam", "shift.setup", "-shift", "5"}), noInput},
                        });
@@ -204,6 +226,13 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
                            {{"-lf0lim", "10", "-cb", "20", "mega.wav", "out.wav"},
                             "velmorin: the spectrogram needs an FFT longer than 1048576 points; raise -lf0lim or "
                             "lower -cb\n"},
+                           // An FFT longer than a second at the input's rate only pads
+                           // each frame with zeros; one of 2^20 points took minutes or
+                           // gigabytes on 0.3 s of audio.
+                           {{"-legacy", "-fftl", "1048576", "vowel.wav", "out.wav"},
+                            "velmorin: wrong value for -fftl: 1048576\n"},
+                           {{"-lx1", "-apfftl", "32768", "vowel.wav", "out.wav"},
+                            "velmorin: wrong value for -apfftl: 32768\n"},
                            {{"-lf0", "10", "-cbf0", "20", "-cpo", "48", "vowel.wav", "out.wav"},
                             "velmorin: the F0 analysis needs 291 channels of 16384-point FFTs a frame, more than "
                             "4194304 points; raise -lf0, lower -uf0, -cpo or -cbf0\n"},
@@ -215,12 +244,44 @@ TEST(ToolLimits, SamplesThatAreNotFiniteAreWarnedAboutAndSilenced)
     ScratchDir dir;
     std::vector<double> samples = tone(3200);
     for (size_t i = 0; i < samples.size(); i += 3) samples[i] = i % 2 == 0 ? nan : inf;
+    // Finite, but beyond what the analysis can square: 1e30 is a float's.
+    samples[1] = 1e30;
+    samples[2] = -3e38;
     writeBytes(dir / "nan.wav", waveBytes(16000, 3, 32, samples));
     const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "-src", "nan.wav", "f0.txt"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(contains(outcome.err, "velmorin: 1067 samples of " + dir / "nan.wav" +
                                           " are not finite numbers; they are taken as silence\n"))
         << outcome.err;
+    // The float's largest values are within what the analysis takes.
+    EXPECT_FALSE(contains(outcome.err, "full scale")) << outcome.err;
+}
+
+// 64-bit samples near 1e300 made a silent output without a word.
+TEST(ToolLimits, SamplesTooLargeToAnalyseAreWarnedAboutAndSilenced)
+{
+    ScratchDir dir;
+    std::vector<double> samples = tone(3200);
+    for (size_t i = 0; i < 100; i++) samples[i] *= 1e300;
+    samples[100] = 1e100; // the largest taken
+    const auto dataSize = static_cast<uint32_t>(samples.size() * sizeof(double));
+    ByteWriter w(false);
+    w.text("RIFF").i32(36 + dataSize).text("WAVEfmt ").i32(16).i16(3).i16(1);
+    w.i32(16000).i32(16000 * 8).i16(8).i16(64).text("data").i32(dataSize);
+    Bytes bytes = w.bytes();
+    const auto *raw = reinterpret_cast<const unsigned char *>(samples.data());
+    bytes.insert(bytes.end(), raw, raw + dataSize);
+    writeBytes(dir / "huge.wav", bytes);
+    for (const char *engine : {"-kv", "-legacy"}) {
+        std::vector<std::string> args = {"-q", "-shift", "5", "-src", engine};
+        if (std::string(engine) == "-kv") args.push_back("1004");
+        args.insert(args.end(), {"huge.wav", "f0.txt"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(contains(outcome.err, "velmorin: 99 samples of " + dir / "huge.wav" +
+                                              " are beyond 1e+100 times full scale; they are taken as silence\n"))
+            << engine << "\n" << outcome.err;
+    }
 }
 
 // A parameter file of the rate with an F0 track and a spectrogram of the

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,26 @@ TEST(ToolReport, ProgressLinesPerTypeAndNeverCancel)
     EXPECT_TRUE(mainProgressCallback(1, percent(120), nullptr));
     EXPECT_EQ(DebugCapture::text(), "VELMORIN F0: 5 %\rVELMORIN AP: 50 %\rVELMORIN spectrogram: 99 %\r"
                                     "VELMORIN synthesis: 100 %\r\nVELMORIN F0: 120 %\r\n");
+}
+
+// The engine reports every frame: 4000 frames of a stage, then the next
+// stage and a repeat of the first. The console gets each whole percentage
+// of a stage once; every call is answered, and none cancels.
+TEST(ToolReport, RepeatedPercentagesPrintOnce)
+{
+    DebugCapture capture(-1);
+    std::string expected;
+    for (const auto &[type, name] : {std::pair{4, "AP"}, std::pair{64, "synthesis"}, std::pair{4, "AP"}}) {
+        constexpr long frames = 4000;
+        for (long frame = 0; frame < frames; frame++) {
+            ASSERT_TRUE(mainProgressCallback(type, percent(static_cast<int>(frame * 100 / frames)), nullptr));
+        }
+        ASSERT_TRUE(mainProgressCallback(type, percent(100), nullptr));
+        ASSERT_TRUE(mainProgressCallback(type, percent(100), nullptr));
+        for (int p = 0; p <= 100; p++) expected += "VELMORIN " + std::string(name) + ": " + std::to_string(p) + " %\r";
+        expected += "\n";
+    }
+    EXPECT_EQ(DebugCapture::text(), expected);
 }
 
 // What printExecutionTime writes to the library's standard output.

@@ -261,10 +261,15 @@ TEST_F(Road, FailuresEndWithStatusOne)
         const char *ending;
     } cases[] = {
         {{"-kv", "7", "in.wav", "out.wav"}, "velmorin: unknown Kolvex version ID: 7\n", "7\n"},
-        {{"missing.wav", "out.wav"}, "velmorin: can't read wave file: ", "/missing.wav\n"},
+        {{"missing.wav", "out.wav"}, "velmorin: can't read wave file: ", "/missing.wav: No such file or directory\n"},
         {{"-syn", "in.wav", "out.wav"}, "velmorin: can't find F0 information file\n", "file\n"},
-        {{"in.wav", "nodir/out.wav"}, "velmorin: can't write wave file: ", "/nodir/out.wav\n"},
-        {{"in.wav", "nodir/out.vlf"}, "velmorin: cannot open VLF file: ", "/nodir/out.vlf\n"},
+        // Outputs are checked before the work, with the system's reason.
+        {{"in.wav", "nodir/out.wav"},
+         "velmorin: can't write wave file: ",
+         "/nodir/out.wav: No such file or directory\n"},
+        {{"in.wav", "nodir/out.vlf"},
+         "velmorin: cannot open VLF file: ",
+         "/nodir/out.vlf: No such file or directory\n"},
     };
     for (const auto &c : cases) {
         const Outcome outcome = run(c.args);

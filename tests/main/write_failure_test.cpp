@@ -89,6 +89,8 @@ TEST_F(WriteFailure, EveryOutputFailsWholeAndLeavesTheEarlierFile)
     }
 }
 
+// A run whose output is its own input is refused before it writes, with a
+// file-size limit or without.
 TEST_F(WriteFailure, OutputOverItsInputKeepsTheInput)
 {
     const std::vector<std::vector<std::string>> runs = {
@@ -96,17 +98,14 @@ TEST_F(WriteFailure, OutputOverItsInputKeepsTheInput)
         {"-shift", "5", "-ana", "in.wav", "in.wav"},
     };
     for (const auto &args : runs) {
-        const Outcome outcome = runToolUnderFileLimit(dir, args, fileLimit);
-        EXPECT_EQ(outcome.status, 1) << outcome.err;
-        EXPECT_TRUE(contains(outcome.err, "velmorin: can't write ")) << outcome.err;
-        EXPECT_EQ(fileText(dir / "in.wav"), input);
-        EXPECT_EQ(names(dir), std::set<std::string>{"in.wav"});
+        for (const Outcome &outcome : {runToolUnderFileLimit(dir, args, fileLimit), runTool(dir, args)}) {
+            EXPECT_EQ(outcome.status, 1) << outcome.err;
+            EXPECT_TRUE(contains(outcome.err, "velmorin: can't write ")) << outcome.err;
+            EXPECT_TRUE(contains(outcome.err, ": it is the input file ")) << outcome.err;
+            EXPECT_EQ(fileText(dir / "in.wav"), input);
+            EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "stderr.txt", "stdout.txt"}));
+        }
     }
-    // Without the limit the run replaces its input whole.
-    const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "-tc", "2", "in.wav", "in.wav"});
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NEAR(static_cast<double>(fileText(dir / "in.wav").size()), 2.0 * static_cast<double>(input.size()),
-                0.02 * static_cast<double>(input.size()));
 }
 
 } // namespace

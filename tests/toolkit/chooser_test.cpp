@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_F(Choosers, ASaveNameTakesTheFilterSuffixAndAnExistingFileIsAskedFor)
     EXPECT_EQ(backend.dialogs()[0].type, QV_DIALOG_SAVE_FILE);
     EXPECT_EQ(backend.dialogs()[0].filters, "PostScript|*.ps|All files|*");
     EXPECT_EQ(backend.dialogs()[0].filterIndex, 0);
-    EXPECT_EQ(backend.dialogs()[0].title, "Save");
+    EXPECT_EQ(backend.dialogs()[0].title, "Save As...");
 
     // "*" adds nothing; an existing file asks, No shows the chooser again,
     // Yes takes it.
@@ -112,6 +113,26 @@ TEST_F(Choosers, OpenAndFolderChoosersCheckWhatMustExist)
     EXPECT_EQ(backend.dialogs().back().type, QV_DIALOG_FOLDER);
     EXPECT_EQ(backend.dialogs().back().title, "Pick");
     EXPECT_EQ(backend.dialogs().back().initial, dir);
+}
+
+// A chooser's title is the caller's "STitle", else the toolkit's text for its
+// kind; the name a program gives the dialog object is never shown.
+TEST_F(Choosers, TitlesComeFromTheCallerOrTheStringTableNeverFromTheName)
+{
+    for (int i = 0; i < 10; i++) cancel();
+    xqvGetOpenFileName(nullptr, "addFileDialog", nullptr);
+    xqvGetSaveFileName(nullptr, "saveDialog", nullptr);
+    xqvGetSelectedDirName(nullptr, "folderDialog", nullptr);
+    xqvChooseColor(nullptr, "colourDialog", nullptr);
+    xqvChooseFont(nullptr, "fontDialog", nullptr);
+    for (const char *title : {"Add File", "Save the take", "Take folder", "Ink", "Letters"}) {
+        xqvGetOpenFileName(nullptr, "addFileDialog", "STitle", title, nullptr);
+    }
+    const std::vector<std::string> expected = {"Open...",  "Save As...",    "Select Directory...", "Select Color...",
+                                               "Select Font...", "Add File", "Save the take", "Take folder", "Ink",
+                                               "Letters"};
+    ASSERT_EQ(backend.dialogs().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(backend.dialogs()[i].title, expected[i]) << i;
 }
 
 TEST_F(Choosers, CancelAnswersNullEverywhere)

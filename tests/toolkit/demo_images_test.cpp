@@ -1,7 +1,11 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/outputFiles.h"
 #include "tests/toolkit/drawFixture.h"
+#include "toolkit/core/qvFrame.h"
+#include "toolkit/drawing/qvImage.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvCanvas.h"
 
@@ -54,7 +58,7 @@ struct DemoImages : qvtest::DrawingFixture {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 48; x++) qvSetPixelColor(dc, x, y, pattern(x, y));
         const std::string path = dir + "/in.png";
-        EXPECT_TRUE(qvWriteDrawSurfacePng(surface, path.c_str()));
+        EXPECT_TRUE(qvtest::writeFile(path, [&](FILE *stream) { return qvWriteDrawSurfacePng(surface, stream); }));
         return path;
     }
     // Pixels of the canvas that differ from the pattern, and the mean
@@ -112,6 +116,74 @@ TEST_F(DemoImages, SaveAsWritesEachFormatThatReadsBack)
     }
     EXPECT_FALSE(demoSaveImage(&page, (dir + "/out.xyz").c_str()));
     EXPECT_EQ(text(page.status), "Cannot save: " + dir + "/out.xyz");
+}
+
+} // namespace
+
+namespace {
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// A component's rectangle in its frame's client area (an Image, which takes
+// no part in the layout, at its own size).
+Rect placeOf(qvComponent c)
+{
+    const qvComponentPart &p = qvComponentOf(c);
+    const bool laidOut = !qvIsImage(c);
+    Rect r{p.x, p.y, laidOut ? p.current_width : p.iWidth, laidOut ? p.current_height : p.iHeight};
+    for (qvComponent up = p.parent; up != nullptr && !qvIsFrame(up); up = qvComponentOf(up).parent) {
+        r.x += qvComponentOf(up).x;
+        r.y += qvComponentOf(up).y;
+    }
+    return r;
+}
+
+bool overlap(const Rect &a, const Rect &b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+using ImagesFrame = qvtest::DrawingFixture;
+
+// The Images frame as the demo opens it: the picture, the canvas, the
+// buttons and the status line each have their own place inside the frame's
+// client area, none cut off or covered.
+TEST_F(ImagesFrame, EverythingOnThePageHasItsPlaceInTheFrame)
+{
+    qvComponent frame = qvCreateFrame("Images", nullptr);
+    DemoImagesPage page{};
+    demoBuildImagesPage(frame, &page);
+    ASSERT_NE(page.picture, nullptr);
+    qvPopupWindow(frame);
+    pump();
+    int width = 0, height = 0;
+    ASSERT_TRUE(qvGetClientSize(frame, &width, &height));
+    const qvComponent parts[] = {page.picture, page.canvas, page.open, page.save, page.status};
+    for (qvComponent c : parts) {
+        const Rect r = placeOf(c);
+        SCOPED_TRACE(testing::Message() << qvGetComponentName(c) << " at " << r.x << "," << r.y << " " << r.width << "x"
+                                        << r.height << " in " << width << "x" << height);
+        EXPECT_GT(r.width, 0);
+        EXPECT_GT(r.height, 0);
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, width);
+        EXPECT_LE(r.y + r.height, height);
+        for (qvComponent other : parts) {
+            if (other != c) {
+                EXPECT_FALSE(overlap(r, placeOf(other))) << qvGetComponentName(other);
+            }
+        }
+    }
+    // The picture lies within the window it is shown in, its parent's.
+    const Rect picture = placeOf(page.picture), shownIn = placeOf(qvGetComponentParent(page.picture));
+    EXPECT_EQ(picture.width, 64);
+    EXPECT_EQ(picture.height, 16);
+    EXPECT_LE(picture.x + picture.width, shownIn.x + shownIn.width);
+    EXPECT_LE(picture.y + picture.height, shownIn.y + shownIn.height);
+    demoFreeImagesPage(&page);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "platform/draw/qvDrawContext.h"
 #include "tests/support/emfReader.h"
+#include "tests/support/outputFiles.h"
 #include "tests/support/uemfCheck.h"
 #include "tests/toolkit/toolkitFixture.h"
 #include "toolkit/core/qvFrame.h"
@@ -197,6 +199,31 @@ TEST_F(EmfPlugin, DestroyingTheCanvasWithoutClosingTheTargetCompletesTheFile)
     EXPECT_EQ(f.records.back().type, EMF_EOF);
     EXPECT_EQ(f.ofType(EMF_STRETCHDIBITS).size(), 1u);
     EXPECT_EQ(f.ofType(EMF_RECTANGLE).size(), 1u);
+}
+
+// The metafile appears whole or not at all: one the disk cannot take leaves
+// the previous file as it was and no temporary beside it.
+TEST_F(EmfPlugin, AMetafileTheDiskCannotTakeLeavesThePreviousOne)
+{
+    std::ofstream(path) << "old";
+    qvComponent c = make();
+    ASSERT_NE(c, nullptr);
+    {
+        qvtest::FileSizeLimit limit(64);
+        ASSERT_EQ(open(c, path), 1);
+        EXPECT_TRUE(qvStartDrawing(c, "document"));
+        EXPECT_TRUE(qvEndDrawing(c));
+        EXPECT_EQ(rec(c)->close_target(instance(c)), 0);
+    }
+    EXPECT_EQ(qvtest::readText(path), "old");
+    EXPECT_EQ(qvtest::entriesIn(dir), 1);
+    // With room the drawing replaces it.
+    ASSERT_EQ(open(c, path), 1);
+    EXPECT_TRUE(qvStartDrawing(c, "document"));
+    EXPECT_TRUE(qvEndDrawing(c));
+    EXPECT_EQ(rec(c)->close_target(instance(c)), 1);
+    EXPECT_TRUE(qvtest::readEmf(path).valid);
+    EXPECT_EQ(qvtest::entriesIn(dir), 1);
 }
 
 TEST_F(EmfPlugin, FailuresAreReportedAsFailures)

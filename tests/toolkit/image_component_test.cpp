@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/bitmapFile.h"
+#include "tests/support/outputFiles.h"
 #include "tests/toolkit/drawFixture.h"
 #include "toolkit/core/qvFrame.h"
 #include "toolkit/drawing/qvImage.h"
@@ -120,7 +121,7 @@ TEST_F(ImageComponent, WhatCannotBeLoadedFailsTheCreation)
         {"a PNG under a BMP's name", [&] {
              qvDrawSurface *s = qvCreateDrawSurface(4, 4);
              const std::string path = dir + "/png.bmp";
-             qvWriteDrawSurfacePng(s, path.c_str());
+             qvtest::writeFile(path, [&](FILE *stream) { return qvWriteDrawSurfacePng(s, stream); });
              qvFreeDrawSurface(s);
              return path;
          }()},

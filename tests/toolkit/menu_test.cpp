@@ -280,6 +280,25 @@ TEST_F(Menus, LaterTitlesRenameMenusAndItemsKeepingTheShortcutLabel)
     EXPECT_EQ(native(frame).accelerators.size(), 2u);
 }
 
+// Parameters set on a live menu bar or separator make no second native one:
+// the frame keeps its bar with its menus, the menu its one separator.
+TEST_F(Menus, ParametersSetOnALiveBarOrSeparatorChangeNothingNative)
+{
+    qvComponent a = qvCreateMenuItem(file, "a", nullptr);
+    qvComponent line = qvCreateMenuSeparator(file, "line", nullptr);
+    const qvWinMenu native = qvPrimitiveOf(bar).menu;
+    qvSetParams(bar, "STitle", "bar", "SDescription", "the bar", nullptr);
+    qvSetParams(line, "STitle", "line", nullptr);
+    EXPECT_EQ(qvPrimitiveOf(bar).menu, native);
+    EXPECT_EQ(qvPrimitiveOf(frame).menu, native);
+    EXPECT_EQ(texts(bar), std::vector<std::string>{"File"});
+    EXPECT_EQ(texts(file), (std::vector<std::string>{"a", ""}));
+    qvSetParams(a, "STitle", "b", nullptr);
+    EXPECT_EQ(texts(file), (std::vector<std::string>{"b", ""}));
+    qvPopupWindow(frame);
+    EXPECT_EQ(backend.window(frameHandle())->menuBar, native);
+}
+
 TEST_F(Menus, HiddenItemsLeaveTheMenuAndComeBackToTheirPlace)
 {
     qvComponent a = qvCreateMenuItem(file, "a", nullptr);

@@ -7,24 +7,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/outputFiles.h"
 #include "toolkit/output/qvPSFile.h"
 
 // PostScript files written into a temporary folder, read back as text and
 // rendered by Ghostscript.
 namespace qvtest {
-
-inline std::string readText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 inline int countOf(const std::string &text, const std::string &part)
 {

@@ -265,6 +265,26 @@ TEST_F(PsWriter, AFileTheDiskCannotTakeIsNotReportedAsWritten)
     EXPECT_EQ(qvPSCloseFile(ps), 0);
 }
 
+// The file appears whole or not at all: one the disk cannot take leaves the
+// previous file as it was and no temporary beside it.
+TEST_F(PsWriter, AFileTheDiskCannotTakeLeavesThePreviousOne)
+{
+    const std::string target = path("kept.ps");
+    std::ofstream(target) << "old";
+    const int before = qvtest::entriesIn(folder.dir);
+    {
+        qvtest::FileSizeLimit limit(256);
+        qvPSFile ps = qvPSOpenFile(target.c_str(), 210, 297, 0);
+        ASSERT_NE(ps, nullptr);
+        qvPSBeginDocument(ps);
+        qvPSEndDocument(ps);
+        EXPECT_EQ(qvPSCloseFile(ps), 0);
+    }
+    EXPECT_EQ(qvtest::readText(target), "old");
+    EXPECT_EQ(qvtest::entriesIn(folder.dir), before);
+    EXPECT_EQ(write("kept.ps", [](qvPSFile) {}).rfind("%!PS-Adobe", 0), 0u);
+}
+
 TEST_F(PsWriter, EachPageStartsInBlackSoItsFirstColourIsWritten)
 {
     const std::string file = write("red.ps", [](qvPSFile ps) {

@@ -47,7 +47,7 @@ TEST(HandOverChild, SecondStart)
     for (std::string &p : parts) argv.push_back(p.data());
     argv.push_back(nullptr);
     qvSetStartArgs(static_cast<int>(argv.size()) - 1, argv.data());
-    qvtest::headless();
+    if (const char *display = getenv("QV_HAND_OVER_DISPLAY")) qvtest::headless().setDisplayName(display);
     qvSetExitFunc(nullptr);
     qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "SLanguage", "C",
                     "SUniqueApplicationId", appId, nullptr);
@@ -77,6 +77,7 @@ struct SingleInstance : qvtest::ToolkitFixture {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
         qvQuit(0);
+        backend.setDisplayName(":5");
         app = qvInitializeArg(static_cast<int *>(nullptr), static_cast<char ***>(nullptr), "SLanguage", "C",
                               "SUniqueApplicationId", appId, "bExitPrompt", 0, nullptr);
         main = qvCreateMainFrame("main", nullptr);
@@ -91,11 +92,12 @@ struct SingleInstance : qvtest::ToolkitFixture {
 
     // Starts the second instance and keeps this one's loop running until
     // it ends; its exit status.
-    int secondStart(const std::vector<std::string> &args, bool asNobody = false)
+    int secondStart(const std::vector<std::string> &args, bool asNobody = false, const char *display = ":5")
     {
         std::string joined;
         for (size_t i = 0; i < args.size(); i++) joined += (i > 0 ? "\x1f" : "") + args[i];
         setenv("QV_HAND_OVER_ARGS", joined.c_str(), 1);
+        setenv("QV_HAND_OVER_DISPLAY", display, 1);
         if (asNobody) setenv("QV_HAND_OVER_AS_NOBODY", "1", 1);
         std::string self = "/proc/self/exe";
         std::string filter = "--gtest_filter=HandOverChild.*";
@@ -108,6 +110,7 @@ struct SingleInstance : qvtest::ToolkitFixture {
         posix_spawn_file_actions_destroy(&actions);
         unsetenv("QV_HAND_OVER_ARGS");
         unsetenv("QV_HAND_OVER_AS_NOBODY");
+        unsetenv("QV_HAND_OVER_DISPLAY");
         if (spawned != 0) return -1;
         int status = 0;
         for (int waited = 0; waited < 20000; waited++) {
@@ -129,11 +132,22 @@ TEST_F(SingleInstance, ASecondStartHandsItsArgumentsToTheVisibleFrame)
     // An empty command line is taken and delivers nothing.
     EXPECT_EQ(secondStart({}), 0);
     EXPECT_EQ(delivered.size(), 1u);
-    // The channel is private to the user.
+    // The channel is private to the user, and named by the identifier and
+    // the display.
     struct stat info;
-    const std::string path = home + "/qv-qv_test_hand-over.sock";
+    const std::string path = home + "/qv-qv%20test%2Fhand-over@%3A5.sock";
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
+}
+
+// A user's start on another display is an instance of its own.
+TEST_F(SingleInstance, AStartOnAnotherDisplayRunsByItself)
+{
+    qvPopupWindow(main);
+    EXPECT_EQ(secondStart({"a.wav"}, false, ":6"), 5);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(secondStart({"b.wav"}, false, ":5"), 0);
+    EXPECT_EQ(delivered, std::vector<std::vector<std::string>>({{"b.wav"}}));
 }
 
 TEST_F(SingleInstance, AHiddenFrameLetsTheSecondStartRun)

@@ -10,6 +10,7 @@
 #include "base/qvWorkers.h"
 #include "f0_test_util.h"
 #include "matrix/mowned.h"
+#include "tests/support/poolTestUtil.h"
 #include "vector/scalarmath.h"
 #include "velmorin/velmorinAperiodicity.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 constexpr double fs = 8000.0;
 constexpr double shiftMs = 2.0;
-
-// Restores the default count when a test ends.
-struct WorkerCount {
-    explicit WorkerCount(long count) { qvSetWorkerCount(count); }
-    ~WorkerCount() { qvSetWorkerCount(0); }
-};
 
 // A voiced stretch of two F0s and a silent gap: frames of every kind.
 Vector testSignal(long frames)
@@ -38,18 +33,9 @@ Vector testSignal(long frames)
     return vectorOf(x);
 }
 
-struct Reports {
-    std::vector<long> percents;
-    long refuseAt = -1;
-};
-
-qvBool record(int, void *arg, void *userData)
-{
-    auto *r = static_cast<Reports *>(userData);
-    const auto percent = static_cast<long>(reinterpret_cast<intptr_t>(arg));
-    r->percents.push_back(percent);
-    return percent == r->refuseAt ? QV_FALSE : QV_TRUE;
-}
+using testsupport::Reports;
+using testsupport::WorkerCount;
+constexpr auto record = testsupport::recordReport;
 
 bool sameBits(qvDVector a, qvDVector b)
 {

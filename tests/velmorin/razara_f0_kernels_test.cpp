@@ -192,31 +192,29 @@ TEST(HalvoRefine, TimeSlopeNormalisationIsARunningProduct)
     // change over one sample rises by 1e-3 per bin, at 4 kHz and fftl 8.
     const double fs = 4000.0;
     const long fftl = 8, rows = 5;
-    std::vector<std::vector<double>> pif(rows), dpif(rows);
-    for (long b = 0; b < rows; b++) {
-        pif[b] = {1.0, 2.0};
-        dpif[b] = {1e-3 * b, 3e-3 * b};
-    }
-    Matrix p = matrixOf(pif), d = matrixOf(dpif);
-    const double mx = velmorin::halvo::relativeNoiseLevel(p.get(), d.get(), fs, fftl, 1.0);
+    const velmorin::halvo::NoiseNormalisation normalisation(fs, fftl, 1.0, rows);
     double *c = znrmlcf2(1.0, 1.0);
-    double c2acc = c[1], expectedMax = 0.0;
-    for (long b = 0; b < rows; b++) {
-        const double fqv = (b + 0.5) * fs / fftl;
-        c2acc *= fqv * fqv;
-        for (long k = 0; k < 2; k++) {
-            const double slp = b + 1 < rows ? (pif[b + 1][k] - pif[b][k]) / (2.0 * pi * fs / fftl) : 0.0;
-            const double dslp = b + 1 < rows ? (dpif[b + 1][k] - dpif[b][k]) / (2.0 * pi / fftl) : 0.0;
+    double expectedMax = 0.0, largest = 0.0;
+    for (long k = 0; k < 2; k++) {
+        std::vector<double> pif(rows, 1.0 + static_cast<double>(k)), dpif(rows), level(rows);
+        for (long b = 0; b < rows; b++) dpif[b] = (1e-3 + 2e-3 * static_cast<double>(k)) * static_cast<double>(b);
+        largest = std::max(largest, normalisation.frame(pif.data(), dpif.data(), level.data()));
+        double c2acc = c[1];
+        for (long b = 0; b < rows; b++) {
+            const double fqv = (b + 0.5) * fs / fftl;
+            c2acc *= fqv * fqv;
+            const double slp = b + 1 < rows ? (pif[b + 1] - pif[b]) / (2.0 * pi * fs / fftl) : 0.0;
+            const double dslp = b + 1 < rows ? (dpif[b + 1] - dpif[b]) / (2.0 * pi / fftl) : 0.0;
             const double expected = dslp * dslp / c2acc + slp * slp / c[0];
-            EXPECT_NEAR(d->data[b][k], expected, 1e-12 * expected) << b << " " << k;
+            EXPECT_NEAR(level[b], expected, 1e-12 * expected) << b << " " << k;
             // Not c2 fqv^2 of the row alone.
             if (b > 0 && b + 1 < rows) {
-                EXPECT_LT(d->data[b][k], 0.5 * (dslp * dslp / (c[1] * fqv * fqv) + slp * slp / c[0]));
+                EXPECT_LT(level[b], 0.5 * (dslp * dslp / (c[1] * fqv * fqv) + slp * slp / c[0]));
             }
             expectedMax = std::max(expectedMax, expected);
         }
     }
-    EXPECT_DOUBLE_EQ(mx, expectedMax);
+    EXPECT_DOUBLE_EQ(largest, expectedMax);
     _xqvFree(c);
 }
 
@@ -224,16 +222,63 @@ TEST(HalvoRefine, SmoothedNoiseIsReadOneFrameLate)
 {
     // A single level in frame 20 of 60 smoothed over 2 W + 1 = 9 frames:
     // the two causal smoothers delay it 2 W, the read from 2 W - 1 on
-    // leaves it one frame late.
+    // leaves it one frame late. Each frame takes only the frames within
+    // reach.
     const long w = 4, nfr = 60;
     std::vector<double> row(nfr, 0.0);
     row[20] = 1.0;
-    Matrix mmp = matrixOf({row});
-    velmorin::SharedProgress progress(nullptr, velmorin::ProgressKind::f0, nullptr, static_cast<int *>(nullptr), nullptr);
-    ASSERT_TRUE(velmorin::halvo::smoothNoiseLevel(mmp.get(), 1.0, w, progress));
-    const double *out = mmp->data[0];
-    EXPECT_EQ(std::max_element(out, out + nfr) - out, 21);
+    const velmorin::halvo::TimeSmoother smoother(w);
+    EXPECT_EQ(smoother.reach(), 2 * w + 1);
+    std::vector<double> out(nfr);
+    for (long i = 0; i < nfr; i++) {
+        const auto level = [&](long j) {
+            EXPECT_LE(std::abs(j - i), smoother.reach()) << "frame " << i << " read frame " << j;
+            return row[j];
+        };
+        out[i] = smoother.noiseAt(level, nfr, i, 1e-7);
+    }
+    EXPECT_EQ(std::max_element(out.begin(), out.end()) - out.begin(), 21);
     EXPECT_NEAR(out[21 - 5], out[21 + 5], 1e-12 * out[21]);
+}
+
+// Frame by frame, the smoothings give the bits of smoothing a whole row
+// with the direct filters (padded past its end), whatever the width.
+TEST(HalvoRefine, FrameByFrameSmoothingIsWholeRowSmoothing)
+{
+    for (long w : {0L, 1L, 4L}) {
+        const long nfr = 50, ls = 2 * w + 1, len = nfr + 2 * ls;
+        std::vector<double> level(nfr), magnitude(nfr), frequency(nfr);
+        for (long j = 0; j < nfr; j++) {
+            level[j] = 0.5 + std::sin(0.7 * j) * std::sin(0.7 * j);
+            magnitude[j] = 1.0 + std::cos(0.3 * j);
+            frequency[j] = 600.0 + 40.0 * std::sin(0.2 * j);
+        }
+        const double floor = 3e-7;
+        const std::vector<double> hann = velmorin::halvo::unitHann(ls);
+        std::vector<double> hannsq(hann);
+        double sum = 0.0;
+        for (double &v : hannsq) sum += (v *= v);
+        for (double &v : hannsq) v /= sum;
+        std::vector<double> r(len, floor), q1(len), q2(len), pw1(len, 1e-5), pw2(len, 1e-5), s1(len), s2(len);
+        for (long j = 0; j < nfr; j++) {
+            r[j] += level[j];
+            pw1[j] += magnitude[j];
+            pw2[j] += magnitude[j] * frequency[j];
+        }
+        velmorin::halvo::filterDirect(hannsq, r.data(), len, q1.data());
+        for (double &v : q1) v = 1.0 / v;
+        velmorin::halvo::filterDirect(hann, q1.data(), len, q2.data());
+        velmorin::halvo::filterDirect(hann, pw1.data(), len, s1.data());
+        velmorin::halvo::filterDirect(hann, pw2.data(), len, s2.data());
+        const velmorin::halvo::TimeSmoother smoother(w);
+        const auto at = [](const std::vector<double> &v) { return [&v](long j) { return v[j]; }; };
+        for (long i = 0; i < nfr; i++) {
+            EXPECT_EQ(smoother.noiseAt(at(level), nfr, i, floor), 1.0 / q2[std::max(0L, 2 * w - 1 + i)])
+                << w << " " << i;
+            EXPECT_EQ(smoother.frequencyAt(at(magnitude), at(frequency), nfr, i), s2[i + w] / s1[i + w])
+                << w << " " << i;
+        }
+    }
 }
 
 TEST(HalvoRefine, UnvoicedFramesStayZeroAndHarmonicsAboveTheSpectrumAreSkipped)

@@ -337,9 +337,10 @@ TEST(SynthKernels, PulsesSharingAScratchAddTheBitsOfPulsesOnTheirOwn)
         velmorin::synthesis::PulseScratch scratch(fftl);
         for (const Pulse &p : pulses) {
             if (shared) {
-                velmorin::synthesis::synthFrame(scratch, dual.get(), ap.get(), 0.0, sgram.get(), 0.0, p.position,
+                velmorin::synthesis::Draws now;
+                velmorin::synthesis::synthFrame(scratch, dual.get(), {ap.get(), {}}, 0.0, sgram.get(), 0.0, p.position,
                                                 nullptr, fs, p.f0Raw, p.vuv, p.noiseSize, 0, 0, 0, 0, buffer.get(),
-                                                nullptr, out.get(), p.index);
+                                                nullptr, now, {out.get(), p.index, 0, out->length});
             } else {
                 tsSynthFrameBatched(dual.get(), ap.get(), 0.0, sgram.get(), 0.0, p.position, nullptr, fs, p.f0Raw,
                                     p.vuv, p.noiseSize, 0, 0, 0, 0, buffer.get(), nullptr, out.get(), p.index);
@@ -620,4 +621,45 @@ TEST(SynthEntry, ResynthesisOfAVowelKeepsItsEnvelope)
     EXPECT_LT(distance, 4.5);
     const double period = periodOf(samplesOf(y), 1500, y->length - 1500, 40, 200);
     EXPECT_NEAR(period, fs / f0Hz, 0.01 * fs / f0Hz);
+}
+
+// A spectrum aperiodicity on a coarser grid than the F0's, read on the F0
+// frames by the synthesis itself, gives the samples of the matrix
+// resampled beforehand, for shift ratios that do and do not divide.
+TEST(SynthEntry, AnAperiodicityOnACoarserGridGivesTheResampledMatrixSamples)
+{
+    const long frames = 400, bins = 257;
+    Vector f0 = filled(frames, 0.0);
+    Matrix sgram = constantMatrix(frames, bins, 1.0);
+    for (long i = 0; i < frames; i++) f0->data[i] = i % 150 < 110 ? 100.0 + 0.3 * static_cast<double>(i % 150) : 0.0;
+    for (const double apShift : {5.0, 7.0, 2.5}) {
+        const long rows = static_cast<long>(static_cast<double>(frames) * shiftm / apShift) / 3;
+        Matrix coarse(xdmalloc(rows, bins));
+        for (long i = 0; i < rows; i++) {
+            for (long k = 0; k < bins; k++) coarse->data[i][k] = -3.0 - 0.1 * static_cast<double>(k) - (i % 7);
+        }
+        Matrix fine(xvelmorinComputeAperiodicity(coarse.get(), apShift, frames, shiftm, 512));
+        ASSERT_NE(fine, nullptr);
+        velmorin::SynthesisSettings spectral = velmorin::synthesis::defaultsFor(1004);
+        spectral.sigmoidAP = QV_FALSE;
+        spectral.shiftm = shiftm;
+        spectral.fs = fs;
+        qvSRand(3);
+        Vector expected(
+            velmorin::synthesis::synthesise(f0.get(), nullptr, fine.get(), sgram.get(), spectral, nullptr, nullptr));
+        qvSRand(3);
+        Vector onGrid(velmorin::synthesis::synthesise(f0.get(), nullptr, coarse.get(), {apShift, shiftm, frames},
+                                                      sgram.get(), spectral, nullptr, nullptr));
+        ASSERT_NE(expected, nullptr);
+        ASSERT_NE(onGrid, nullptr);
+        EXPECT_EQ(samplesOf(onGrid), samplesOf(expected)) << "ap shift " << apShift;
+    }
+    // A grid of no frames, or for sigmoid parameters, is refused.
+    Matrix sigmoid = constantMatrix(frames, 2, 1.0);
+    velmorin::SynthesisSettings sigmoidSettings = velmorin::synthesis::defaultsFor(1004);
+    sigmoidSettings.shiftm = shiftm;
+    sigmoidSettings.fs = fs;
+    EXPECT_EQ(velmorin::synthesis::synthesise(f0.get(), nullptr, sigmoid.get(), {2.5, shiftm, frames}, sgram.get(),
+                                              sigmoidSettings, nullptr, nullptr),
+              nullptr);
 }

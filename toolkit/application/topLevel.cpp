@@ -62,12 +62,14 @@ void topLevelFree(qvComponent c)
     if (qvGetApplication() == c) qv::toolkit::setApplication(nullptr);
 }
 
-// A single-instance program hands its arguments to a running instance and
-// ends with status 0, or else opens the channel for later starts.
+// A single-instance program hands its arguments to an instance running on
+// the same display and ends with status 0, or else opens the channel for
+// later starts there.
 qvBool singleInstance(qvComponent c)
 {
     const qvTopLevelPart &t = qvTopLevelOf(c);
-    const std::string path = qv::toolkit::handOverPath(t.SUniqueApplicationId);
+    const std::string path =
+        qv::toolkit::handOverPath(t.SUniqueApplicationId, qv::toolkit::backend().displayName());
     if (path.empty()) return 1;
     if (qv::toolkit::handOverToRunningInstance(path, qv::toolkit::startArgumentsAfterProgram(t.argcp, t.argvp))) {
         qvFreeStringTable();

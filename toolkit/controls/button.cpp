@@ -115,6 +115,15 @@ qvPrimitiveSubSubclassRec qvButtonClassRecord = {
     {nullptr},
 };
 
+qvBool qvFitButtonToContent(qvComponent c)
+{
+    if (!qvIsButton(c) || !qvIsObjectCreated(c)) return 0;
+    int width = 0, height = 0;
+    if (!qv::toolkit::backend().contentSize(qvGetWindowHandle(c), &width, &height)) return 0;
+    qvComponentOf(c).iWidth = width;
+    return 1;
+}
+
 qvBool qvIsButton(qvComponent c)
 {
     return qvIsComponentType(c, "Button");

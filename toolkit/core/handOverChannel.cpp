@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,24 @@ bool sameUser(int fd)
     ucred peer = {};
     socklen_t size = sizeof peer;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
+// A text as part of a file name, byte for byte distinct: letters, digits,
+// '.', '-' and '_' stay, every other byte becomes '%' and two hex digits.
+std::string fileNamePart(const char *text)
+{
+    std::string part;
+    for (const char *p = text; *p != '\0'; p++) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch < 0x80 && (isalnum(ch) || ch == '.' || ch == '-' || ch == '_')) {
+            part += static_cast<char>(ch);
+        } else {
+            char escaped[4];
+            snprintf(escaped, sizeof escaped, "%%%02X", ch);
+            part += escaped;
+        }
+    }
+    return part;
 }
 
 void setTimeouts(int fd)
@@ -162,17 +181,16 @@ void acceptRequests(int listener, int stop)
 
 namespace qv::toolkit {
 
-std::string handOverPath(const char *id)
+std::string handOverPath(const char *id, const char *display)
 {
     if (id == nullptr || id[0] == '\0') return "";
     const std::string folder = channelFolder();
     if (folder.empty()) return "";
-    std::string name;
-    for (const char *p = id; *p != '\0'; p++) {
-        const unsigned char ch = static_cast<unsigned char>(*p);
-        name += (isalnum(ch) || ch == '.' || ch == '-' || ch == '_') && ch < 0x80 ? static_cast<char>(ch) : '_';
-    }
-    return folder + "/qv-" + name + ".sock";
+    std::string path = folder;
+    path.append("/qv-").append(fileNamePart(id));
+    if (display != nullptr && display[0] != '\0') path.append("@").append(fileNamePart(display));
+    path.append(".sock");
+    return path.size() < sizeof(sockaddr_un::sun_path) ? path : "";
 }
 
 bool handOverToRunningInstance(const std::string &path, const std::vector<std::string> &args)

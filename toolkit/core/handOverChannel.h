@@ -7,15 +7,19 @@
 #include "platform/window/qvWinTypes.h"
 
 // The single-instance channel: a Unix-domain socket in a private per-user
-// folder, named from the application's identifier. Both sides check that the
-// peer runs as the same user. The running instance listens on a thread of
+// folder, named from the application's identifier and the display the
+// windows go to, so that only a start on the same display hands over (a
+// user's starts on two displays are two instances). Both sides check that
+// the peer runs as the same user. The running instance listens on a thread of
 // its own and hands each request to the GUI thread, which answers whether a
 // visible frame took it.
 namespace qv::toolkit {
 
-// The socket's path for an identifier; empty when no private folder can be
-// had (the program then runs without the channel).
-std::string handOverPath(const char *id);
+// The socket's path for an identifier on a display (the back end's
+// displayName; empty: the user's only channel of that identifier); empty
+// when no private folder can be had or the name is too long for a socket
+// (the program then runs without the channel).
+std::string handOverPath(const char *id, const char *display);
 
 // A second start: true when a running instance took the arguments.
 bool handOverToRunningInstance(const std::string &path, const std::vector<std::string> &args);

@@ -9,6 +9,7 @@
 #include "toolkit/core/componentInternal.h"
 #include "toolkit/core/qvColor.h"
 #include "toolkit/core/qvFont.h"
+#include "toolkit/core/qvLanguage.h"
 #include "toolkit/core/qvMainLoop.h"
 #include "toolkit/dialogs/qvChooser.h"
 #include "toolkit/qvDialog.h"
@@ -73,11 +74,13 @@ qvWinHandle ownerOf(qvComponent parent)
     return handle != 0 ? handle : backend().activeWindow();
 }
 
-const char *titleOf(qvComponent dialog)
+// A chooser's title: the caller's STitle, else the toolkit's title of the
+// chooser's kind (key) in the user's language. The dialog's name is the
+// program's identifier, never shown.
+const char *titleOf(qvComponent dialog, const char *key)
 {
     const char *title = qvComponentOf(dialog).STitle;
-    if (!empty(title)) return title;
-    return !empty(dialog->object.name) ? dialog->object.name : nullptr;
+    return !empty(title) ? title : qvGetString(key);
 }
 
 char *taken(char *answer)
@@ -147,7 +150,7 @@ char *xqvChooseColorArg(qvComponent parent, const char *name, const qvArg *args,
     qvWinDialogRequest request{};
     request.type = QV_DIALOG_COLOR;
     request.owner = ownerOf(parent);
-    request.title = titleOf(object.dialog);
+    request.title = titleOf(object.dialog, QV_COLOR_SELECTION_TITLE);
     request.color = state.last;
     request.customColors = state.custom;
     char *answer = backend().runDialog(request);
@@ -183,7 +186,7 @@ char *xqvChooseFontArg(qvComponent parent, const char *name, const qvArg *args, 
     qvWinDialogRequest request{};
     request.type = QV_DIALOG_FONT;
     request.owner = ownerOf(parent);
-    request.title = titleOf(object.dialog);
+    request.title = titleOf(object.dialog, QV_FONT_SELECTION_TITLE);
     request.font = &font;
     char *answer = backend().runDialog(request);
     if (answer == nullptr) return nullptr;
@@ -204,7 +207,7 @@ char *xqvPopupFileSelectionBoxArg(qvComponent parent, const char *name, int mode
     if (object.dialog == nullptr) return nullptr;
     qvDialogPart &d = object.part();
     qvWinDialogRequest request{};
-    request.title = titleOf(object.dialog);
+    request.title = titleOf(object.dialog, mode == 2 ? QV_DIR_SELECTION_TITLE : mode == 1 ? QV_SAVE_TITLE : QV_OPEN_TITLE);
     if (mode == 2) {
         request.type = QV_DIALOG_FOLDER;
         request.initial = d.SInitialDir;

@@ -78,6 +78,8 @@ void openDialog(qvComponent, void *data)
 
 void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page)
 {
+    // The last name is a Latin-1 file name: the list shows it as the file
+    // manager does, converted from the file-name encoding or else marked.
     static const char *names[] = {"take1.wav", "take2.wav", "caf\xe9.wav", nullptr};
     static const char *choices[] = {"Low", "Medium", "High", nullptr};
     static const char *chooserTitles[] = {"Colour...", "Font...", "Open...", "Save...", "Folder..."};
@@ -91,7 +93,7 @@ void demoBuildFieldsPage(qvComponent frame, DemoFieldsPage *page)
     row = qvCreateBox(page->page, "lists", 94, "eOrientation", 0, nullptr);
     page->area = qvCreateTextArea(row, "Notes", "bEditable", 0, "iWidth", 200, "iHeight", 80, "STextString",
                                   "A read-only text area\nwith two lines.", nullptr);
-    page->list = qvCreateList(row, "Files", "LListStrings", names, "iWidth", 150, "iHeight", 80, "FCallbackFunc", listChanged,
+    page->list = qvCreateList(row, "Files", "LListStrings", names, "iWidth", 200, "iHeight", 80, "FCallbackFunc", listChanged,
                               "PCallbackData", page, nullptr);
     page->combo = qvCreateComboBox(row, "Editable", "LListStrings", choices, "iSelectedListIndex", 0, "FCallbackFunc",
                                    textChanged, "PCallbackData", page, nullptr);

@@ -6,8 +6,10 @@
 #include "platform/draw/qvDrawContext.h"
 #include "platform/image/qvImageArch.h"
 #include "toolkit/core/qvContainer.h"
+#include "toolkit/core/qvMainLoop.h"
 #include "toolkit/dialogs/qvChooser.h"
 #include "toolkit/drawing/qvImage.h"
+#include "toolkit/drawing/qvImageFile.h"
 #include "toolkit/example/demoPages.h"
 #include "toolkit/qvButton.h"
 #include "toolkit/qvCanvas.h"
@@ -82,14 +84,19 @@ void demoBuildImagesPage(qvComponent frame, DemoImagesPage *page)
 {
     page->loaded = nullptr;
     page->page = qvCreateBox(frame, "imagesPage", 0, "eOrientation", 1, nullptr);
-    // The tool bar's strip, named without its suffix as a program may.
-    char *folder = xqvGetApplicationDir(nullptr);
+    // The tool bar's strip beside the program, named without its suffix as
+    // a program may.
+    char *folder = xqvGetDirName(qvGetModuleFileName());
     const std::string strip = std::string(folder != nullptr ? folder : ".") + "/toolkitdemo";
     xqvFree(folder);
-    page->picture = qvCreateImage(page->page, "picture", "SDescription", strip.c_str(), nullptr);
+    // An Image takes no part in the layout: it shows at the top-left of a
+    // box of its own, which is as high as the picture.
+    qvComponent pictureBox = qvCreateBox(page->page, "pictureBox", 16, "eOrientation", 0, nullptr);
+    page->picture = qvCreateImage(pictureBox, "picture", "SDescription", strip.c_str(), nullptr);
+    if (page->picture != nullptr) qvSetParams(pictureBox, "iHeight", qvComponentOf(page->picture).iHeight, nullptr);
     page->canvas = qvCreateCanvas(page->page, "shown", "iWidth", 320, "iHeight", 200, "bBorderOn", 1, "FDrawFunc", drawLoaded,
                                   "PDrawData", page, nullptr);
-    qvComponent row = qvCreateBox(page->page, "imageButtons", 0, "eOrientation", 0, nullptr);
+    qvComponent row = qvCreateBox(page->page, "imageButtons", 33, "eOrientation", 0, nullptr);
     page->open = qvCreatePushButton(row, "Open...", "FCallbackFunc", openPressed, "PCallbackData", page, nullptr);
     page->save = qvCreatePushButton(row, "Save As...", "FCallbackFunc", savePressed, "PCallbackData", page, nullptr);
     page->status = qvCreateLabel(page->page, "imagesStatus", "STitle", "Images: nothing opened", nullptr);
@@ -141,18 +148,9 @@ qvBool demoSaveImage(DemoImagesPage *page, const char *path)
         say(page, "Nothing to save");
         return 0;
     }
-    const qvDIBitmapArchRec *arch = qvGetDIBitmapArchRec();
-    void *instance = arch->init_instance();
-    bool saved = false;
-    if (instance != nullptr && arch->open(instance, path, "w") == 1) {
-        cairo_surface_flush(qvDrawSurfaceCairo(shown));
-        const qvDIBitmapBuffer buffer = bufferOf(shown);
-        saved = arch->write(instance, &buffer, buffer.info.line_stride * buffer.info.height) != 0;
-    }
-    if (instance != nullptr) {
-        arch->close(instance);
-        arch->free_instance(instance);
-    }
+    cairo_surface_flush(qvDrawSurfaceCairo(shown));
+    const qvDIBitmapBuffer buffer = bufferOf(shown);
+    const bool saved = qvSaveImageFile(path, -1, &buffer, buffer.info.line_stride * buffer.info.height);
     say(page, std::string(saved ? "Saved: " : "Cannot save: ") + path);
     return saved ? 1 : 0;
 }

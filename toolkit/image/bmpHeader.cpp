@@ -25,7 +25,7 @@ bool sizesSane(const qvBmpV5Header *header)
 {
     if (header->size < 12 || header->width <= 0 || header->height == 0 || header->height == INT_MIN) return false;
     const int64_t rows = header->height < 0 ? -static_cast<int64_t>(header->height) : header->height;
-    return static_cast<int64_t>(header->width) * rows <= QV_DIB_MAX_PIXELS;
+    return qvDIBPixelsWithinLimit(header->width, rows);
 }
 
 // The information header's fields in file order, each read while the

@@ -71,10 +71,7 @@ int qvGetDIBInfoFromBmpV5Header(const qvBmpV5Header *header, qvDIBInfo *info, lo
     }
     long format = keptFormat(request);
     if (write_mode) {
-        if (info->width <= 0 || info->height <= 0 ||
-            static_cast<int64_t>(info->width) * info->height > QV_DIB_MAX_PIXELS) {
-            return 0;
-        }
+        if (info->width <= 0 || info->height <= 0 || !qvDIBPixelsWithinLimit(info->width, info->height)) return 0;
         const int done = writeLayout(info, demand, format);
         if (done && strict != nullptr) *strict |= kStrictBmp;
         return done;
@@ -122,8 +119,7 @@ int qvSetFileDIBInfoToBmpV5HeaderToWrite(qvBmpV5Header *header, qvDIBInfo *info,
 {
     const long demand = strict != nullptr ? *strict : 0;
     if (header == nullptr || info == nullptr || strictRefused(info, demand, true) || info->width <= 0 ||
-        info->height <= 0 || info->width > INT32_MAX || info->height > INT32_MAX ||
-        static_cast<int64_t>(info->width) * info->height > QV_DIB_MAX_PIXELS) {
+        info->height <= 0 || !qvDIBPixelsWithinLimit(info->width, info->height)) {
         qvDebug(10, "qvSetFileDIBInfoToBmpV5HeaderToWrite", "wrong format\n");
         return 0;
     }

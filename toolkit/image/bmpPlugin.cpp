@@ -2,20 +2,23 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/qvAtomicFile.h"
 #include "base/qvDebug.h"
 #include "toolkit/image/qvBmp.h"
 #include "toolkit/image/qvDIBitmap.h"
 
 // The built-in image plug-in "bmp": the BMP routines behind the plug-in slots.
+// A file written appears at its close, whole, or not at all.
 namespace {
 
 struct BmpInstance {
     int typeIndex = 0;
-    FILE *stream = nullptr;
+    FILE *stream = nullptr; // the file being read
+    qv::AtomicFile output;  // the file being written
+    bool pixelsWritten = false;
     long fileSize = 0;
     long pixelOffset = 0;
     qvBmpV5Header header{};
-    bool writeMode = false;
     qvDIBInfo fileInfo{};
     long strict = 0;
 };
@@ -25,6 +28,8 @@ const char *descriptionList[] = {"BMP", nullptr};
 const char *filterList[] = {"*.bmp", nullptr};
 
 BmpInstance *bmpOf(void *instance) { return static_cast<BmpInstance *>(instance); }
+
+bool writing(const BmpInstance *bmp) { return bmp->output.stream() != nullptr; }
 
 // Reads both headers and checks that the file's pixels are there to read.
 bool readHeaders(FILE *stream, long *fileSize, long *pixelOffset, qvBmpV5Header *header)
@@ -43,12 +48,15 @@ int closeFile(void *instance)
 {
     BmpInstance *bmp = bmpOf(instance);
     if (bmp == nullptr) return 0;
-    // A written file is whole only once its close has flushed it.
-    const bool closed = bmp->stream == nullptr || fclose(bmp->stream) == 0;
-    const bool failed = bmp->writeMode && !closed;
+    if (bmp->stream != nullptr) fclose(bmp->stream);
     bmp->stream = nullptr;
-    bmp->writeMode = false;
-    return failed ? 0 : 1;
+    if (!writing(bmp)) return 1;
+    // The file takes its name only with all its pixels written and flushed;
+    // otherwise the previous file of that name stays as it was.
+    const bool complete = bmp->pixelsWritten && bmp->output.commit();
+    bmp->output.discard();
+    bmp->pixelsWritten = false;
+    return complete ? 1 : 0;
 }
 
 int freeInstance(void *instance)
@@ -89,26 +97,29 @@ int openFile(void *instance, const char *name, const char *mode)
     BmpInstance *bmp = bmpOf(instance);
     if (bmp == nullptr || name == nullptr) return -2;
     closeFile(bmp);
-    const bool writing = mode != nullptr && mode[0] == 'w';
-    FILE *stream = fopen(name, writing ? "wb" : "rb");
+    if (mode != nullptr && mode[0] == 'w') {
+        if (bmp->output.open(name, nullptr)) return 1;
+        qvDebug(10, "qvOpenPluginBmp", "can't open file: %s\n", name);
+        return -2;
+    }
+    FILE *stream = fopen(name, "rb");
     if (stream == nullptr) {
         qvDebug(10, "qvOpenPluginBmp", "can't open file: %s\n", name);
         return -2;
     }
-    if (!writing && !readHeaders(stream, &bmp->fileSize, &bmp->pixelOffset, &bmp->header)) {
+    if (!readHeaders(stream, &bmp->fileSize, &bmp->pixelOffset, &bmp->header)) {
         fclose(stream);
         qvDebug(10, "qvOpenPluginBmp", "can't read bmp header\n");
         return -2;
     }
     bmp->stream = stream;
-    bmp->writeMode = writing;
     return 1;
 }
 
 int setFileInfo(void *instance, qvDIBInfo *info, long *strict)
 {
     BmpInstance *bmp = bmpOf(instance);
-    if (bmp == nullptr || !bmp->writeMode) {
+    if (bmp == nullptr || !writing(bmp)) {
         qvDebug(10, "qvSetPluginFileDIBInfoBmp", "not write mode\n");
         return 0;
     }
@@ -145,7 +156,7 @@ int setInfo(void *, qvDIBInfo *info)
 int getFileInfo(void *instance, qvDIBInfo *info)
 {
     BmpInstance *bmp = bmpOf(instance);
-    if (bmp == nullptr || bmp->writeMode || bmp->stream == nullptr) return 0;
+    if (bmp == nullptr || bmp->stream == nullptr) return 0;
     return qvGetFileDIBInfoFromBmpV5HeaderToRead(&bmp->header, info);
 }
 
@@ -153,7 +164,7 @@ int getInfo(void *instance, qvDIBInfo *info, long *strict)
 {
     BmpInstance *bmp = bmpOf(instance);
     if (bmp == nullptr) return 0;
-    return qvGetDIBInfoFromBmpV5Header(&bmp->header, info, strict, bmp->writeMode ? 1 : 0);
+    return qvGetDIBInfoFromBmpV5Header(&bmp->header, info, strict, writing(bmp) ? 1 : 0);
 }
 
 int slotZero(void *) { return 0; }
@@ -161,7 +172,7 @@ int slotZero(void *) { return 0; }
 int readPixels(void *instance, qvDIBitmapBuffer *buffer, unsigned char *pixels)
 {
     BmpInstance *bmp = bmpOf(instance);
-    if (bmp == nullptr || bmp->writeMode || bmp->stream == nullptr || buffer == nullptr) return 0;
+    if (bmp == nullptr || bmp->stream == nullptr || buffer == nullptr) return 0;
     const qvDIBInfo &info = buffer->info;
     const long rows = bmp->header.height < 0 ? -static_cast<long>(bmp->header.height) : bmp->header.height;
     if (info.width != bmp->header.width || info.height != rows) return 0;
@@ -173,16 +184,18 @@ int readPixels(void *instance, qvDIBitmapBuffer *buffer, unsigned char *pixels)
 int writePixels(void *instance, qvDIBitmapBuffer *buffer, unsigned char *pixels)
 {
     BmpInstance *bmp = bmpOf(instance);
-    if (bmp == nullptr || !bmp->writeMode || bmp->stream == nullptr || buffer == nullptr) return 0;
+    if (bmp == nullptr || !writing(bmp) || buffer == nullptr) return 0;
     const qvDIBInfo &info = buffer->info;
     if (bmp->header.size == 0 || info.width != bmp->header.width || info.height != bmp->fileInfo.height) return 0;
     long pixelOffset = 0;
     const long fileSize = qvGetBmpFileSizes(&bmp->header, &pixelOffset);
-    return qvWriteBmpFileHeader(fileSize, pixelOffset, bmp->stream) != 0 &&
-           qvWriteBmpV5Header(&bmp->header, pixelOffset, bmp->stream) != 0 &&
-           qvWriteBmpV5Data(&bmp->header, info.pixel_format, info.line_stride, info.upside_down, pixels,
-                            bmp->stream) != 0 &&
-           fflush(bmp->stream) == 0;
+    FILE *stream = bmp->output.stream();
+    bmp->pixelsWritten = qvWriteBmpFileHeader(fileSize, pixelOffset, stream) != 0 &&
+                         qvWriteBmpV5Header(&bmp->header, pixelOffset, stream) != 0 &&
+                         qvWriteBmpV5Data(&bmp->header, info.pixel_format, info.line_stride, info.upside_down,
+                                          pixels, stream) != 0 &&
+                         fflush(stream) == 0;
+    return bmp->pixelsWritten ? 1 : 0;
 }
 
 qvDIBitmapPluginRec bmpRec = {

@@ -57,7 +57,7 @@ unsigned char fiveBits(unsigned value) { return static_cast<unsigned char>((valu
 bool qvSusieLayout(long width, long height, int depth, qvDIBInfo *info)
 {
     if (info == nullptr || width <= 0 || height <= 0 || !knownDepth(depth) ||
-        static_cast<int64_t>(width) * height > QV_DIB_MAX_PIXELS) {
+        !qvDIBPixelsWithinLimit(width, height)) {
         return false;
     }
     info->pixel_stride = depth > 16 ? (depth + 7) / 8 : 3;

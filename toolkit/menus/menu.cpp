@@ -55,9 +55,8 @@ qvBool menuSetParams(qvComponent c)
     return 1;
 }
 
-// A menu bar's and a separator's creation (and, as for every Primitive type,
-// a new setting of their parameters) makes their native part; the component
-// stays whatever the native side answers.
+// A menu bar's and a separator's creation makes their native part, once;
+// the component stays whatever the native side answers.
 qvBool menuBarCreate(qvComponent c)
 {
     qvComponent window = qvComponentOf(c).window;
@@ -77,12 +76,15 @@ qvBool menuSeparatorCreate(qvComponent c)
     return 1;
 }
 
-// A plain Primitive level whose create and set_params make the native part.
+// A plain Primitive level whose create makes the native part. It has no
+// parameters of its own, so setting parameters on a live one is the
+// Primitive's business alone: it never makes a second native bar or
+// separator.
 qvPrimitiveSubclassRec nativePartClass(const char *name, qvCreateProc create)
 {
     return {
         {name, reinterpret_cast<qvComponentClass>(&qvPrimitiveClassRecord), sizeof(qvPrimitiveRec), 0, nullptr, nullptr,
-         nullptr, 0, nullptr, nullptr, create, nullptr, create, nullptr},
+         nullptr, 0, nullptr, nullptr, create, nullptr, nullptr, nullptr},
         qvInheritedComponentPart(0, 0, 0),
         {nullptr},
         {nullptr},

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "base/qvAtomicFile.h"
 #include "base/qvDebug.h"
 #include "base/qvPaper.h"
 #include "platform/draw/qvEmfRecorder.h"
@@ -26,6 +27,7 @@ constexpr long defaultPaper = 0x1000004;
 
 struct Instance {
     qvDrawContext *dc = nullptr;
+    qv::AtomicFile file; // the metafile the context records into
     double x_factor = 1.0;
     double y_factor = 1.0;
     double paper_width = 210.0;
@@ -101,6 +103,18 @@ int init(const char *)
 
 void freePlugin() {}
 
+// Ends the recording: the metafile takes its name only when every byte of
+// it was written; otherwise the previous file of that name stays.
+bool finishFile(Instance *p)
+{
+    if (p->dc == nullptr) return false;
+    const bool recorded = qvCloseEmfDrawContext(p->dc);
+    p->dc = nullptr;
+    const bool complete = recorded && p->file.commit();
+    p->file.discard();
+    return complete;
+}
+
 void *initInstance(const char *)
 {
     auto *p = new (std::nothrow) Instance;
@@ -113,7 +127,7 @@ int freeInstance(void *instance)
     Instance *p = of(instance);
     if (p == nullptr) return 1;
     // The file is finished and stays on disk.
-    if (p->dc != nullptr) qvCloseEmfDrawContext(p->dc);
+    finishFile(p);
     delete p;
     return 1;
 }
@@ -162,10 +176,13 @@ int openTargetFile(void *instance, const char *file_name)
 {
     Instance *p = of(instance);
     // A metafile still open is finished first rather than left behind.
-    if (p->dc != nullptr) qvCloseEmfDrawContext(p->dc);
+    finishFile(p);
     const qvEmfReference r = screenReference();
-    p->dc = qvCreateEmfDrawContext(file_name, &r);
-    if (p->dc == nullptr) qvDebug(10, "openTargetFile", "cannot create %s\n", file_name != nullptr ? file_name : "");
+    if (p->file.open(file_name, nullptr)) p->dc = qvCreateEmfDrawContext(p->file.stream(), &r);
+    if (p->dc == nullptr) {
+        p->file.discard();
+        qvDebug(10, "openTargetFile", "cannot create %s\n", file_name != nullptr ? file_name : "");
+    }
     return p->dc != nullptr ? 1 : 0;
 }
 
@@ -173,9 +190,7 @@ int closeTarget(void *instance)
 {
     Instance *p = of(instance);
     if (p->dc == nullptr) return 0;
-    const bool ok = qvCloseEmfDrawContext(p->dc);
-    p->dc = nullptr;
-    return ok ? 1 : 0;
+    return finishFile(p) ? 1 : 0;
 }
 
 int isDrawable(void *instance)

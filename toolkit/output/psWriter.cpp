@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <locale.h>
 
-#include "base/qvPath.h"
+#include "base/qvAtomicFile.h"
 #include "toolkit/output/psWriterInternal.h"
 
 // The PostScript writer's file, document structure, pages and graphics
@@ -195,11 +195,21 @@ void psApplyLineStyle(qvPSFile ps)
 
 qvPSFile qvPSOpenFile(const char *name, double width, double height, long options)
 {
-    if (name == nullptr) return nullptr;
-    FILE *fp = qvOpenFile(name, "w");
-    if (fp == nullptr) return nullptr;
+    auto *file = new qv::AtomicFile;
+    qvPSFile ps = file->open(name, qvGetStdout()) ? qvPSOpenStream(file->stream(), width, height, options) : nullptr;
+    if (ps == nullptr) {
+        delete file;
+        return nullptr;
+    }
+    ps->file = file;
+    return ps;
+}
+
+qvPSFile qvPSOpenStream(FILE *stream, double width, double height, long options)
+{
+    if (stream == nullptr) return nullptr;
     auto *ps = new qvPSFileRec();
-    ps->fp = fp;
+    ps->fp = stream;
     ps->color = (options & QV_PS_GRAY) ? 0 : 1;
     ps->landscape = (options & QV_PS_LANDSCAPE) != 0;
     ps->eps = (options & QV_PS_EPS) != 0;
@@ -231,11 +241,13 @@ qvBool qvPSCloseFile(qvPSFile ps)
     // A file never begun stays empty: a page end and trailer without the
     // header would not run.
     if (ps->page_count > 0 && !ps->ended) qvPSEndDocument(ps);
-    // A file the disk could not take whole is not reported as written.
-    const bool written = std::fflush(ps->fp) == 0 && std::ferror(ps->fp) == 0;
-    const bool closed = qvCloseFile(ps->fp) == 0;
+    // A file the disk could not take whole is not reported as written, and
+    // does not replace the previous one.
+    bool written = std::fflush(ps->fp) == 0 && std::ferror(ps->fp) == 0;
+    if (ps->file != nullptr) written = written && ps->file->commit();
+    delete ps->file;
     delete ps;
-    return written && closed ? 1 : 0;
+    return written ? 1 : 0;
 }
 
 qvBool qvPSBeginDocument(qvPSFile ps)

@@ -6,6 +6,10 @@
 #include "base/qvTypes.h"
 #include "toolkit/drawing/qvDrawingPluginRec.h"
 
+namespace qv {
+class AtomicFile;
+}
+
 // The PostScript writer: PostScript and Encapsulated PostScript files from
 // drawing operations in integer logical units. A small graphics state (line
 // style and width, colour, font, string alignment and rotation) is kept so
@@ -67,14 +71,21 @@ typedef struct _qvPSFileRec {
     double red;           // the colour last written; -1 none on this page
     double green;
     double blue;
-    FILE *fp;
+    FILE *fp;             // where the writer writes
+    qv::AtomicFile *file; // the file fp belongs to; null for a caller's stream
 } qvPSFileRec, *qvPSFile;
 
-// Opens name with qvOpenFile ("-" is standard output) for a drawable area of
-// width × height mm; null when the file cannot be opened.
+// A new record writing the file name for a drawable area of width × height
+// mm: the file appears whole at qvPSCloseFile, or not at all ("-" and
+// "stdout" are the installed standard output, written directly); null when
+// the file cannot be made.
 qvPSFile qvPSOpenFile(const char *name, double width, double height, long options);
-// Writes the missing page end and trailer of a begun document, closes the
-// stream and frees the record; false when a write or the close failed.
+// A new record writing to the caller's stream, which stays the caller's
+// (qvPSCloseFile flushes it, never closes it); null for a null stream.
+qvPSFile qvPSOpenStream(FILE *stream, double width, double height, long options);
+// Writes the missing page end and trailer of a begun document, finishes the
+// file (or flushes the caller's stream) and frees the record; false when a
+// write or the finish failed, and then a file keeps its previous content.
 qvBool qvPSCloseFile(qvPSFile ps);
 qvBool qvPSBeginDocument(qvPSFile ps);
 qvBool qvPSEndDocument(qvPSFile ps);

@@ -86,18 +86,21 @@ qvDMatrix xvelmorinComputeAperiodicity(qvDMatrix ap, double apShiftMs, long numF
     }
     if (apShiftMs == f0ShiftMs) return xdmclone(ap);
     qvDMatrix out = xdmalloc(numF0Frames, ap->col);
-    const long last = ap->row - 1;
-    for (long i = 0; i < numF0Frames; i++) {
-        // Source row position of the target time, held at the last row.
-        const double position =
-            std::min(static_cast<double>(i) * f0ShiftMs / apShiftMs, static_cast<double>(last));
-        const long k = std::min(static_cast<long>(position), last);
-        const double r = position - static_cast<double>(k);
-        const double *a = ap->data[k];
-        const double *b = ap->data[std::min(k + 1, last)];
-        for (long j = 0; j < ap->col; j++) out->data[i][j] = a[j] + r * (b[j] - a[j]);
-    }
+    for (long i = 0; i < numF0Frames; i++)
+        velmorin::aperiodicity::rowOnF0Grid(ap, apShiftMs, f0ShiftMs, i, out->data[i]);
     return out;
+}
+
+void velmorin::aperiodicity::rowOnF0Grid(qvDMatrix ap, double apShiftMs, double f0ShiftMs, long i, double *out)
+{
+    // Source row position of the target time, held at the last row.
+    const long last = ap->row - 1;
+    const double position = std::min(static_cast<double>(i) * f0ShiftMs / apShiftMs, static_cast<double>(last));
+    const long k = std::min(static_cast<long>(position), last);
+    const double r = position - static_cast<double>(k);
+    const double *a = ap->data[k];
+    const double *b = ap->data[std::min(k + 1, last)];
+    for (long j = 0; j < ap->col; j++) out[j] = a[j] + r * (b[j] - a[j]);
 }
 
 qvDMatrix xvelmorinKolvexAperiodicityRatioSigmoid(qvDVector x, qvDVector f0, qvDVector periodicityLevel,

@@ -3,13 +3,16 @@
 // aperiodicity is the dip envelope less the peak envelope of the warped
 // stretch's cepstrally smoothed spectrum.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/qvBase.h"
 #include "signal/interpolate.h"
 #include "vector/vmath.h"
 #include "velmorin/aperiodicity/velmorinRazaraApWork.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinAperiodicity.h"
 
@@ -176,31 +179,61 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, const R
 
     if (!progress.tablesMade()) return nullptr;
     OwnedMatrix ap(xdmalloc(frames, bins));
-    OwnedVector segment(xdvalloc(len));
-    OwnedVector peakFreqs(xdvalloc(h / 2)), peakValues(xdvalloc(h / 2)), dipFreqs(xdvalloc(h / 2)),
-        dipValues(xdvalloc(h / 2));
-    std::vector<double> xs(h / 2 + 2), ys(h / 2 + 2), lower(bins);
-    for (long i = 0; i < frames; i++) {
+    // Frame i's place on the F0 track.
+    const auto frameOf = [&](long i) {
         const double t = static_cast<double>(i) * apShiftMs;
-        const long g = std::clamp(static_cast<long>(qvRound(t / f0ShiftMs)), 0L, f0->length - 1);
-        const double frameF0 = f0->data[g] > 0.0 ? f0->data[g] : s.unvoicedF0;
-        warpedSegment(signal, pad, tau, m / frameF0, slope[g] / frameF0,
-                      static_cast<double>(g + 1) * f0ShiftMs / 1000.0, fs, window.get(), segment.get());
-        OwnedVector spectrum(saCepstralSmoothSpectrumDB(rec.get(), segment.get(), lifter.get()));
-        if (spectrum == nullptr) {
-            qvWarning("aperiodicpart4: Failed\n");
-            return nullptr;
+        return std::clamp(static_cast<long>(qvRound(t / f0ShiftMs)), 0L, f0->length - 1);
+    };
+    // The frames on the worker pool, each worker with a transform and
+    // buffers of its own (made here, as plans may not be made concurrently).
+    struct FrameWorker {
+        velmorin::WorkerFFT rec;
+        OwnedVector segment, peakFreqs, peakValues, dipFreqs, dipValues;
+        std::vector<double> xs, ys, lower;
+    };
+    std::vector<std::unique_ptr<FrameWorker>> workers;
+    for (long k = 0; k < velmorin::frameWorkers(frames); k++) {
+        workers.push_back(std::make_unique<FrameWorker>(
+            FrameWorker{velmorin::WorkerFFT(rec.get(), k), OwnedVector(xdvalloc(len)), OwnedVector(xdvalloc(h / 2)),
+                        OwnedVector(xdvalloc(h / 2)), OwnedVector(xdvalloc(h / 2)), OwnedVector(xdvalloc(h / 2)),
+                        std::vector<double>(h / 2 + 2), std::vector<double>(h / 2 + 2), std::vector<double>(bins)}));
+        if (!workers.back()->rec.ok()) {
+            workers.pop_back();
+            break;
         }
-        long numPeaks = 0, numDips = 0;
-        saFindSpectralPeaksAndDips(spectrum.get(), peakFreqs.get(), peakValues.get(), &numPeaks, dipFreqs.get(),
-                                   dipValues.get(), &numDips, fs, h);
-        const double first = spectrum->data[0], last = spectrum->data[h / 2 + 1], stretch = frameF0 / m;
-        double *row = ap->data[i];
-        envelope(peakFreqs.get(), peakValues.get(), numPeaks, first, last, stretch, fs, axis.get(), xs, ys, row);
-        envelope(dipFreqs.get(), dipValues.get(), numDips, first, last, stretch, fs, axis.get(), xs, ys, lower.data());
-        for (long k = 0; k < bins; k++) row[k] = lower[k] - row[k];
-        if (!progress.frames(static_cast<double>(g + 1), static_cast<double>(f0->length))) return nullptr;
     }
+    std::atomic<bool> failed{false};
+    auto body = [&](long begin, long end, long worker) {
+        FrameWorker &w = *workers[static_cast<size_t>(worker)];
+        for (long i = begin; i < end && !failed.load(); i++) {
+            const long g = frameOf(i);
+            const double frameF0 = f0->data[g] > 0.0 ? f0->data[g] : s.unvoicedF0;
+            warpedSegment(signal, pad, tau, m / frameF0, slope[g] / frameF0,
+                          static_cast<double>(g + 1) * f0ShiftMs / 1000.0, fs, window.get(), w.segment.get());
+            OwnedVector spectrum(saCepstralSmoothSpectrumDB(w.rec.get(), w.segment.get(), lifter.get()));
+            if (spectrum == nullptr) {
+                failed.store(true);
+                return;
+            }
+            long numPeaks = 0, numDips = 0;
+            saFindSpectralPeaksAndDips(spectrum.get(), w.peakFreqs.get(), w.peakValues.get(), &numPeaks,
+                                       w.dipFreqs.get(), w.dipValues.get(), &numDips, fs, h);
+            const double first = spectrum->data[0], last = spectrum->data[h / 2 + 1], stretch = frameF0 / m;
+            double *row = ap->data[i];
+            envelope(w.peakFreqs.get(), w.peakValues.get(), numPeaks, first, last, stretch, fs, axis.get(), w.xs, w.ys,
+                     row);
+            envelope(w.dipFreqs.get(), w.dipValues.get(), numDips, first, last, stretch, fs, axis.get(), w.xs, w.ys,
+                     w.lower.data());
+            for (long k = 0; k < bins; k++) row[k] = w.lower[k] - row[k];
+        }
+    };
+    auto finished = [&](long done) {
+        return !failed.load() &&
+               progress.frames(static_cast<double>(frameOf(done - 1) + 1), static_cast<double>(f0->length));
+    };
+    const bool ran = velmorin::runFramesOnPool(frames, static_cast<long>(workers.size()), body, finished);
+    if (failed.load()) qvWarning("aperiodicpart4: Failed\n");
+    if (!ran || failed.load()) return nullptr;
     qvDebug(1, name, "extraction of MBE-source information done\n");
     if (!progress.end()) return nullptr;
     return ap.release();

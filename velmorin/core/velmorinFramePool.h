@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "base/qvWorkers.h"
+#include "signal/fft.h"
+#include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 
 namespace velmorin {
@@ -28,18 +30,38 @@ inline long frameWorkers(long frames)
     return std::min(workers, (frames + chunk - 1) / chunk);
 }
 
-// Runs body(begin, end, worker) over [0, frames) on at most `workers`
-// workers (worker numbers below it). finished(done) is called on the
-// calling thread for done = 1, 2, ... frames in turn, as soon as the first
-// `done` frames are finished; false when it answered false (no chunk starts
-// after that, and it is not called again).
+// The transform worker `worker` uses: the given record for worker 0, a
+// copy of it for the others (made on the calling thread, as FFT plans may
+// not be made concurrently). Not ok() when a copy cannot be made; a null
+// record gives null ones.
+class WorkerFFT {
+public:
+    WorkerFFT(qvFFTRec *given, long worker)
+        : own_(worker == 0 || given == nullptr ? nullptr : qvCopyFFT(given)),
+          rec_(worker == 0 || given == nullptr ? given : own_.get()), ok_(given == nullptr || rec_ != nullptr)
+    {
+    }
+    qvFFTRec *get() const { return rec_; }
+    bool ok() const { return ok_; }
+
+private:
+    OwnedFFT own_;
+    qvFFTRec *rec_;
+    bool ok_;
+};
+
+// Runs body(begin, end, worker) over [0, count) in chunks of `chunk` items
+// on at most `workers` workers (worker numbers below it). finished(done) is
+// called on the calling thread for done = 1, 2, ... count in turn, as soon
+// as the first `done` items are finished; false when it answered false (no
+// chunk starts after that, and it is not called again).
 template <class Body, class Finished>
-bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
+bool runOnPool(long count, long chunk, long workers, Body &body, Finished &finished)
 {
     struct Job {
         Body &body;
         Finished &finished;
-        long reported = 0; // frames announced to `finished`
+        long reported = 0; // items announced to `finished`
     } job{body, finished};
     const auto work = [](long begin, long end, long worker, void *data) {
         static_cast<Job *>(data)->body(begin, end, worker);
@@ -51,7 +73,14 @@ bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
         }
         return QV_TRUE;
     };
-    return qvRunWork(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, work, +report, &job) != QV_FALSE;
+    return qvRunWork(count, chunk, workers, work, +report, &job) != QV_FALSE;
+}
+
+// The same over frames, in chunks of many frames.
+template <class Body, class Finished>
+bool runFramesOnPool(long frames, long workers, Body &body, Finished &finished)
+{
+    return runOnPool(frames, qvWorkChunk(frames, workers, minimumFrameChunk), workers, body, finished);
 }
 
 // The same with the serial loop's reports: one before each frame, as the

@@ -47,44 +47,67 @@ double magnitude(double re, double im)
     return std::sqrt(re * re + im * im);
 }
 
-// Adds eeps (the largest magnitude / 1e7) to the real part of every element
-// that is exactly 0, so that every element has a phase; answers the largest
-// magnitude.
-double guardZeros(qvDMatrix pm)
+// The largest magnitude of n complex values; true in *zero when one of them
+// is exactly 0.
+double largestMagnitude(const double *re, const double *im, long n, bool *zero)
 {
     double mx = 0.0;
-    for (long k = 0; k < pm->row; k++) {
-        for (long j = 0; j < pm->col; j++) mx = std::max(mx, magnitude(pm->data[k][j], pm->imag[k][j]));
-    }
-    const double eeps = mx / 1e7;
-    qvDebug(1, "fixpF0VexMltpBG4", "mxpm1 = %f, eeps = %f\n", mx, eeps);
-    for (long k = 0; k < pm->row; k++) {
-        for (long j = 0; j < pm->col; j++) {
-            if (pm->data[k][j] == 0.0 && pm->imag[k][j] == 0.0) pm->data[k][j] += eeps;
-        }
+    for (long j = 0; j < n; j++) {
+        mx = std::max(mx, magnitude(re[j], im[j]));
+        if (re[j] == 0.0 && im[j] == 0.0) *zero = true;
     }
     return mx;
 }
 
-// The instantaneous frequency (Hz) of every element at column rate fr, from
-// the phase step between neighbouring columns; every `keep`-th column.
+// Adds eeps to the real part of every element that is exactly 0, so that
+// every element has a phase.
+void guardRow(double *re, const double *im, long n, double eeps)
+{
+    for (long j = 0; j < n; j++) {
+        if (re[j] == 0.0 && im[j] == 0.0) re[j] += eeps;
+    }
+}
+
+// The guard of a whole analysis: eeps is the largest magnitude / 1e7;
+// answers the largest magnitude.
+double guardZeros(qvDMatrix pm)
+{
+    double mx = 0.0;
+    bool zero = false;
+    for (long k = 0; k < pm->row; k++) mx = std::max(mx, largestMagnitude(pm->data[k], pm->imag[k], pm->col, &zero));
+    const double eeps = mx / 1e7;
+    qvDebug(1, "fixpF0VexMltpBG4", "mxpm1 = %f, eeps = %f\n", mx, eeps);
+    for (long k = 0; k < pm->row; k++) guardRow(pm->data[k], pm->imag[k], pm->col, eeps);
+    return mx;
+}
+
+// The instantaneous frequency (Hz) of a row of n elements at column rate
+// fr, from the phase step between neighbouring columns; every `keep`-th
+// column, cols of them.
+void instantaneousFrequencyRow(const double *re, const double *im, long n, double fr, long keep, long cols, double *out)
+{
+    for (long c = 0; c < cols; c++) {
+        const long j = std::max(1L, c * keep);
+        if (j >= n) {
+            out[c] = 0.0;
+            continue;
+        }
+        const double a0 = magnitude(re[j - 1], im[j - 1]);
+        const double a1 = magnitude(re[j], im[j]);
+        const double dr = re[j] / a1 - re[j - 1] / a0;
+        const double di = im[j] / a1 - im[j - 1] / a0;
+        out[c] = fr / pi * std::asin(std::min(1.0, magnitude(dr, di) / 2.0));
+    }
+}
+
+// The instantaneous frequency of every element of an analysis; every
+// `keep`-th column.
 OwnedMatrix instantaneousFrequency(qvDMatrix pm, double fr, long keep)
 {
     const long cols = (pm->col + keep - 1) / keep;
     OwnedMatrix pif(xdmalloc(pm->row, cols));
     for (long k = 0; k < pm->row; k++) {
-        for (long c = 0; c < cols; c++) {
-            const long j = std::max(1L, c * keep);
-            if (j >= pm->col) {
-                pif->data[k][c] = 0.0;
-                continue;
-            }
-            const double a0 = magnitude(pm->data[k][j - 1], pm->imag[k][j - 1]);
-            const double a1 = magnitude(pm->data[k][j], pm->imag[k][j]);
-            const double dr = pm->data[k][j] / a1 - pm->data[k][j - 1] / a0;
-            const double di = pm->imag[k][j] / a1 - pm->imag[k][j - 1] / a0;
-            pif->data[k][c] = fr / pi * std::asin(std::min(1.0, magnitude(dr, di) / 2.0));
-        }
+        instantaneousFrequencyRow(pm->data[k], pm->imag[k], pm->col, fr, keep, cols, pif->data[k]);
     }
     return pif;
 }
@@ -102,25 +125,15 @@ OwnedMatrix amplitudeWeights(qvDMatrix pm, double pc, long keep, long cols)
     return w;
 }
 
-// The slope of every column over the channels (log-spaced by q), each row
-// divided by its channel's angular frequency.
-OwnedMatrix channelSlopes(qvDMatrix p, const std::vector<double> &fxx, double q)
+// The slope over the channels (log-spaced by q) of column j of values v(k,
+// j), at channel k divided by its angular frequency: the first and last
+// channels take their neighbour's slope.
+template <class Values>
+double channelSlope(Values v, long nvc, long k, long j, const std::vector<double> &fxx, double q)
 {
-    const long nvc = p->row, cols = p->col;
-    OwnedMatrix d(xdmalloc(nvc, cols));
-    for (long k = 1; k + 1 < nvc; k++) {
-        for (long j = 0; j < cols; j++) {
-            d->data[k][j] = ((p->data[k][j] - p->data[k - 1][j]) / (1.0 - 1.0 / q) +
-                             (p->data[k + 1][j] - p->data[k][j]) / (q - 1.0)) *
-                            0.5;
-        }
-    }
-    std::copy_n(d->data[1], cols, d->data[0]);
-    std::copy_n(d->data[nvc - 2], cols, d->data[nvc - 1]);
-    for (long k = 0; k < nvc; k++) {
-        for (long j = 0; j < cols; j++) d->data[k][j] /= 2.0 * pi * fxx[k];
-    }
-    return d;
+    const long c = std::clamp(k, 1L, nvc - 2);
+    const double slope = ((v(c, j) - v(c - 1, j)) / (1.0 - 1.0 / q) + (v(c + 1, j) - v(c, j)) / (q - 1.0)) * 0.5;
+    return slope / (2.0 * pi * fxx[static_cast<size_t>(k)]);
 }
 
 // A column's channel values interpolated at the angular frequency w between
@@ -270,21 +283,60 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     const double fr = fs / static_cast<double>(3 * dn);
     if (xd3 == nullptr || xd3->length < 2 || !checkpoint(3)) return nullptr;
 
-    OwnedMatrix pm1(xvzMultAnalytFineCSPB(fftrec, xd3.get(), fr, f0floor, nvc, nvo, mu, 1.0, call_func, user_data,
-                                          current_percent, &cancel.flag));
-    if (pm1 == nullptr) return nullptr;
-    qvDebug(50, "fixpF0VexMltpBG4", "size pm1 = (%ld, %ld)\n", pm1->row, pm1->col);
-    const double mxpm1 = guardZeros(pm1.get());
+    // The fundamental's analysis comes channel by channel: a row's
+    // instantaneous frequency is made as it comes. The rows themselves are
+    // kept only where the harmonic analyses' weights or the amplitudes need
+    // them, and rows holding an exact 0 until the guard, which depends on
+    // every row, lets their phase be taken.
+    const long lmx = xd3->length;
+    const bool keepRows = !harmonics.empty() || allparam_flag;
+    OwnedMatrix pm1(keepRows ? xdmrialloc(nvc, lmx) : nullptr);
+    OwnedMatrix pif(xdmalloc(nvc, lmx));
+    std::vector<double> rowMax(static_cast<size_t>(nvc), 0.0);
+    std::vector<char> guarded(static_cast<size_t>(nvc), 0);          // rows holding an exact 0
+    std::vector<std::vector<double>> held(static_cast<size_t>(nvc)); // their values (re, then im), rows not kept
+    const auto take = [&](long ii, const double *re, const double *im) {
+        bool zero = false;
+        rowMax[static_cast<size_t>(ii)] = largestMagnitude(re, im, lmx, &zero);
+        if (keepRows) {
+            std::copy_n(re, lmx, pm1->data[ii]);
+            std::copy_n(im, lmx, pm1->imag[ii]);
+        }
+        if (!zero) {
+            instantaneousFrequencyRow(re, im, lmx, fr, 1, lmx, pif->data[ii]);
+            return;
+        }
+        guarded[static_cast<size_t>(ii)] = 1;
+        if (keepRows) return;
+        std::vector<double> &values = held[static_cast<size_t>(ii)];
+        values.assign(re, re + lmx);
+        values.insert(values.end(), im, im + lmx);
+    };
+    if (!velmorin::halvo::waveletChannels(fftrec, xd3.get(), fr, f0floor, nvc, nvo, mu, 1.0, progress, take)) {
+        return nullptr;
+    }
+    qvDebug(50, "fixpF0VexMltpBG4", "size pm1 = (%ld, %ld)\n", nvc, lmx);
+    const double mxpm1 = *std::max_element(rowMax.begin(), rowMax.end());
+    const double eeps = mxpm1 / 1e7;
+    qvDebug(1, "fixpF0VexMltpBG4", "mxpm1 = %f, eeps = %f\n", mxpm1, eeps);
+    for (long k = 0; k < nvc; k++) {
+        if (guarded[static_cast<size_t>(k)] == 0) continue;
+        std::vector<double> &values = held[static_cast<size_t>(k)];
+        double *re = keepRows ? pm1->data[k] : values.data();
+        const double *im = keepRows ? pm1->imag[k] : values.data() + lmx;
+        guardRow(re, im, lmx, eeps);
+        instantaneousFrequencyRow(re, im, lmx, fr, 1, lmx, pif->data[k]);
+        std::vector<double>().swap(values);
+    }
     if (!checkpoint(1)) return nullptr;
 
     const long nr = static_cast<long>(qvRound(static_cast<double>(nvc) / 3.0));
-    long cols = pm1->col;
+    long cols = lmx;
     Tables t;
     // Digital silence has no phase anywhere, and a constant signal none but
     // the rounding residue of the low cut: no maps, no fixed points.
     const bool silent = mxpm1 == 0.0 || constant;
     if (!silent) {
-        OwnedMatrix pif = instantaneousFrequency(pm1.get(), fr, 1);
         if (!checkpoint(1)) return nullptr;
         pif = combine(std::move(pif), pm1.get(), pc, harmonics);
         harmonics.clear();
@@ -294,38 +346,35 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
             for (long j = 0; j < cols; j++) pif->data[k][j] *= 2.0 * pi;
         }
         const double q = std::pow(2.0, 1.0 / static_cast<double>(nvo));
-        OwnedMatrix d = channelSlopes(pif.get(), fxx, q);
-        if (!checkpoint(1)) return nullptr;
-        OwnedMatrix s(xdmalloc(nvc, cols));
-        for (long k = 0; k < nvc; k++) {
-            for (long j = 0; j + 1 < cols; j++) s->data[k][j] = (pif->data[k][j + 1] - pif->data[k][j]) * fr;
-            s->data[k][cols - 1] = s->data[k][cols - 2];
-        }
-        OwnedMatrix ds = channelSlopes(s.get(), fxx, q);
-        OwnedMatrix u(xdmalloc(nvc, cols));
+        // The slopes of the instantaneous frequency over the channels and
+        // over time, and the slope over the channels of the one over time,
+        // each made where it is used.
+        const auto frequencyAt = [&](long k, long j) { return pif->data[k][j]; };
+        const auto timeSlopeAt = [&](long k, long j) {
+            const long c = j + 1 < cols ? j : cols - 2;
+            return (pif->data[k][c + 1] - pif->data[k][c]) * fr;
+        };
         if (!checkpoint(1)) return nullptr;
         double *c = znrmlcf2(1.0, 2.0);
         const double c1 = c[0], c2 = c[1];
         _xqvFree(c);
+        OwnedMatrix u(xdmalloc(nvc, cols));
+        if (!checkpoint(1)) return nullptr;
         for (long k = 0; k < nvc; k++) {
             for (long j = 0; j < cols; j++) {
-                const double time = ds->data[k][j] / (fxx[k] * std::sqrt(c2));
-                const double freq = d->data[k][j] / std::sqrt(c1);
+                const double time = channelSlope(timeSlopeAt, nvc, k, j, fxx, q) / (fxx[k] * std::sqrt(c2));
+                const double freq = channelSlope(frequencyAt, nvc, k, j, fxx, q) / std::sqrt(c1);
                 u->data[k][j] = time * time + freq * freq;
             }
         }
-        d.reset();
-        ds.reset();
         if (!checkpoint(2)) return nullptr;
-        OwnedMatrix hmap;
+        // The noise map, smoothed in place.
         if (smp != 0.0) {
-            hmap.reset(zsmoothmapB(fftrec, u.get(), fr, f0floor, nvo, smp, minm, 0.4, call_func, user_data,
-                                   current_percent, &cancel.flag));
-            u.reset();
+            velmorin::halvo::smoothMap(fftrec, u.get(), fr, f0floor, nvo, smp, minm, 0.4, progress);
         } else {
-            hmap = std::move(u);
             progress.grow(5);
         }
+        const OwnedMatrix hmap = std::move(u);
         if (progress.cancelled()) return nullptr;
 
         t = emptyTables(nr, cols, allparam_flag != QV_FALSE);
@@ -338,7 +387,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
                 p[k] = pif->data[k][ii];
                 z[k] = hmap->data[k][ii];
                 if (allparam_flag) {
-                    dcol[k] = s->data[k][ii] / (2.0 * pi);
+                    dcol[k] = timeSlopeAt(k, ii) / (2.0 * pi);
                     acol[k] = magnitude(pm1->data[k][ii], pm1->imag[k][ii]);
                 }
             }
@@ -350,6 +399,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         t = emptyTables(nr, cols, allparam_flag != QV_FALSE);
     }
     pm1.reset();
+    pif.reset();
 
     const long np = *std::max_element(t.count.begin(), t.count.end()) + 1;
     qvDebug(1, "fixpF0VexMltpBG4", "np = %ld\n", np);

@@ -2,8 +2,10 @@
 // raw F0; the instantaneous frequencies of the first harmonics, weighted by
 // how steadily they move in frequency and in time, give the refined F0.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "base/qvNumber.h"
 #include "signal/filter.h"
 #include "vector/vmath.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -71,47 +74,120 @@ double instantaneous(double fs, long fftl, long b, Complex f, double mag, Comple
            fs * (f.real() * d.imag() - f.imag() * d.real()) / power / pi * 0.5;
 }
 
-class Refinement {
+// The rows each frame reads at the end: r and r + 1 around each harmonic h
+// (1 .. nhmx) of bin0 whose r + 1 lies in the spectrum of `rows` bins, with
+// the harmonic's offset from r.
+template <class Visit>
+void readRows(double bin0, long nhmx, long rows, Visit visit)
+{
+    for (long h = 1; h <= nhmx; h++) {
+        const double pos = static_cast<double>(h) * bin0;
+        const auto r = static_cast<long>(pos);
+        // The harmonics above lie further up still.
+        if (r + 1 > rows - 1) break;
+        visit(h, r, pos - static_cast<double>(r));
+    }
+}
+
+// The three maps of the refinement (relative noise level, instantaneous
+// angular frequency, magnitude), bins by frames, kept only where they are
+// read: frame j holds the bins that the frames within `reach` of it read,
+// as the time smoothing of a bin at a frame takes that bin's values at the
+// frames around it. A few dozen bins a frame, where the maps have hundreds.
+class SparseMaps {
 public:
-    // Maps of nfr frames of which frames first .. last - 1 are analysed
-    // (the others stay 0).
-    Refinement(qvFFTRec *rec, qvDVector x, double fs, long fftl, double shiftm, long nfr, long first, long last)
-        : rec_(rec), fs_(fs), fftl_(fftl), shiftm_(shiftm), rows_(fftl / 2 + 1),
-          xp_(x->length + 2 * fftl, 0.0), rot_(fftl), re_(3, std::vector<double>(fftl)),
-          im_(3, std::vector<double>(fftl)), block_(3, std::vector<double>(blockFrames * rows_)),
-          pif_(xdmalloc(rows_, nfr)), dpif_(xdmalloc(rows_, nfr)), pwm_(xdmalloc(rows_, nfr))
+    SparseMaps(const std::vector<double> &bin0, long nhmx, long rows, long reach)
     {
-        for (qvDMatrix m : {pif_.get(), dpif_.get(), pwm_.get()}) {
-            for (long b = 0; b < rows_; b++) {
-                std::fill(m->data[b], m->data[b] + first, 0.0);
-                std::fill(m->data[b] + last, m->data[b] + nfr, 0.0);
+        const long frames = static_cast<long>(bin0.size());
+        offset_.reserve(static_cast<size_t>(frames + 1));
+        offset_.push_back(0);
+        std::vector<long> wanted;
+        for (long j = 0; j < frames; j++) {
+            wanted.clear();
+            for (long i = std::max(0L, j - reach); i <= std::min(frames - 1, j + reach); i++) {
+                readRows(bin0[static_cast<size_t>(i)], nhmx, rows, [&](long, long r, double) {
+                    wanted.push_back(r);
+                    wanted.push_back(r + 1);
+                });
             }
+            std::sort(wanted.begin(), wanted.end());
+            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+            bins_.insert(bins_.end(), wanted.begin(), wanted.end());
+            offset_.push_back(static_cast<long>(bins_.size()));
         }
-        std::copy_n(x->data, x->length, xp_.begin() + fftl);
-        for (long b = 0; b < fftl; b++) rot_[b] = std::polar(1.0, -2.0 * pi * static_cast<double>(b) / fftl);
-        sdx_ = dvstd(x, nullptr);
+        for (std::vector<double> *map : {&level_, &frequency_, &magnitude_}) map->assign(bins_.size(), 0.0);
     }
 
-    long rows() const { return rows_; }
-
-    // The maps of frame k from the window wal; frames come in increasing
-    // order, and finish() ends them.
-    void analyseFrame(long k, qvDVector wal)
+    // Keeps frame j's values of the bins it holds from rows-long columns.
+    void keep(long j, const double *level, const double *frequency, const double *magnitude)
     {
-        if (blockCount_ == blockFrames) finish();
-        if (blockCount_ == 0) blockStart_ = k;
-        double *pif = block_[0].data() + (k - blockStart_) * rows_;
-        double *dpif = block_[1].data() + (k - blockStart_) * rows_;
-        double *pwm = block_[2].data() + (k - blockStart_) * rows_;
-        blockCount_ = k - blockStart_ + 1;
+        for (long k = offset_[static_cast<size_t>(j)]; k < offset_[static_cast<size_t>(j + 1)]; k++) {
+            const long b = bins_[static_cast<size_t>(k)];
+            level_[static_cast<size_t>(k)] = level[b];
+            frequency_[static_cast<size_t>(k)] = frequency[b];
+            magnitude_[static_cast<size_t>(k)] = magnitude[b];
+        }
+    }
+
+    // Bin b of frame j, which it holds.
+    double level(long b, long j) const { return level_[slot(b, j)]; }
+    double frequency(long b, long j) const { return frequency_[slot(b, j)]; }
+    double magnitude(long b, long j) const { return magnitude_[slot(b, j)]; }
+
+private:
+    size_t slot(long b, long j) const
+    {
+        const auto first = bins_.begin() + offset_[static_cast<size_t>(j)];
+        const auto last = bins_.begin() + offset_[static_cast<size_t>(j + 1)];
+        return static_cast<size_t>(std::lower_bound(first, last, b) - bins_.begin());
+    }
+
+    std::vector<long> offset_;
+    std::vector<long> bins_;
+    std::vector<double> level_, frequency_, magnitude_;
+};
+
+// The analysis of frames by one worker: its transform, buffers and the
+// columns of a frame's maps over every bin.
+struct FrameAnalyser {
+    velmorin::WorkerFFT rec;
+    std::vector<double> seg;
+    std::vector<std::vector<double>> re, im;
+    std::vector<double> frequency, change, magnitude, level;
+    double largest = 0.0; // the largest level of its frames
+
+    FrameAnalyser(qvFFTRec *record, long worker, long fftl, long rows)
+        : rec(record, worker), re(3, std::vector<double>(fftl)), im(3, std::vector<double>(fftl)), frequency(rows),
+          change(rows), magnitude(rows), level(rows)
+    {
+    }
+};
+
+// What the frames of one refinement share, read only.
+struct Refinement {
+    const std::vector<double> &xp; // the signal with fftl zeros each side
+    std::vector<Complex> rot;
+    double fs;
+    long fftl;
+    double shiftm;
+    long rows;
+    double sdx;
+    velmorin::halvo::NoiseNormalisation normalisation;
+
+    // Frame k's columns from the window wal into a; false when the frame is
+    // silent (all of its variances 0) and needs faint noise first, which
+    // `noise` (null: not now) draws.
+    bool analyse(FrameAnalyser &a, long k, qvDVector wal, bool noise) const
+    {
         const long lx = wal->length;
         const auto start = static_cast<long>(
-            qvRound(static_cast<double>(k) * fs_ * shiftm_ / 1000.0 + static_cast<double>(fftl_) - lx / 2.0));
-        const long n = std::min(lx, fftl_);
-        std::vector<double> seg(n + 2);
+            qvRound(static_cast<double>(k) * fs * shiftm / 1000.0 + static_cast<double>(fftl) - lx / 2.0));
+        const long n = std::min(lx, fftl);
+        a.seg.resize(static_cast<size_t>(n + 2));
+        double *seg = a.seg.data();
         for (long i = 0; i < n + 2; i++) {
             const long at = start - 1 + i;
-            seg[i] = at >= 0 && at < static_cast<long>(xp_.size()) ? xp_[at] : 0.0;
+            seg[i] = at >= 0 && at < static_cast<long>(xp.size()) ? xp[static_cast<size_t>(at)] : 0.0;
         }
         double mu = 0.0;
         for (long i = 1; i <= n; i++) mu += seg[i];
@@ -123,62 +199,77 @@ public:
         }
         // A silent stretch gets faint noise, so its frequencies stay defined.
         if (s[0] * s[1] * s[2] == 0.0) {
-            for (long i = 1; i <= n; i++) seg[i] = sdx_ * qvGauss(0.0, 1.0) / 100000.0;
+            if (!noise) return false;
+            for (long i = 1; i <= n; i++) seg[i] = sdx * qvGauss(0.0, 1.0) / 100000.0;
         }
         for (long v = 0; v < 3; v++) {
-            std::fill(re_[v].begin(), re_[v].end(), 0.0);
-            std::fill(im_[v].begin(), im_[v].end(), 0.0);
-            for (long l = 0; l < n; l++) re_[v][l] = (seg[l + v] - mu) * wal->data[l];
-            execFFT(rec_, re_[v].data(), im_[v].data(), 0);
+            std::fill(a.re[v].begin(), a.re[v].end(), 0.0);
+            std::fill(a.im[v].begin(), a.im[v].end(), 0.0);
+            for (long l = 0; l < n; l++) a.re[v][l] = (seg[l + v] - mu) * wal->data[l];
+            execFFT(a.rec.get(), a.re[v].data(), a.im[v].data(), 0);
         }
-        for (long b = 0; b < rows_; b++) {
-            const Complex f0(re_[0][b], im_[0][b]), f1(re_[1][b], im_[1][b]), f2(re_[2][b], im_[2][b]);
+        for (long b = 0; b < rows; b++) {
+            const Complex f0(a.re[0][b], a.im[0][b]), f1(a.re[1][b], a.im[1][b]), f2(a.re[2][b], a.im[2][b]);
             const double mag0 = std::sqrt(std::norm(f0)), mag1 = std::sqrt(std::norm(f1));
-            const double crf = instantaneous(fs_, fftl_, b, f1, mag1, f2 * rot_[b] - f1);
-            const double crf0 = instantaneous(fs_, fftl_, b, f0, mag0, f1 * rot_[b] - f0);
-            pif[b] = 2.0 * pi * crf;
-            dpif[b] = 2.0 * pi * (crf - crf0);
-            pwm[b] = mag1;
+            const double crf = instantaneous(fs, fftl, b, f1, mag1, f2 * rot[b] - f1);
+            const double crf0 = instantaneous(fs, fftl, b, f0, mag0, f1 * rot[b] - f0);
+            a.frequency[b] = 2.0 * pi * crf;
+            a.change[b] = 2.0 * pi * (crf - crf0);
+            a.magnitude[b] = mag1;
         }
+        return true;
     }
-
-    // Writes the frames analysed since the last call into the maps, bin by
-    // bin, so that each bin's row is written in runs rather than one value
-    // a frame.
-    void finish()
-    {
-        const qvDMatrix maps[3] = {pif_.get(), dpif_.get(), pwm_.get()};
-        for (long m = 0; m < 3; m++) {
-            for (long b = 0; b < rows_; b++) {
-                double *row = maps[m]->data[b] + blockStart_;
-                for (long f = 0; f < blockCount_; f++) row[f] = block_[m][f * rows_ + b];
-            }
-        }
-        blockCount_ = 0;
-    }
-
-    qvDMatrix dpif() const { return dpif_.get(); }
-    qvDMatrix pif() const { return pif_.get(); }
-    qvDMatrix pwm() const { return pwm_.get(); }
-
-private:
-    qvFFTRec *rec_;
-    double fs_;
-    long fftl_;
-    double shiftm_;
-    long rows_;
-    double sdx_ = 0.0;
-    std::vector<double> xp_;
-    std::vector<Complex> rot_;
-    std::vector<std::vector<double>> re_, im_;
-    // The frames of a block, frame by frame (pif, dpif, pwm).
-    static constexpr long blockFrames = 64;
-    std::vector<std::vector<double>> block_;
-    long blockStart_ = 0, blockCount_ = 0;
-    OwnedMatrix pif_, dpif_, pwm_;
 };
 
 } // namespace
+
+velmorin::halvo::NoiseNormalisation::NoiseNormalisation(double fs, long fftl, double shiftm, long rows)
+    : fs_(fs), fftl_(fftl), timeTerm_(static_cast<size_t>(rows)), c2acc_(static_cast<size_t>(rows))
+{
+    double *c = znrmlcf2(shiftm, 1.0);
+    c1_ = c[0];
+    // A running product: the time-slope term fades row by row and drops
+    // out once the guard fails.
+    double c2acc = c[1];
+    _xqvFree(c);
+    for (long b = 0; b < rows; b++) {
+        const double fqv = (static_cast<double>(b) + 0.5) * fs / static_cast<double>(fftl);
+        const bool timeTerm = c2acc < 1.7e308 / (fqv * fqv) && c1_ > 0.0 && c2acc > 0.0;
+        if (timeTerm) c2acc *= fqv * fqv;
+        timeTerm_[static_cast<size_t>(b)] = timeTerm;
+        c2acc_[static_cast<size_t>(b)] = c2acc;
+    }
+}
+
+double velmorin::halvo::NoiseNormalisation::frame(const double *pif, const double *dpif, double *level) const
+{
+    const long rows = static_cast<long>(c2acc_.size());
+    const double fs = fs_;
+    const long fftl = fftl_;
+    double most = 0.0;
+    for (long b = 0; b < rows; b++) {
+        const bool last = b == rows - 1;
+        const double slp = last ? 0.0 : (pif[b + 1] - pif[b]) / (2.0 * pi * fs / fftl);
+        const double dslp = last ? 0.0 : (dpif[b + 1] - dpif[b]) / (2.0 * pi / fftl);
+        const double c2acc = c2acc_[static_cast<size_t>(b)];
+        double v = 0.0;
+        if (timeTerm_[static_cast<size_t>(b)]) {
+            v = (dslp / std::sqrt(c2acc)) * (dslp / std::sqrt(c2acc)) + (slp / std::sqrt(c1_)) * (slp / std::sqrt(c1_));
+        } else if (c1_ > 0.0) {
+            v = (slp / std::sqrt(c1_)) * (slp / std::sqrt(c1_));
+        }
+        level[b] = v;
+        most = std::max(most, v);
+    }
+    return most;
+}
+
+velmorin::halvo::TimeSmoother::TimeSmoother(long w) : w_(w), hann_(unitHann(2 * w + 1)), hannsq_(hann_)
+{
+    double sum = 0.0;
+    for (double &v : hannsq_) sum += (v *= v);
+    for (double &v : hannsq_) v /= sum;
+}
 
 long velmorin::halvo::stretchedPointCount(double step)
 {
@@ -186,91 +277,6 @@ long velmorin::halvo::stretchedPointCount(double step)
     for (double sum = 0.0; sum <= 1.0; sum += step) count++;
     return count;
 }
-
-double velmorin::halvo::relativeNoiseLevel(qvDMatrix pif, qvDMatrix dpif, double fs, long fftl, double shiftm)
-{
-    double *c = znrmlcf2(shiftm, 1.0);
-    const double c1 = c[0];
-    // A running product: the time-slope term fades row by row and drops
-    // out once the guard fails.
-    double c2acc = c[1];
-    _xqvFree(c);
-    const long rows = pif->row, nfr = pif->col;
-    double maxmmp = 0.0;
-    for (long b = 0; b < rows; b++) {
-        const double fqv = (static_cast<double>(b) + 0.5) * fs / static_cast<double>(fftl);
-        const bool timeTerm = c2acc < 1.7e308 / (fqv * fqv) && c1 > 0.0 && c2acc > 0.0;
-        if (timeTerm) c2acc *= fqv * fqv;
-        const bool last = b == rows - 1;
-        for (long k = 0; k < nfr; k++) {
-            const double slp = last ? 0.0 : (pif->data[b + 1][k] - pif->data[b][k]) / (2.0 * pi * fs / fftl);
-            const double dslp = last ? 0.0 : (dpif->data[b + 1][k] - dpif->data[b][k]) / (2.0 * pi / fftl);
-            double v = 0.0;
-            if (timeTerm) {
-                v = (dslp / std::sqrt(c2acc)) * (dslp / std::sqrt(c2acc)) +
-                    (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
-            } else if (c1 > 0.0) {
-                v = (slp / std::sqrt(c1)) * (slp / std::sqrt(c1));
-            }
-            dpif->data[b][k] = v;
-            maxmmp = std::max(maxmmp, v);
-        }
-    }
-    return maxmmp;
-}
-
-bool velmorin::halvo::smoothNoiseLevel(qvDMatrix mmp, double maxmmp, long w, SharedProgress &progress)
-{
-    const long ls = 2 * w + 1, nfr = mmp->col, len = nfr + 2 * ls;
-    const std::vector<double> hann = velmorin::halvo::unitHann(ls);
-    std::vector<double> hannsq(hann);
-    double sum = 0.0;
-    for (double &v : hannsq) sum += (v *= v);
-    for (double &v : hannsq) v /= sum;
-    std::vector<double> r(len), q1(len), q2(len);
-    for (long b = 0; b < mmp->row; b++) {
-        std::fill(r.begin(), r.end(), maxmmp * 1e-7);
-        for (long j = 0; j < nfr; j++) r[j] += mmp->data[b][j];
-        velmorin::halvo::filterDirect(hannsq, r.data(), len, q1.data());
-        for (double &v : q1) v = 1.0 / v;
-        velmorin::halvo::filterDirect(hann, q1.data(), len, q2.data());
-        for (long j = 0; j < nfr; j++) mmp->data[b][j] = 1.0 / q2[std::max(0L, 2 * w - 1 + j)];
-        if (!progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(b + 1) * 13.0 / mmp->row)))) {
-            return false;
-        }
-    }
-    progress.grow(13);
-    return true;
-}
-
-namespace {
-
-// The power-weighted mean instantaneous frequency of each row, in place of
-// pwm.
-bool smoothFrequency(qvDMatrix pwm, qvDMatrix pif, long w, velmorin::SharedProgress &progress)
-{
-    const long ls = 2 * w + 1, nfr = pwm->col, len = nfr + 2 * ls;
-    const std::vector<double> hann = velmorin::halvo::unitHann(ls);
-    std::vector<double> pw1(len), pw2(len), s1(len), s2(len);
-    for (long b = 0; b < pwm->row; b++) {
-        std::fill(pw1.begin(), pw1.end(), 1e-5);
-        std::fill(pw2.begin(), pw2.end(), 1e-5);
-        for (long j = 0; j < nfr; j++) {
-            pw1[j] += pwm->data[b][j];
-            pw2[j] += pwm->data[b][j] * pif->data[b][j];
-        }
-        velmorin::halvo::filterDirect(hann, pw1.data(), len, s1.data());
-        velmorin::halvo::filterDirect(hann, pw2.data(), len, s2.data());
-        for (long j = 0; j < nfr; j++) pwm->data[b][j] = s2[j + w] / s1[j + w];
-        if (!progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(b + 1) * 12.0 / pwm->row)))) {
-            return false;
-        }
-    }
-    progress.grow(12);
-    return true;
-}
-
-} // namespace
 
 qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, long fftl, double eta, long nhmx,
                      double shiftm, long nl, long nu, qvBool allparam_flag, qvVelmorinCallbackFunc call_func,
@@ -299,64 +305,137 @@ qvDVectors refineF06(qvFFTRec *fftrec, qvDVector x, double fs, qvDVector f0raw, 
     if (rec == nullptr) return nullptr;
 
     // Unvoiced frames are analysed at 160 Hz; their refined F0 stays 0.
+    // Analysed frames take 40 Hz at least.
     std::vector<double> f0i(f0raw->data, f0raw->data + nfr);
-    for (double &f : f0i) {
+    for (long k = 0; k < nfr; k++) {
+        double &f = f0i[static_cast<size_t>(k)];
         if (f == 0.0) f = 160.0;
+        if (k >= nl - 1 && k < nu) f = std::max(f, 40.0);
     }
+    const long rows = fftl / 2 + 1;
+    std::vector<double> bin0(static_cast<size_t>(nfr));
+    for (long i = 0; i < nfr; i++) {
+        bin0[static_cast<size_t>(i)] = std::max(0.0, static_cast<double>(fftl) * f0i[static_cast<size_t>(i)] / fs);
+    }
+    const auto w = static_cast<long>(qvRound(fs * 1.5 / 1000.0 * 0.5 / shiftm));
+    const velmorin::halvo::TimeSmoother smoother(w);
     const Prototype prototype = prototypeWindow(fftl, fs, eta);
-    Refinement maps(rec, x, fs, fftl, shiftm, nfr, nl - 1, nu);
+    std::vector<double> xp(static_cast<size_t>(x->length + 2 * fftl), 0.0);
+    std::copy_n(x->data, x->length, xp.begin() + fftl);
+    Refinement refinement{xp,
+                          std::vector<Complex>(static_cast<size_t>(fftl)),
+                          fs,
+                          fftl,
+                          shiftm,
+                          rows,
+                          dvstd(x, nullptr),
+                          velmorin::halvo::NoiseNormalisation(fs, fftl, shiftm, rows)};
+    for (long b = 0; b < fftl; b++) {
+        refinement.rot[static_cast<size_t>(b)] = std::polar(1.0, -2.0 * pi * static_cast<double>(b) / fftl);
+    }
+    SparseMaps maps(bin0, nhmx, rows, smoother.reach());
     if (!checkpoint(2)) return nullptr;
     qvDebug(1, "refineF06", "F0 refinement using F0 adaptive analysis: %d\n", progress.current());
 
-    for (long k = nl - 1; k < nu; k++) {
-        qvDebug(100, "refineF06", "kk = %ld / %ld\n", k, nu);
-        f0i[k] = std::max(f0i[k], 40.0);
-        const OwnedVector wal = stretchedWindow(prototype, f0i[k]);
-        if (wal == nullptr) {
-            qvWarning("Error: refineF06\n");
-            return nullptr;
-        }
-        maps.analyseFrame(k, wal.get());
-        const double done = static_cast<double>(k - nl + 2) * 18.0 / static_cast<double>(nu - nl + 1);
-        if (!progress.reportOffset(static_cast<long>(qvRound(done)))) return nullptr;
+    // The frames on the worker pool, each worker with a transform of its
+    // own (made here, as plans may not be made concurrently). A silent
+    // frame draws noise from the process's sequence: those frames are left
+    // to the calling thread afterwards, in frame order, so they draw what
+    // one thread running every frame would.
+    const long analysed = nu - (nl - 1);
+    const long workers = velmorin::frameWorkers(analysed);
+    std::vector<std::unique_ptr<FrameAnalyser>> analysers;
+    for (long k = 0; k < workers; k++) {
+        auto a = std::make_unique<FrameAnalyser>(rec, k, fftl, rows);
+        if (!a->rec.ok()) break;
+        analysers.push_back(std::move(a));
     }
-    maps.finish();
+    std::vector<char> silent(static_cast<size_t>(std::max(0L, analysed)), 0);
+    std::atomic<bool> failed{false};
+    const auto analyseFrame = [&](FrameAnalyser &a, long k, bool noise) {
+        const OwnedVector wal = stretchedWindow(prototype, f0i[static_cast<size_t>(k)]);
+        if (wal == nullptr) return false;
+        if (!refinement.analyse(a, k, wal.get(), noise)) {
+            silent[static_cast<size_t>(k - (nl - 1))] = 1;
+            return true;
+        }
+        a.largest =
+            std::max(a.largest, refinement.normalisation.frame(a.frequency.data(), a.change.data(), a.level.data()));
+        maps.keep(k, a.level.data(), a.frequency.data(), a.magnitude.data());
+        return true;
+    };
+    auto body = [&](long begin, long end, long worker) {
+        FrameAnalyser &a = *analysers[static_cast<size_t>(worker)];
+        for (long k = nl - 1 + begin; k < nl - 1 + end; k++) {
+            qvDebug(100, "refineF06", "kk = %ld / %ld\n", k, nu);
+            if (!analyseFrame(a, k, false)) failed.store(true);
+        }
+    };
+    auto finished = [&](long done) {
+        const double share = static_cast<double>(done) * 18.0 / static_cast<double>(nu - nl + 1);
+        return progress.reportOffset(static_cast<long>(qvRound(share)));
+    };
+    if (analysed > 0 && !velmorin::runFramesOnPool(analysed, static_cast<long>(analysers.size()), body, finished)) {
+        return nullptr;
+    }
+    for (long k = nl - 1; k < nu && !failed.load(); k++) {
+        if (silent[static_cast<size_t>(k - (nl - 1))] != 0 && !analyseFrame(*analysers[0], k, true)) {
+            failed.store(true);
+        }
+    }
+    double maxmmp = 0.0;
+    for (const auto &a : analysers) maxmmp = std::max(maxmmp, a->largest);
+    if (failed.load()) {
+        qvWarning("Error: refineF06\n");
+        return nullptr;
+    }
     progress.grow(18);
-
     qvDebug(1, "refineF06", "start calculation of relative noise level: %d\n", progress.current());
-    const double maxmmp = velmorin::halvo::relativeNoiseLevel(maps.pif(), maps.dpif(), fs, fftl, shiftm);
     if (!checkpoint(2)) return nullptr;
 
-    const auto w = static_cast<long>(qvRound(fs * 1.5 / 1000.0 * 0.5 / shiftm));
-    if (!velmorin::halvo::smoothNoiseLevel(maps.dpif(), maxmmp, w, progress)) return nullptr;
-    qvDebug(1, "refineF06", "start power adaptive weighting: %d\n", progress.current());
-    if (!smoothFrequency(maps.pwm(), maps.pif(), w, progress)) return nullptr;
+    // The smoothings along time: a bin's row is smoothed only where a frame
+    // reads it, from the frames around. Their shares of the running
+    // percentage go by bin, as smoothing whole rows would report them.
+    for (const long budget : {13L, 12L}) {
+        for (long b = 0; b < rows; b++) {
+            const double share = static_cast<double>(b + 1) * static_cast<double>(budget) / static_cast<double>(rows);
+            if (!progress.reportOffset(static_cast<long>(qvRound(share)))) return nullptr;
+        }
+        progress.grow(budget);
+        if (budget == 13) qvDebug(1, "refineF06", "start power adaptive weighting: %d\n", progress.current());
+    }
 
-    const qvDMatrix smmp = maps.dpif(), spfm = maps.pwm();
     velmorin::OwnedVectors out(xdvsalloc(allparam_flag ? 2 : 1));
     out->vector[0] = velmorin::zeros(nfr);
     if (allparam_flag) out->vector[1] = velmorin::zeros(nfr);
-    for (long i = 0; i < nfr; i++) {
-        const double bin0 = std::max(0.0, static_cast<double>(fftl) * f0i[i] / fs);
-        double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (long h = 1; h <= nhmx; h++) {
-            const double pos = static_cast<double>(h) * bin0;
-            const auto r = static_cast<long>(pos);
-            // A harmonic above the last bin (an unvoiced frame analysed at
-            // 160 Hz under a low ceiling) has nothing to read.
-            if (r + 1 > maps.rows() - 1) continue;
-            const double fr = pos - static_cast<double>(r);
-            const double nz = (smmp->data[r][i] + fr * (smmp->data[r + 1][i] - smmp->data[r][i])) / (h * h);
-            if (nz == 0.0) continue;
-            const double fh = (spfm->data[r][i] + fr * (spfm->data[r + 1][i] - spfm->data[r][i])) / (2.0 * pi * h);
-            s1 += fh / std::sqrt(nz);
-            s2 += 1.0 / std::sqrt(nz);
-            s3 += 1.0 / nz;
+    const double floor = maxmmp * 1e-7;
+    auto readout = [&](long begin, long end, long) {
+        for (long i = begin; i < end; i++) {
+            const auto level = [&](long b) { return [&maps, b](long j) { return maps.level(b, j); }; };
+            const auto frequencyAt = [&](long b) {
+                return smoother.frequencyAt([&](long j) { return maps.magnitude(b, j); },
+                                            [&](long j) { return maps.frequency(b, j); }, nfr, i);
+            };
+            double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            readRows(bin0[static_cast<size_t>(i)], nhmx, rows, [&](long h, long r, double fr) {
+                const double n0 = smoother.noiseAt(level(r), nfr, i, floor);
+                const double n1 = smoother.noiseAt(level(r + 1), nfr, i, floor);
+                const double nz = (n0 + fr * (n1 - n0)) / (h * h);
+                if (nz == 0.0) return;
+                const double p0 = frequencyAt(r);
+                const double p1 = frequencyAt(r + 1);
+                const double fh = (p0 + fr * (p1 - p0)) / (2.0 * pi * h);
+                s1 += fh / std::sqrt(nz);
+                s2 += 1.0 / std::sqrt(nz);
+                s3 += 1.0 / nz;
+            });
+            const bool voiced = f0raw->data[i] > 0.0;
+            out->vector[0]->data[i] = voiced && s2 != 0.0 ? s1 / s2 : 0.0;
+            if (allparam_flag) out->vector[1]->data[i] = voiced ? std::sqrt(s3) : 1.0;
         }
-        const bool voiced = f0raw->data[i] > 0.0;
-        out->vector[0]->data[i] = voiced && s2 != 0.0 ? s1 / s2 : 0.0;
-        if (allparam_flag) out->vector[1]->data[i] = voiced ? std::sqrt(s3) : 1.0;
-    }
+    };
+    auto quiet = [](long) { return true; };
+    velmorin::runFramesOnPool(nfr, velmorin::frameWorkers(nfr), readout, quiet);
     if (!checkpoint(1)) return nullptr;
     qvDebug(1, "refineF06", "done\n");
     return out.release();

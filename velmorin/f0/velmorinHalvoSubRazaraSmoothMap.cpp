@@ -3,12 +3,15 @@
 // of the channel's periods (at least the minimum span).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "base/qvBase.h"
 #include "base/qvNumber.h"
+#include "base/qvWorkers.h"
 #include "signal/filter.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -52,7 +55,68 @@ OwnedVector smoothed(qvFFTRec *rec, qvDVector b, qvDVector x)
     return OwnedVector(xdvfftfiltm(b, x, 1L << order));
 }
 
+// One worker's transform and buffers.
+struct RowWorker {
+    velmorin::WorkerFFT rec;
+    OwnedVector row, w;
+};
+
 } // namespace
+
+bool velmorin::halvo::smoothMap(qvFFTRec *fftrec, qvDMatrix map, double fs, double f0floor, long nvo, double mu,
+                                double mlim, double lambda, SharedProgress &progress)
+{
+    const double t0 = 1.0 / f0floor;
+    const double lmx = std::max(1.0, qvRound(6.0 * t0 * fs * mu));
+    const auto wl = static_cast<long>(std::pow(2.0, std::ceil(std::log2(lmx))));
+    qvDebug(50, "zsmoothmapB", "lmx = %f, wl = %f\n", lmx, static_cast<double>(wl));
+    const long cols = map->col;
+    // The span follows the channel's period down to the minimum: a running
+    // product as the rows go up.
+    std::vector<double> spans(static_cast<size_t>(map->row));
+    double g = 1.0;
+    for (double &span : spans) {
+        span = g;
+        if (mlim < t0 * mu / g * 1000.0) g *= std::pow(2.0, 1.0 / static_cast<double>(nvo));
+    }
+    // The rows on the worker pool, each worker with a transform and buffers
+    // of its own (made here, as plans may not be made concurrently).
+    std::vector<std::unique_ptr<RowWorker>> workers;
+    for (long k = 0; k < std::min(qvGetWorkerCount(), map->row); k++) {
+        auto worker = std::make_unique<RowWorker>(RowWorker{velmorin::WorkerFFT(fftrec, k),
+                                                            OwnedVector(velmorin::zeros(cols + wl)),
+                                                            OwnedVector(velmorin::zeros(cols + wl))});
+        if (!worker->rec.ok()) break;
+        workers.push_back(std::move(worker));
+    }
+    auto body = [&](long first, long last, long index) {
+        RowWorker &worker = *workers[static_cast<size_t>(index)];
+        for (long i = first; i < last; i++) {
+            std::vector<double> h;
+            for (long k = 0; k < wl; k++) {
+                const double v = std::abs(spans[static_cast<size_t>(i)] * static_cast<double>(k + 1 - wl / 2) / fs);
+                if (v < mu * 3.5 * t0) h.push_back(v);
+            }
+            const auto l = static_cast<long>(qvRound(static_cast<double>(h.size() - 1) * 0.5));
+            const OwnedVector narrow = gaussWindow(h, 1.0 - lambda, t0, mu);
+            const OwnedVector wide = gaussWindow(h, 1.0 + lambda, t0, mu);
+            const double maxmap = std::abs(*std::max_element(map->data[i], map->data[i] + cols));
+            qvDebug(50, "xvelmorinHalvo", "maxmap = %f\n", maxmap);
+            std::copy_n(map->data[i], cols, worker.row->data);
+            reciprocalFrom(smoothed(worker.rec.get(), narrow.get(), worker.row.get()).get(), l, cols, maxmap,
+                           worker.w->data, i, "tmb");
+            reciprocalFrom(smoothed(worker.rec.get(), wide.get(), worker.w.get()).get(), l, cols, maxmap, map->data[i],
+                           i, "tm");
+        }
+    };
+    auto finished = [&](long done) {
+        return progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(done) * 5.0 / map->row)));
+    };
+    velmorin::runOnPool(map->row, 1, static_cast<long>(workers.size()), body, finished);
+    if (progress.cancelled()) return false;
+    progress.grow(5);
+    return true;
+}
 
 qvDMatrix zsmoothmapB(qvFFTRec *fftrec, qvDMatrix map, double fs, double f0floor, long nvo, double mu, double mlim,
                       double lambda, qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
@@ -60,34 +124,7 @@ qvDMatrix zsmoothmapB(qvFFTRec *fftrec, qvDMatrix map, double fs, double f0floor
 {
     if (map == nullptr || map->row < 1 || map->col < 1 || !(f0floor > 0.0) || !(fs > 0.0) || nvo < 1) return nullptr;
     auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, cancel_flag);
-    const double t0 = 1.0 / f0floor;
-    const double lmx = std::max(1.0, qvRound(6.0 * t0 * fs * mu));
-    const auto wl = static_cast<long>(std::pow(2.0, std::ceil(std::log2(lmx))));
-    qvDebug(50, "zsmoothmapB", "lmx = %f, wl = %f\n", lmx, static_cast<double>(wl));
-    const long cols = map->col;
     velmorin::OwnedMatrix result(xdmclone(map));
-    OwnedVector row(velmorin::zeros(cols + wl));
-    OwnedVector w(velmorin::zeros(cols + wl));
-    double g = 1.0;
-    for (long i = 0; i < map->row; i++) {
-        std::vector<double> h;
-        for (long k = 0; k < wl; k++) {
-            const double v = std::abs(g * static_cast<double>(k + 1 - wl / 2) / fs);
-            if (v < mu * 3.5 * t0) h.push_back(v);
-        }
-        const auto l = static_cast<long>(qvRound(static_cast<double>(h.size() - 1) * 0.5));
-        const OwnedVector narrow = gaussWindow(h, 1.0 - lambda, t0, mu);
-        const OwnedVector wide = gaussWindow(h, 1.0 + lambda, t0, mu);
-        const double maxmap = std::abs(*std::max_element(map->data[i], map->data[i] + cols));
-        qvDebug(50, "xvelmorinHalvo", "maxmap = %f\n", maxmap);
-        std::copy_n(map->data[i], cols, row->data);
-        reciprocalFrom(smoothed(fftrec, narrow.get(), row.get()).get(), l, cols, maxmap, w->data, i, "tmb");
-        reciprocalFrom(smoothed(fftrec, wide.get(), w.get()).get(), l, cols, maxmap, result->data[i], i, "tm");
-
-        // The span follows the channel's period down to the minimum.
-        if (mlim < t0 * mu / g * 1000.0) g *= std::pow(2.0, 1.0 / static_cast<double>(nvo));
-        if (!progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(i + 1) * 5.0 / map->row)))) break;
-    }
-    if (!progress.cancelled()) progress.grow(5);
+    velmorin::halvo::smoothMap(fftrec, result.get(), fs, f0floor, nvo, mu, mlim, lambda, progress);
     return result.release();
 }

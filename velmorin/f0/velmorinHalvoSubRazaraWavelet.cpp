@@ -4,11 +4,14 @@
 // one inverse transform of a length that holds the whole linear
 // convolution, so the result is the channel's FIR filtering to rounding.
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "base/qvBase.h"
 #include "base/qvNumber.h"
+#include "base/qvWorkers.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -61,14 +64,19 @@ Wavelet channelWavelet(const std::vector<double> &gent, double mpv, double t0, d
     return w;
 }
 
+// One worker's transform and buffers: the channel's spectrum and its
+// output row.
+struct ChannelWorker {
+    velmorin::WorkerFFT rec;
+    std::vector<double> wre, wim, re, im;
+};
+
 } // namespace
 
-qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
-                                double mlt, qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
-                                qvBool *cancel_flag)
+bool velmorin::halvo::waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo,
+                                      double mu, double mlt, SharedProgress &progress, const ChannelRow &row)
 {
-    if (x == nullptr || x->length < 1 || nvc < 1 || nvo < 1 || !(f0floor > 0.0) || !(fs > 0.0)) return nullptr;
-    auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, cancel_flag);
+    if (x == nullptr || x->length < 1 || nvc < 1 || nvo < 1 || !(f0floor > 0.0) || !(fs > 0.0)) return false;
     const double t0 = 1.0 / f0floor;
     const double wl = std::max(1.0, qvRound(6.0 * t0 * fs * mu));
     const auto nx = static_cast<long>(std::pow(2.0, std::ceil(std::log2(wl))));
@@ -83,38 +91,76 @@ qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double
     const long n = 1L << order;
     velmorin::OwnedFFT own;
     qvFFTRec *rec = velmorin::halvo::recordOfOrder(fftrec, order, own);
-    if (rec == nullptr) return nullptr;
+    if (rec == nullptr) return false;
 
-    std::vector<double> sre(n, 0.0), sim(n, 0.0), wre(n), wim(n);
+    std::vector<double> sre(n, 0.0), sim(n, 0.0);
     std::copy_n(x->data, lmx, sre.begin());
     execFFT(rec, sre.data(), sim.data(), 0);
 
-    velmorin::OwnedMatrix pm(xdmrialloc(nvc, lmx));
+    // Channel ii's scale, a running product as the channels go up.
+    std::vector<double> mpv(static_cast<size_t>(nvc));
     const double step = std::pow(2.0, 1.0 / static_cast<double>(nvo));
-    double mpv = 1.0;
-    for (long ii = 0; ii < nvc; ii++) {
-        const Wavelet w = channelWavelet(gent, mpv, t0, mu, mlt);
-        std::fill(wre.begin(), wre.end(), 0.0);
-        std::fill(wim.begin(), wim.end(), 0.0);
-        std::copy(w.re.begin(), w.re.end(), wre.begin());
-        std::copy(w.im.begin(), w.im.end(), wim.begin());
-        execFFT(rec, wre.data(), wim.data(), 0);
-        for (long b = 0; b < n; b++) {
-            const double re = wre[b] * sre[b] - wim[b] * sim[b];
-            wim[b] = wre[b] * sim[b] + wim[b] * sre[b];
-            wre[b] = re;
-        }
-        execFFT(rec, wre.data(), wim.data(), 1);
-        const double gain = std::sqrt(mpv);
-        for (long j = 0; j < lmx; j++) {
-            pm->data[ii][j] = gain * wre[w.bias + j];
-            pm->imag[ii][j] = gain * wim[w.bias + j];
-        }
-        mpv *= step;
-        if (!progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(ii + 1) * 20.0 / nvc)))) {
-            return nullptr;
-        }
+    double scale = 1.0;
+    for (double &m : mpv) {
+        m = scale;
+        scale *= step;
     }
-    progress.grow(20);
+    // The channels on the worker pool, each worker with a transform of its
+    // own (made here, as plans may not be made concurrently).
+    std::vector<std::unique_ptr<ChannelWorker>> workers;
+    for (long k = 0; k < std::min(qvGetWorkerCount(), nvc); k++) {
+        auto w = std::make_unique<ChannelWorker>(
+            ChannelWorker{velmorin::WorkerFFT(rec, k), std::vector<double>(static_cast<size_t>(n)),
+                          std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(lmx)),
+                          std::vector<double>(static_cast<size_t>(lmx))});
+        if (!w->rec.ok()) break;
+        workers.push_back(std::move(w));
+    }
+    auto body = [&](long begin, long end, long worker) {
+        ChannelWorker &w = *workers[static_cast<size_t>(worker)];
+        for (long ii = begin; ii < end; ii++) {
+            const double m = mpv[static_cast<size_t>(ii)];
+            const Wavelet wavelet = channelWavelet(gent, m, t0, mu, mlt);
+            std::fill(w.wre.begin(), w.wre.end(), 0.0);
+            std::fill(w.wim.begin(), w.wim.end(), 0.0);
+            std::copy(wavelet.re.begin(), wavelet.re.end(), w.wre.begin());
+            std::copy(wavelet.im.begin(), wavelet.im.end(), w.wim.begin());
+            execFFT(w.rec.get(), w.wre.data(), w.wim.data(), 0);
+            for (long b = 0; b < n; b++) {
+                const double re = w.wre[b] * sre[b] - w.wim[b] * sim[b];
+                w.wim[b] = w.wre[b] * sim[b] + w.wim[b] * sre[b];
+                w.wre[b] = re;
+            }
+            execFFT(w.rec.get(), w.wre.data(), w.wim.data(), 1);
+            const double gain = std::sqrt(m);
+            for (long j = 0; j < lmx; j++) {
+                w.re[j] = gain * w.wre[wavelet.bias + j];
+                w.im[j] = gain * w.wim[wavelet.bias + j];
+            }
+            row(ii, w.re.data(), w.im.data());
+        }
+    };
+    auto finished = [&](long done) {
+        return progress.reportOffset(static_cast<long>(qvRound(static_cast<double>(done) * 20.0 / nvc)));
+    };
+    // A channel is a transform of the whole signal: one a chunk.
+    const bool ran = velmorin::runOnPool(nvc, 1, static_cast<long>(workers.size()), body, finished);
+    if (ran) progress.grow(20);
+    return ran;
+}
+
+qvDMatrix xvzMultAnalytFineCSPB(qvFFTRec *fftrec, qvDVector x, double fs, double f0floor, long nvc, long nvo, double mu,
+                                double mlt, qvVelmorinCallbackFunc call_func, void *user_data, int *current_percent,
+                                qvBool *cancel_flag)
+{
+    if (x == nullptr || x->length < 1 || nvc < 1 || nvo < 1 || !(f0floor > 0.0) || !(fs > 0.0)) return nullptr;
+    auto progress = velmorin::halvo::sharedProgress(call_func, user_data, current_percent, cancel_flag);
+    const long lmx = x->length;
+    velmorin::OwnedMatrix pm(xdmrialloc(nvc, lmx));
+    const auto keep = [&](long ii, const double *re, const double *im) {
+        std::copy_n(re, lmx, pm->data[ii]);
+        std::copy_n(im, lmx, pm->imag[ii]);
+    };
+    if (!velmorin::halvo::waveletChannels(fftrec, x, fs, f0floor, nvc, nvo, mu, mlt, progress, keep)) return nullptr;
     return pm.release();
 }

@@ -2,13 +2,16 @@
 // spectra smoothed along frequency, optionally along time, with unvoiced
 // shaping and cepstral reshaping.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/qvBase.h"
 #include "signal/iirDesign.h"
 #include "signal/iirFilter.h"
 #include "vector/vmath.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/spectrogram/velmorinRazaraBody.h"
@@ -157,6 +160,21 @@ private:
         return sgram.release();
     }
 
+    // One worker's transform, smoother and buffers; frames of one F0 (all
+    // unvoiced frames among them) share windows.
+    struct FrameWorker {
+        velmorin::WorkerFFT rec;
+        velmorin::razara::FrequencySmoother smoother;
+        std::vector<double> segment, w, wd, pws, pwd, scratch;
+        double windowT0 = NAN;
+
+        FrameWorker(qvFFTRec *given, long worker, long h, long n)
+            : rec(given, worker), smoother(rec.get()), segment(h), w(h), wd(h), pws(n), pwd(n)
+        {
+        }
+    };
+
+    // The frames on the worker pool, each writing its own row.
     bool frequencySmoothing(const std::vector<double> &signal, const std::vector<double> &f0, double step,
                             qvDMatrix sgram)
     {
@@ -167,37 +185,51 @@ private:
             lifter.resize(n_);
             velmorin::razara::safeguardLifter(n_, lifter.data());
         }
-        velmorin::razara::FrequencySmoother smoother(rec_);
-        std::vector<double> segment(h_), w(h_), wd(h_), pws(n_), pwd(n_), scratch;
-        // Frames of one F0 (all unvoiced frames among them) share windows.
-        double windowT0 = NAN;
         const long count = sgram->row;
         const double rowPower = plan_.exponent / s_.pc;
-        for (long ii = 0; ii < count; ii++) {
+        // Made here, as plans may not be made concurrently.
+        std::vector<std::unique_ptr<FrameWorker>> workers;
+        for (long k = 0; k < velmorin::frameWorkers(count); k++) {
+            auto worker = std::make_unique<FrameWorker>(rec_, k, h_, n_);
+            if (!worker->rec.ok()) break;
+            workers.push_back(std::move(worker));
+        }
+        std::atomic<bool> failed{false};
+        const auto frame = [&](FrameWorker &fw, long ii) {
             qvDebug(100, "xvelmorinBodyC03ma", "frequency smoothing: ii = %ld / %ld, f0 = %f\n", ii, count, f0[ii]);
             velmorin::razara::cutSignal(signal.data(), static_cast<long>(signal.size()),
-                                        static_cast<long>(qvRound(static_cast<double>(ii) * step)), h_, segment.data());
+                                        static_cast<long>(qvRound(static_cast<double>(ii) * step)), h_,
+                                        fw.segment.data());
             const double t0 = fs_ / f0[ii];
-            if (t0 != windowT0) {
-                velmorin::razara::singleWindow(t0, s_.eta, h_, w.data());
-                velmorin::razara::doubleWindow(w.data(), t0, blend, h_, wd.data());
-                windowT0 = t0;
+            if (t0 != fw.windowT0) {
+                velmorin::razara::singleWindow(t0, s_.eta, h_, fw.w.data());
+                velmorin::razara::doubleWindow(fw.w.data(), t0, blend, h_, fw.wd.data());
+                fw.windowT0 = t0;
             }
-            if (!velmorin::razara::powerSpectrum(rec_, segment.data(), w.data(), h_, 2.0, pws.data()) ||
-                !velmorin::razara::powerSpectrum(rec_, segment.data(), wd.data(), h_, 2.0, pwd.data()))
+            if (!velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.w.data(), h_, 2.0,
+                                                 fw.pws.data()) ||
+                !velmorin::razara::powerSpectrum(fw.rec.get(), fw.segment.data(), fw.wd.data(), h_, 2.0, fw.pwd.data()))
                 return false;
             // Both spectra are even: blend one half and mirror it.
-            velmorin::razara::doublePowerSpectrum(pws.data(), pwd.data(), n_ / 2 + 1, s_.pc, pws.data());
-            qvFFTTurn(rec_, pws.data(), nullptr);
-            if (plan_.mirror) velmorin::razara::mirrorLowSpectrum(pws.data(), n_, f0[ii], fs_, scratch);
-            if (!smoother.smooth(pws.data(), ovc_, plan_.lifter ? lifter.data() : nullptr, t0, pws.data()))
+            velmorin::razara::doublePowerSpectrum(fw.pws.data(), fw.pwd.data(), n_ / 2 + 1, s_.pc, fw.pws.data());
+            qvFFTTurn(fw.rec.get(), fw.pws.data(), nullptr);
+            if (plan_.mirror) velmorin::razara::mirrorLowSpectrum(fw.pws.data(), n_, f0[ii], fs_, fw.scratch);
+            if (!fw.smoother.smooth(fw.pws.data(), ovc_, plan_.lifter ? lifter.data() : nullptr, t0, fw.pws.data()))
                 return false;
             double *row = sgram->data[ii];
-            for (long k = 0; k <= n_ / 2; k++) row[k] = std::pow(pws[k], rowPower);
-            const double done = static_cast<double>((ii + 1) * plan_.share) / static_cast<double>(count);
-            if (!progress_.reportOffset(static_cast<long>(qvRound(done)))) return false;
-        }
-        return true;
+            for (long k = 0; k <= n_ / 2; k++) row[k] = std::pow(fw.pws[k], rowPower);
+            return true;
+        };
+        auto body = [&](long begin, long end, long worker) {
+            for (long ii = begin; ii < end && !failed.load(); ii++) {
+                if (!frame(*workers[static_cast<size_t>(worker)], ii)) failed.store(true);
+            }
+        };
+        auto finished = [&](long done) {
+            const double share = static_cast<double>(done * plan_.share) / static_cast<double>(count);
+            return !failed.load() && progress_.reportOffset(static_cast<long>(qvRound(share)));
+        };
+        return velmorin::runFramesOnPool(count, static_cast<long>(workers.size()), body, finished) && !failed.load();
     }
 
     // Unvoiced rows scaled to the powers that follow the signal's onsets,

@@ -8,6 +8,7 @@
 
 #include "base/qvBase.h"
 #include "matrix/lu.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/spectrogram/velmorinRazaraBody.h"
@@ -62,32 +63,51 @@ void velmorinReshapeSpectrogram(qvDMatrix n2sgram, long n2sgram_offset, qvDVecto
     velmorin::SharedProgress progress(callback, velmorin::ProgressKind::spectrogram, userData, currentPercent,
                                       cancelFlag);
     const long count = std::min({frame_count, n2sgram->row - n2sgram_offset, f0l->length - frame_offset});
-    std::vector<double> x(n);
-    for (long ii = 0; ii < count; ii++) {
-        qvDebug(100, "velmorinReshapeSpectrogram", "ii = %ld / %ld\n", ii, count);
-        double *row = n2sgram->data[n2sgram_offset + ii];
-        // The row in full FFT order (zeros past 2 cols - 2 when that is not
-        // a power of two); the real part of its transform is the cepstrum.
-        std::copy(row, row + cols, x.begin());
-        for (long k = 1; k < cols - 1; k++) x[l2 - k] = row[k];
-        std::fill(x.begin() + l2, x.end(), 0.0);
-        qvExecRealFFT(rec.get(), x.data(), 0);
-        const double f0 = f0l->data[frame_offset + ii];
-        // Keep the real parts, lifted below cols, as an even spectrum.
-        auto lift = [&](long k) { return k < cols ? std::min(liftCeiling, mag * pb2[k] * f0 * f0 + 1.0) : 1.0; };
-        x[0] *= lift(0);
-        x[1] *= lift(n / 2);
-        for (long k = 1; k < n / 2; k++) {
-            x[2 * k] *= lift(k);
-            x[2 * k + 1] = 0.0;
+    // The rows on the worker pool, each worker with a transform and buffer
+    // of its own (made here, as plans may not be made concurrently).
+    struct RowWorker {
+        velmorin::WorkerFFT rec;
+        std::vector<double> x;
+    };
+    std::vector<RowWorker> workers;
+    for (long k = 0; k < velmorin::frameWorkers(count); k++) {
+        RowWorker worker{velmorin::WorkerFFT(rec.get(), k), std::vector<double>(static_cast<size_t>(n))};
+        if (!worker.rec.ok()) break;
+        workers.push_back(std::move(worker));
+    }
+    auto body = [&](long begin, long end, long worker) {
+        RowWorker &w = workers[static_cast<size_t>(worker)];
+        std::vector<double> &x = w.x;
+        for (long ii = begin; ii < end; ii++) {
+            qvDebug(100, "velmorinReshapeSpectrogram", "ii = %ld / %ld\n", ii, count);
+            double *row = n2sgram->data[n2sgram_offset + ii];
+            // The row in full FFT order (zeros past 2 cols - 2 when that is
+            // not a power of two); the real part of its transform is the
+            // cepstrum.
+            std::copy(row, row + cols, x.begin());
+            for (long k = 1; k < cols - 1; k++) x[l2 - k] = row[k];
+            std::fill(x.begin() + l2, x.end(), 0.0);
+            qvExecRealFFT(w.rec.get(), x.data(), 0);
+            const double f0 = f0l->data[frame_offset + ii];
+            // Keep the real parts, lifted below cols, as an even spectrum.
+            auto lift = [&](long k) { return k < cols ? std::min(liftCeiling, mag * pb2[k] * f0 * f0 + 1.0) : 1.0; };
+            x[0] *= lift(0);
+            x[1] *= lift(n / 2);
+            for (long k = 1; k < n / 2; k++) {
+                x[2 * k] *= lift(k);
+                x[2 * k + 1] = 0.0;
+            }
+            qvExecRealFFT(w.rec.get(), x.data(), 1);
+            for (long k = 0; k < cols; k++) row[k] = (x[k] + std::fabs(x[k])) / 2.0 + 0.1;
         }
-        qvExecRealFFT(rec.get(), x.data(), 1);
-        for (long k = 0; k < cols; k++) row[k] = (x[k] + std::fabs(x[k])) / 2.0 + 0.1;
-        const double done = static_cast<double>(reshapeBudget * (ii + 1)) / static_cast<double>(count);
-        if (!progress.reportOffset(static_cast<long>(qvRound(done)))) {
-            progress.grow(reshapeBudget);
-            return;
-        }
+    };
+    auto finished = [&](long done) {
+        const double share = static_cast<double>(reshapeBudget * done) / static_cast<double>(count);
+        return progress.reportOffset(static_cast<long>(qvRound(share)));
+    };
+    if (count > 0 && !velmorin::runFramesOnPool(count, static_cast<long>(workers.size()), body, finished)) {
+        progress.grow(reshapeBudget);
+        return;
     }
     progress.grow(reshapeBudget);
     qvDebug(1, "velmorinReshapeSpectrogram", "spectrogram reshaping done\n");

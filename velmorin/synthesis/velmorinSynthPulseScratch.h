@@ -10,6 +10,7 @@
 
 #include "signal/convolve.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/synthesis/velmorinSynthPulse.h"
 #include "velmorin/velmorinSynth.h"
 
 namespace velmorin::synthesis {
@@ -19,6 +20,7 @@ namespace velmorin::synthesis {
 // form), each sized on first use.
 struct FrameSlices {
     OwnedVector noise, pulse, ratio, randomComponent;
+    std::vector<double> apRow; // a resampled aperiodicity row
 };
 
 struct PulseScratch {
@@ -32,12 +34,13 @@ struct PulseScratch {
     qv::RealFFTFilter filter;
 };
 
-// tsSynthFrameBatched on the scratch's buffers; the same output bits.
-void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset,
+// tsSynthFrameBatched on the scratch's buffers, its noise from `draws`,
+// its responses added at `placement`; the same output bits.
+void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent, double sourceFrameOffset,
                 qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
                 double f0InterpolatedRaw, double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
-                qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex);
+                qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched, qvDVector fractionalF0SpectrumBatched,
+                Draws &draws, const Placement &placement);
 
 } // namespace velmorin::synthesis
 

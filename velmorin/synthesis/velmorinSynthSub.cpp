@@ -6,6 +6,7 @@
 #include "base/qvBase.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/synthesis/velmorinSynthPulse.h"
 #include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedVector;
@@ -78,12 +79,13 @@ qvDVector xssGetGroupDelayWeight(double trbw, double cornf, double fs, long fftl
     return w;
 }
 
-qvDVector xssGetGroupDelay(qvFFTRec *fftrec, qvDVector fgdsw, qvDVector rho, double gdbw, double gdsd, double fs,
-                           long fftl)
+qvDVector velmorin::synthesis::groupDelay(qvFFTRec *fftrec, qvDVector fgdsw, qvDVector rho, double gdbw, double gdsd,
+                                          double fs, long fftl, Draws &draws)
 {
     qvDebug(100, "xssGetGroupDelay", "fftl = %ld, gdbw = %f, gdsd = %f, fs = %f\n", fftl, gdbw, gdsd, fs);
     const long half = fftl / 2;
-    OwnedVector draw(xdvrandn(half + 1));
+    OwnedVector draw(xdvalloc(half + 1));
+    draws.fill(draw.get());
     qvDVector gd = velmorin::zeros(fftl);
     for (long i = 0; i <= half; i++) {
         gd->data[i] = draw->data[i] * (rho != nullptr && i < rho->length ? rho->data[i] : 1.0);
@@ -108,6 +110,13 @@ qvDVector xssGetGroupDelay(qvFFTRec *fftrec, qvDVector fgdsw, qvDVector rho, dou
     return gd;
 }
 
+qvDVector xssGetGroupDelay(qvFFTRec *fftrec, qvDVector fgdsw, qvDVector rho, double gdbw, double gdsd, double fs,
+                           long fftl)
+{
+    velmorin::synthesis::Draws now;
+    return velmorin::synthesis::groupDelay(fftrec, fgdsw, rho, gdbw, gdsd, fs, fftl, now);
+}
+
 qvDVector xssGroupDelayToPhase(qvDVector gd, qvDVector adjd, long fftl)
 {
     const long half = fftl / 2;
@@ -125,11 +134,18 @@ qvDVector xssGroupDelayToPhase(qvDVector gd, qvDVector adjd, long fftl)
     return phase;
 }
 
+qvDVector velmorin::synthesis::randomizePhaseFilter(qvFFTRec *fftrec, qvDVector adjd, qvDVector fgdsw, qvDVector rho,
+                                                    double gdbw, double gdsd, double fs, long fftl, Draws &draws)
+{
+    OwnedVector gd(groupDelay(fftrec, fgdsw, rho, gdbw, gdsd, fs, fftl, draws));
+    return xssGroupDelayToPhase(gd.get(), adjd, fftl);
+}
+
 qvDVector xssGetRandomizePhaseFilter(qvFFTRec *fftrec, qvDVector adjd, qvDVector fgdsw, qvDVector rho, double gdbw,
                                      double gdsd, double fs, long fftl)
 {
-    OwnedVector gd(xssGetGroupDelay(fftrec, fgdsw, rho, gdbw, gdsd, fs, fftl));
-    return xssGroupDelayToPhase(gd.get(), adjd, fftl);
+    velmorin::synthesis::Draws now;
+    return velmorin::synthesis::randomizePhaseFilter(fftrec, adjd, fgdsw, rho, gdbw, gdsd, fs, fftl, now);
 }
 
 void ssRandomizePhase(qvFFTRec *fftrec, qvDVector spc, qvDVector adjd, qvDVector fgdsw, qvDVector rho, double gdbw,

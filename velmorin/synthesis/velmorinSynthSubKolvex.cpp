@@ -35,10 +35,10 @@ struct RowPair {
     double rate;
 };
 
-RowPair rowsAt(qvDMatrix m, double position)
+RowPair rowsAt(long count, double position)
 {
     const double lower = std::floor(position);
-    const long last = m->row - 1;
+    const long last = count - 1;
     RowPair rows{static_cast<long>(std::clamp(lower, 0.0, static_cast<double>(last))), -1, position - lower};
     const double upper = std::ceil(position);
     if (upper > lower && upper >= 0.0 && upper <= static_cast<double>(last)) {
@@ -71,16 +71,43 @@ void pasteBlock(qvDVector buffer, long offset, qvDVector power, qvLVector idcv, 
     }
 }
 
+// The width values at position between the rows 0 .. count - 1 that
+// rowOf(i) gives, as power, into slice; rowOf may reuse one buffer, as the
+// first row is used up before the second is asked for.
+template <class RowOf>
+void fillSlice(double *slice, long width, long count, RowOf rowOf, double position, bool dB, bool power)
+{
+    const RowPair rows = rowsAt(count, position);
+    const double *first = rowOf(rows.first);
+    for (long j = 0; j < width; j++) slice[j] = toPower(first[j], dB, power);
+    if (rows.second >= 0) {
+        const double *next = rowOf(rows.second);
+        morph(slice, width, rows.rate, [&](long j) { return toPower(next[j], dB, power); });
+    }
+}
+
 // The sgram->col values of xtsGetSpectrumSlice into slice.
 void fillSpectrumSlice(double *slice, qvDMatrix sgram, double position, bool dB, bool power)
 {
-    const long width = sgram->col;
-    const RowPair rows = rowsAt(sgram, position);
-    for (long j = 0; j < width; j++) slice[j] = toPower(sgram->data[rows.first][j], dB, power);
-    if (rows.second >= 0) {
-        const double *next = sgram->data[rows.second];
-        morph(slice, width, rows.rate, [&](long j) { return toPower(next[j], dB, power); });
+    fillSlice(
+        slice, sgram->col, sgram->row, [sgram](long i) { return sgram->data[i]; }, position, dB, power);
+}
+
+// The same of an aperiodicity spectrum, its rows resampled into rowBuffer
+// when they lie on a coarser grid.
+void fillApSlice(double *slice, const velmorin::synthesis::ApRows &rows, double position, bool dB,
+                 std::vector<double> &rowBuffer)
+{
+    if (!rows.resampled()) {
+        fillSpectrumSlice(slice, rows.ap, position, dB, false);
+        return;
     }
+    rowBuffer.resize(static_cast<size_t>(rows.ap->col));
+    const auto rowOf = [&](long i) {
+        velmorin::aperiodicity::rowOnF0Grid(rows.ap, rows.grid.apShiftMs, rows.grid.f0ShiftMs, i, rowBuffer.data());
+        return rowBuffer.data();
+    };
+    fillSlice(slice, rows.ap->col, rows.count(), rowOf, position, dB, false);
 }
 
 // The sgramLength values of xtsInterpAmplitudeRandom into out.
@@ -121,7 +148,7 @@ qvDVector xtsGetRandomComponentSliceFromSigmoidParameters(qvDMatrix sigmoidParam
                                                           double rangeMin, double rangeMax, double exponent,
                                                           double fs, long fftl)
 {
-    const RowPair rows = rowsAt(sigmoidParameters, position);
+    const RowPair rows = rowsAt(sigmoidParameters->row, position);
     auto display = [&](long row) {
         return xtaAperiodicityDisplayFast(sigmoidParameters->data[row][0], sigmoidParameters->data[row][1],
                                           rangeMin, rangeMax, 2.0 * exponent, fs, fftl);
@@ -187,10 +214,10 @@ qvDVector sized(OwnedVector &v, long n)
     return v.get();
 }
 
-void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
-                    double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset, double positionIndex,
-                    qvLVector idcv, double fs, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
-                    qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual,
+                    const velmorin::synthesis::ApRows &randomComponent, double sourceFrameOffset, qvDMatrix sgram,
+                    double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs, double vuvInterpolated,
+                    qvBool sigmoidAP, qvBool linearAP, qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
                     qvDVector fractionalF0SpectrumBatched)
 {
     const long fftl = qvGetFFTLength(fftrecDual);
@@ -206,11 +233,11 @@ void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDu
         OwnedVector sigmoidSlice;
         if (sigmoidAP) {
             sigmoidSlice.reset(
-                xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent, position, 0.0, 1.0, 2.0, fs, fftl));
+                xtsGetRandomComponentSliceFromSigmoidParameters(randomComponent.ap, position, 0.0, 1.0, 2.0, fs, fftl));
             slice = sigmoidSlice.get();
         } else {
-            slice = sized(slices.randomComponent, randomComponent->col);
-            fillSpectrumSlice(slice->data, randomComponent, position, !linearAP, false);
+            slice = sized(slices.randomComponent, randomComponent.ap->col);
+            fillApSlice(slice->data, randomComponent, position, !linearAP, slices.apRow);
         }
         qvDVector ratio = sized(slices.ratio, width);
         fillInterpAmplitudeRandom(ratio->data, slice, width);
@@ -235,7 +262,7 @@ void tsCalcFrameResponsesBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent
                                  qvDVector fractionalF0SpectrumBatched)
 {
     velmorin::synthesis::FrameSlices slices;
-    frameResponses(slices, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset, positionIndex,
+    frameResponses(slices, fftrecDual, {randomComponent, {}}, sourceFrameOffset, sgram, sgramFrameOffset, positionIndex,
                    idcv, fs, vuvInterpolated, sigmoidAP, linearAP, powerFlag, zpFlag, spectrumBufferBatched,
                    fractionalF0SpectrumBatched);
 }
@@ -273,13 +300,21 @@ struct Excitation {
     qvDVector excited;
 };
 
-void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool unvoiced, qvDVector synthesisOut,
-                 long outputBufferIndex)
+// Adds response into the placement's span of its output.
+void place(qvDVector response, const velmorin::synthesis::Placement &to)
+{
+    const long from = std::max(to.at, to.begin);
+    const long until = std::min({to.at + response->length, to.end, to.out->length});
+    if (from < until) dvadd(to.out, from, response, from - to.at, until - from, 1);
+}
+
+void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool unvoiced,
+                 velmorin::synthesis::Draws &draws, const velmorin::synthesis::Placement &to)
 {
     if (unvoiced) {
         const long length = std::max(noiseSize, 3L);
         qvDVector excitation = sized(scratch.samples, length);
-        dvrandn(excitation);
+        draws.fill(excitation);
         double mean = 0.0;
         for (long i = 0; i < length; i++) mean += excitation->data[i];
         mean /= static_cast<double>(length);
@@ -291,12 +326,18 @@ void olaResponse(Excitation &scratch, qvDVector response, long noiseSize, qvBool
                                 {excited->data, static_cast<size_t>(excited->length)})) {
             return;
         }
-        dvpaste(synthesisOut, excited, outputBufferIndex, excited->length, 1);
+        place(excited, to);
         return;
     }
     const double gain = noiseSize < 1 ? 1.0 : std::sqrt(static_cast<double>(noiseSize));
     for (long i = 0; i < response->length; i++) response->data[i] *= gain;
-    dvpaste(synthesisOut, response, outputBufferIndex, response->length, 1);
+    place(response, to);
+}
+
+// The whole of out.
+velmorin::synthesis::Placement wholeOutput(qvDVector out, long at)
+{
+    return {out, at, 0, out->length};
 }
 
 } // namespace
@@ -313,7 +354,8 @@ void tsOLAResponse(qvDVector response, long noiseSize, qvBool unvoiced, qvDVecto
     OwnedVector samples(xdvalloc(0)), excited(xdvalloc(response->length));
     qv::RealFFTFilter filter;
     Excitation scratch{samples, filter, excited.get()};
-    olaResponse(scratch, response, noiseSize, unvoiced, synthesisOut, outputBufferIndex);
+    velmorin::synthesis::Draws now;
+    olaResponse(scratch, response, noiseSize, unvoiced, now, wholeOutput(synthesisOut, outputBufferIndex));
 }
 
 velmorin::synthesis::PulseScratch::PulseScratch(long length)
@@ -321,13 +363,12 @@ velmorin::synthesis::PulseScratch::PulseScratch(long length)
 {
 }
 
-void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
+void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent,
                                      double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
                                      double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
                                      double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                                      qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
-                                     qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut,
-                                     long outputBufferIndex)
+                                     qvDVector fractionalF0SpectrumBatched, Draws &draws, const Placement &placement)
 {
     const char *name = "tsSynthFrameBatched";
     const long fftl = qvGetFFTLength(fftrecDual);
@@ -341,11 +382,11 @@ void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual
     qvDebug(100, name, "call tsRunDCRemover\n");
     removeDC(fs, f0InterpolatedRaw, pulse, scratch.dcWindow);
     qvDebug(100, name, "call tsOLAResponse for voiced\n");
-    olaResponse(excitation, pulse, noiseSize, 0, synthesisOut, outputBufferIndex);
+    olaResponse(excitation, pulse, noiseSize, 0, draws, placement);
     qvDVector noise = scratch.noise.get();
     std::copy_n(spectrumBufferBatched->data + fftl, fftl, noise->data);
     qvDebug(100, name, "call tsOLAResponse for unvoiced\n");
-    olaResponse(excitation, noise, noiseSize, 1, synthesisOut, outputBufferIndex);
+    olaResponse(excitation, noise, noiseSize, 1, draws, placement);
 }
 
 void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double sourceFrameOffset, qvDMatrix sgram,
@@ -355,10 +396,11 @@ void tsSynthFrameBatched(qvFFTRec *fftrecDual, qvDMatrix randomComponent, double
                          qvDVector fractionalF0SpectrumBatched, qvDVector synthesisOut, long outputBufferIndex)
 {
     velmorin::synthesis::PulseScratch scratch(qvGetFFTLength(fftrecDual));
-    velmorin::synthesis::synthFrame(scratch, fftrecDual, randomComponent, sourceFrameOffset, sgram, sgramFrameOffset,
-                                    positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated, noiseSize, sigmoidAP,
-                                    linearAP, powerFlag, zpFlag, spectrumBufferBatched, fractionalF0SpectrumBatched,
-                                    synthesisOut, outputBufferIndex);
+    velmorin::synthesis::Draws now;
+    velmorin::synthesis::synthFrame(scratch, fftrecDual, {randomComponent, {}}, sourceFrameOffset, sgram,
+                                    sgramFrameOffset, positionIndex, idcv, fs, f0InterpolatedRaw, vuvInterpolated,
+                                    noiseSize, sigmoidAP, linearAP, powerFlag, zpFlag, spectrumBufferBatched,
+                                    fractionalF0SpectrumBatched, now, wholeOutput(synthesisOut, outputBufferIndex));
 }
 
 void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, qvDMatrix randomComponent,
@@ -451,10 +493,11 @@ void fillFractionalF0Spectrum(double *packed, long fftl, double fractionalIndex)
 // values are real: each becomes the sign of the filter's real part there,
 // so every bin keeps unit magnitude; the other bins keep their complex
 // values.
-void randomPhasePacked(const VelmorinSynthInfoKolvex *info, double delsp, double *packed)
+void randomPhasePacked(const VelmorinSynthInfoKolvex *info, double delsp, velmorin::synthesis::Draws &draws,
+                       double *packed)
 {
-    OwnedVector filter(xssGetRandomizePhaseFilter(info->fftrec, info->adjd, info->fgw, info->rho, info->gdbw, delsp,
-                                                  info->fs, info->fftl));
+    OwnedVector filter(velmorin::synthesis::randomizePhaseFilter(info->fftrec, info->adjd, info->fgw, info->rho,
+                                                                 info->gdbw, delsp, info->fs, info->fftl, draws));
     const long half = info->fftl / 2;
     packed[0] = filter->data[0] < 0.0 ? -1.0 : 1.0;
     packed[1] = filter->data[half] < 0.0 ? -1.0 : 1.0;
@@ -475,6 +518,13 @@ qvDVector xtsCalcFractionalF0Spectrum(long fftl, double fractionalIndex)
 
 void tsUpdateFractionalF0SpectrumBuffer(VelmorinSynthInfoKolvex *info, double fractionalIndex, double delsp)
 {
+    velmorin::synthesis::Draws now;
+    velmorin::synthesis::updateFractionalBuffer(info, fractionalIndex, delsp, now);
+}
+
+void velmorin::synthesis::updateFractionalBuffer(VelmorinSynthInfoKolvex *info, double fractionalIndex, double delsp,
+                                                 Draws &draws)
+{
     const char *name = "tsUpdateFractionalF0SpectrumBuffer";
     qvDVector buffer = info->fractionalF0SpectrumBatched;
     if (buffer == nullptr) return;
@@ -486,7 +536,7 @@ void tsUpdateFractionalF0SpectrumBuffer(VelmorinSynthInfoKolvex *info, double fr
     if (info->rpFlag) {
         qvDebug(100, name, "call ssRandomizePhase\n");
         OwnedVector filter(xdvalloc(fftl));
-        randomPhasePacked(info, delsp, filter->data);
+        randomPhasePacked(info, delsp, draws, filter->data);
         qvMultRealFFT(info->fftrec, buffer->data, filter->data);
     }
     qvDebug(100, name, "call two dvpaste\n");

@@ -101,6 +101,33 @@ TEST_F(GeneratorOnGtk, ADroppedFileIsConverted)
     EXPECT_TRUE(std::filesystem::exists(dir / "a.vlf"));
 }
 
+// The add-file chooser is GTK's file chooser under the program's own title.
+TEST_F(GeneratorOnGtk, TheAddFileChooserIsTitledForTheUser)
+{
+    std::string title;
+    gtk.simulateDialog([&](GtkDialog *dialog) {
+        title = gtk_window_get_title(GTK_WINDOW(dialog));
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+    });
+    vlfWindowAddFileCB(window->addFileItem, window);
+    EXPECT_EQ(title, "Add File");
+    EXPECT_TRUE(window->files.empty());
+}
+
+// The "Analysis" check box is as wide as its box and title, so its focus
+// frame is too, not as wide as the window.
+TEST_F(GeneratorOnGtk, TheAnalysisCheckBoxIsAsWideAsItsContent)
+{
+    GtkWidget *box = gtk.widget(qvGetWindowHandle(window->analysisCheckBox));
+    GtkWidget *bar = gtk.widget(qvGetWindowHandle(window->totalProgressBar));
+    ASSERT_TRUE(run([&] { return gtk_widget_get_mapped(box) && gtk_widget_get_allocated_width(bar) > 1; }));
+    int natural = 0;
+    gtk_widget_get_preferred_width(box, nullptr, &natural);
+    EXPECT_EQ(gtk_widget_get_allocated_width(box), natural);
+    // The progress bar below it spans the window.
+    EXPECT_LT(natural, gtk_widget_get_allocated_width(bar) / 2);
+}
+
 // Each tab of a window that has converted a file. The file is listed by a
 // name relative to the working folder, so that no scratch path shows; the
 // Benchmark tab is shot before the run, whose timings it would show.

@@ -1,0 +1,170 @@
+// The files a run will write, checked before the first stage: a run that
+// cannot write its result, or would overwrite its own input, ends before it
+// does any work.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/qvBase.h"
+#include "main/velmorinTool.h"
+
+namespace {
+
+// A file the run writes, the words its messages begin with, and the one
+// input it may replace: the setup file that -iparam read whole at the start
+// may be written back.
+struct RunFile {
+    const char *path;
+    const char *message;
+    const char *rewrites = nullptr;
+};
+
+bool firstGeneration(const VelmorinCond &s)
+{
+    return s.lx1_flag || s.razara_flag;
+}
+
+// A synthesis: neither a parameter file nor analysis files are asked for.
+bool writesWave(const VelmorinCond &s, const VelmorinToolRun &run)
+{
+    return !velmorinIsVLFName(run.outputFile) && !s.ana_flag && !s.src_flag;
+}
+
+// The outputs of the road (velmorinRunRoad) at these options, with the
+// messages of its write failures. Two parameter files are refused before
+// anything is written.
+std::vector<RunFile> outputsOf(const VelmorinCond &s, const VelmorinToolRun &run)
+{
+    std::vector<RunFile> outputs;
+    const bool outputVLF = velmorinIsVLFName(run.outputFile), inputVLF = velmorinIsVLFName(run.inputFile);
+    if (outputVLF && inputVLF) return outputs;
+    // -src writes the F0 files of an F0 analysis, which needs a wave.
+    const bool analysesWave = !inputVLF && !s.syn_flag;
+    if (s.src_flag && analysesWave) {
+        outputs.push_back({run.outputFile, "velmorin: can't write F0 file: "});
+        if (velmorinNamed(s.f0infofile)) {
+            outputs.push_back({s.f0infofile, "velmorin: can't write F0 information file: "});
+        }
+        // The first generation has neither tuned F0 nor voicing.
+        if (!firstGeneration(s) && velmorinNamed(s.tunedf0file)) {
+            outputs.push_back({s.tunedf0file, "velmorin: can't write Tuned-F0 file: "});
+        }
+        if (!firstGeneration(s) && velmorinNamed(s.vuvfile)) {
+            outputs.push_back({s.vuvfile, "velmorin: can't write V/UV file: "});
+        }
+    }
+    if (outputVLF) {
+        outputs.push_back({run.outputFile, "velmorin: cannot open VLF file: "});
+    } else if (s.ana_flag) {
+        outputs.push_back({run.outputFile, "velmorin: can't write analysis file: "});
+        if (velmorinNamed(s.apfile)) outputs.push_back({s.apfile, "velmorin: can't write aperiodic energy file: "});
+    } else if (writesWave(s, run)) {
+        outputs.push_back({run.outputFile, "velmorin: can't write wave file: "});
+    }
+    if (toolFlags.oparam[0] != '\0') {
+        outputs.push_back({toolFlags.oparam, "velmorin: can't write setup file: ", toolFlags.iparam});
+    }
+    return outputs;
+}
+
+// The files the run reads: its input, the input setup file and every named
+// file that is not one of its outputs.
+std::vector<const char *> inputsOf(const VelmorinCond &s, const VelmorinToolRun &run,
+                                   const std::vector<RunFile> &outputs)
+{
+    std::vector<const char *> inputs = {run.inputFile};
+    if (toolFlags.iparam[0] != '\0') inputs.push_back(toolFlags.iparam);
+    for (const char *path : {s.f0file, s.f0infofile, s.tunedf0file, s.vuvfile, s.apfile}) {
+        // An option's file is an output when its very name is listed there.
+        bool written = false;
+        for (const RunFile &output : outputs) written = written || output.path == path;
+        if (velmorinNamed(path) && !written) inputs.push_back(path);
+    }
+    return inputs;
+}
+
+// The names the audio and file writers take for the standard output.
+bool standardStream(const char *path)
+{
+    const std::string base = std::filesystem::path(path).filename().string();
+    return base == "-" || base == "stdout";
+}
+
+// Why the file cannot be written, as an error number; 0 when it can. A
+// new file goes to a temporary in the target's folder that then takes the
+// name; a write-protected file is refused as the shell refuses it, also
+// for a user whom permissions do not bind.
+int whyUnwritable(const char *path, const struct stat *existing)
+{
+    if (existing != nullptr) {
+        if (S_ISDIR(existing->st_mode)) return EISDIR;
+        if (access(path, W_OK) != 0) return errno;
+        // Devices and FIFOs are written directly.
+        if (!S_ISREG(existing->st_mode)) return 0;
+        if ((existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    }
+    std::error_code error;
+    // A link is replaced behind it, in the folder of the file it leads to.
+    std::filesystem::path target = existing != nullptr ? std::filesystem::canonical(path, error) : path;
+    if (error) target = path;
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+[[noreturn]] void refuse(const RunFile &output, const std::string &why)
+{
+    qvError(1, "%s%s: %s\n", output.message, output.path, why.c_str());
+    std::exit(1);
+}
+
+void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
+{
+    if (standardStream(output.path)) return;
+    struct stat existing {};
+    const bool exists = stat(output.path, &existing) == 0;
+    if (!exists && errno != ENOENT) refuse(output, std::strerror(errno));
+    if (const int why = whyUnwritable(output.path, exists ? &existing : nullptr)) refuse(output, std::strerror(why));
+    if (!exists || !S_ISREG(existing.st_mode)) return;
+    // The same file under any name or link.
+    for (const char *input : inputs) {
+        if (input == output.rewrites) continue;
+        struct stat read {};
+        if (stat(input, &read) == 0 && read.st_dev == existing.st_dev && read.st_ino == existing.st_ino) {
+            refuse(output, std::string("it is the input file ") + input);
+        }
+    }
+}
+
+// The suffixes of audio formats other than WAV.
+bool otherAudioSuffix(const char *path)
+{
+    static const char *const suffixes[] = {".aac",  ".aif", ".aifc", ".aiff", ".amr", ".au",  ".caf",
+                                           ".flac", ".m4a", ".mp2",  ".mp3",  ".oga", ".ogg", ".opus",
+                                           ".raw",  ".snd", ".w64",  ".wma",  ".wv"};
+    const std::string suffix = std::filesystem::path(path).extension().string();
+    for (const char *other : suffixes) {
+        if (qvStrCaseCmp(suffix.c_str(), other) == 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void velmorinCheckOutputs(const VelmorinToolRun &run)
+{
+    const std::vector<RunFile> outputs = outputsOf(cond, run);
+    const std::vector<const char *> inputs = inputsOf(cond, run, outputs);
+    for (const RunFile &output : outputs) checkWritable(output, inputs);
+    // The tool writes audio through the WAV writer unless told otherwise.
+    if (writesWave(cond, run) && qvStrCaseCmp(cond.output_plugin, "output_wav") == 0 &&
+        otherAudioSuffix(run.outputFile)) {
+        qvWarning("velmorin: %s is written as a WAV file, whatever its name says\n", run.outputFile);
+    }
+}

@@ -1,0 +1,155 @@
+// The files a run will write are checked before any work: a run that cannot
+// write one, or would write over a file it reads, ends at once with status 1
+// and the message of that write, and changes nothing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/main/tool_test_util.h"
+
+namespace {
+
+using namespace tooltest;
+
+// A long input: had the run started its analysis, it would take many
+// seconds.
+class RunOutputs : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        input = new ScratchDir;
+        writeVowel(*input / "long.wav", 125.0, 10.0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete input;
+        input = nullptr;
+    }
+    void SetUp() override
+    {
+        std::filesystem::copy_file(*input / "long.wav", dir / "in.wav");
+        original = fileText(dir / "in.wav");
+        std::filesystem::create_directory(dir / "folder");
+        std::ofstream(dir / "kept.txt") << "an earlier file\n";
+    }
+
+    // Runs the tool on the case; it must end within a second, before any
+    // stage, with status 1 and the message, leaving every file as it was.
+    void expectRefusedAtOnce(const std::vector<std::string> &args, const std::string &message)
+    {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = runTool(dir, args);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        EXPECT_EQ(outcome.err, message);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_EQ(fileText(dir / "in.wav"), original);
+        EXPECT_EQ(fileText(dir / "kept.txt"), "an earlier file\n");
+    }
+
+    static ScratchDir *input;
+    ScratchDir dir;
+    std::string original;
+};
+
+ScratchDir *RunOutputs::input = nullptr;
+
+TEST_F(RunOutputs, AnOutputThatCannotBeCreatedEndsTheRunBeforeItsWork)
+{
+    const std::string noFolder = ": No such file or directory\n";
+    expectRefusedAtOnce({"-q", "in.wav", "/nonexistent/o.wav"},
+                        "velmorin: can't write wave file: /nonexistent/o.wav" + noFolder);
+    // Without -q too: no progress, no stage.
+    // The file arguments are named as absolute paths.
+    expectRefusedAtOnce({"in.wav", "missing/o.wav"},
+                        "velmorin: can't write wave file: " + dir / "missing/o.wav" + noFolder);
+    expectRefusedAtOnce({"-q", "in.wav", "folder"},
+                        "velmorin: can't write wave file: " + dir / "folder" + ": Is a directory\n");
+    expectRefusedAtOnce({"-q", "in.wav", "missing/o.vlf"},
+                        "velmorin: cannot open VLF file: " + dir / "missing/o.vlf" + noFolder);
+    expectRefusedAtOnce({"-q", "-ana", "in.wav", "folder/"},
+                        "velmorin: can't write analysis file: " + dir / "folder/" + ": Is a directory\n");
+    expectRefusedAtOnce({"-q", "-ana", "-apfile", "missing/ap.bin", "in.wav", "sg.bin"},
+                        "velmorin: can't write aperiodic energy file: missing/ap.bin" + noFolder);
+    expectRefusedAtOnce({"-q", "-src", "in.wav", "missing/f0.txt"},
+                        "velmorin: can't write F0 file: " + dir / "missing/f0.txt" + noFolder);
+    expectRefusedAtOnce({"-q", "-src", "-f0infofile", "kept.txt/x", "in.wav", "f0.txt"},
+                        "velmorin: can't write F0 information file: kept.txt/x: Not a directory\n");
+    expectRefusedAtOnce({"-q", "-src", "-tunedf0file", "missing/t.txt", "in.wav", "f0.txt"},
+                        "velmorin: can't write Tuned-F0 file: missing/t.txt" + noFolder);
+    expectRefusedAtOnce({"-q", "-src", "-vuvfile", "folder", "in.wav", "f0.txt"},
+                        "velmorin: can't write V/UV file: folder: Is a directory\n");
+    expectRefusedAtOnce({"-q", "-oparam", "missing/setup", "in.wav", "o.wav"},
+                        "velmorin: can't write setup file: missing/setup" + noFolder);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.wav"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "sg.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "f0.txt"));
+}
+
+TEST_F(RunOutputs, AWriteProtectedOutputIsRefusedAsTheShellRefusesIt)
+{
+    ASSERT_EQ(chmod((dir / "kept.txt").c_str(), 0444), 0);
+    expectRefusedAtOnce({"-q", "in.wav", "kept.txt"},
+                        "velmorin: can't write wave file: " + dir / "kept.txt" + ": Permission denied\n");
+    expectRefusedAtOnce({"-q", "-src", "-vuvfile", "kept.txt", "in.wav", "f0.txt"},
+                        "velmorin: can't write V/UV file: kept.txt: Permission denied\n");
+    // Through a link too: the file behind it would be replaced.
+    std::filesystem::create_symlink("kept.txt", dir / "link.wav");
+    expectRefusedAtOnce({"-q", "in.wav", "link.wav"},
+                        "velmorin: can't write wave file: " + dir / "link.wav" + ": Permission denied\n");
+}
+
+TEST_F(RunOutputs, AnOutputThatIsTheInputIsRefused)
+{
+    std::filesystem::create_hard_link(dir / "in.wav", dir / "hard.wav");
+    std::filesystem::create_symlink("in.wav", dir / "soft.wav");
+    std::ofstream(dir / "f0.txt") << "120\n";
+    std::ofstream(dir / "setup.txt") << "shift 5\n";
+    const std::string in = dir / "in.wav";
+    const std::string isInput = ": it is the input file ";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-q", "-ana", "in.wav", "in.wav"}, "velmorin: can't write analysis file: " + in + isInput + in + "\n"},
+        {{"-q", "in.wav", "./in.wav"}, "velmorin: can't write wave file: " + in + isInput + in + "\n"},
+        {{"-q", "in.wav", "hard.wav"}, "velmorin: can't write wave file: " + dir / "hard.wav" + isInput + in + "\n"},
+        {{"-q", "in.wav", "soft.wav"}, "velmorin: can't write wave file: " + dir / "soft.wav" + isInput + in + "\n"},
+        {{"-q", "-iparam", "setup.txt", "in.wav", "setup.txt"},
+         "Input Parameter File: setup.txt\nvelmorin: can't write wave file: " + dir / "setup.txt" + isInput +
+             "setup.txt\n"},
+        {{"-q", "-oparam", "in.wav", "in.wav", "o.wav"},
+         "velmorin: can't write setup file: in.wav" + isInput + in + "\n"},
+        {{"-q", "-ana", "-apfile", "hard.wav", "in.wav", "sg.bin"},
+         "velmorin: can't write aperiodic energy file: hard.wav" + isInput + in + "\n"},
+        {{"-q", "-ana", "-f0file", "f0.txt", "-apfile", "f0.txt", "in.wav", "sg.bin"},
+         "velmorin: can't write aperiodic energy file: f0.txt" + isInput + "f0.txt\n"},
+    };
+    for (const auto &[args, message] : cases) expectRefusedAtOnce(args, message);
+    EXPECT_EQ(fileText(dir / "f0.txt"), "120\n");
+}
+
+// What the checks let through: new files, files that can be replaced,
+// devices, and an input setup file written back.
+TEST_F(RunOutputs, WritableOutputsPass)
+{
+    writeVowel(dir / "short.wav", 125.0, 0.3);
+    std::ofstream(dir / "setup.txt") << "shift 5\n";
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"-q", "-iparam", "setup.txt", "-oparam", "setup.txt", "short.wav", "kept.txt"},
+             {"-q", "-shift", "5", "-src", "-vuvfile", "/dev/null", "short.wav", "folder/f0.txt"},
+         }) {
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+    }
+    EXPECT_EQ(fileText(dir / "kept.txt").substr(0, 4), "RIFF");
+    EXPECT_TRUE(contains(fileText(dir / "setup.txt"), "shift 5"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "folder/f0.txt"));
+}
+
+} // namespace
