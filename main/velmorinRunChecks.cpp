@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
 #include "velmorin/velmorinBody.h"
@@ -26,18 +23,6 @@ bool finite(const double *values, long count)
         if (!std::isfinite(values[i])) return false;
     }
     return true;
-}
-
-// The memory the process can have: the lower of physical memory and its
-// address-space limit.
-double availableBytes()
-{
-    double bytes = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
-    }
-    return bytes;
 }
 
 void checkFFTLength(long length, const char *what, const char *advice)
@@ -136,14 +121,7 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     const double n = static_cast<double>(samples), bytes = sizeof(double);
     // The signal and the F0 analysis's copies of it.
     double peak = 2.0 * n * bytes;
-    if (s.razara_flag) {
-        // The wavelet analysis of the first-generation F0: a complex matrix
-        // and some eight real ones, of 24 channels an octave by the samples
-        // of a rate decimated to some six times the F0 ceiling.
-        const double channels = std::ceil(std::log2(s.upper_f0 / s.lower_f0) * 24.0);
-        const double decimation = 3.0 * std::max(1.0, std::floor(s.samp_freq / (6.3 * s.upper_f0)));
-        peak += channels * (n / decimation) * (2.0 + 8.0) * bytes;
-    }
+    if (s.razara_flag) peak += velmorin::limits::firstGenerationF0Bytes(n, s.samp_freq, s.lower_f0, s.upper_f0);
     if (s.src_flag) return peak;
     const double frames = n / (s.shift * s.samp_freq / 1000.0) + 1.0;
     const double spectrogram = frames * static_cast<double>(velmorinSpectrogramFFTLength(s) / 2 + 1) * bytes;
@@ -166,7 +144,7 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
 
 void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples)
 {
-    const double needed = velmorinPeakBytes(s, samples), available = availableBytes();
+    const double needed = velmorinPeakBytes(s, samples), available = qv::availableMemoryBytes();
     if (needed <= available) return;
     qvError(1,
             "velmorin: the analysis of %ld samples needs about %.0f MB, more than the %.0f MB available; "
@@ -185,8 +163,8 @@ void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)
     }
     // The wave and its copy for writing.
     const double needed = 2.0 * samples * static_cast<double>(sizeof(double));
-    if (needed > availableBytes()) {
+    if (!qv::fitsInMemory(needed)) {
         qvError(1, "velmorin: the synthesised wave of %.0f samples needs %.0f MB, more than the %.0f MB available\n",
-                samples, needed / 1e6, availableBytes() / 1e6);
+                samples, needed / 1e6, qv::availableMemoryBytes() / 1e6);
     }
 }
