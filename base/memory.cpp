@@ -1,21 +1,30 @@
 #include "base/qvMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "base/qvDebug.h"
 
 namespace {
 
 std::atomic<int> mallocExitFlag{1};
+thread_local bool throwingAllocations = false;
 
-// Applies the failure rule: fatal while the exit flag is on (qvError returns
-// only when an exit hook does), silent otherwise. Always answers null.
+// Applies the failure rule: a throw inside a ThrowingAllocations scope;
+// else fatal while the exit flag is on (qvError returns only when an exit
+// hook does), silent otherwise. Answers null when it returns.
 void *allocationFailed(const char *verb, size_t bytes)
 {
+    if (throwingAllocations) throw std::bad_alloc();
     if (mallocExitFlag.load(std::memory_order_relaxed) != 0) {
         qvError(-1, "Can't %s %zu bytes\n", verb, bytes);
     }
@@ -39,17 +48,15 @@ T **matAlloc(int row, int col)
 {
     const size_t rows = row < 1 ? 1 : static_cast<size_t>(row);
     const size_t cols = col < 1 ? 1 : static_cast<size_t>(col);
-    auto **mat = static_cast<T **>(xqvMallocArray(rows, sizeof(T *)));
+    // The row pointers go again when the block fails, by a null or a throw.
+    std::unique_ptr<T *[], decltype(&free)> mat(static_cast<T **>(xqvMallocArray(rows, sizeof(T *))), &free);
     if (mat == nullptr) return nullptr;
     size_t elements;
     if (__builtin_mul_overflow(rows, cols, &elements)) elements = SIZE_MAX;
     auto *block = static_cast<T *>(xqvMallocArray(elements, sizeof(T)));
-    if (block == nullptr) {
-        free(mat);
-        return nullptr;
-    }
+    if (block == nullptr) return nullptr;
     for (size_t i = 0; i < rows; i++) mat[i] = block + i * cols;
-    return mat;
+    return mat.release();
 }
 
 template <class T>
@@ -107,6 +114,38 @@ void _xqvFree(void *block)
 void qvSetMallocExitFlag(int flag)
 {
     mallocExitFlag.store(flag, std::memory_order_relaxed);
+}
+
+double qv::availableMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    double bytes = pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize)
+                                             : static_cast<double>(PTRDIFF_MAX);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
+    }
+    return bytes;
+}
+
+bool qv::fitsInMemory(double bytes)
+{
+    return bytes >= 0.0 && bytes <= availableMemoryBytes();
+}
+
+qv::ThrowingAllocations::ThrowingAllocations(bool on) : before_(throwingAllocations)
+{
+    throwingAllocations = before_ || on;
+}
+
+qv::ThrowingAllocations::~ThrowingAllocations()
+{
+    throwingAllocations = before_;
+}
+
+bool qv::ThrowingAllocations::active()
+{
+    return throwingAllocations;
 }
 
 char **xqvCMatAlloc(int row, int col) { return matAlloc<char>(row, col); }

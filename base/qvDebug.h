@@ -57,7 +57,9 @@ int qvGetDebugLevel(void);
 int qvSetWarningFlag(int flag);
 int qvSetMessageFlag(int flag);
 int qvSetDebugStdout(int flag);
-void qvSetPrintFunc(qvPrintFunc func);
+// C linkage: applications of the engine API reach it from C (the API's
+// header declares it with its contract).
+extern "C" void qvSetPrintFunc(qvPrintFunc func);
 
 void qvSetStdFiles(FILE *in, FILE *out, FILE *err);
 FILE *qvGetStdin(void);

@@ -6,14 +6,52 @@
 // Every allocation of the system goes through these functions. A failed
 // allocation prints "Can't malloc N bytes" and ends the process through
 // qvExit, unless the memory-failure exit flag is 0, in which case it returns
-// null silently. Requests of zero bytes or less allocate one byte. Blocks are
-// plain malloc blocks: callers may release them with free().
+// null silently; on a thread inside a qv::ThrowingAllocations scope it
+// throws std::bad_alloc instead, whatever the flag. Requests of zero bytes
+// or less allocate one byte. Blocks are plain malloc blocks: callers may
+// release them with free().
 
 void *xqvMalloc(int size);
 void *xqvRealloc(void *block, int size);
 char *xqvStrClone(const char *string);
 void _xqvFree(void *block);
+// The process-wide rule (1, the default: print and exit; 0: null).
 void qvSetMallocExitFlag(int flag);
+
+namespace qv {
+
+// The memory the process can have: the lower of the physical memory and its
+// address-space limit (a size the system does not tell counts as
+// unbounded).
+double availableMemoryBytes();
+// Whether a request of `bytes` (0 or more) fits in it: a larger one could
+// only fail.
+bool fitsInMemory(double bytes);
+
+// The failure rule of one thread, for a library whose caller must never be
+// ended: while a scope lives on a thread, that thread's failed allocations
+// throw std::bad_alloc (as operator new does), neither printing nor ending
+// the process, so that the work unwinds through its owners to the one place
+// that answers the caller. Scopes nest; the rule of other threads, and the
+// process-wide flag, do not change. Work handed to the worker pool carries
+// the rule of the thread that handed it over. The cost falls on failures
+// only: a successful allocation does not look at the rule.
+class ThrowingAllocations {
+public:
+    // on = false leaves the thread's rule as it is (for a rule handed over).
+    explicit ThrowingAllocations(bool on = true);
+    ~ThrowingAllocations();
+    ThrowingAllocations(const ThrowingAllocations &) = delete;
+    ThrowingAllocations &operator=(const ThrowingAllocations &) = delete;
+
+    // Whether the calling thread's failed allocations throw.
+    static bool active();
+
+private:
+    bool before_;
+};
+
+} // namespace qv
 
 // Releases a block held in a pointer variable and clears the variable.
 #define xqvFree(p) \

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/qvMemory.h"
 #include "platform/processors.h"
 
 namespace {
@@ -40,6 +42,11 @@ struct Job {
     std::atomic<bool> stopped{false};
     std::vector<char> finished; // per chunk
     long helpersInside = 0;     // helpers counted in that have not left yet
+    // The handing thread's allocation rule, which its chunks keep on every
+    // thread, and the first exception a chunk threw: it stops the job and
+    // is thrown again on the handing thread once every helper has left.
+    bool throwingAllocations = qv::ThrowingAllocations::active();
+    std::exception_ptr failure;
 };
 
 class Pool {
@@ -60,18 +67,26 @@ public:
             const long done = std::min(job.count, prefix * job.chunk);
             if (done <= reported || job.stopped.load()) return;
             reported = done;
-            if (progress != nullptr && !progress(done, progressData)) job.stopped.store(true);
+            try {
+                if (progress != nullptr && !progress(done, progressData)) job.stopped.store(true);
+            } catch (...) {
+                fail(job);
+            }
         };
         const auto advance = [&]() {
             while (prefix < job.chunks && job.finished[static_cast<size_t>(prefix)] != 0) prefix++;
         };
-        for (long c; (c = claim(job)) >= 0;) {
-            runChunk(job, c, 0);
-            {
-                std::lock_guard lock(mutex_);
-                advance();
+        try {
+            for (long c; (c = claim(job)) >= 0;) {
+                runChunk(job, c, 0);
+                {
+                    std::lock_guard lock(mutex_);
+                    advance();
+                }
+                report();
             }
-            report();
+        } catch (...) {
+            fail(job);
         }
         if (shared) {
             std::unique_lock lock(mutex_);
@@ -89,6 +104,7 @@ public:
             }
             job_ = nullptr;
         }
+        if (job.failure) std::rethrow_exception(job.failure);
         return !job.stopped.load() && prefix == job.chunks;
     }
 
@@ -106,6 +122,16 @@ private:
         if (job.stopped.load(std::memory_order_relaxed)) return -1;
         const long c = job.next.fetch_add(1);
         return c < job.chunks ? c : -1;
+    }
+
+    // Records the exception being handled as the job's failure (the first
+    // one wins) and stops the job.
+    void fail(Job &job)
+    {
+        std::lock_guard lock(mutex_);
+        if (!job.failure) job.failure = std::current_exception();
+        job.stopped.store(true);
+        changed_.notify_all();
     }
 
     void runChunk(Job &job, long c, long worker)
@@ -149,7 +175,12 @@ private:
             Job *job = job_;
             if (job == nullptr || index >= job->participants) continue;
             lock.unlock();
-            for (long c; (c = claim(*job)) >= 0;) runChunk(*job, c, index);
+            try {
+                const qv::ThrowingAllocations rule(job->throwingAllocations);
+                for (long c; (c = claim(*job)) >= 0;) runChunk(*job, c, index);
+            } catch (...) {
+                fail(*job);
+            }
             lock.lock();
             job->helpersInside--;
             changed_.notify_all();

@@ -25,12 +25,13 @@ struct Range {
     bool orNone = false;
 };
 
+using namespace velmorin::limits;
+
 // Where a value comes from.
 enum class Source { commandLine, setupFile };
 
-// Conversion factors: a hundredfold change of pitch, frequency scale or
-// duration is beyond any voice; beyond it sizes and periods run away.
-constexpr double factorLow = 0.01, factorHigh = 100.0;
+// The engine's limits for conversion factors.
+constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
 
 // Numeric options without an entry only need to be finite numbers: -bench
 // has a message of its own for counts below 1, and thresholds, exponents and
@@ -45,10 +46,8 @@ const Range ranges[] = {
     {"-fftl", 1, velmorinMaxFFTLength, false},
     // 0: the tool's FFT length.
     {"-apfftl", 2, velmorinMaxFFTLength, false, true},
-    // F0 limits from 10 Hz, below any voice (the F0 and spectrogram windows
-    // grow as the floor falls), to far above any voice.
-    {"-lf0", 10, 100000, false},
-    {"-uf0", 10, 100000, false},
+    {"-lf0", lowestF0, highestF0, false},
+    {"-uf0", lowestF0, highestF0, false},
     {"-pc", factorLow, factorHigh, false},
     {"-fc", factorLow, factorHigh, false},
     {"-tc", factorLow, factorHigh, false},
@@ -58,19 +57,16 @@ const Range ranges[] = {
     {"-cornf", 0, velmorinMaxSamplingFrequency, false},
     {"-delfrac", 0, 100, false},
     {"-nfs", 100, velmorinMaxSamplingFrequency, false},
-    // Every channel is an analysis of its own: 48 a octave is a channel
-    // every quarter semitone.
-    {"-cpo", 1, 48, false},
-    {"-nhe", 1, 100, false},
-    {"-nhr", 1, 100, false},
-    // Window lengths in periods of the lowest F0 (defaults 4 and 2.5).
-    {"-cbf0", 0, 20, true},
-    {"-lf0lim", 10, 100000, false},
+    {"-cpo", 1, mostChannelsPerOctave, false},
+    {"-nhe", 1, mostHarmonics, false},
+    {"-nhr", 1, mostHarmonics, false},
+    {"-cbf0", 0, longestWindowPeriods, true},
+    {"-lf0lim", lowestF0, highestF0, false},
     // The spectrogram's window spans -cb periods of the F0 (twice as many
     // for version 8): below half a period it takes in less than a pulse,
     // and the output fades towards silence.
-    {"-cb", 0.5, 20, false},
-    {"-cand", 1, 100, false},
+    {"-cb", 0.5, longestWindowPeriods, false},
+    {"-cand", 1, mostCandidates, false},
     // The ids of the second generation's engines end at 29999; above they
     // name first-generation engines, which -kv does not choose. Ids below 8
     // name no engine, which the engine choice reports.
@@ -80,9 +76,7 @@ const Range ranges[] = {
     // ones stay within a quarter of the centre's. Far beyond, the smoothed
     // power turns negative or overflows and the output falls silent.
     {"-ksc", -0.5, 0.5, false},
-    // Lags on each side of a period in the aperiodicity's predictor: each
-    // adds four columns to a system solved every frame.
-    {"-asm", 0, 10, false},
+    {"-asm", 0, mostSideLags, false},
 };
 
 const Range *rangeOf(const char *flag)

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
@@ -27,18 +24,6 @@ bool finite(const double *values, long count)
         if (!std::isfinite(values[i])) return false;
     }
     return true;
-}
-
-// The memory the process can have: the lower of physical memory and its
-// address-space limit.
-double availableBytes()
-{
-    double bytes = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
-    }
-    return bytes;
 }
 
 void checkFFTLength(long length, const char *what, const char *advice)
@@ -149,15 +134,8 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     // The signal and the F0 analysis's copies of it.
     double peak = 2.0 * n * bytes;
     if (s.razara_flag) {
-        // The wavelet analysis of the first-generation F0: two real maps
-        // (the instantaneous frequency and the noise level) of 24 channels
-        // an octave by the samples of a rate decimated to some six times
-        // the F0 ceiling, and each worker's transform of a channel, some
-        // four times those samples.
-        const double channels = std::ceil(std::log2(s.upper_f0 / s.lower_f0) * 24.0);
-        const double decimation = 3.0 * std::max(1.0, std::floor(s.samp_freq / (6.3 * s.upper_f0)));
-        const auto workers = static_cast<double>(qvGetWorkerCount());
-        peak += (2.0 * channels + 4.0 * workers) * (n / decimation) * bytes;
+        peak += velmorin::limits::firstGenerationF0Bytes(n, s.samp_freq, s.lower_f0, s.upper_f0,
+                                                         static_cast<double>(qvGetWorkerCount()));
     }
     if (s.src_flag) return peak;
     const double frames = n / (s.shift * s.samp_freq / 1000.0) + 1.0;
@@ -181,7 +159,7 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
 
 void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples)
 {
-    const double needed = velmorinPeakBytes(s, samples), available = availableBytes();
+    const double needed = velmorinPeakBytes(s, samples), available = qv::availableMemoryBytes();
     if (needed <= available) return;
     qvError(1,
             "velmorin: the analysis of %ld samples needs about %.0f MB, more than the %.0f MB available; "
@@ -200,8 +178,8 @@ void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)
     }
     // The wave and its copy for writing.
     const double needed = 2.0 * samples * static_cast<double>(sizeof(double));
-    if (needed > availableBytes()) {
+    if (!qv::fitsInMemory(needed)) {
         qvError(1, "velmorin: the synthesised wave of %.0f samples needs %.0f MB, more than the %.0f MB available\n",
-                samples, needed / 1e6, availableBytes() / 1e6);
+                samples, needed / 1e6, qv::availableMemoryBytes() / 1e6);
     }
 }

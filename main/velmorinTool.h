@@ -9,6 +9,7 @@
 #include "matrix/matrix.h"
 #include "vector/vector.h"
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/aperiodicity/velmorinRazaraAperiodicitySettings.h"
 #include "velmorin/f0/velmorinF0Settings.h"
 #include "velmorin/f0/velmorinRazaraF0Settings.h"
@@ -19,13 +20,13 @@
 
 #define VELMORIN_TOOL_NAME_SIZE 256
 
-// The sampling frequencies the tool accepts, from options and from files.
-constexpr double velmorinMinSamplingFrequency = 1.0;
-constexpr double velmorinMaxSamplingFrequency = 1e6;
-// The longest frame shift and frame length, in milliseconds.
-constexpr double velmorinLongestFrameMs = 1000.0;
-// The longest FFT of the tool: a second of the highest sampling frequency.
-constexpr long velmorinMaxFFTLength = 1L << 20;
+// The sampling frequencies the tool accepts, from options and from files,
+// the longest frame shift and frame length (ms) and the longest FFT: the
+// engine's limits, which the API keeps too.
+constexpr double velmorinMinSamplingFrequency = velmorin::limits::lowestRate;
+constexpr double velmorinMaxSamplingFrequency = velmorin::limits::highestRate;
+constexpr double velmorinLongestFrameMs = velmorin::limits::longestFrameMs;
+constexpr long velmorinMaxFFTLength = velmorin::limits::longestFFT;
 
 // The user's options: every analysis and synthesis setting, one field per
 // option in the order of the option table. Booleans are 0 or 1; names live in

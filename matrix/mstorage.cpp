@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "base/qvMemory.h"
 
@@ -50,28 +51,23 @@ void clearArray(const qvMatrixRecord<T> *a, T **array)
 template <class T>
 auto MatrixStorage<T>::alloc(long row, long col) -> Matrix *
 {
-    auto *a = static_cast<Matrix *>(xqvMallocArray(1, sizeof(Matrix)));
+    // The record goes again when the rows fail, by a null or a throw.
+    std::unique_ptr<Matrix, void (*)(void *)> a(static_cast<Matrix *>(xqvMallocArray(1, sizeof(Matrix))), _xqvFree);
     if (a == nullptr) return nullptr;
     *a = {row, col, nullptr, nullptr};
     if (row > 0 && col > 0) {
         a->data = allocArray<T>(row, col);
-        if (a->data == nullptr) {
-            _xqvFree(a);
-            return nullptr;
-        }
+        if (a->data == nullptr) return nullptr;
     }
-    return a;
+    return a.release();
 }
 
 template <class T>
 auto MatrixStorage<T>::allocComplex(long row, long col) -> Matrix *
 {
-    Matrix *a = alloc(row, col);
-    if (a != nullptr && !allocImag(a)) {
-        release(a);
-        return nullptr;
-    }
-    return a;
+    std::unique_ptr<Matrix, void (*)(Matrix *)> a(alloc(row, col), release);
+    if (a != nullptr && !allocImag(a.get())) return nullptr;
+    return a.release();
 }
 
 template <class T>
@@ -156,17 +152,14 @@ void MatrixStorage<T>::setData(Matrix *a, T **rows, long row, long col)
 template <class T>
 auto MatrixStorage<T>::allocSet(long num) -> Set *
 {
-    auto *set = static_cast<Set *>(xqvMallocArray(1, sizeof(Set)));
+    std::unique_ptr<Set, void (*)(void *)> set(static_cast<Set *>(xqvMallocArray(1, sizeof(Set))), _xqvFree);
     if (set == nullptr) return nullptr;
     const long slots = std::max(num, 1L);
     set->num_matrix = num;
     set->matrix = static_cast<Matrix **>(xqvMallocArray(static_cast<size_t>(slots), sizeof(Matrix *)));
-    if (set->matrix == nullptr) {
-        _xqvFree(set);
-        return nullptr;
-    }
+    if (set->matrix == nullptr) return nullptr;
     std::fill_n(set->matrix, slots, nullptr);
-    return set;
+    return set.release();
 }
 
 template <class T>

@@ -97,6 +97,14 @@ env "$empty_path" "$work/c-static" "$work/in.wav" "$work/c-static.wav" 2>/dev/nu
 expect_sound "$work/c-shared.wav"
 expect_sound "$work/c-static.wav"
 
+echo "== C11 through pkg-config: the library's messages to the application's print function"
+# shellcheck disable=SC2046
+cc -std=c11 -pedantic -Wall -Wextra -Werror "$source_dir/tests/velmorinLib/c11_messages.c" -o "$work/c-messages" \
+  $(pkg-config --cflags --libs velmorin)
+messages=$(env "$empty_path" LD_LIBRARY_PATH="$prefix/lib" "$work/c-messages" 2>&1) ||
+  fail "the print function did not get the library's warning (status $?)"
+[ -z "$messages" ] || fail "the library printed although a print function was installed: $messages"
+
 echo "== C++ through find_package(Velmorin): shared and static library"
 for kind in shared static; do
   static=OFF
@@ -137,11 +145,15 @@ for name in $exported; do
   grep -qw "$name" "$prefix/include/velmorin/velmorin.h" "$prefix/include/velmorin/velmorinSource.h" ||
     fail "$name is exported but no public header declares it"
 done
-for name in _velmorinInitialize velmorinReadAudioFile velmorinSourceCompute velmorinVlfLoadSpecgram xvelmorinGetWave; do
+for name in _velmorinInitialize velmorinReadAudioFile velmorinSourceCompute velmorinVlfLoadSpecgram xvelmorinGetWave \
+            qvSetPrintFunc; do
   grep -qx "$name" <<<"$exported" || fail "$name is not exported"
 done
+# The base library's print-function setter is the one name of its own that
+# applications call.
+internal=$(grep -vx qvSetPrintFunc <<<"$exported" || true)
 for pattern in '^_Z' '^qv' '^vz_current_frame$' '^xqv' '^dv'; do
-  grep -q "$pattern" <<<"$exported" && fail "an internal name is exported: $(grep "$pattern" <<<"$exported" | head -1)"
+  grep -q "$pattern" <<<"$internal" && fail "an internal name is exported: $(grep "$pattern" <<<"$internal" | head -1)"
 done
 
 echo "== the manual page lists every option of the usage"

@@ -145,6 +145,28 @@ void iirProcess(qvDecimateRec *rec, const double *input, long n)
     if (n > 0) equation.storeState(rec->state);
 }
 
+// The largest factor one zero-phase Chebyshev low-pass decimates by with
+// its passband intact: beyond it the poles crowd z = 1, rounding takes over
+// and the output swells (by orders of magnitude from about 90 on) or the
+// design fails (from 114 on).
+constexpr long longestIirStage = 60;
+
+// The split r = a b (1 < a <= b) with a the largest divisor up to the
+// square root, so that each stage's cutoff is as high as it can be; a is 0
+// for a prime r.
+struct Split {
+    long a = 0, b = 0;
+};
+
+Split splitOf(long r)
+{
+    Split split;
+    for (long a = 2; a <= r / a; a++) {
+        if (r % a == 0) split = {a, r / a};
+    }
+    return split;
+}
+
 } // namespace
 
 qvDVector xdvdecimate(qvDVector x, long r)
@@ -160,6 +182,14 @@ qvDVector xdvdecimateex(qvDVector x, long r, long order, long options)
     order = defaultOrder(order, fir);
     const long length = qv::ceilDiv(x->length + (fir && raw ? order : 0), r);
     qvDebug(100, "xdvdecimateex", "r = %ld, order = %ld, options = %ld, length = %ld\n", r, order, options, length);
+    // Two stages of smaller factors (split again while too large): both
+    // keep the last output at the last input sample, so the outputs fall on
+    // the same samples and are as many. A prime factor has one stage only.
+    if (const Split split = splitOf(r); !fir && !raw && r > longestIirStage && split.a != 0) {
+        qvDebug(100, "xdvdecimateex", "r = %ld in two stages: %ld, then %ld\n", r, split.b, split.a);
+        const qv::OwnedDVector first(xdvdecimateex(x, split.b, order, options));
+        return first ? xdvdecimateex(first.get(), split.a, order, options) : nullptr;
+    }
     const Filtered v = fir ? firFiltered(x, order, r, raw) : iirFiltered(x, order, r, raw, length);
     if (!v.signal) return nullptr;
     qvDVector y = xdvalloc(length);

@@ -18,6 +18,9 @@
 
 // Null for a null x or r < 1 (a copy for r = 1); the output has
 // ceil((x length + (order when bits 0 and 1 are both set)) / r) samples.
+// A zero-phase IIR decimation by a factor above 60, where one low-pass
+// loses its accuracy, runs as decimations whose factors multiply to r (a
+// prime r keeps one low-pass, which fails from 114 on: null).
 qvDVector xdvdecimate(qvDVector x, long r);
 qvDVector xdvdecimateex(qvDVector x, long r, long order, long options);
 

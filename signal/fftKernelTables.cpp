@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <numbers>
@@ -35,7 +36,8 @@ Tables::~Tables() { free(storage); }
 Tables *newTables(int order)
 {
     if (order < 0 || order > maxOrder) return nullptr;
-    auto *tables = new (std::nothrow) Tables;
+    // Deleted again when its block fails, by a null or a throw.
+    std::unique_ptr<Tables> tables(new (std::nothrow) Tables);
     if (tables == nullptr) return nullptr;
     const size_t n = size_t{1} << order;
     const size_t entries = 2 * n;
@@ -44,10 +46,7 @@ Tables *newTables(int order)
     const auto lines = [](size_t bytes) { return (bytes + lineBytes - 1) / lineBytes * lineBytes; };
     const size_t doubles = lines(entries * sizeof(double)), floats = lines(entries * sizeof(float));
     auto *base = alignedArray<unsigned char>(2 * doubles + 2 * floats + n * sizeof(uint32_t), tables->storage);
-    if (base == nullptr) {
-        delete tables;
-        return nullptr;
-    }
+    if (base == nullptr) return nullptr;
     tables->order = order;
     tables->length = n;
     tables->twiddleRe = reinterpret_cast<double *>(base);
@@ -77,7 +76,7 @@ Tables *newTables(int order)
         tables->bitReverse[i] =
             static_cast<uint32_t>((tables->bitReverse[i >> 1] >> 1) | ((i & 1) << (order - 1)));
     }
-    return tables;
+    return tables.release();
 }
 
 const Tables *sharedTables(int order)

@@ -4,6 +4,7 @@
 #include "base/qvDebug.h"
 #include "signal/fftPlugin.h"
 #include "signal/fftRecordDefs.h"
+#include "signal/owned.h"
 
 namespace {
 
@@ -39,9 +40,11 @@ qvFFTRec *makeRecord(qvPlugin plugin, bool useDefault, int order, int batch, int
         qvDebug(10, "qvInitBatchedFFTByPlugin", "order %d out of range\n", order);
         return nullptr;
     }
-    auto *rec = new (std::nothrow) qvFFTRec;
+    // Freed again on every way out but the last, also when an allocation
+    // below throws.
+    qv::OwnedFFT rec(new (std::nothrow) qvFFTRec);
     if (rec == nullptr) return nullptr;
-    setOrder(rec, order);
+    setOrder(rec.get(), order);
     rec->batch = batch < 2 ? 1 : batch;
     rec->precision = precision;
     if (plugin == nullptr && useDefault) {
@@ -53,23 +56,18 @@ qvFFTRec *makeRecord(qvPlugin plugin, bool useDefault, int order, int batch, int
     }
     if (plugin != nullptr) {
         rec->plugin = plugin;
-        if (qvInitFFT_Plugin(rec) != 1) {
+        if (qvInitFFT_Plugin(rec.get()) != 1) {
             qvDebug(10, "qvInitBatchedFFTByPlugin", "the plug-in refused order %d\n", order);
-            qvFreeFFT(rec);
             return nullptr;
         }
         rec->support_batch = qvIsPluginCapable(plugin, QV_FFT_PLUGIN_BATCH) ? 1 : 0;
-    } else if (!useInternalFFT(rec, order)) {
-        delete rec;
+    } else if (!useInternalFFT(rec.get(), order)) {
         return nullptr;
     }
-    if (qvfft::makeBlockRecords(rec) < 0) {
-        qvFreeFFT(rec);
-        return nullptr;
-    }
+    if (qvfft::makeBlockRecords(rec.get()) < 0) return nullptr;
     qvDebug(50, "qvInitBatchedFFTByPlugin", "order = %d, batch = %d, precision = %d, %s\n", order, rec->batch,
             precision, rec->internal ? "internal" : "plug-in");
-    return rec;
+    return rec.release();
 }
 
 } // namespace

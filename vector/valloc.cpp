@@ -1,6 +1,7 @@
 #include "vector/valloc.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/qvMemory.h"
 #include "vector/vconstruct.h"
@@ -129,14 +130,20 @@ qvVectorRecord<T> *unlessStorageMissing(qvVectorRecord<T> *x, bool complex)
 
 } // namespace
 
+// A record owned until it is handed out: an allocation that throws (inside
+// a qv::ThrowingAllocations scope) releases it.
+template <class T>
+using OwnedRecord = std::unique_ptr<qvVectorRecord<T>, void (*)(qvVectorRecord<T> *)>;
+
 template <class T>
 auto VectorStorage<T>::alloc(qvPlugin plugin, long length, bool unlock) -> Vector *
 {
-    Vector *x = newRecord<T>(plugin);
+    OwnedRecord<T> owned(newRecord<T>(plugin), release);
+    if (owned == nullptr) return nullptr;
+    owned->length = std::max(length, 0L);
+    owned->data = allocElements(owned.get(), owned->length);
+    Vector *x = unlessStorageMissing(owned.release(), false);
     if (x == nullptr) return nullptr;
-    x->length = std::max(length, 0L);
-    x->data = allocElements(x, x->length);
-    if (unlessStorageMissing(x, false) == nullptr) return nullptr;
     VectorTransfer<T>::createInstance(x);
     // A fresh vector that starts unlocked is handed to its instance with
     // transfer mode 2: its host arrays hold nothing yet.
@@ -150,17 +157,17 @@ auto VectorStorage<T>::alloc(qvPlugin plugin, long length, bool unlock) -> Vecto
 template <class T>
 auto VectorStorage<T>::allocComplex(qvPlugin plugin, long length, bool unlock) -> Vector *
 {
-    Vector *x = alloc(plugin, length, unlock);
+    OwnedRecord<T> x(alloc(plugin, length, unlock), release);
     if (x == nullptr) return nullptr;
-    allocImag(x);
-    return unlessStorageMissing(x, true);
+    allocImag(x.get());
+    return unlessStorageMissing(x.release(), true);
 }
 
 template <class T>
 auto VectorStorage<T>::allocFromInstance(qvPlugin plugin, void *instance, long length, bool complex)
     -> Vector *
 {
-    Vector *x = newRecord<T>(plugin);
+    OwnedRecord<T> x(newRecord<T>(plugin), release);
     if (x == nullptr) return nullptr;
     // An instance needs a plug-in to belong to.
     if (x->plugin != nullptr && instance != nullptr) {
@@ -168,9 +175,9 @@ auto VectorStorage<T>::allocFromInstance(qvPlugin plugin, void *instance, long l
         x->locked = QV_FALSE;
     }
     x->length = std::max(length, 0L);
-    x->data = allocElements(x, x->length);
-    if (complex) x->imag = allocElements(x, x->length);
-    return unlessStorageMissing(x, complex);
+    x->data = allocElements(x.get(), x->length);
+    if (complex) x->imag = allocElements(x.get(), x->length);
+    return unlessStorageMissing(x.release(), complex);
 }
 
 template <class T>
@@ -225,17 +232,14 @@ void VectorStorage<T>::release(Vector *x)
 template <class T>
 auto VectorStorage<T>::allocSet(long num) -> Set *
 {
-    auto *set = static_cast<Set *>(xqvMallocArray(1, sizeof(Set)));
+    std::unique_ptr<Set, void (*)(void *)> set(static_cast<Set *>(xqvMallocArray(1, sizeof(Set))), _xqvFree);
     if (set == nullptr) return nullptr;
     num = std::max(num, 0L);
     set->num_vector = num;
     set->vector = static_cast<Vector **>(xqvMallocArray(static_cast<size_t>(std::max(num, 1L)), sizeof(Vector *)));
-    if (set->vector == nullptr) {
-        _xqvFree(set);
-        return nullptr;
-    }
+    if (set->vector == nullptr) return nullptr;
     std::fill_n(set->vector, num, nullptr);
-    return set;
+    return set.release();
 }
 
 template <class T>

@@ -61,7 +61,9 @@ qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs
                              qvDVector carry, qvDVector *map);
 // As xtaNormalizeSignal, the warped signal (at four times the rate) made
 // and decimated blockLength samples at a time (1 or more; any length gives
-// the same result, the default keeps little beside the result).
+// the same result, the default keeps little beside the result). Null (map null too) for a null or
+// empty x, f0 or h, or a shift, rate or target F0 that is not a finite
+// number above 0.
 qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
                                      qvDVector h, qvDVector carry, qvDVector *map, long blockLength);
 // With a 7-point Hanning filter and no carry.
@@ -99,7 +101,9 @@ int taCalcResidualMatrices(qvDVector x, qvDVector f0, qvDVector xNormalised, qvD
 // frames x (fftl/2 + 1) aperiodicity from the two residual matrices: the
 // smaller of the direct and the F0-stretched band values, interpolated on
 // log values between band edges; dB unless linearFlag; unvoiced frames 0 dB
-// (1 linear).
+// (1 linear). Null for a null input, matrices of fewer rows than f0 or
+// fewer columns than the bands (one more than the cut-offs), fftl below 2,
+// or a rate or target F0 that is not a finite number above 0.
 qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMatrix stretched, qvDVector cutOffList,
                                           double fs, long fftl, double targetF0, qvBool linearFlag,
                                           qvVelmorinCallbackFunc cb, void *ud, double *pct, double range,
@@ -113,18 +117,26 @@ qvDMatrix xtaBandwiseAperiodicity(qvDVector x, qvDVector f0, qvDVector xNormalis
 qvDVector taSigmoid(qvDVector x);
 // Weighted least squares of z ~ p0 X + p1 with weights (y (1 - y))^2; with
 // checkFlag, null when the normal matrix's condition number is 1e6 or more.
-// weights (may be null) receives y (1 - y).
+// weights (may be null) receives y (1 - y). Null (weights null too) for a
+// null vector, an empty y or another vector shorter than y.
 qvDVector xtaARSigmoidSolve(qvDVector y, qvDVector oneMinusY, qvDVector X, qvDVector z, int checkFlag,
                             qvDVector *weights);
 // (p0, p1) of one frame fitted to its direct and stretched band ratios.
 // Outputs (may be null): weighted residual, mean and spread of the logit.
+// The bands are direct's columns; null for a null input, a frame outside
+// either matrix, stretched narrower than direct, fewer band centres than
+// bands, or a rate, target F0 or exponent that is not a finite number
+// above 0.
 qvDVector xtaAperiodicityRatioSigmoidFrame(qvDMatrix direct, qvDMatrix stretched, long frame,
                                            qvDVector bandCenters, qvDVector cutOffList, double basebandAperiodicity,
                                            double f0, double targetF0, double exponent, double fs, double *residual,
                                            double *logitMean, double *logitSpread);
 // frames x 2 sigmoid parameters; periodicityLevel (may be null) bounds the
 // lowest band by sqrt(|1 - level|). The outputs (may be null) receive new
-// per-frame vectors.
+// per-frame vectors. Null for a null input (cancel included), matrices of
+// fewer rows than f0, direct wider than the bands of the cut-off list or
+// stretched narrower than direct, or a rate, target F0 or exponent that is
+// not a finite number above 0.
 qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, qvDMatrix direct,
                                       qvDMatrix stretched, qvDVector cutOffList, double targetF0, double exponent,
                                       double fs, long versionId, qvVelmorinCallbackFunc cb, void *ud,
@@ -142,7 +154,10 @@ double taSafeF0Value(double value, double defaultF0, double f0floor, double f0ce
 qvDVector taSafeF0(qvDVector f0, double defaultF0, double f0floor, double f0ceil);
 // x warped onto a uniform phase grid of targetF0 (F0 from frameTimes,
 // held at f0floor or more); positions (may be null) receive each frame's
-// time on the warped axis (warped sample k at k / fs).
+// time on the warped axis (warped sample k at k / fs), a new vector. Null
+// (positions null too) for a null vector, no frame (frameTimes or f0
+// empty), a floor, target or rate that is not a finite number (the target
+// and the rate above 0), or a grid larger than memory holds.
 qvDVector xtaGetf0InSamplingRate(qvDVector x, qvDVector f0, qvDVector frameTimes, double targetF0, double f0floor,
                                  double fs, qvDVector *positions);
 

@@ -35,13 +35,8 @@
 
    Messages. The library writes its warnings (for instance "Cannot read
    audio file: %s\n") to the process's standard error stream, which the
-   engine object's creation hands to it. A C++ application receives them
-   instead through the base library's print callback, which velmorinapi
-   links in (with C++ linkage, so not from C): declare
-       void qvSetPrintFunc(void (*func)(const char *text));
-   and call it with a function that takes each finished text, or with null
-   to go back to the stream. The function may be called from any thread,
-   once for each whole text. */
+   engine object's creation hands to it, or to a print function that the
+   application installs with qvSetPrintFunc (below). */
 
 #include <stddef.h>
 
@@ -183,6 +178,19 @@ typedef struct {
     int proportionalGroupDelay;
     double groupDelayFraction;
 } VelmorinSynthConfig;
+
+/* ---- Messages ----------------------------------------------------------- */
+
+/* Installs func to receive every text the library prints (its warnings and
+   messages, and its debug lines when a debug level is set) in place of the
+   standard error stream; null goes back to the stream. func gets each
+   whole text once, already formatted (at most 1023 characters, with its
+   own line ends), valid only during the call, and must not keep or free
+   it. It is called on the thread that prints: the application's, a job's
+   or a worker's, so from several threads at once; it must not call back
+   into the library. Texts are printed only after an engine object has
+   been created. One function serves the whole process. */
+void qvSetPrintFunc(void (*func)(const char *text));
 
 /* ---- Engine object ------------------------------------------------------ */
 

@@ -1,6 +1,7 @@
 // Asynchronous jobs: the job record with its event and callback, the starts
 // of the four computations, their threads, and the use counts that keep a
 // record alive under its job.
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -32,37 +33,42 @@ struct KindInfo {
     const void *record;
 };
 
-// Runs the computation; a failed F0, aperiodicity or spectrogram
-// computation still sends its done type (its state tells the failure), so
-// that an application waiting for it wakes.
-void runJob(const Job &job)
+// Runs the computation; whether it made its part (a synthesis always ends
+// at its computed state, with its done type).
+bool runJob(const Job &job)
 {
     void *const async = job.async;
     using velmorin::api::qvVelmorinAsyncPrivateCallback;
-    bool made = true;
-    KindInfo info{0, nullptr};
     switch (job.kind) {
     case JobKind::f0:
-        made = velmorin::api::computeF0(job.view, job.source, qvVelmorinAsyncPrivateCallback, async);
-        info = {VZ_CALLBACK_F0_DONE, job.source};
-        break;
+        return velmorin::api::computeF0(job.view, job.source, qvVelmorinAsyncPrivateCallback, async);
     case JobKind::aperiodicity:
-        made = velmorin::api::computeAperiodicity(job.view, job.source, qvVelmorinAsyncPrivateCallback, async);
-        info = {VZ_CALLBACK_AP_DONE, job.source};
-        break;
+        return velmorin::api::computeAperiodicity(job.view, job.source, qvVelmorinAsyncPrivateCallback, async);
     case JobKind::specgram:
-        made =
-            velmorin::api::computeSpecgram(job.view, job.source, job.specgram, qvVelmorinAsyncPrivateCallback, async);
-        info = {VZ_CALLBACK_SPECGRAM_DONE, job.specgram};
-        break;
+        return velmorin::api::computeSpecgram(job.view, job.source, job.specgram, qvVelmorinAsyncPrivateCallback,
+                                              async);
     case JobKind::synth:
         velmorin::api::computeSynth(job.view, job.source, job.specgram, job.synth, job.rates,
                                     qvVelmorinAsyncPrivateCallback, async);
+        return true;
+    }
+    return true;
+}
+
+// The done type of a failed computation and the record it carries.
+KindInfo failureOf(const Job &job)
+{
+    switch (job.kind) {
+    case JobKind::f0:
+        return {VZ_CALLBACK_F0_DONE, job.source};
+    case JobKind::aperiodicity:
+        return {VZ_CALLBACK_AP_DONE, job.source};
+    case JobKind::specgram:
+        return {VZ_CALLBACK_SPECGRAM_DONE, job.specgram};
+    case JobKind::synth:
         break;
     }
-    if (!made) {
-        qvVelmorinAsyncPrivateCallback(static_cast<int>(info.doneType), const_cast<void *>(info.record), async);
-    }
+    return {VZ_CALLBACK_SYNTH_DONE, job.synth};
 }
 
 int jobThread(void *data)
@@ -70,7 +76,14 @@ int jobThread(void *data)
     auto *job = static_cast<Job *>(data);
     currentJob = job;
     qvDebug(50, apiName, "thread created\n");
-    runJob(*job);
+    // A failed F0, aperiodicity or spectrogram computation (also one that
+    // ran out of memory) still sends its done type (its state tells the
+    // failure), so that an application waiting for it wakes.
+    if (!velmorin::api::atDoor(false, [job] { return runJob(*job); })) {
+        const KindInfo info = failureOf(*job);
+        velmorin::api::qvVelmorinAsyncPrivateCallback(static_cast<int>(info.doneType), const_cast<void *>(info.record),
+                                                      job->async);
+    }
     qvDebug(50, apiName, "thread done\n");
     forEachUser(*job, [](velmorin::api::JobUsers &users) { users.leave(); });
     currentJob = nullptr;
@@ -164,11 +177,14 @@ bool velmorin::api::startJob(std::unique_ptr<Job> job)
 {
     VelmorinAsync async = job->async;
     joinEnded(async);
-    forEachUser(*job, [](JobUsers &users) { users.enter(); });
     Job *started = job.get();
     std::lock_guard guard(async->jobsLock);
     async->jobs.push_back(std::move(job));
-    started->thread = qvCreateThread(0, 0, jobThread, started);
+    forEachUser(*started, [](JobUsers &users) { users.enter(); });
+    // A thread that cannot be made, for want of memory too, starts nothing.
+    started->thread = velmorin::api::atDoor<void *>(nullptr, [started] {
+        return qvCreateThread(0, 0, jobThread, started);
+    });
     if (qvGetThreadId(started->thread) != 0) return true;
     qvDestroyThread(started->thread);
     forEachUser(*started, [](JobUsers &users) { users.leave(); });
@@ -192,15 +208,17 @@ qvBool velmorin::api::qvVelmorinAsyncPrivateCallback(int type, void *arg, void *
 VelmorinAsync velmorinAsyncInitialize(Velmorin velmorin, vzCallbackType mask, vzAsyncCallbackFunc callbackFunc,
                                       void *userData)
 {
-    if (velmorin == nullptr || callbackFunc == nullptr) return nullptr;
-    auto *async = new _VelmorinAsync;
-    async->velmorin = velmorin;
-    async->callbackMask = mask;
-    async->callbackFunc = callbackFunc;
-    async->callbackUserData = userData;
-    async->event = qvCreateEvent(1, 0);
-    async->wave = velmorin::api::viewOf(velmorin).wave;
-    return async;
+    return velmorin::api::atDoor<VelmorinAsync>(nullptr, [&]() -> VelmorinAsync {
+        if (velmorin == nullptr || callbackFunc == nullptr) return nullptr;
+        auto async = std::make_unique<_VelmorinAsync>();
+        async->velmorin = velmorin;
+        async->callbackMask = mask;
+        async->callbackFunc = callbackFunc;
+        async->callbackUserData = userData;
+        async->wave = velmorin::api::viewOf(velmorin).wave;
+        async->event = qvCreateEvent(1, 0);
+        return async.release();
+    });
 }
 
 vzBool velmorinAsyncDestroy(VelmorinAsync async)
@@ -247,46 +265,54 @@ vzBool velmorinAsyncWaitEvent(VelmorinAsync async)
 
 vzBool velmorinSourceComputeF0Async(VelmorinAsync async, VelmorinSource source)
 {
-    if (async == nullptr || source == nullptr || async->wave->length < 1) return 0;
-    auto job = newJob(async, JobKind::f0);
-    if (!velmorin::api::fitsF0(job->view, source->config.generic.engineVersionId)) return 0;
-    job->source = source;
-    return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (async == nullptr || source == nullptr || async->wave->length < 1) return 0;
+        auto job = newJob(async, JobKind::f0);
+        if (!velmorin::api::fitsF0(job->view, source->config.generic.engineVersionId)) return 0;
+        job->source = source;
+        return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    });
 }
 
 vzBool velmorinSourceComputeAperiodicityAsync(VelmorinAsync async, VelmorinSource source)
 {
-    if (async == nullptr || !hasF0(source)) return 0;
-    auto job = newJob(async, JobKind::aperiodicity);
-    if (!velmorin::api::fitsAperiodicity(job->view, source->frames())) return 0;
-    job->source = source;
-    return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (async == nullptr || !hasF0(source)) return 0;
+        auto job = newJob(async, JobKind::aperiodicity);
+        if (!velmorin::api::fitsAperiodicity(job->view, source->frames())) return 0;
+        job->source = source;
+        return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    });
 }
 
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram)
 {
-    if (async == nullptr || !hasF0(source) || specgram == nullptr) return 0;
-    auto job = newJob(async, JobKind::specgram);
-    if (!velmorin::api::fitsSpecgram(job->view, velmorin::api::spectrogramFFTLength(job->view.config, specgram))) {
-        return 0;
-    }
-    job->source = source;
-    job->specgram = specgram;
-    return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (async == nullptr || !hasF0(source) || specgram == nullptr) return 0;
+        auto job = newJob(async, JobKind::specgram);
+        if (!velmorin::api::fitsSpecgram(job->view, velmorin::api::spectrogramFFTLength(job->view.config, specgram))) {
+            return 0;
+        }
+        job->source = source;
+        job->specgram = specgram;
+        return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    });
 }
 
 vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram,
                                  VelmorinSynth synth, double pitchConversionRate, double frequencyAxisConversionRate,
                                  double timeAxisConversionRate)
 {
-    if (async == nullptr || !hasF0(source) || specgram == nullptr || specgram->n2sgram == nullptr || synth == nullptr) {
-        return 0;
-    }
-    auto job = newJob(async, JobKind::synth);
-    job->rates = {pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
-    if (!velmorin::api::fitsSynth(job->view, source, specgram, job->rates)) return 0;
-    job->source = source;
-    job->specgram = specgram;
-    job->synth = synth;
-    return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (async == nullptr || !hasF0(source) || specgram == nullptr || specgram->n2sgram == nullptr || synth == nullptr) {
+            return 0;
+        }
+        auto job = newJob(async, JobKind::synth);
+        job->rates = {pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
+        if (!velmorin::api::fitsSynth(job->view, source, specgram, job->rates)) return 0;
+        job->source = source;
+        job->specgram = specgram;
+        job->synth = synth;
+        return velmorin::api::startJob(std::move(job)) ? 1 : 0;
+    });
 }

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
+#include "base/qvWorkers.h"
 #include "velmorinLib/velmorinPrivate.h"
 
 namespace {
@@ -129,16 +127,6 @@ bool velmorin::api::usableSynthConfig(const VelmorinSynthConfig &c)
            within(c.cornerFrequency, 0.0, highestRate) && within(c.groupDelayFraction, 0.0, highestFactor);
 }
 
-bool velmorin::api::affordable(double bytes)
-{
-    double available = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        available = std::min(available, static_cast<double>(limit.rlim_cur));
-    }
-    return bytes >= 0.0 && bytes <= available;
-}
-
 bool velmorin::api::fitsF0(const EngineView &view, unsigned long engineVersionId)
 {
     const VelmorinConfig &e = view.config;
@@ -149,14 +137,10 @@ bool velmorin::api::fitsF0(const EngineView &view, unsigned long engineVersionId
     double bytes =
         2.0 * n * doubleBytes + framesOver(view.wave->length, e.f0FrameShift, e.samplingFrequency) * 40.0 * doubleBytes;
     if (!secondGeneration(engineVersionId)) {
-        // The wavelet analysis of the first generation: a complex matrix
-        // and some eight real ones, of 24 channels an octave by the samples
-        // decimated to some six times the F0 ceiling.
-        const double channels = std::ceil(std::log2(e.f0Ceil / e.f0Floor) * 24.0);
-        const double decimation = 3.0 * std::max(1.0, std::floor(e.samplingFrequency / (6.3 * e.f0Ceil)));
-        bytes += channels * (n / decimation) * (2.0 + 8.0) * doubleBytes;
+        bytes += firstGenerationF0Bytes(n, e.samplingFrequency, e.f0Floor, e.f0Ceil,
+                                        static_cast<double>(qvGetWorkerCount()));
     }
-    return affordable(bytes);
+    return qv::fitsInMemory(bytes);
 }
 
 bool velmorin::api::fitsAperiodicity(const EngineView &view, long frames)
@@ -167,7 +151,7 @@ bool velmorin::api::fitsAperiodicity(const EngineView &view, long frames)
     // The samples with their band split, stretched to the F0 target, and the
     // aperiodicity with its intermediate grid.
     const double bins = static_cast<double>(e.FFTLength / 2 + 1);
-    return affordable(5.5 * n * doubleBytes + 2.0 * static_cast<double>(frames) * bins * doubleBytes);
+    return qv::fitsInMemory(5.5 * n * doubleBytes + 2.0 * static_cast<double>(frames) * bins * doubleBytes);
 }
 
 bool velmorin::api::fitsSpecgram(const EngineView &view, long fftLength)
@@ -175,7 +159,7 @@ bool velmorin::api::fitsSpecgram(const EngineView &view, long fftLength)
     const VelmorinConfig &e = view.config;
     if (!framesOfSamples(view, e.frameShift) || fftLength < 2 || fftLength > longestFFT) return false;
     const double frames = framesOver(view.wave->length, e.frameShift, e.samplingFrequency);
-    return affordable(2.0 * static_cast<double>(view.wave->length) * doubleBytes +
+    return qv::fitsInMemory(2.0 * static_cast<double>(view.wave->length) * doubleBytes +
                       frames * static_cast<double>(fftLength / 2 + 1) * doubleBytes);
 }
 
@@ -194,5 +178,5 @@ bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSource source, Vel
     // The wave of (frames - 1) shifts at the time stretch, and its copy.
     const double samples =
         static_cast<double>(frames - 1) * samplesPerFrame(e.frameShift, e.samplingFrequency) * rates.timeAxis + 1.0;
-    return affordable(2.0 * samples * doubleBytes);
+    return qv::fitsInMemory(2.0 * samples * doubleBytes);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "base/qvAudioIo.h"
@@ -271,34 +272,37 @@ double velmorinGetElapsedTime(double start)
 
 Velmorin _velmorinInitialize(VelmorinConfig *config)
 {
-    if (config == nullptr || !velmorin::api::usableConfig(*config)) return nullptr;
-    qvSetStdFiles(stdin, stdout, stderr);
-    auto *v = new _Velmorin;
-    v->wave = velmorin::api::emptyWave();
-    v->config = *config;
-    if (velmorin::api::secondGeneration(config->defaultEngineVersionId)) v->parallelProcessingFlag = QV_TRUE;
-    const char *fftName = velmorinGetDefaultFFTPluginName();
-    if (fftName != nullptr && !velmorinSetFFTEngine(v, fftName)) {
-        qvDebug(50, apiName, "loading default FFT engine failed\n");
-        velmorinDestroy(v);
-        return nullptr;
-    }
-    const char *vectorName = velmorinGetDefaultVectorPluginName();
-    if (vectorName != nullptr && !selectVectorEngine(v, vectorName)) {
-        qvDebug(50, apiName, "loading default vector engine failed\n");
-        velmorinDestroy(v);
-        return nullptr;
-    }
-    return v;
+    return velmorin::api::atDoor<Velmorin>(nullptr, [&]() -> Velmorin {
+        if (config == nullptr || !velmorin::api::usableConfig(*config)) return nullptr;
+        qvSetStdFiles(stdin, stdout, stderr);
+        // Destroyed again on every way out but the last.
+        std::unique_ptr<_Velmorin, vzBool (*)(Velmorin)> v(new _Velmorin, velmorinDestroy);
+        v->wave = velmorin::api::emptyWave();
+        v->config = *config;
+        if (velmorin::api::secondGeneration(config->defaultEngineVersionId)) v->parallelProcessingFlag = QV_TRUE;
+        const char *fftName = velmorinGetDefaultFFTPluginName();
+        if (fftName != nullptr && !velmorinSetFFTEngine(v.get(), fftName)) {
+            qvDebug(50, apiName, "loading default FFT engine failed\n");
+            return nullptr;
+        }
+        const char *vectorName = velmorinGetDefaultVectorPluginName();
+        if (vectorName != nullptr && !selectVectorEngine(v.get(), vectorName)) {
+            qvDebug(50, apiName, "loading default vector engine failed\n");
+            return nullptr;
+        }
+        return v.release();
+    });
 }
 
 vzBool _velmorinReset(Velmorin velmorin, VelmorinConfig *config)
 {
-    if (velmorin == nullptr || config == nullptr || !velmorin::api::usableConfig(*config)) return 0;
-    std::lock_guard guard(velmorin->lock);
-    velmorin->wave = velmorin::api::emptyWave();
-    velmorin->config = *config;
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || config == nullptr || !velmorin::api::usableConfig(*config)) return 0;
+        std::lock_guard guard(velmorin->lock);
+        velmorin->wave = velmorin::api::emptyWave();
+        velmorin->config = *config;
+        return 1;
+    });
 }
 
 vzBool velmorinDestroy(Velmorin velmorin)
@@ -316,33 +320,37 @@ vzBool velmorinDestroy(Velmorin velmorin)
 
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName)
 {
-    if (velmorin == nullptr || filename == nullptr || !inputPluginNamed(pluginName)) return 0;
-    double fs = 0.0;
-    {
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || filename == nullptr || !inputPluginNamed(pluginName)) return 0;
+        double fs = 0.0;
+        {
+            std::lock_guard guard(velmorin->lock);
+            velmorin->wave = velmorin::api::emptyWave();
+            fs = velmorin->config.samplingFrequency;
+        }
+        long bits = 16, channels = 1;
+        velmorin::OwnedVector x(xdvreadaudiocb(filename, pluginName, &fs, &bits, &channels, 1.0,
+                                               velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
+        if (x == nullptr || !velmorin::api::usableRate(fs)) {
+            qvWarning("Cannot read audio file: %s\n", filename);
+            return 0;
+        }
+        // The engines analyse one channel: the first.
+        if (channels > 1) x.reset(qv::extractChannel(x.get(), 0, channels));
+        qvDebug(50, apiName, "xdvreadaudiofile done: %s, samplingFrequency = %f\n", filename, fs);
         std::lock_guard guard(velmorin->lock);
-        velmorin->wave = velmorin::api::emptyWave();
-        fs = velmorin->config.samplingFrequency;
-    }
-    long bits = 16, channels = 1;
-    velmorin::OwnedVector x(xdvreadaudiocb(filename, pluginName, &fs, &bits, &channels, 1.0,
-                                           velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
-    if (x == nullptr || !velmorin::api::usableRate(fs)) {
-        qvWarning("Cannot read audio file: %s\n", filename);
-        return 0;
-    }
-    // The engines analyse one channel: the first.
-    if (channels > 1) x.reset(qv::extractChannel(x.get(), 0, channels));
-    qvDebug(50, apiName, "xdvreadaudiofile done: %s, samplingFrequency = %f\n", filename, fs);
-    std::lock_guard guard(velmorin->lock);
-    velmorin->config.samplingFrequency = fs;
-    velmorin->wave = velmorin::api::ownedWave(x.release());
-    return 1;
+        velmorin->config.samplingFrequency = fs;
+        velmorin->wave = velmorin::api::ownedWave(x.release());
+        return 1;
+    });
 }
 
 vzBool velmorinIsSupportedAudioFile(const char *filename, const char *pluginName)
 {
-    if (filename == nullptr || !inputPluginNamed(pluginName)) return 0;
-    return qvIsSupportedAudioFile(filename, pluginName) ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (filename == nullptr || !inputPluginNamed(pluginName)) return 0;
+        return qvIsSupportedAudioFile(filename, pluginName) ? 1 : 0;
+    });
 }
 
 double *velmorinGetAudioData(Velmorin velmorin, long *length)
@@ -355,14 +363,16 @@ double *velmorinGetAudioData(Velmorin velmorin, long *length)
 
 double *xvelmorinGetWave(Velmorin velmorin, long *length)
 {
-    if (velmorin == nullptr) return nullptr;
-    std::lock_guard guard(velmorin->lock);
-    const qvDVector wave = velmorin->wave.get();
-    if (wave->length < 1) return nullptr;
-    auto *copy = static_cast<double *>(xqvMallocArray(static_cast<size_t>(wave->length), sizeof(double)));
-    std::memcpy(copy, wave->data, static_cast<size_t>(wave->length) * sizeof(double));
-    if (length != nullptr) *length = wave->length;
-    return copy;
+    return velmorin::api::atDoor<double *>(nullptr, [&]() -> double * {
+        if (velmorin == nullptr) return nullptr;
+        std::lock_guard guard(velmorin->lock);
+        const qvDVector wave = velmorin->wave.get();
+        if (wave->length < 1) return nullptr;
+        auto *copy = static_cast<double *>(xqvMallocArray(static_cast<size_t>(wave->length), sizeof(double)));
+        std::memcpy(copy, wave->data, static_cast<size_t>(wave->length) * sizeof(double));
+        if (length != nullptr) *length = wave->length;
+        return copy;
+    });
 }
 
 double velmorinGetSamplingFrequency(Velmorin velmorin)
@@ -391,28 +401,32 @@ vzBool velmorinSetParallelProcessingFlag(Velmorin velmorin, vzBool flag)
 
 char **velmorinGetFFTEngineList(Velmorin velmorin, int *num)
 {
-    if (velmorin == nullptr) return nullptr;
-    std::lock_guard guard(velmorin->lock);
-    buildFFTEngineList(velmorin);
-    if (num != nullptr) *num = velmorin->numFFTEngine;
-    return velmorin->FFTEngineList;
+    return velmorin::api::atDoor<char **>(nullptr, [&]() -> char ** {
+        if (velmorin == nullptr) return nullptr;
+        std::lock_guard guard(velmorin->lock);
+        buildFFTEngineList(velmorin);
+        if (num != nullptr) *num = velmorin->numFFTEngine;
+        return velmorin->FFTEngineList;
+    });
 }
 
 vzBool velmorinSetFFTEngine(Velmorin velmorin, const char *name)
 {
-    if (velmorin == nullptr || name == nullptr) return 0;
-    std::lock_guard guard(velmorin->lock);
-    buildFFTEngineList(velmorin);
-    const int index = velmorinFindString(velmorin->FFTEngineList, velmorin->numFFTEngine, name);
-    if (index < 0) return 0;
-    if (index == velmorin->currentFFTEngineIndex) return 1;
-    velmorin->currentFFTEngineIndex = index;
-    qvFreeFFTPlugin(velmorin->fftplugin);
-    velmorin->fftplugin = nullptr;
-    // "default" is the internal FFT: no plug-in to load, so the answer is
-    // false, as for a plug-in that does not load (which also leaves the
-    // internal FFT, with its name selected).
-    if (index == 0) return 0;
-    velmorin->fftplugin = qvLoadFFTPlugin(velmorin->FFTEngineList[index]);
-    return velmorin->fftplugin != nullptr ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || name == nullptr) return 0;
+        std::lock_guard guard(velmorin->lock);
+        buildFFTEngineList(velmorin);
+        const int index = velmorinFindString(velmorin->FFTEngineList, velmorin->numFFTEngine, name);
+        if (index < 0) return 0;
+        if (index == velmorin->currentFFTEngineIndex) return 1;
+        velmorin->currentFFTEngineIndex = index;
+        qvFreeFFTPlugin(velmorin->fftplugin);
+        velmorin->fftplugin = nullptr;
+        // "default" is the internal FFT: no plug-in to load, so the answer is
+        // false, as for a plug-in that does not load (which also leaves the
+        // internal FFT, with its name selected).
+        if (index == 0) return 0;
+        velmorin->fftplugin = qvLoadFFTPlugin(velmorin->FFTEngineList[index]);
+        return velmorin->fftplugin != nullptr ? 1 : 0;
+    });
 }

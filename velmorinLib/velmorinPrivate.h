@@ -15,18 +15,40 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/qvMemory.h"
 #include "matrix/matrix.h"
 #include "vector/vector.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/synthesis/velmorinSynthesisSettings.h"
 #include "velmorin/velmorinEngine.h"
 #include "velmorinLib/velmorin.h"
 
 namespace velmorin::api {
+
+// ---- The door -------------------------------------------------------------
+//
+// Every API function that allocates runs its work through here, as does
+// every job's thread. A failed allocation below (the library's own, a
+// container's, on this thread or on a worker of the pool that runs part of
+// the work) throws, unwinds through the owners of what was made so far, and
+// becomes `failure`: the caller gets its false or null, never the library's
+// exit. The process-wide rule that the tool keeps does not change.
+template <class Result, class Work>
+Result atDoor(Result failure, Work &&work) noexcept
+{
+    const qv::ThrowingAllocations rule;
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        return failure;
+    }
+}
 
 using SharedWave = std::shared_ptr<_qvDVector>;
 
@@ -95,20 +117,10 @@ void raiseFFTLength(Velmorin velmorin, long fftLength);
 
 // ---- What the API takes (velmorinChecks.cpp) ------------------------------
 //
-// The ranges the public header lists: rates, frame shifts and lengths, FFT
-// lengths, conversion factors and F0 values.
-constexpr double lowestRate = 1.0, highestRate = 1e6;
-constexpr double longestFrameMs = 1000.0;
-constexpr long longestFFT = 1L << 20;
-constexpr double lowestFactor = 0.01, highestFactor = 100.0;
-constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
-// Second-generation settings: window lengths in periods of the lowest F0,
-// channels an octave (48 is one every quarter semitone; each is an analysis
-// of its own), harmonics, candidates a frame, and lags on each side of a
-// period in the aperiodicity's predictor (each adds four columns to a
-// system solved every frame).
-constexpr double longestWindowPeriods = 20.0;
-constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandidates = 100, mostSideLags = 10;
+// The ranges the public header lists (rates, frame shifts and lengths, FFT
+// lengths, conversion factors, F0 values and the second generation's
+// settings) are the engine's limits, which the tool keeps too.
+using namespace velmorin::limits;
 
 // The engine ids of the API's table (velmorinCore.cpp).
 bool knownEngine(unsigned long engineVersionId);
@@ -140,9 +152,6 @@ bool usableConfig(const VelmorinConfig &config);
 bool usableSpecgramConfig(const VelmorinSpecgramConfig &config);
 bool usableSourceConfig(const VelmorinSourceConfigUnion &config);
 bool usableSynthConfig(const VelmorinSynthConfig &config);
-// Whether bytes fit in the memory the process can have: the lower of the
-// physical memory and the process's address-space limit.
-bool affordable(double bytes);
 
 // The synthesis's conversion factors.
 struct Rates {

@@ -236,11 +236,13 @@ vzBool _velmorinSourceReset(VelmorinSource source, VelmorinSourceConfigUnion *co
 
 VelmorinSource _velmorinSourceInitialize(Velmorin velmorin, VelmorinSourceConfigUnion *config)
 {
-    if (velmorin == nullptr) return nullptr;
-    auto source = std::make_unique<_VelmorinSource>();
-    source->velmorin = velmorin;
-    if (!_velmorinSourceReset(source.get(), config)) return nullptr;
-    return source.release();
+    return velmorin::api::atDoor<VelmorinSource>(nullptr, [&]() -> VelmorinSource {
+        if (velmorin == nullptr) return nullptr;
+        auto source = std::make_unique<_VelmorinSource>();
+        source->velmorin = velmorin;
+        if (!_velmorinSourceReset(source.get(), config)) return nullptr;
+        return source.release();
+    });
 }
 
 vzBool velmorinSourceClear(VelmorinSource source)
@@ -349,16 +351,18 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
 
 vzBool velmorinSourceCompute(Velmorin velmorin, VelmorinSource source, double *inputWave, long inputWaveLength)
 {
-    if (velmorin == nullptr || source == nullptr) return 0;
-    velmorin::api::EngineView view;
-    const auto fits = [source](const velmorin::api::EngineView &v) { return fitsF0(v, engineOf(source)); };
-    if (!velmorin::api::viewForCall(velmorin, inputWave, inputWaveLength, &view, fits)) return 0;
-    using velmorin::api::qvVelmorinPrivateCallback;
-    if (!velmorin::api::computeF0(view, source, qvVelmorinPrivateCallback, velmorin) ||
-        !velmorin::api::fitsAperiodicity(view, source->frames())) {
-        return 0;
-    }
-    return velmorin::api::computeAperiodicity(view, source, qvVelmorinPrivateCallback, velmorin) ? 1 : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr) return 0;
+        velmorin::api::EngineView view;
+        const auto fits = [source](const velmorin::api::EngineView &v) { return fitsF0(v, engineOf(source)); };
+        if (!velmorin::api::viewForCall(velmorin, inputWave, inputWaveLength, &view, fits)) return 0;
+        using velmorin::api::qvVelmorinPrivateCallback;
+        if (!velmorin::api::computeF0(view, source, qvVelmorinPrivateCallback, velmorin) ||
+            !velmorin::api::fitsAperiodicity(view, source->frames())) {
+            return 0;
+        }
+        return velmorin::api::computeAperiodicity(view, source, qvVelmorinPrivateCallback, velmorin) ? 1 : 0;
+    });
 }
 
 // ---- Frame grid and sizes ---------------------------------------------------------------------
@@ -560,18 +564,18 @@ double emptyAperiodicityBytes(const VelmorinConfig &e, VelmorinSource source, lo
     return static_cast<double>(nframes) * static_cast<double>(aperiodicityWidth(e, source)) * doubleBytes;
 }
 
+// Made whole before the record changes, so that running out of memory
+// leaves the record as it was.
 void makeEmptyF0(VelmorinSource source, long nframes)
 {
+    const bool unvoiced = velmorinSourceIsUnvoicedF0Supported(source) != 0;
+    OwnedVectors info(xdvsalloc(3));
+    for (long i = 0; i < (unvoiced ? 3 : 2); i++) info->vector[i] = velmorin::zeros(nframes);
+    OwnedVector vuv(unvoiced ? velmorin::zeros(nframes) : nullptr);
     source->f0CandidatesSeq.reset();
     source->numF0Candidates = 0;
-    source->vuv.reset();
-    source->f0info.reset(xdvsalloc(3));
-    source->f0info->vector[0] = velmorin::zeros(nframes);
-    source->f0info->vector[1] = velmorin::zeros(nframes);
-    if (velmorinSourceIsUnvoicedF0Supported(source)) {
-        source->f0info->vector[2] = velmorin::zeros(nframes);
-        source->vuv.reset(velmorin::zeros(nframes));
-    }
+    source->f0info = std::move(info);
+    source->vuv = std::move(vuv);
 }
 
 void makeEmptyAperiodicity(const VelmorinConfig &e, VelmorinSource source, long nframes)
@@ -583,51 +587,62 @@ void makeEmptyAperiodicity(const VelmorinConfig &e, VelmorinSource source, long 
 
 vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nframes)
 {
-    if (velmorin == nullptr || source == nullptr || nframes < 1 ||
-        !velmorin::api::affordable(emptyF0Bytes(source, nframes))) {
-        return 0;
-    }
-    makeEmptyF0(source, nframes);
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr || nframes < 1 ||
+            !qv::fitsInMemory(emptyF0Bytes(source, nframes))) {
+            return 0;
+        }
+        makeEmptyF0(source, nframes);
+        return 1;
+    });
 }
 
 vzBool velmorinSourceCreateAperiodicity(Velmorin velmorin, VelmorinSource source, long nframes)
 {
-    if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
-    const VelmorinConfig e = velmorin::api::configOf(velmorin);
-    if (!velmorin::api::affordable(emptyAperiodicityBytes(e, source, nframes))) return 0;
-    makeEmptyAperiodicity(e, source, nframes);
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
+        const VelmorinConfig e = velmorin::api::configOf(velmorin);
+        if (!qv::fitsInMemory(emptyAperiodicityBytes(e, source, nframes))) return 0;
+        makeEmptyAperiodicity(e, source, nframes);
+        return 1;
+    });
 }
 
 vzBool velmorinSourceCreate(Velmorin velmorin, VelmorinSource source, long nframes)
 {
-    if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
-    const VelmorinConfig e = velmorin::api::configOf(velmorin);
-    if (!velmorin::api::affordable(emptyF0Bytes(source, nframes) + emptyAperiodicityBytes(e, source, nframes))) {
-        return 0;
-    }
-    makeEmptyF0(source, nframes);
-    makeEmptyAperiodicity(e, source, nframes);
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr || nframes < 1) return 0;
+        const VelmorinConfig e = velmorin::api::configOf(velmorin);
+        if (!qv::fitsInMemory(emptyF0Bytes(source, nframes) + emptyAperiodicityBytes(e, source, nframes))) {
+            return 0;
+        }
+        makeEmptyF0(source, nframes);
+        makeEmptyAperiodicity(e, source, nframes);
+        return 1;
+    });
 }
 
 vzBool velmorinSourceCreateF0Candidates(Velmorin velmorin, VelmorinSource source, long ncandidates)
 {
-    if (velmorin == nullptr || source == nullptr || ncandidates < 1 || source->frames() < 1) return 0;
-    const long frames = source->frames();
-    const long members = engineOf(source) > VZ_ENGINE_GEN8X ? 3 : 2;
-    const double bytes = static_cast<double>(frames) * static_cast<double>(members) *
-                         (static_cast<double>(ncandidates) * doubleBytes + vectorRecordBytes);
-    if (!velmorin::api::affordable(bytes)) return 0;
-    auto *sets = static_cast<qvDVectors *>(xqvMallocArray(static_cast<size_t>(frames), sizeof(qvDVectors)));
-    for (long i = 0; i < frames; i++) {
-        sets[i] = xdvsalloc(members);
-        for (long j = 0; j < members; j++) sets[i]->vector[j] = velmorin::zeros(ncandidates);
-    }
-    source->f0CandidatesSeq.reset(sets, frames);
-    source->numF0Candidates = ncandidates;
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr || ncandidates < 1 || source->frames() < 1) return 0;
+        const long frames = source->frames();
+        const long members = engineOf(source) > VZ_ENGINE_GEN8X ? 3 : 2;
+        const double bytes = static_cast<double>(frames) * static_cast<double>(members) *
+                             (static_cast<double>(ncandidates) * doubleBytes + vectorRecordBytes);
+        if (!qv::fitsInMemory(bytes)) return 0;
+        auto *sets = static_cast<qvDVectors *>(xqvMallocArray(static_cast<size_t>(frames), sizeof(qvDVectors)));
+        std::fill_n(sets, frames, nullptr);
+        // Owned while it is filled: running out of memory frees what was made.
+        velmorin::api::CandidateSeq made(sets, frames);
+        for (long i = 0; i < frames; i++) {
+            sets[i] = xdvsalloc(members);
+            for (long j = 0; j < members; j++) sets[i]->vector[j] = velmorin::zeros(ncandidates);
+        }
+        source->f0CandidatesSeq.reset(made.release(), frames);
+        source->numF0Candidates = ncandidates;
+        return 1;
+    });
 }
 
 // ---- Capabilities and times ---------------------------------------------------------------------------

@@ -117,11 +117,13 @@ vzBool _velmorinSpecgramReset(VelmorinSpecgram specgram, VelmorinSpecgramConfig 
 
 VelmorinSpecgram _velmorinSpecgramInitialize(Velmorin velmorin, VelmorinSpecgramConfig *config)
 {
-    if (velmorin == nullptr) return nullptr;
-    auto specgram = std::make_unique<_VelmorinSpecgram>();
-    specgram->velmorin = velmorin;
-    if (!_velmorinSpecgramReset(specgram.get(), config)) return nullptr;
-    return specgram.release();
+    return velmorin::api::atDoor<VelmorinSpecgram>(nullptr, [&]() -> VelmorinSpecgram {
+        if (velmorin == nullptr) return nullptr;
+        auto specgram = std::make_unique<_VelmorinSpecgram>();
+        specgram->velmorin = velmorin;
+        if (!_velmorinSpecgramReset(specgram.get(), config)) return nullptr;
+        return specgram.release();
+    });
 }
 
 bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram,
@@ -174,20 +176,22 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
 vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, double *wave,
                                long waveLength)
 {
-    if (velmorin == nullptr || source == nullptr || specgram == nullptr || source->f0() == nullptr) return 0;
-    velmorin::api::EngineView view;
-    const auto fits = [specgram](const velmorin::api::EngineView &v) {
-        return fitsSpecgram(v, velmorin::api::spectrogramFFTLength(v.config, specgram));
-    };
-    if (!velmorin::api::viewForCall(velmorin, wave, waveLength, &view, fits)) return 0;
-    velmorin::api::computeSpecgram(view, source, specgram, velmorin::api::qvVelmorinPrivateCallback, velmorin);
-    if (specgram->n2sgram == nullptr) {
-        qvWarning("velmorin body failed\n");
-        return 0;
-    }
-    qvDebug(10, apiName, "n2sgram->row = %ld, n2sgram->col = %ld\n", specgram->n2sgram->row, specgram->n2sgram->col);
-    qvDebug(10, apiName, "velmorin body done\n");
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr || specgram == nullptr || source->f0() == nullptr) return 0;
+        velmorin::api::EngineView view;
+        const auto fits = [specgram](const velmorin::api::EngineView &v) {
+            return fitsSpecgram(v, velmorin::api::spectrogramFFTLength(v.config, specgram));
+        };
+        if (!velmorin::api::viewForCall(velmorin, wave, waveLength, &view, fits)) return 0;
+        velmorin::api::computeSpecgram(view, source, specgram, velmorin::api::qvVelmorinPrivateCallback, velmorin);
+        if (specgram->n2sgram == nullptr) {
+            qvWarning("velmorin body failed\n");
+            return 0;
+        }
+        qvDebug(10, apiName, "n2sgram->row = %ld, n2sgram->col = %ld\n", specgram->n2sgram->row, specgram->n2sgram->col);
+        qvDebug(10, apiName, "velmorin body done\n");
+        return 1;
+    });
 }
 
 vzState velmorinSpecgramGetState(VelmorinSpecgram specgram)
@@ -220,15 +224,17 @@ long velmorin::api::spectrogramFFTLength(const VelmorinConfig &e, VelmorinSpecgr
 
 vzBool velmorinSpecgramCreate(Velmorin velmorin, VelmorinSpecgram specgram, long nframes)
 {
-    if (velmorin == nullptr || specgram == nullptr || nframes <= 0) return 0;
-    const long fftLength = velmorin::api::spectrogramFFTLength(velmorin::api::configOf(velmorin), specgram);
-    const long bins = fftLength / 2 + 1;
-    if (fftLength < 2 || fftLength > velmorin::api::longestFFT ||
-        !velmorin::api::affordable(static_cast<double>(nframes) * static_cast<double>(bins) * sizeof(double))) {
-        return 0;
-    }
-    specgram->n2sgram.reset(velmorin::api::zeroMatrix(nframes, bins));
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || specgram == nullptr || nframes <= 0) return 0;
+        const long fftLength = velmorin::api::spectrogramFFTLength(velmorin::api::configOf(velmorin), specgram);
+        const long bins = fftLength / 2 + 1;
+        if (fftLength < 2 || fftLength > velmorin::api::longestFFT ||
+            !qv::fitsInMemory(static_cast<double>(nframes) * static_cast<double>(bins) * sizeof(double))) {
+            return 0;
+        }
+        specgram->n2sgram.reset(velmorin::api::zeroMatrix(nframes, bins));
+        return 1;
+    });
 }
 
 long velmorinSpecgramGetNumFrames(VelmorinSpecgram specgram)

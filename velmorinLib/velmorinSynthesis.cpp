@@ -37,13 +37,15 @@ VelmorinSynthConfig defaultsFor(Velmorin velmorin)
 
 VelmorinSynth _velmorinSynthInitialize(Velmorin velmorin, VelmorinSynthConfig *config)
 {
-    if (velmorin == nullptr) return nullptr;
-    const VelmorinSynthConfig c = config != nullptr ? *config : defaultsFor(velmorin);
-    if (!velmorin::api::usableSynthConfig(c)) return nullptr;
-    auto *synth = new _VelmorinSynth;
-    synth->velmorin = velmorin;
-    synth->config = c;
-    return synth;
+    return velmorin::api::atDoor<VelmorinSynth>(nullptr, [&]() -> VelmorinSynth {
+        if (velmorin == nullptr) return nullptr;
+        const VelmorinSynthConfig c = config != nullptr ? *config : defaultsFor(velmorin);
+        if (!velmorin::api::usableSynthConfig(c)) return nullptr;
+        auto *synth = new _VelmorinSynth;
+        synth->velmorin = velmorin;
+        synth->config = c;
+        return synth;
+    });
 }
 
 velmorin::SynthesisCommonSettings velmorin::api::synthesisOf(const VelmorinSynthConfig &config, const Rates &rates,
@@ -78,22 +80,24 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
     const qvBool sigmoid = ap != nullptr && ap->col == 2 ? QV_TRUE : QV_FALSE;
     qvDebug(50, apiName, "engineVersionId = %ld, sigmoidAperiodicity = %d\n", static_cast<long>(c.engineVersionId),
             sigmoid);
-    if (secondGeneration(c.engineVersionId) || sigmoid) {
-        qvDebug(50, apiName, "call xvelmorinKolvexSynthNx\n");
-        const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
-        velmorin::SynthesisSettings settings{velmorin::api::synthesisOf(c, rates, view.config)};
-        settings.defaultF0 = c.defaultF0;
-        settings.sigmoidAP = sigmoid;
-        settings.fftPluginName = view.fftName.empty() ? nullptr : view.fftName.c_str();
-        settings.vectorPlugin = view.vecplugin;
-        synth->wave.reset(
-            velmorin::synthesis::synthesise(f0, source->vuv.get(), ap, specgram->n2sgram.get(), settings, callback,
-                                            userData));
-    } else {
+    // A synthesis that runs out of memory ends as any failed one: computed,
+    // without a wave.
+    synth->wave.reset(atDoor<qvDVector>(nullptr, [&]() -> qvDVector {
+        if (secondGeneration(c.engineVersionId) || sigmoid) {
+            qvDebug(50, apiName, "call xvelmorinKolvexSynthNx\n");
+            const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
+            velmorin::SynthesisSettings settings{velmorin::api::synthesisOf(c, rates, view.config)};
+            settings.defaultF0 = c.defaultF0;
+            settings.sigmoidAP = sigmoid;
+            settings.fftPluginName = view.fftName.empty() ? nullptr : view.fftName.c_str();
+            settings.vectorPlugin = view.vecplugin;
+            return velmorin::synthesis::synthesise(f0, source->vuv.get(), ap, specgram->n2sgram.get(), settings,
+                                                   callback, userData);
+        }
         qvDebug(50, apiName, "call xvelmorinSynthTB07ca\n");
-        synth->wave.reset(firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap,
-                                               rates, callback, userData));
-    }
+        return firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap, rates,
+                                    callback, userData);
+    }));
     synth->computeTime = velmorinGetElapsedTime(start);
     // Done with or without a wave: the wave tells the success.
     synth->state = VZ_STATE_SYNTH_COMPUTED;
@@ -105,22 +109,24 @@ vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSp
                             double pitchConversionRate, double frequencyAxisConversionRate,
                             double timeAxisConversionRate)
 {
-    if (velmorin == nullptr || source == nullptr || specgram == nullptr || synth == nullptr ||
-        source->f0() == nullptr || specgram->n2sgram == nullptr) {
-        return 0;
-    }
-    const velmorin::api::Rates rates{pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
-    const velmorin::api::EngineView view = velmorin::api::viewOf(velmorin);
-    if (!velmorin::api::fitsSynth(view, source, specgram, rates)) return 0;
-    qvDebug(50, apiName, "in\n");
-    velmorin::api::computeSynth(view, source, specgram, synth, rates, velmorin::api::qvVelmorinPrivateCallback,
-                                velmorin);
-    if (synth->wave == nullptr) {
-        qvWarning("velmorin synthesis failed\n");
-        return 0;
-    }
-    qvDebug(10, apiName, "velmorin synthesis done\n");
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || source == nullptr || specgram == nullptr || synth == nullptr ||
+            source->f0() == nullptr || specgram->n2sgram == nullptr) {
+            return 0;
+        }
+        const velmorin::api::Rates rates{pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
+        const velmorin::api::EngineView view = velmorin::api::viewOf(velmorin);
+        if (!velmorin::api::fitsSynth(view, source, specgram, rates)) return 0;
+        qvDebug(50, apiName, "in\n");
+        velmorin::api::computeSynth(view, source, specgram, synth, rates, velmorin::api::qvVelmorinPrivateCallback,
+                                    velmorin);
+        if (synth->wave == nullptr) {
+            qvWarning("velmorin synthesis failed\n");
+            return 0;
+        }
+        qvDebug(10, apiName, "velmorin synthesis done\n");
+        return 1;
+    });
 }
 
 vzState velmorinSynthGetState(VelmorinSynth synth)
@@ -135,24 +141,28 @@ vzBool velmorinSynthDestroy(VelmorinSynth synth)
 
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit)
 {
-    if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || !(limit > 0.0) || !std::isfinite(limit)) {
-        return 0;
-    }
-    velmorinCheckWaveAmplitude(synth->wave.get(), limit);
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || !(limit > 0.0) || !std::isfinite(limit)) {
+            return 0;
+        }
+        velmorinCheckWaveAmplitude(synth->wave.get(), limit);
+        return 1;
+    });
 }
 
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits)
 {
-    if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
-    const long written =
-        dvwriteaudiocb(synth->wave.get(), filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency,
-                       bits, 1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
-    if (written <= 0) {
-        qvWarning("Cannot write audio file: %s\n", filename);
-        return 0;
-    }
-    qvDebug(50, apiName, "dvwriteaudiofile done: %s\n", filename);
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
+        const long written =
+            dvwriteaudiocb(synth->wave.get(), filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency,
+                           bits, 1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+        if (written <= 0) {
+            qvWarning("Cannot write audio file: %s\n", filename);
+            return 0;
+        }
+        qvDebug(50, apiName, "dvwriteaudiofile done: %s\n", filename);
+        return 1;
+    });
 }

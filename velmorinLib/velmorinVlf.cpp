@@ -54,8 +54,8 @@ void putBack(VelmorinFile *file, const PendingChunk &found)
 }
 
 // Runs a loader on the pending chunk: false, nothing read, without a file
-// or a pending chunk; when the loader answers false, the chunk is pending
-// again.
+// or a pending chunk; when the loader answers false (or runs out of
+// memory), the chunk is pending again.
 template <class Load>
 vzBool loadPending(VelmorinFile *file, Load load)
 {
@@ -64,7 +64,7 @@ vzBool loadPending(VelmorinFile *file, Load load)
     std::memcpy(found.id, file->nextChunkId, sizeof found.id);
     found.size = file->nextChunkSize;
     found.offset = file->nextChunkOffset;
-    if (load()) return 1;
+    if (velmorin::api::atDoor<bool>(false, load)) return 1;
     putBack(file, found);
     return 0;
 }
@@ -161,92 +161,118 @@ bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long mem
 
 VelmorinFile *velmorinVlfOpen(const char *filename, const char *mode)
 {
-    if (filename == nullptr || mode == nullptr) return nullptr;
-    return vlfOpen(filename, mode);
+    return velmorin::api::atDoor<VelmorinFile *>(nullptr, [&]() -> VelmorinFile * {
+        if (filename == nullptr || mode == nullptr) return nullptr;
+        return vlfOpen(filename, mode);
+    });
 }
 
 vzBool velmorinVlfClose(VelmorinFile *file)
 {
-    return file != nullptr ? vlfClose(file) : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        return file != nullptr ? vlfClose(file) : 0;
+    });
 }
 
 vzBool velmorinVlfSetChunkList(VelmorinFile *file, const char *chunkList)
 {
-    return file != nullptr ? vlfSetChunkList(file, chunkList) : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        return file != nullptr ? vlfSetChunkList(file, chunkList) : 0;
+    });
 }
 
 vzBool velmorinVlfWriteHeader(VelmorinFile *file, Velmorin velmorin)
 {
-    if (file == nullptr || velmorin == nullptr) return 0;
-    return vlfWriteHeader(file, velmorin::api::configOf(velmorin).samplingFrequency);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || velmorin == nullptr) return 0;
+        return vlfWriteHeader(file, velmorin::api::configOf(velmorin).samplingFrequency);
+    });
 }
 
 vzBool velmorinVlfWriteF0Chunk(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr || source == nullptr || source->f0() == nullptr) return 0;
-    return vlfWriteF0Chunk(file, source->f0(), f0ShiftOf(source), source->f0Bits, source->f0Weight);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || source == nullptr || source->f0() == nullptr) return 0;
+        return vlfWriteF0Chunk(file, source->f0(), f0ShiftOf(source), source->f0Bits, source->f0Weight);
+    });
 }
 
 vzBool velmorinVlfWriteUnvoicedF0Chunk(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr || source == nullptr || source->unvoicedF0() == nullptr) return 0;
-    return vlfWriteUnvoicedF0Chunk(file, source->unvoicedF0(), f0ShiftOf(source), source->uvf0Bits, source->uvf0Weight);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || source == nullptr || source->unvoicedF0() == nullptr) return 0;
+        return vlfWriteUnvoicedF0Chunk(file, source->unvoicedF0(), f0ShiftOf(source), source->uvf0Bits, source->uvf0Weight);
+    });
 }
 
 vzBool velmorinVlfWritePeriodicityLevelChunk(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr || source == nullptr || source->level() == nullptr) return 0;
-    return vlfWritePeriodicityLevelChunk(file, source->level(), f0ShiftOf(source), source->periodicityLevelBits,
-                                         source->periodicityLevelWeight);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || source == nullptr || source->level() == nullptr) return 0;
+        return vlfWritePeriodicityLevelChunk(file, source->level(), f0ShiftOf(source), source->periodicityLevelBits,
+                                             source->periodicityLevelWeight);
+    });
 }
 
 vzBool velmorinVlfWriteF0CandidatesChunk(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr || source == nullptr || source->f0() == nullptr || source->f0CandidatesSeq.get() == nullptr ||
-        source->f0CandidatesSeq.count() != source->frames()) {
-        return 0;
-    }
-    return vlfWriteF0CandidatesChunk(file, source->f0CandidatesSeq.get(), source->frames(), f0ShiftOf(source),
-                                     source->f0CandidatesBits, source->f0CandidatesWeight);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || source == nullptr || source->f0() == nullptr || source->f0CandidatesSeq.get() == nullptr ||
+            source->f0CandidatesSeq.count() != source->frames()) {
+            return 0;
+        }
+        return vlfWriteF0CandidatesChunk(file, source->f0CandidatesSeq.get(), source->frames(), f0ShiftOf(source),
+                                         source->f0CandidatesBits, source->f0CandidatesWeight);
+    });
 }
 
 vzBool velmorinVlfWriteAperiodicityChunk(VelmorinFile *file, VelmorinSource source)
 {
-    if (file == nullptr || source == nullptr || source->ap == nullptr) return 0;
-    return vlfWriteAperiodicityChunk(file, source->ap.get(), f0ShiftOf(source), source->apBits, source->apWeight);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || source == nullptr || source->ap == nullptr) return 0;
+        return vlfWriteAperiodicityChunk(file, source->ap.get(), f0ShiftOf(source), source->apBits, source->apWeight);
+    });
 }
 
 vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgram)
 {
-    if (file == nullptr || specgram == nullptr || specgram->n2sgram == nullptr) return 0;
-    return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(), velmorin::api::configOf(specgram->velmorin).frameShift,
-                                 specgram->bits, specgram->weight);
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || specgram == nullptr || specgram->n2sgram == nullptr) return 0;
+        return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(), velmorin::api::configOf(specgram->velmorin).frameShift,
+                                     specgram->bits, specgram->weight);
+    });
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
 
 vzBool velmorinVlfLoadHeader(VelmorinFile *file, Velmorin velmorin)
 {
-    if (file == nullptr || velmorin == nullptr) return 0;
-    double fs = 0.0;
-    if (!vlfLoadHeader(file, &fs)) return 0;
-    if (!velmorin::api::usableRate(fs)) {
-        qvWarning("velmorinVlf: sampling frequency %g Hz is outside 1 Hz to 1 MHz\n", fs);
-        return 0;
-    }
-    std::lock_guard guard(velmorin->lock);
-    velmorin->config.samplingFrequency = fs;
-    return 1;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || velmorin == nullptr) return 0;
+        double fs = 0.0;
+        if (!vlfLoadHeader(file, &fs)) return 0;
+        if (!velmorin::api::usableRate(fs)) {
+            qvWarning("velmorinVlf: sampling frequency %g Hz is outside 1 Hz to 1 MHz\n", fs);
+            return 0;
+        }
+        std::lock_guard guard(velmorin->lock);
+        velmorin->config.samplingFrequency = fs;
+        return 1;
+    });
 }
 
 vzBool velmorinVlfLoadChunkInfo(VelmorinFile *file, char *chunkId, long *chunkSize)
 {
-    return file != nullptr ? vlfLoadChunkInfo(file, chunkId, chunkSize) : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        return file != nullptr ? vlfLoadChunkInfo(file, chunkId, chunkSize) : 0;
+    });
 }
 
 vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize)
 {
-    return file != nullptr ? vlfSkipChunk(file, chunkSize) : 0;
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        return file != nullptr ? vlfSkipChunk(file, chunkSize) : 0;
+    });
 }
 
 vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source)
@@ -363,7 +389,7 @@ vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
         const double frames = shift == e.f0FrameShift   ? rows
                               : source->f0() != nullptr ? static_cast<double>(source->frames())
                                                         : std::ceil(rows * shift / e.f0FrameShift);
-        if (!velmorin::api::affordable(frames * static_cast<double>(e.FFTLength / 2 + 1) * sizeof(double))) {
+        if (!qv::fitsInMemory(frames * static_cast<double>(e.FFTLength / 2 + 1) * sizeof(double))) {
             return false;
         }
         OwnedMatrix ap = shift == e.f0FrameShift

@@ -17,9 +17,6 @@ namespace velmorinpicture {
 
 namespace {
 
-// The default engine (Exp4Test).
-constexpr unsigned long engineId = 3003;
-
 struct EngineFree {
     void operator()(Velmorin v) const { velmorinDestroy(v); }
 };
@@ -63,7 +60,7 @@ void silenceNonFinite(Velmorin v, const std::string &path)
 bool analyseWave(const std::string &path, Analysis &a, std::string &error)
 {
     VelmorinConfig config;
-    _velmorinInitConfig(&config, 1001, engineId);
+    _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
     std::unique_ptr<_Velmorin, EngineFree> v(_velmorinInitialize(&config));
     if (v == nullptr) {
         error = "cannot start the engine";

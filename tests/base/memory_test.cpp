@@ -1,8 +1,11 @@
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -229,4 +232,93 @@ TEST_F(MemoryDeathTest, UnsetStreamLosesMessageButExits)
             xqvMallocArray(SIZE_MAX / 2, 4);
         },
         testing::ExitedWithCode(255), testing::StrEq(""));
+}
+
+TEST(Memory, ThrowingScopesNestAndEnd)
+{
+    EXPECT_FALSE(qv::ThrowingAllocations::active());
+    {
+        const qv::ThrowingAllocations outer;
+        {
+            const qv::ThrowingAllocations kept(false);
+            EXPECT_TRUE(qv::ThrowingAllocations::active());
+        }
+        EXPECT_TRUE(qv::ThrowingAllocations::active());
+        EXPECT_THROW(xqvMallocArray(SIZE_MAX / 2, 4), std::bad_alloc);
+    }
+    EXPECT_FALSE(qv::ThrowingAllocations::active());
+    const qv::ThrowingAllocations off(false);
+    EXPECT_FALSE(qv::ThrowingAllocations::active());
+}
+
+// The scope is the calling thread's alone: another thread's failure still
+// prints and ends the process, whatever this one does.
+TEST_F(MemoryDeathTest, ThrowingScopeHoldsOnItsThreadOnly)
+{
+    EXPECT_EXIT(
+        {
+            capAddressSpace();
+            const qv::ThrowingAllocations scope;
+            try {
+                xqvMalloc(bigRequest);
+            } catch (const std::bad_alloc &) {
+                fputs("threw\n", stderr);
+            }
+            std::thread([] { xqvMalloc(bigRequest); }).join();
+        },
+        testing::ExitedWithCode(255), testing::AllOf(testing::HasSubstr("threw\n"),
+                                                      testing::EndsWith("Can't malloc 1500000000 bytes\n")));
+}
+
+// Every form throws under the scope and prints nothing; the leak checker at
+// the child's exit shows that nothing made before the throw was lost.
+TEST_F(MemoryDeathTest, ThrowingScopeForRealFailures)
+{
+    EXPECT_EXIT(
+        {
+            capAddressSpace();
+            const qv::ThrowingAllocations scope;
+            char *block = static_cast<char *>(xqvMalloc(8));
+            int thrown = 0;
+            for (auto allocate : {+[](char *) { xqvMalloc(bigRequest); },
+                                  +[](char *b) { xqvRealloc(b, bigRequest); },
+                                  +[](char *) { xqvDMatAlloc(15000, 12500); },
+                                  +[](char *) { xqvSMatAlloc(187500000, 1); }}) {
+                try {
+                    allocate(block);
+                } catch (const std::bad_alloc &) {
+                    thrown++;
+                }
+            }
+            _xqvFree(block);
+            exit(thrown == 4 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
+}
+
+TEST(Memory, FitsInMemoryIsTheLimitOfTheProcess)
+{
+    const double available = qv::availableMemoryBytes();
+    EXPECT_GT(available, 0.0);
+    EXPECT_TRUE(qv::fitsInMemory(0.0));
+    EXPECT_TRUE(qv::fitsInMemory(available));
+    EXPECT_FALSE(qv::fitsInMemory(available * 2.0));
+    EXPECT_FALSE(qv::fitsInMemory(-1.0));
+    EXPECT_FALSE(qv::fitsInMemory(std::nan("")));
+}
+
+// The address-space limit counts when it is below the physical memory
+// (lowered for a moment, with nothing allocated until it is back).
+TEST(Memory, FitsInMemoryFollowsTheAddressSpaceLimit)
+{
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    constexpr rlim_t lowered = rlim_t{3} << 30;
+    const rlimit limit{lowered, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    const double available = qv::availableMemoryBytes();
+    const bool fourFit = qv::fitsInMemory(double(rlim_t{4} << 30));
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_LE(available, double(lowered));
+    EXPECT_FALSE(fourFit);
 }

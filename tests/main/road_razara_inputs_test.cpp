@@ -1,8 +1,7 @@
 // The first-generation roads on inputs they must take whatever they hold:
 // every common sampling frequency, a constant signal, and samples stored
-// as floats. A run ends with status 0 and its output, or with status 1
-// after the program's own message: never on a signal or a sanitizer's
-// report.
+// as floats. Each run ends with status 0 and its output: never on a
+// signal, a sanitizer's report or a failed analysis.
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -19,40 +18,35 @@ using namespace tooltest;
 
 const std::vector<std::vector<std::string>> roads = {{"-legacy"}, {"-lx1"}, {"-legacy", "-ls"}};
 
-std::string lastLine(const std::string &text)
+double levelDB(const std::string &path)
 {
-    const size_t end = text.find_last_not_of('\n');
-    if (end == std::string::npos) return "";
-    const size_t start = text.find_last_of('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1,
-                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+    double rate = 0.0;
+    long bits = 0, channels = 0;
+    kolvextest::Vector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
+    if (x == nullptr || x->length == 0) return -400.0;
+    double sum = 0.0;
+    for (long i = 0; i < x->length; i++) sum += x->data[i] * x->data[i];
+    return 10.0 * std::log10(sum / static_cast<double>(x->length) + 1e-40);
 }
 
-// Runs one road on the input; the run must end as the program means it to.
-void expectOrderlyEnd(const ScratchDir &dir, const std::vector<std::string> &road, const std::string &input)
-{
-    std::filesystem::remove(dir / "out.wav");
-    std::vector<std::string> args = road;
-    args.insert(args.end(), {input, "out.wav"});
-    const Outcome outcome = runTool(dir, args);
-    const std::string what = testing::PrintToString(args);
-    if (outcome.status == 0) {
-        EXPECT_TRUE(std::filesystem::exists(dir / "out.wav")) << what;
-        EXPECT_FALSE(contains(outcome.err, "runtime error")) << what << "\n" << outcome.err;
-        return;
-    }
-    EXPECT_EQ(outcome.status, 1) << what << "\n" << outcome.err;
-    EXPECT_EQ(lastLine(outcome.err).rfind("velmorin: ", 0), 0u) << what << "\n" << outcome.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav")) << what;
-}
-
-TEST(RazaraInputs, EveryRateEndsInOrder)
+// Every common sampling frequency goes through every road to a synthesis
+// that is not silent (at 192 kHz the F0 analysis decimates by 114, which
+// it does in two stages).
+TEST(RazaraInputs, EveryRateGoesThrough)
 {
     ScratchDir dir;
     for (const double rate : {8000.0, 16000.0, 44100.0, 48000.0, 96000.0, 192000.0}) {
         const std::string input = "in" + std::to_string(static_cast<long>(rate)) + ".wav";
         writeVowel(dir / input, 125.0, 0.15, rate);
-        for (const auto &road : roads) expectOrderlyEnd(dir, road, input);
+        for (const auto &road : roads) {
+            std::filesystem::remove(dir / "out.wav");
+            std::vector<std::string> args = road;
+            args.insert(args.end(), {input, "out.wav"});
+            const Outcome outcome = runTool(dir, args);
+            ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+            EXPECT_FALSE(contains(outcome.err, "runtime error")) << testing::PrintToString(args) << "\n" << outcome.err;
+            EXPECT_GT(levelDB(dir / "out.wav"), -40.0) << testing::PrintToString(args);
+        }
     }
 }
 
@@ -81,17 +75,6 @@ TEST(RazaraInputs, AConstantSignalIsUnvoiced)
         EXPECT_GT(frames, 900) << engine;
         EXPECT_EQ(voiced, 0) << engine;
     }
-}
-
-double levelDB(const std::string &path)
-{
-    double rate = 0.0;
-    long bits = 0, channels = 0;
-    kolvextest::Vector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
-    if (x == nullptr || x->length == 0) return -400.0;
-    double sum = 0.0;
-    for (long i = 0; i < x->length; i++) sum += x->data[i] * x->data[i];
-    return 10.0 * std::log10(sum / static_cast<double>(x->length) + 1e-40);
 }
 
 // The first generation analyses at its own full scale: a signal stored as

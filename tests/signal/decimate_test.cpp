@@ -96,6 +96,39 @@ TEST(Decimate, KeepsTheBandAndRemovesWhatWouldAlias)
     }
 }
 
+// Factors too large for one zero-phase low-pass (its output swells by
+// orders of magnitude about 90, its design fails from 114) decimate in
+// stages: as many outputs as
+// one stage would give, on the same samples (the last output on the last
+// input, as a slow ramp shows through the two stages' DC gains), a tone in
+// the new band kept at its level and frequency, and a tone that would
+// alias removed.
+TEST(Decimate, LargeFactorsDecimateInStages)
+{
+    for (long r : {90L, 114L, 150L, 228L}) {
+        SCOPED_TRACE(r);
+        const long n = 1000 * r + 37;
+        Vec ramp(static_cast<size_t>(n));
+        for (long i = 0; i < n; i++) ramp[size_t(i)] = 1e-4 * double(i);
+        Owned slow(xdvdecimate(Owned(vec(ramp)).get(), r));
+        ASSERT_NE(slow.get(), nullptr);
+        ASSERT_EQ(slow->length, (n + r - 1) / r);
+        const double gain = std::pow(10, -0.2 / 20);
+        for (long i = 10; i < slow->length - 10; i += 97) {
+            EXPECT_NEAR(slow->data[i], gain * ramp[size_t(n - 1 - (slow->length - 1 - i) * r)], 2e-3) << i;
+        }
+        const double kept = 0.2 / double(r), aliasing = 0.76 / double(r); // the new Nyquist is 0.5 / r
+        const Vec a = tone(size_t(n), kept, 0.2), b = tone(size_t(n), aliasing, 1.1);
+        Vec sum(static_cast<size_t>(n));
+        for (size_t i = 0; i < sum.size(); i++) sum[i] = a[i] + b[i];
+        Owned y(xdvdecimate(Owned(vec(sum)).get(), r));
+        ASSERT_NE(y.get(), nullptr);
+        const Vec out = re(y.get());
+        EXPECT_NEAR(amplitudeAt(out, kept * double(r), 100, 900), 1, 0.015);
+        EXPECT_LT(amplitudeAt(out, 1 - aliasing * double(r), 100, 900), 0.01);
+    }
+}
+
 // One stream, cut into buffers; the first and last buffers hold more than
 // the filter's length, as the reflections of the ends need.
 std::vector<double> streamed(const Vec &signal, long r, long order, long options, const std::vector<long> &cuts,

@@ -209,6 +209,33 @@ TEST(AperiodicityPhase, UnusableInputsAnswerNull)
             << samples << " " << floor << " " << rate;
     }
 
+    // The whole warp: the signal too, a target F0 in place of the count,
+    // and the frames' positions left null.
+    Vector x = filled(160, 0.5);
+    for (auto [signal, frameTimes, values, target, floor, rate] :
+         {std::tuple{static_cast<qvDVector>(nullptr), times.get(), f0.get(), 150.0, 40.0, fs},
+          {x.get(), nullptr, f0.get(), 150.0, 40.0, fs},
+          {x.get(), times.get(), nullptr, 150.0, 40.0, fs},
+          {x.get(), empty.get(), f0.get(), 150.0, 40.0, fs},
+          {x.get(), times.get(), empty.get(), 150.0, 40.0, fs},
+          {x.get(), times.get(), f0.get(), 0.0, 40.0, fs},
+          {x.get(), times.get(), f0.get(), -150.0, 40.0, fs},
+          {x.get(), times.get(), f0.get(), notANumber, 40.0, fs},
+          {x.get(), times.get(), f0.get(), infinite, 40.0, fs},
+          {x.get(), times.get(), f0.get(), 1e-300, 40.0, fs}, // more points than memory holds
+          {x.get(), times.get(), f0.get(), 150.0, notANumber, fs},
+          {x.get(), times.get(), f0.get(), 150.0, infinite, fs},
+          {x.get(), times.get(), f0.get(), 150.0, 40.0, 0.0},
+          {x.get(), times.get(), f0.get(), 150.0, 40.0, -fs},
+          {x.get(), times.get(), f0.get(), 150.0, 40.0, notANumber},
+          {x.get(), times.get(), f0.get(), 150.0, 40.0, infinite}}) {
+        qvDVector positions = x.get();
+        EXPECT_EQ(Vector(xtaGetf0InSamplingRate(signal, values, frameTimes, target, floor, rate, &positions)),
+                  nullptr)
+            << target << " " << floor << " " << rate;
+        EXPECT_EQ(positions, nullptr);
+    }
+
     Vector phase = vectorOf({0.5, 2.0, 10.0}), falling = vectorOf({1.0, 0.0}), wild = vectorOf({1.0, notANumber});
     for (auto [p, frequency, rate] : {std::tuple{static_cast<qvDVector>(nullptr), 100.0, fs},
                                       {empty.get(), 100.0, fs},

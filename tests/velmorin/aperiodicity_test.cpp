@@ -4,8 +4,10 @@
 // train and noise.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -598,5 +600,103 @@ TEST(AperiodicitySigmoidFit, WholeSignalFitEqualsFrameByFrameFits)
         ASSERT_EQ(residual->data[i], r) << "frame " << i;
         ASSERT_EQ(mean->data[i], m) << "frame " << i;
         ASSERT_EQ(spread->data[i], s) << "frame " << i;
+    }
+}
+
+// The entries of the band residual analysis refuse what they cannot read
+// or size by (a null, too few rows or columns, a rate, target or exponent
+// that is not a finite number above 0) with null, and clear their outputs.
+TEST(AperiodicityResidual, UnusableInputsAnswerNull)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), fs = 16000.0;
+    Vector f0 = filled(4, 120.0), cutOffs = vectorOf({2000.0, 4000.0}), x = filled(800, 0.1), empty(xdvalloc(0));
+    Matrix direct(xdmalloc(4, 3)), stretched(xdmalloc(4, 3)), narrow(xdmalloc(4, 2)), shortRows(xdmalloc(3, 3));
+    for (qvDMatrix m : {direct.get(), stretched.get(), narrow.get(), shortRows.get()}) {
+        for (long i = 0; i < m->row; i++) std::fill_n(m->data[i], m->col, 0.5);
+    }
+    Vector centers = vectorOf({700.0, 2100.0, 4200.0}), h(xdvhanning(7));
+    double pct = 0.0;
+    int cancel = 0;
+
+    for (auto [d, s, cuts, rate, target] :
+         {std::tuple{static_cast<qvDMatrix>(nullptr), stretched.get(), cutOffs.get(), fs, 100.0},
+          {direct.get(), nullptr, cutOffs.get(), fs, 100.0},
+          {direct.get(), stretched.get(), nullptr, fs, 100.0},
+          {narrow.get(), stretched.get(), cutOffs.get(), fs, 100.0},
+          {direct.get(), shortRows.get(), cutOffs.get(), fs, 100.0},
+          {direct.get(), stretched.get(), cutOffs.get(), 0.0, 100.0},
+          {direct.get(), stretched.get(), cutOffs.get(), nan, 100.0},
+          {direct.get(), stretched.get(), cutOffs.get(), fs, -1.0}}) {
+        EXPECT_EQ(Matrix(xtaDisplayAperiodicityStructure(f0.get(), d, s, cuts, rate, 512, target, 0, nullptr,
+                                                         nullptr, &pct, 1.0, &cancel)),
+                  nullptr);
+        EXPECT_EQ(Matrix(xtaAperiodicityRatioSigmoid(f0.get(), nullptr, d, s, cuts,
+                                                     target, 2.0, rate, 0, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, &pct, 1.0, &cancel)) == nullptr,
+                  d != narrow.get())
+            << "a direct matrix of fewer bands fits fewer";
+    }
+    EXPECT_EQ(Matrix(xtaDisplayAperiodicityStructure(f0.get(), direct.get(), stretched.get(), cutOffs.get(), fs, 1,
+                                                     100.0, 0, nullptr, nullptr, &pct, 1.0, &cancel)),
+              nullptr);
+    EXPECT_EQ(Matrix(xtaDisplayAperiodicityStructure(f0.get(), direct.get(), stretched.get(), cutOffs.get(), fs, 512,
+                                                     100.0, 0, nullptr, nullptr, &pct, 1.0, nullptr)),
+              nullptr);
+    EXPECT_EQ(Matrix(xtaAperiodicityRatioSigmoid(f0.get(), nullptr, stretched.get(), narrow.get(), cutOffs.get(),
+                                                 100.0, 2.0, fs, 0, nullptr, nullptr, nullptr, nullptr, nullptr, &pct,
+                                                 1.0, &cancel)),
+              nullptr);
+    EXPECT_EQ(Matrix(xtaAperiodicityRatioSigmoid(f0.get(), nullptr, direct.get(), stretched.get(), cutOffs.get(),
+                                                 100.0, 0.0, fs, 0, nullptr, nullptr, nullptr, nullptr, nullptr, &pct,
+                                                 1.0, &cancel)),
+              nullptr);
+
+    for (long frame : {-1L, 4L, 1L << 40}) {
+        EXPECT_EQ(Vector(xtaAperiodicityRatioSigmoidFrame(direct.get(), stretched.get(), frame, centers.get(),
+                                                          cutOffs.get(), 1.0, 120.0, 100.0, 2.0, fs, nullptr, nullptr,
+                                                          nullptr)),
+                  nullptr)
+            << frame;
+    }
+    Vector fewCenters = vectorOf({700.0, 2100.0});
+    EXPECT_EQ(Vector(xtaAperiodicityRatioSigmoidFrame(direct.get(), stretched.get(), 0, fewCenters.get(),
+                                                      cutOffs.get(), 1.0, 120.0, 100.0, 2.0, fs, nullptr, nullptr,
+                                                      nullptr)),
+              nullptr);
+    EXPECT_EQ(Vector(xtaAperiodicityRatioSigmoidFrame(direct.get(), narrow.get(), 0, centers.get(), cutOffs.get(), 1.0,
+                                                      120.0, 100.0, 2.0, fs, nullptr, nullptr, nullptr)),
+              nullptr);
+    EXPECT_NE(Vector(xtaAperiodicityRatioSigmoidFrame(direct.get(), stretched.get(), 3, centers.get(), cutOffs.get(),
+                                                      1.0, 120.0, 100.0, 2.0, fs, nullptr, nullptr, nullptr)),
+              nullptr);
+
+    Vector y = filled(3, 0.5), shorter = filled(2, 0.5);
+    for (auto [a, b, c, d] : {std::tuple{static_cast<qvDVector>(nullptr), y.get(), y.get(), y.get()},
+                              {y.get(), nullptr, y.get(), y.get()},
+                              {y.get(), y.get(), nullptr, y.get()},
+                              {y.get(), y.get(), y.get(), nullptr},
+                              {empty.get(), empty.get(), empty.get(), empty.get()},
+                              {y.get(), shorter.get(), y.get(), y.get()},
+                              {y.get(), y.get(), y.get(), shorter.get()}}) {
+        qvDVector weights = y.get();
+        EXPECT_EQ(Vector(xtaARSigmoidSolve(a, b, c, d, 0, &weights)), nullptr);
+        EXPECT_EQ(weights, nullptr);
+    }
+
+    for (auto [signal, values, filter, shift, rate, target] :
+         {std::tuple{static_cast<qvDVector>(nullptr), f0.get(), h.get(), 5.0, fs, 100.0},
+          {empty.get(), f0.get(), h.get(), 5.0, fs, 100.0},
+          {x.get(), nullptr, h.get(), 5.0, fs, 100.0},
+          {x.get(), empty.get(), h.get(), 5.0, fs, 100.0},
+          {x.get(), f0.get(), nullptr, 5.0, fs, 100.0},
+          {x.get(), f0.get(), h.get(), 0.0, fs, 100.0},
+          {x.get(), f0.get(), h.get(), nan, fs, 100.0},
+          {x.get(), f0.get(), h.get(), 5.0, -fs, 100.0},
+          {x.get(), f0.get(), h.get(), 5.0, fs, 0.0},
+          {x.get(), f0.get(), h.get(), 5.0, fs, nan}}) {
+        qvDVector map = x.get();
+        EXPECT_EQ(Vector(xtaNormalizeSignal(signal, values, shift, rate, target, filter, nullptr, &map)), nullptr)
+            << shift << " " << rate << " " << target;
+        EXPECT_EQ(map, nullptr);
     }
 }

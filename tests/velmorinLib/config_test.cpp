@@ -11,10 +11,6 @@
 
 using namespace apitest;
 
-// As the header tells an application: the base library's print callback,
-// declared by hand, takes the library's messages in place of the stream.
-void qvSetPrintFunc(void (*func)(const char *text));
-
 namespace {
 
 Engine plainEngine(unsigned long engineId, double fs = 16000.0)

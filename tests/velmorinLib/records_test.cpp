@@ -1,6 +1,10 @@
 // The records computed synchronously: the order of states and callbacks,
 // cancelling, masks, audio reading progress, and which parts each engine
 // makes, with a synthesis that keeps the input's F0.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
@@ -337,8 +341,7 @@ namespace {
 
 // The first generation through the API on inputs it must take: a constant
 // signal analyses as unvoiced and goes through to a synthesis; at 192 kHz
-// the F0's decimation cannot make its filter, and the computation answers
-// false instead of reading what was not made.
+// the F0 analysis decimates in stages and finds the vowel's F0.
 TEST(FirstGenerationInputs, AConstantSignalAnd192kHz)
 {
     for (const unsigned long id : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B}) {
@@ -363,8 +366,13 @@ TEST(FirstGenerationInputs, AConstantSignalAnd192kHz)
         Source fast = sourceFor(engine.get(), id);
         const std::vector<double> x = vowel(0.2, vowelF0, 192000.0);
         std::vector<double> copy(x);
-        EXPECT_FALSE(velmorinSourceCompute(engine.get(), fast.get(), copy.data(), long(copy.size())));
-        EXPECT_EQ(velmorinSourceGetState(fast.get()), VZ_STATE_F0_COMPUTING);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), fast.get(), copy.data(), long(copy.size())));
+        const std::vector<double> found = f0Of(engine.get(), fast.get());
+        std::vector<double> voiced;
+        std::copy_if(found.begin(), found.end(), std::back_inserter(voiced), [](double v) { return v > 0.0; });
+        ASSERT_GT(voiced.size(), found.size() / 2);
+        std::nth_element(voiced.begin(), voiced.begin() + long(voiced.size() / 2), voiced.end());
+        EXPECT_NEAR(voiced[voiced.size() / 2], vowelF0, 0.05 * vowelF0);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "velmorin/aperiodicity/velmorinInputChecks.h"
 #include "velmorin/aperiodicity/velmorinPhaseAxis.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
@@ -68,6 +69,13 @@ qvDVector taSafeF0(qvDVector f0, double defaultF0, double f0floor, double f0ceil
 qvDVector xtaGetf0InSamplingRate(qvDVector x, qvDVector f0, qvDVector frameTimes, double targetF0, double f0floor,
                                  double fs, qvDVector *positions)
 {
+    if (positions != nullptr) *positions = nullptr;
+    // An F0 curve needs one frame at least; a grid, a positive step.
+    using velmorin::aperiodicity::nonEmpty, velmorin::aperiodicity::positiveFinite;
+    if (x == nullptr || !nonEmpty(f0) || !nonEmpty(frameTimes) || !std::isfinite(f0floor) ||
+        !positiveFinite(targetF0) || !positiveFinite(fs)) {
+        return nullptr;
+    }
     const long n = x->length;
     std::vector<double> phase(n), times(n);
     velmorin::aperiodicity::f0AtSamples(frameTimes->data, f0->data, std::min(frameTimes->length, f0->length),
@@ -76,7 +84,9 @@ qvDVector xtaGetf0InSamplingRate(qvDVector x, qvDVector f0, qvDVector frameTimes
     const velmorin::aperiodicity::UniformAxis sampleTimes{fs};
     for (long k = 0; k < n; k++) times[k] = sampleTimes[k];
     const velmorin::aperiodicity::PhaseGrid grid(targetF0, fs);
-    const long length = n > 0 ? static_cast<long>(grid.points(phase[n - 1])) : 0;
+    const double points = n > 0 ? grid.points(phase[n - 1]) : 0.0;
+    if (!(points >= 0.0) || !qv::fitsInMemory(points * 3.0 * sizeof(double))) return nullptr;
+    const long length = static_cast<long>(points);
     qvDVector warped = xdvalloc(length);
     std::vector<double> unwarpedTimes(length), warpedTimes(length);
     SortedInterpolator signalAt(phase.data(), x->data, n), timeAt(phase.data(), times.data(), n);
@@ -209,6 +219,10 @@ qvDMatrix velmorin::aperiodicity::bandAperiodicity(qvDVector x, qvDVector f0, co
     qvDVector positionsRaw = nullptr;
     OwnedVector warped(xtaGetf0InSamplingRate(x, safe.get(), times.get(), normalisedF0, f0floor, fs, &positionsRaw));
     OwnedVector positions(positionsRaw);
+    if (warped == nullptr || positions == nullptr) {
+        qvWarning("xvelmorinKolvexAperiodicPart: cannot warp the signal to a constant F0.\n");
+        return nullptr;
+    }
 
     OwnedVector axis(xdvalloc(bins));
     for (long i = 0; i < bins; i++) axis->data[i] = static_cast<double>(i) * fs / static_cast<double>(2 * bins - 2);

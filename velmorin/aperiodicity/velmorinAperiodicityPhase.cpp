@@ -3,12 +3,10 @@
 // sequences read on a uniform time axis, plainly or through a warp.
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstdint>
 #include <numbers>
 
-#include <unistd.h>
-
+#include "base/qvMemory.h"
+#include "velmorin/aperiodicity/velmorinInputChecks.h"
 #include "velmorin/aperiodicity/velmorinPhaseAxis.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinSortedInterp.h"
@@ -18,28 +16,18 @@ using velmorin::OwnedVector;
 using velmorin::SortedInterpolator;
 using velmorin::aperiodicity::PhaseGrid;
 using velmorin::aperiodicity::UniformAxis;
+using velmorin::aperiodicity::nonEmpty;
+using velmorin::aperiodicity::positiveFinite;
 
 namespace {
 
-bool positiveFinite(double v)
-{
-    return std::isfinite(v) && v > 0.0;
-}
-
-bool nonEmpty(qvDVector v)
-{
-    return v != nullptr && v->length > 0;
-}
-
 // Whether a vector of `count` doubles can be asked for: at least one, and
-// no more than the machine's memory holds. A larger request could only fail,
-// and a failed allocation may end the process under the library's rule.
+// no more than the process's memory holds. A larger request could only
+// fail, and a failed allocation may end the process under the library's
+// rule.
 bool allocatable(double count)
 {
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    const double bytes = pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize)
-                                                   : static_cast<double>(PTRDIFF_MAX);
-    return count >= 1.0 && count * static_cast<double>(sizeof(double)) <= bytes;
+    return count >= 1.0 && qv::fitsInMemory(count * static_cast<double>(sizeof(double)));
 }
 
 } // namespace

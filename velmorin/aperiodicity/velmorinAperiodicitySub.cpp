@@ -11,6 +11,7 @@
 #include "signal/filter.h"
 #include "vector/vmath.h"
 #include "vector/window.h"
+#include "velmorin/aperiodicity/velmorinInputChecks.h"
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
@@ -572,7 +573,13 @@ qvDMatrix xtaDisplayAperiodicityStructure(qvDVector f0, qvDMatrix direct, qvDMat
                                           qvVelmorinCallbackFunc cb, void *ud, double *pct, double range,
                                           int *cancel)
 {
+    using velmorin::aperiodicity::positiveFinite, velmorin::aperiodicity::residualsHold;
+    if (cancel == nullptr) return nullptr;
     *cancel = 0;
+    if (f0 == nullptr || cutOffList == nullptr || !residualsHold(direct, stretched, f0->length, cutOffList->length + 1) ||
+        fftl < 2 || !positiveFinite(fs) || !positiveFinite(targetF0)) {
+        return nullptr;
+    }
     const long bins = fftl / 2 + 1, frames = f0->length, edges = cutOffList->length + 2;
     std::vector<double> edge(edges), scaled(edges), logA(edges), logB(edges);
     edge[0] = 0.0;
@@ -637,6 +644,11 @@ qvDVector taSigmoid(qvDVector x)
 qvDVector xtaARSigmoidSolve(qvDVector y, qvDVector oneMinusY, qvDVector X, qvDVector z, int checkFlag,
                             qvDVector *weights)
 {
+    if (weights != nullptr) *weights = nullptr;
+    if (y == nullptr || oneMinusY == nullptr || X == nullptr || z == nullptr || y->length < 1 ||
+        std::min({oneMinusY->length, X->length, z->length}) < y->length) {
+        return nullptr;
+    }
     OwnedVector w(xdvalloc(y->length));
     SigmoidSolver solver;
     double p[2];
@@ -650,6 +662,13 @@ qvDVector xtaAperiodicityRatioSigmoidFrame(qvDMatrix direct, qvDMatrix stretched
                                            double f0, double targetF0, double exponent, double fs, double *residual,
                                            double *logitMean, double *logitSpread)
 {
+    using velmorin::aperiodicity::positiveFinite, velmorin::aperiodicity::residualsHold;
+    // The bands are the direct matrix's columns, each with its centre.
+    if (direct == nullptr || bandCenters == nullptr || cutOffList == nullptr || frame < 0 || direct->col < 1 ||
+        bandCenters->length < direct->col || !residualsHold(direct, stretched, frame + 1, direct->col) ||
+        !positiveFinite(fs) || !positiveFinite(targetF0) || !positiveFinite(exponent)) {
+        return nullptr;
+    }
     SigmoidFit fit;
     double p[2];
     fit.frame(direct, stretched, frame, bandCenters, cutOffList, basebandAperiodicity, f0, targetF0, exponent, fs,
@@ -663,7 +682,16 @@ qvDMatrix xtaAperiodicityRatioSigmoid(qvDVector f0, qvDVector periodicityLevel, 
                                       qvDVector *logitMean, qvDVector *logitSpread, double *pct, double range,
                                       int *cancel)
 {
+    using velmorin::aperiodicity::positiveFinite, velmorin::aperiodicity::residualsHold;
+    if (cancel == nullptr) return nullptr;
     *cancel = 0;
+    // The direct matrix's columns are the bands fitted, each with a centre
+    // from the cut-off list (one more than it has).
+    if (f0 == nullptr || cutOffList == nullptr || direct == nullptr || direct->col < 1 ||
+        direct->col > cutOffList->length + 1 || !residualsHold(direct, stretched, f0->length, direct->col) ||
+        !positiveFinite(fs) || !positiveFinite(targetF0) || !positiveFinite(exponent)) {
+        return nullptr;
+    }
     const long frames = f0->length, bands = cutOffList->length + 1;
     OwnedVector centers(xdvalloc(bands));
     for (long i = 0; i < bands; i++) {

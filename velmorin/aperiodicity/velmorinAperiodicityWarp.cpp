@@ -12,6 +12,7 @@
 #include "signal/filter.h"
 #include "vector/vector.h"
 #include "vector/window.h"
+#include "velmorin/aperiodicity/velmorinInputChecks.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinSortedInterp.h"
 #include "velmorin/velmorinAperiodicity.h"
@@ -279,7 +280,12 @@ qvDVector decimatedInBlocks(Source source, long length, long factor, long blockL
 qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
                                      qvDVector h, qvDVector carry, qvDVector *map, long blockLength)
 {
-    if (blockLength < 1) return nullptr;
+    using velmorin::aperiodicity::nonEmpty, velmorin::aperiodicity::positiveFinite;
+    if (map != nullptr) *map = nullptr;
+    if (blockLength < 1 || !nonEmpty(x) || !nonEmpty(f0) || !nonEmpty(h) || !positiveFinite(shiftm) ||
+        !positiveFinite(fs) || !positiveFinite(targetF0)) {
+        return nullptr;
+    }
     const long frames = f0->length;
     std::vector<double> frameTimes(frames), clamped(frames);
     for (long k = 0; k < frames; k++) {

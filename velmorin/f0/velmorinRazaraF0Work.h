@@ -31,9 +31,9 @@ qvFFTRec *recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own);
 // 0.5 - 0.5 cos(2 pi (k + 1) / (n + 1)) for k < n, divided by its sum.
 std::vector<double> unitHann(long n);
 
-// x decimated by r through the default low-pass; null, with a warning, when
-// the decimator cannot make its filter (a factor too large for it, as at
-// high sampling frequencies).
+// x decimated by r through the default low-pass (in stages for a large
+// factor); null, with a warning, when the decimator cannot make its filter
+// (a large prime factor).
 OwnedVector decimated(qvDVector x, long r);
 
 // The refinement's pieces with traps of their own.

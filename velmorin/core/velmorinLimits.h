@@ -1,0 +1,50 @@
+#ifndef VELMORIN_LIMITS_H
+#define VELMORIN_LIMITS_H
+
+// The values the engine's callers take from outside (the tool's options and
+// files, the API's configurations and calls) before they reach the engine,
+// and the memory the first-generation F0 analysis needs: one definition
+// each, checked by the tool and the API in their own words. Beyond them a
+// value reaches a float-to-integer conversion, an allocation the process
+// cannot have, or a kernel's loop without end.
+#include <algorithm>
+#include <cmath>
+
+namespace velmorin::limits {
+
+// Sampling frequencies, Hz.
+inline constexpr double lowestRate = 1.0, highestRate = 1e6;
+// The longest frame shift and frame length, ms.
+inline constexpr double longestFrameMs = 1000.0;
+// The longest FFT: a second of the highest sampling frequency.
+inline constexpr long longestFFT = 1L << 20;
+// Conversion factors (pitch, frequency axis, time axis, group delay): a
+// hundredfold change is beyond any voice, and beyond it sizes and periods
+// run away.
+inline constexpr double lowestFactor = 0.01, highestFactor = 100.0;
+// F0 limits and values, Hz: from below any voice (the F0 and spectrogram
+// windows grow as the floor falls) to far above any voice.
+inline constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
+// Second-generation settings: window lengths in periods of the lowest F0
+// (defaults 4 and 2.5); channels an octave (48 is one every quarter
+// semitone, each an analysis of its own); harmonics; F0 candidates a
+// frame; lags on each side of a period in the aperiodicity's predictor
+// (each adds four columns to a system solved every frame).
+inline constexpr double longestWindowPeriods = 20.0;
+inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandidates = 100, mostSideLags = 10;
+
+// The bytes of the first generation's wavelet analysis of `samples` at fs
+// between the F0 limits on `workers` threads: two real maps (the
+// instantaneous frequency and the noise level) of 24 channels an octave by
+// the samples decimated to some six times the F0 ceiling, and each worker's
+// transform of a channel, some four times those samples.
+inline double firstGenerationF0Bytes(double samples, double fs, double f0floor, double f0ceil, double workers)
+{
+    const double channels = std::ceil(std::log2(f0ceil / f0floor) * 24.0);
+    const double decimation = 3.0 * std::max(1.0, std::floor(fs / (6.3 * f0ceil)));
+    return (2.0 * channels + 4.0 * workers) * (samples / decimation) * static_cast<double>(sizeof(double));
+}
+
+} // namespace velmorin::limits
+
+#endif
