@@ -10,6 +10,7 @@
 #include "examplegui/vlfMessages.h"
 #include "examplegui/vlfNames.h"
 #include "examplegui/vlfTexts.h"
+#include "examplegui/vlfWindowLock.h"
 #include "toolkit/controls/qvText.h"
 #include "toolkit/core/qvContainer.h"
 #include "toolkit/core/qvFrame.h"
@@ -222,7 +223,8 @@ qvBool vlfWindowSetAnalysis(VlfWindow w, qvBool on)
     if (on) {
         vlfWindowGetFileParameters(w);
         // A run without a range takes the channels per octave the Source tab
-        // shows now (the worker is waiting: the configuration is free).
+        // shows now (the worker is waiting, or starting under the lock the
+        // tabs are read under).
         vlfWindowReadOptionTabs(w);
         long start = c->source.kolvex.channelsPerOctave, end = start;
         const char *text = c->benchCpoRange;
@@ -290,14 +292,19 @@ qvBool vlfWindowResetVelmorinConfig(VlfWindow w)
                        qvGetString(VLF_TEXT_RESET_QUESTION)) != QV_RESPONSE_OK) {
         return 0;
     }
-    qvGetOptionParamFieldsData(w->basicTab);
-    vlfInitEngineConfigs(w->config);
+    {
+        VlfWindowLock lock(w);
+        qvGetOptionParamFieldsData(w->basicTab);
+        vlfInitEngineConfigs(w->config);
+    }
     vlfWindowShowOptionTabs(w);
     return 1;
 }
 
 void vlfWindowReadOptionTabs(VlfWindow w)
 {
+    // The worker's start reads the configuration under the same lock.
+    VlfWindowLock lock(w);
     for (qvComponent tab : {w->basicTab, w->sourceTab, w->specgramTab}) {
         if (tab != nullptr) qvGetOptionParamFieldsData(tab);
     }

@@ -125,14 +125,24 @@ int vlfThreadFunc(void *data)
 {
     VlfWindow w = static_cast<VlfWindow>(data);
     VlfConfig *c = w->config;
-    if (!_velmorinReset(w->engine, &c->engine)) {
+    // The window may read its tabs into the configuration while this start
+    // is still under way (the user switching the analysis on at once): the
+    // window's lock keeps the two apart.
+    const bool reset = [&] {
+        VlfWindowLock lock(w);
+        return _velmorinReset(w->engine, &c->engine) != 0;
+    }();
+    if (!reset) {
         report(w, VLF_VELMORIN_ERROR);
         qvPostEvent(w->mainFrame, VLF_QUIT, w);
         return 1;
     }
     velmorinSetCallbackFunc(w->engine, VZ_CALLBACK_MASK_PROGRESS, vlfVelmorinCB, w);
-    VlfRecords records{w->engine, _velmorinSourceInitialize(w->engine, &c->source),
-                       _velmorinSpecgramInitialize(w->engine, &c->specgram)};
+    VlfRecords records = [&] {
+        VlfWindowLock lock(w);
+        return VlfRecords{w->engine, _velmorinSourceInitialize(w->engine, &c->source),
+                          _velmorinSpecgramInitialize(w->engine, &c->specgram)};
+    }();
     int warmedUp = 0;
 
     while (!w->quit.load()) {
