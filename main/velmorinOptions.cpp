@@ -170,7 +170,7 @@ qvOptions makeOptions(int argc, const char *const *argv)
                      "speech analysis and synthesis with the VELMORIN vocoder\n"
                      "    Kolvex-VELMORIN and Razara-VELMORIN engines\n"
                      "    version %s (%s)",
-                     "2.6.3", "Razara-VELMORIN Lx2_b");
+                     VELMORIN_VERSION, "Razara-VELMORIN Lx2_b");
     return _qvGetOptions(argc, argv, static_cast<int>(std::size(optionTable)), optionTable,
                          static_cast<int>(std::size(fileLabels)), fileLabels);
 }
