@@ -354,7 +354,7 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
     if (d.x == nullptr) qvError(1, "velmorin: can't execute analysis\n");
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
-        d.sgram.reset();
+        d.freeSpectrogram();
         const bool first = round == 0;
         if (s.razara_flag) {
             if (first) {
@@ -364,16 +364,17 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
                 qvMessage("  Fast Flag: %d\n", s.fast_version);
                 qvMessage("  Lx1 Flag: %d\n", s.lx1_flag);
             }
-            d.sgram.reset(velmorinRazaraSpectrogram(d, s, run));
+            velmorinRazaraSpectrogram(d, s, run);
         } else {
             d.sgram.reset(kolvexSpectrogram(d, s, run, first));
         }
-        if (d.sgram == nullptr) qvError(1, "velmorin: VELMORIN body failed\n");
+        if (!d.hasSpectrogram()) qvError(1, "velmorin: VELMORIN body failed\n");
         if (round == toolFlags.bench - 1) {
             qvMessage(s.razara_flag ? "VELMORIN body done\n" : "Kolvex VELMORIN body done\n");
         }
     }
-    qvDebug(10, toolName, "fftl = %ld, size of n2sgram = (%ld, %ld)\n", s.fft_length, d.sgram->row, d.sgram->col);
+    qvDebug(10, toolName, "fftl = %ld, size of n2sgram = (%ld, %ld)\n", s.fft_length, d.spectrogram().rows(),
+            d.spectrogram().cols());
     reportTime("Spectrogram execution time", start, inputSeconds(d, s));
     return true;
 }
@@ -508,14 +509,13 @@ qvDVector kolvexSynthesis(const RunData &d, const VelmorinRunSettings &s, const 
 {
     velmorin::SynthesisSettings k = s.kolvexSynthesis;
     k.sigmoidAP = d.sigmoidAP ? QV_TRUE : QV_FALSE;
-    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.apGrid, d.sgram.get(), k,
-                                           run.callback,
-                                           nullptr);
+    return velmorin::synthesis::synthesise(d.drivingF0(), d.vuv.get(), d.ap.get(), d.apGrid, d.spectrogram(), k,
+                                           run.callback, nullptr);
 }
 
 void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
-    if (d.f0() == nullptr || d.sgram == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
+    if (d.f0() == nullptr || !d.hasSpectrogram()) qvError(1, "velmorin: VELMORIN synth failed\n");
     // Both synthesisers have the factors of a gender conversion.
     const velmorin::SynthesisCommonSettings &conversion = s.kolvexSynthesis;
     if (s.gconv != 1.0) qvMessage("Gender conversion: %.2f\n", s.gconv);
@@ -526,7 +526,7 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
     // The signal has served its analyses: the synthesis needs only the
     // parameters, beside which the wave is made.
     d.x.reset();
-    velmorinCheckSynthesisLength(d.sgram->row, s);
+    velmorinCheckSynthesisLength(d.spectrogram().rows(), s);
     const int64_t start = qv::platform::milliseconds();
     for (int round = 0; round < toolFlags.bench; round++) {
         d.synthesised.reset();
@@ -542,7 +542,7 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
     reportTime("Synthesis execution time", start, trackSeconds(d, s));
     // Writing takes a copy of the wave: the parameters it was made from go
     // first.
-    d.sgram.reset();
+    d.freeSpectrogram();
     d.ap.reset();
     velmorinCheckWaveAmplitude(d.synthesised.get(), d.scale * 0.9765625);
     qvMessage("VELMORIN synthesis done\n");

@@ -15,6 +15,9 @@ struct RunData {
     velmorin::OwnedVector vuv;
     qvDVectors *candidates = nullptr;
     velmorin::OwnedMatrix sgram;
+    // In place of sgram where the spectrogram only feeds the
+    // second-generation synthesiser (velmorinSingleSpectrogram).
+    qv::OwnedMatrixOf<float> sgramSingle;
     velmorin::OwnedMatrix ap;
     velmorin::OwnedVector synthesised;
 
@@ -45,6 +48,18 @@ struct RunData {
     // frame when there is one.
     qvDVector drivingF0() const { return tuned() != nullptr ? tuned() : f0(); }
     long frames() const { return f0() != nullptr ? f0()->length : 0; }
+    // The spectrogram in whichever precision the run keeps it.
+    velmorin::synthesis::SpectrogramRows spectrogram() const
+    {
+        if (sgramSingle != nullptr) return sgramSingle.get();
+        return sgram.get();
+    }
+    bool hasSpectrogram() const { return sgram != nullptr || sgramSingle != nullptr; }
+    void freeSpectrogram()
+    {
+        sgram.reset();
+        sgramSingle.reset();
+    }
 
     void freeCandidates()
     {
@@ -63,7 +78,14 @@ struct RunData {
 
 // The first-generation engine call of each stage; null when it fails.
 qvDVectors velmorinRazaraF0(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
-qvDMatrix velmorinRazaraSpectrogram(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
+// The first generation's spectrogram is kept in single precision when it
+// only feeds the second-generation synthesiser: that halves a long signal's
+// largest matrix, and its values differ from the double ones by a few parts
+// in a million. Files the analysis writes keep double precision.
+bool velmorinSingleSpectrogram(const RunData &d, const VelmorinRunSettings &s);
+// The first-generation spectrogram into d (sgramSingle or sgram, as
+// velmorinSingleSpectrogram decides); false when it fails.
+bool velmorinRazaraSpectrogram(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
 // Part4 under -lx1, else the ERB method, which needs the periodicity level.
 qvDMatrix velmorinRazaraAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run);
 // Graded excitation, through a time map when the time is stretched and the

@@ -10,9 +10,21 @@ qvDVectors velmorinRazaraF0(const RunData &d, const VelmorinRunSettings &s, cons
     return velmorin::halvo::extractF0(d.x.get(), s.razaraF0, run.callback, nullptr);
 }
 
-qvDMatrix velmorinRazaraSpectrogram(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+bool velmorinSingleSpectrogram(const RunData &d, const VelmorinRunSettings &s)
 {
-    return velmorin::razara::bodyC03ma(d.x.get(), d.f0(), s.razaraSpectrogram, run.callback, nullptr);
+    return s.razara_flag && !s.razara_synth_flag && !s.ana_flag && !s.src_flag && !d.outputVLF;
+}
+
+bool velmorinRazaraSpectrogram(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    d.freeSpectrogram();
+    if (velmorinSingleSpectrogram(d, s)) {
+        d.sgramSingle.reset(
+            velmorin::razara::bodyC03maSingle(d.x.get(), d.f0(), s.razaraSpectrogram, run.callback, nullptr));
+    } else {
+        d.sgram.reset(velmorin::razara::bodyC03ma(d.x.get(), d.f0(), s.razaraSpectrogram, run.callback, nullptr));
+    }
+    return d.hasSpectrogram();
 }
 
 qvDMatrix velmorinRazaraAperiodicity(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)

@@ -182,10 +182,39 @@ struct ApGrid {
     long frames = 0;
 };
 
+// The spectrogram as the synthesis reads it: frames x bins, kept in double
+// or, to halve a long signal's memory, in single precision. A view: the
+// matrix stays its owner's.
+class SpectrogramRows {
+public:
+    // Implicit: a matrix of either precision is read as a spectrogram.
+    SpectrogramRows(qvDMatrix rows) : doubles_(rows) {}
+    SpectrogramRows(qvFMatrix rows) : singles_(rows) {}
+
+    long rows() const;
+    long cols() const;
+    // At least one row of at least two values.
+    bool usable() const;
+    // Calls read with the row pointers, of double or of float.
+    template <class Read>
+    void withRows(Read read) const
+    {
+        if (singles_ != nullptr) {
+            read(static_cast<const float *const *>(singles_->data));
+        } else {
+            read(static_cast<const double *const *>(doubles_->data));
+        }
+    }
+
+private:
+    qvDMatrix doubles_ = nullptr;
+    qvFMatrix singles_ = nullptr;
+};
+
 // The second-generation synthesis with its settings, ap's rows on the given
 // grid: a new wave, which the caller frees, or null; null also for a grid
 // of no frames or shift, or one with sigmoid parameters.
-qvDVector synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, const ApGrid &apGrid, qvDMatrix sgram,
+qvDVector synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, const ApGrid &apGrid, const SpectrogramRows &sgram,
                      const SynthesisSettings &settings, qvVelmorinCallbackFunc cb, void *ud);
 // The same with a row per frame (xvelmorinKolvexSynthNx is this with its
 // arguments).

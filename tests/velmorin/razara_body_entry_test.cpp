@@ -9,6 +9,7 @@
 #include "tests/support/kolvex_test_util.h"
 #include "tests/support/speechLike.h"
 #include "vector/scalarmath.h"
+#include "velmorin/spectrogram/velmorinRazaraSpectrogramSettings.h"
 
 using namespace kolvextest;
 
@@ -236,6 +237,41 @@ TEST(RazaraBodyEntry, AmplitudeScalesAgree)
         for (long i = 0; i < m->row; i++)
             for (long k = 0; k < m->col; k++)
                 ASSERT_NEAR(m->data[i][k], 32768.0 * reference->data[i][k], 1e-9 * m->data[i][k]) << i << " " << k;
+    }
+}
+
+// The rows kept in single precision are the double rows to float rounding
+// in every mode (time smoothing, the unvoiced shaping and the cepstral
+// reshaping included) on speech with unvoiced frames, at an amplitude scale
+// that rescales the rows: each step rounds once, so the difference stays
+// within a few parts in a million (first measured: 1.4e-6 at most).
+TEST(RazaraBodyEntry, SinglePrecisionRowsAreTheDoubleRowsRounded)
+{
+    const qvtest::SpeechLike speech = qvtest::speechLike(1.0);
+    Input in(125.0, samples);
+    in.waveform = vectorOf(speech.samples);
+    for (long i = 0; i < in.f0->length; i++) in.f0->data[i] = speech.f0[std::min<size_t>(i / 5, speech.f0.size() - 1)];
+    for (Mode mode : {normal, fast, lx1}) {
+        const velmorin::RazaraSpectrogramSettings settings{1.4, 0.6,   0.2,         mode == fast, mode == lx1,
+                                                           1.0, shift, frameLength, fs,           fftl};
+        qvSRand(11);
+        Matrix rows(velmorin::razara::bodyC03ma(in.waveform.get(), in.f0.get(), settings, nullptr, nullptr));
+        qvSRand(11);
+        qv::OwnedMatrixOf<float> single(
+            velmorin::razara::bodyC03maSingle(in.waveform.get(), in.f0.get(), settings, nullptr, nullptr));
+        ASSERT_NE(rows, nullptr) << mode;
+        ASSERT_NE(single, nullptr) << mode;
+        ASSERT_EQ(single->row, rows->row);
+        ASSERT_EQ(single->col, rows->col);
+        double worst = 0.0;
+        for (long i = 0; i < rows->row; i++) {
+            for (long k = 0; k < rows->col; k++) {
+                const double v = rows->data[i][k];
+                worst = std::max(worst, std::fabs(static_cast<double>(single->data[i][k]) - v) / v);
+            }
+        }
+        EXPECT_LT(worst, 1e-5) << "mode " << mode;
+        EXPECT_GT(worst, 0.0) << "mode " << mode;
     }
 }
 

@@ -663,3 +663,45 @@ TEST(SynthEntry, AnAperiodicityOnACoarserGridGivesTheResampledMatrixSamples)
                                               sigmoidSettings, nullptr, nullptr),
               nullptr);
 }
+
+// A spectrogram kept in single precision is read as the double values its
+// floats stand for: the samples are those of its double copy, bit for bit,
+// on a voiced-and-unvoiced track with a spectrum aperiodicity on a coarser
+// grid, as the first generation's road synthesises.
+TEST(SynthEntry, ASinglePrecisionSpectrogramGivesTheSamplesOfItsDoubleCopy)
+{
+    const long frames = 300, bins = 257;
+    Vector f0 = filled(frames, 0.0);
+    for (long i = 0; i < frames; i++) f0->data[i] = i % 100 < 70 ? 110.0 + 0.4 * static_cast<double>(i % 100) : 0.0;
+    qv::OwnedMatrixOf<float> single(qv::MatrixStorage<float>::alloc(frames, bins));
+    Matrix copy(xdmalloc(frames, bins));
+    for (long i = 0; i < frames; i++) {
+        for (long k = 0; k < bins; k++) {
+            // Values no float holds exactly, as an analysis gives them.
+            const double v = 0.3 + std::exp(-0.01 * static_cast<double>(k)) * (1.0 + 0.1 * std::sin(0.05 * i)) / 3.0;
+            single->data[i][k] = static_cast<float>(v);
+            copy->data[i][k] = static_cast<double>(single->data[i][k]);
+        }
+    }
+    Matrix ap = constantMatrix(frames / 5, bins, -6.0);
+    velmorin::SynthesisSettings spectral = velmorin::synthesis::defaultsFor(1004);
+    spectral.sigmoidAP = QV_FALSE;
+    spectral.shiftm = shiftm;
+    spectral.fs = fs;
+    const velmorin::synthesis::ApGrid grid{5.0 * shiftm, shiftm, frames};
+    qvSRand(9);
+    Vector fromDouble(
+        velmorin::synthesis::synthesise(f0.get(), nullptr, ap.get(), grid, copy.get(), spectral, nullptr, nullptr));
+    qvSRand(9);
+    Vector fromSingle(
+        velmorin::synthesis::synthesise(f0.get(), nullptr, ap.get(), grid, single.get(), spectral, nullptr, nullptr));
+    ASSERT_NE(fromDouble, nullptr);
+    ASSERT_NE(fromSingle, nullptr);
+    EXPECT_GT(energy(fromDouble->data, fromDouble->length), 0.0);
+    EXPECT_EQ(samplesOf(fromSingle), samplesOf(fromDouble));
+    // A single-precision matrix with no rows is refused like a double one.
+    qv::OwnedMatrixOf<float> empty(qv::MatrixStorage<float>::alloc(0, bins));
+    EXPECT_EQ(
+        velmorin::synthesis::synthesise(f0.get(), nullptr, ap.get(), grid, empty.get(), spectral, nullptr, nullptr),
+        nullptr);
+}

@@ -144,16 +144,22 @@ double atFrequency(const double *v, const std::vector<double> &fx, long k, doubl
     return v[k] + (w - fx[k]) * (v[k + 1] - v[k]) / (fx[k + 1] - fx[k]);
 }
 
+// The fixed points of the frames' columns, and how many every column has:
+// the most of any column sets the rows of the answer, while only the
+// frames' columns are answered, so only they are kept (a column a frame,
+// some half of all at 1 ms).
 struct Tables {
-    OwnedMatrix frequency, noise, slope, amplitude;
-    std::vector<long> count;
+    OwnedMatrix frequency, noise, slope, amplitude; // a column a frame
+    std::vector<long> count;                        // a value a column
+    std::vector<long> frameColumns;                 // the column of each frame
 };
 
 // The fixed points of column ii (p the instantaneous frequencies, z the
 // noise levels, in channel order), at most the tables' rows, kept in channel
-// order: a frame can cross downwards about every other channel, more often
-// than the tables have rows.
-void fixedPoints(Tables &t, long ii, const std::vector<double> &fx, const std::vector<double> &p,
+// order in the tables' column `frame` (counted only, when frame is -1): a
+// frame can cross downwards about every other channel, more often than the
+// tables have rows.
+void fixedPoints(Tables &t, long ii, long frame, const std::vector<double> &fx, const std::vector<double> &p,
                  const std::vector<double> &z, const std::vector<double> &d, const std::vector<double> &a)
 {
     const long nvc = static_cast<long>(fx.size()), nr = t.frequency->row;
@@ -161,28 +167,35 @@ void fixedPoints(Tables &t, long ii, const std::vector<double> &fx, const std::v
     for (long k = 0; k + 1 < nvc && found < nr; k++) {
         const double h0 = p[k] - fx[k], h1 = p[k + 1] - fx[k + 1];
         if (!(h0 * h1 < 0.0 && h1 - h0 < 0.0)) continue;
+        if (frame < 0) {
+            found++;
+            continue;
+        }
         const double delta = h0 - h1;
         const double w = delta == 0.0 ? p[k] : p[k] + h0 * (p[k + 1] - p[k]) / delta;
-        t.frequency->data[found][ii] = w == 0.0 ? emptyFrequency : w;
-        t.noise->data[found][ii] = atFrequency(z.data(), fx, k, w);
+        t.frequency->data[found][frame] = w == 0.0 ? emptyFrequency : w;
+        t.noise->data[found][frame] = atFrequency(z.data(), fx, k, w);
         if (t.slope != nullptr) {
-            t.slope->data[found][ii] = atFrequency(d.data(), fx, k, w);
-            t.amplitude->data[found][ii] = atFrequency(a.data(), fx, k, w);
+            t.slope->data[found][frame] = atFrequency(d.data(), fx, k, w);
+            t.amplitude->data[found][frame] = atFrequency(a.data(), fx, k, w);
         }
         found++;
     }
     t.count[ii] = std::max(0L, found - 1);
 }
 
-// Tables of nr rows of empty slots, and no fixed points counted.
-Tables emptyTables(long nr, long cols, bool allparam)
+// Tables of nr rows of empty slots for the frames of `cols` columns at
+// `step` columns a frame, and no fixed points counted.
+Tables emptyTables(long nr, long cols, double step, bool allparam)
 {
     Tables t;
-    t.frequency.reset(xdmnums(nr, cols, emptyFrequency));
-    t.noise.reset(xdmnums(nr, cols, emptyNoise));
+    t.frameColumns = velmorin::halvo::frameColumns(step, cols);
+    const auto frames = static_cast<long>(t.frameColumns.size());
+    t.frequency.reset(xdmnums(nr, frames, emptyFrequency));
+    t.noise.reset(xdmnums(nr, frames, emptyNoise));
     if (allparam) {
-        t.slope.reset(xdmnums(nr, cols, emptySlope));
-        t.amplitude.reset(xdmnums(nr, cols, emptyAmplitude));
+        t.slope.reset(xdmnums(nr, frames, emptySlope));
+        t.amplitude.reset(xdmnums(nr, frames, emptyAmplitude));
     }
     t.count.assign(cols, 0);
     return t;
@@ -331,6 +344,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     if (!checkpoint(1)) return nullptr;
 
     const long nr = static_cast<long>(qvRound(static_cast<double>(nvc) / 3.0));
+    const double frameStep = fr * shiftm / 1000.0;
     long cols = lmx;
     Tables t;
     // Digital silence has no phase anywhere, and a constant signal none but
@@ -377,11 +391,16 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         const OwnedMatrix hmap = std::move(u);
         if (progress.cancelled()) return nullptr;
 
-        t = emptyTables(nr, cols, allparam_flag != QV_FALSE);
+        t = emptyTables(nr, cols, frameStep, allparam_flag != QV_FALSE);
         if (!checkpoint(1) || progress.cancelled()) return nullptr;
         std::vector<double> p(nvc), z(nvc), dcol(nvc), acol(nvc);
         const int start = progress.current();
+        size_t nextFrame = 0;
         for (long ii = 0; ii < cols; ii++) {
+            long frame = -1;
+            if (nextFrame < t.frameColumns.size() && t.frameColumns[nextFrame] == ii) {
+                frame = static_cast<long>(nextFrame++);
+            }
             qvDebug(100, "fixpF0VexMltpBG4", "ii = %ld, fixpp->col = %ld\n", ii, cols);
             for (long k = 0; k < nvc; k++) {
                 p[k] = pif->data[k][ii];
@@ -391,19 +410,19 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
                     acol[k] = magnitude(pm1->data[k][ii], pm1->imag[k][ii]);
                 }
             }
-            fixedPoints(t, ii, fx, p, z, dcol, acol);
+            fixedPoints(t, ii, frame, fx, p, z, dcol, acol);
             const double done = static_cast<double>(40 - start) * static_cast<double>(ii + 1) / cols;
             if (!progress.reportOffset(static_cast<long>(qvRound(done)))) return nullptr;
         }
     } else {
-        t = emptyTables(nr, cols, allparam_flag != QV_FALSE);
+        t = emptyTables(nr, cols, frameStep, allparam_flag != QV_FALSE);
     }
     pm1.reset();
     pif.reset();
 
     const long np = *std::max_element(t.count.begin(), t.count.end()) + 1;
     qvDebug(1, "fixpF0VexMltpBG4", "np = %ld\n", np);
-    const std::vector<long> idx = velmorin::halvo::frameColumns(fr * shiftm / 1000.0, cols);
+    const std::vector<long> &idx = t.frameColumns;
     const long frames = static_cast<long>(idx.size());
     if (!checkpoint(41 - progress.current())) return nullptr;
 
@@ -417,7 +436,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         qvDebug(100, "fixpF0VexMltpBG4", "k = %ld / %ld, idx = %ld\n", k, frames, idx[k]);
         for (long m = 0; m < members; m++) {
             const double scale = m == 0 ? 1.0 / (2.0 * pi) : 1.0;
-            for (long i = 0; i < np; i++) out->matrix[m]->data[i][k] = tables[m]->data[i][idx[k]] * scale;
+            for (long i = 0; i < np; i++) out->matrix[m]->data[i][k] = tables[m]->data[i][k] * scale;
         }
         if (allparam_flag) out->matrix[4]->data[0][k] = static_cast<double>(t.count[idx[k]]);
         const double done = static_cast<double>(45 - start) * static_cast<double>(k + 1) / frames;

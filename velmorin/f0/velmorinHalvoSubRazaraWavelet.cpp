@@ -64,11 +64,11 @@ Wavelet channelWavelet(const std::vector<double> &gent, double mpv, double t0, d
     return w;
 }
 
-// One worker's transform and buffers: the channel's spectrum and its
-// output row.
+// One worker's transform and buffer: the channel's spectrum, then its
+// filtered signal, whose samples from the wavelet's bias on are the row.
 struct ChannelWorker {
     velmorin::WorkerFFT rec;
-    std::vector<double> wre, wim, re, im;
+    std::vector<double> wre, wim;
 };
 
 } // namespace
@@ -109,10 +109,9 @@ bool velmorin::halvo::waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, 
     // own (made here, as plans may not be made concurrently).
     std::vector<std::unique_ptr<ChannelWorker>> workers;
     for (long k = 0; k < std::min(qvGetWorkerCount(), nvc); k++) {
-        auto w = std::make_unique<ChannelWorker>(
-            ChannelWorker{velmorin::WorkerFFT(rec, k), std::vector<double>(static_cast<size_t>(n)),
-                          std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(lmx)),
-                          std::vector<double>(static_cast<size_t>(lmx))});
+        auto w = std::make_unique<ChannelWorker>(ChannelWorker{velmorin::WorkerFFT(rec, k),
+                                                               std::vector<double>(static_cast<size_t>(n)),
+                                                               std::vector<double>(static_cast<size_t>(n))});
         if (!w->rec.ok()) break;
         workers.push_back(std::move(w));
     }
@@ -133,11 +132,12 @@ bool velmorin::halvo::waveletChannels(qvFFTRec *fftrec, qvDVector x, double fs, 
             }
             execFFT(w.rec.get(), w.wre.data(), w.wim.data(), 1);
             const double gain = std::sqrt(m);
+            double *re = w.wre.data() + wavelet.bias, *im = w.wim.data() + wavelet.bias;
             for (long j = 0; j < lmx; j++) {
-                w.re[j] = gain * w.wre[wavelet.bias + j];
-                w.im[j] = gain * w.wim[wavelet.bias + j];
+                re[j] *= gain;
+                im[j] *= gain;
             }
-            row(ii, w.re.data(), w.im.data());
+            row(ii, re, im);
         }
     };
     auto finished = [&](long done) {

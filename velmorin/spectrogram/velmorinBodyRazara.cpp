@@ -104,8 +104,13 @@ std::vector<double> padded(qvDVector filtered, long h)
     return out;
 }
 
-// One analysis: its inputs, derived values and running progress.
+// One analysis: its inputs, derived values and running progress; its rows
+// are kept as Real (double or float), each value computed in double.
+template <class Real>
 class C03ma {
+    using Matrix = qvMatrixRecord<Real> *;
+    using OwnedRows = qv::OwnedMatrixOf<Real>;
+
 public:
     C03ma(const RazaraSpectrogramSettings &s, qvDVector f0, double shift, double fs, long h, qvFFTRec *rec,
           qvVelmorinCallbackFunc callback, void *userData)
@@ -116,21 +121,21 @@ public:
 
     // The spectrogram of the working signal (the waveform times weight, in
     // 16-bit units) in the waveform's units, or null.
-    qvDMatrix run(qvDVector working, double weight)
+    Matrix run(qvDVector working, double weight)
     {
         if (!progress_.reportOffset(0)) return nullptr;
-        velmorin::OwnedMatrix sgram(analyse(working));
+        OwnedRows sgram(analyse(working));
         if (sgram == nullptr) return nullptr;
         qvDebug(1, "xvelmorinBodyC03ma", "amp_weight = %f\n", weight);
         if (weight != 1.0)
             for (long i = 0; i < sgram->row; i++)
-                for (long k = 0; k < sgram->col; k++) sgram->data[i][k] /= weight;
+                for (long k = 0; k < sgram->col; k++) sgram->data[i][k] = static_cast<Real>(sgram->data[i][k] / weight);
         if (!progress_.reportOffset(100 - progress_.current())) return nullptr;
         return sgram.release();
     }
 
 private:
-    qvDMatrix analyse(qvDVector working)
+    Matrix analyse(qvDVector working)
     {
         velmorin::OwnedVector filtered(highPass(working, 70.0, fs_));
         if (filtered == nullptr) {
@@ -147,7 +152,8 @@ private:
         std::vector<double> f0(count);
         for (long i = 0; i < count; i++) f0[i] = f0_->data[i] > 0.0 ? f0_->data[i] : velmorin::razara::unvoicedF0;
 
-        velmorin::OwnedMatrix sgram(xdmalloc(count, n_ / 2 + 1));
+        OwnedRows sgram(qv::MatrixStorage<Real>::alloc(count, n_ / 2 + 1));
+        if (sgram == nullptr) return nullptr;
         if (!frequencySmoothing(padded(filtered.get(), h_), f0, step, sgram.get())) return nullptr;
         progress_.grow(plan_.share);
         qvDebug(1, "xvelmorinBodyC03ma", "frequency smoothing done: current_percent = %d\n", progress_.current());
@@ -175,8 +181,7 @@ private:
     };
 
     // The frames on the worker pool, each writing its own row.
-    bool frequencySmoothing(const std::vector<double> &signal, const std::vector<double> &f0, double step,
-                            qvDMatrix sgram)
+    bool frequencySmoothing(const std::vector<double> &signal, const std::vector<double> &f0, double step, Matrix sgram)
     {
         const double blend = sbOptimumBlending(s_.eta);
         ovc_ = velmorin::razara::optimumSmoothing(s_.eta, s_.pc);
@@ -216,8 +221,8 @@ private:
             if (plan_.mirror) velmorin::razara::mirrorLowSpectrum(fw.pws.data(), n_, f0[ii], fs_, fw.scratch);
             if (!fw.smoother.smooth(fw.pws.data(), ovc_, plan_.lifter ? lifter.data() : nullptr, t0, fw.pws.data()))
                 return false;
-            double *row = sgram->data[ii];
-            for (long k = 0; k <= n_ / 2; k++) row[k] = std::pow(fw.pws[k], rowPower);
+            Real *row = sgram->data[ii];
+            for (long k = 0; k <= n_ / 2; k++) row[k] = static_cast<Real>(std::pow(fw.pws[k], rowPower));
             return true;
         };
         auto body = [&](long begin, long end, long worker) {
@@ -234,7 +239,7 @@ private:
 
     // Unvoiced rows scaled to the powers that follow the signal's onsets,
     // every row to amplitudes, then the cepstral reshaping.
-    bool shapeAndReshape(qvDVector working, qvDMatrix sgram)
+    bool shapeAndReshape(qvDVector working, Matrix sgram)
     {
         velmorin::OwnedVector xh2(highPass(working, 300.0, fs_));
         velmorin::OwnedVector xhh(highPass(working, 3000.0, fs_));
@@ -259,25 +264,24 @@ private:
             xsbControlTimeConstUV(rec_, xh2.get(), xhh.get(), sumvec.get(), total, highBand, fs_, shift_, n_, ncw));
         if (target == nullptr) return false;
         for (long i = 0; i < count; i++) {
-            double *row = sgram->data[i];
+            Real *row = sgram->data[i];
             if (f0_->data[i] == 0.0) {
                 if (sumvec->data[i] == 0.0) {
                     qvDebug(1, "xvelmorinBodyC03ma", "sumvec->data[%ld] = 0.0\n", i);
                 } else {
                     const double gain = target->data[i] / sumvec->data[i];
-                    for (long k = 0; k < cols; k++) row[k] *= gain;
+                    for (long k = 0; k < cols; k++) row[k] = static_cast<Real>(row[k] * gain);
                 }
             }
-            for (long k = 0; k < cols; k++) row[k] = std::sqrt(std::fabs(row[k] + 1e-10));
+            for (long k = 0; k < cols; k++) row[k] = static_cast<Real>(std::sqrt(std::fabs(row[k] + 1e-10)));
         }
         qvDebug(1, "xvelmorinBodyC03ma", "unvoiced part shaping done\n");
         if (!progress_.growAndReport(unvoicedStepBudget)) return false;
-        velmorin::OwnedVector ovc(xdvalloc(4));
-        std::copy(ovc_.begin(), ovc_.end(), ovc->data);
-        velmorinReshapeSpectrogram(sgram, 0, f0_, 0, count, ovc.get(), s_.eta, s_.mag, fs_, callback_, userData_,
-                                   &percent_, &cancelled_);
+        const bool reshaped =
+            velmorin::razara::reshapeRows(sgram->data, cols, std::min(count, f0_->length), f0_->data, ovc_, s_.eta,
+                                          s_.mag, fs_, callback_, userData_, &percent_, &cancelled_);
         qvDebug(1, "xvelmorinBodyC03ma", "velmorinReshapeSpectrogram done: %d\n", percent_);
-        return !progress_.cancelled();
+        return reshaped && !progress_.cancelled();
     }
 
     const RazaraSpectrogramSettings &s_;
@@ -304,8 +308,11 @@ long sbGetC03maFFTLength(double frameLength, double fs, long fftl)
     return 1L << fftOrder(frameLength, fs, fftl);
 }
 
-qvDMatrix velmorin::razara::bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
-                                      qvVelmorinCallbackFunc callback, void *userData)
+namespace {
+
+template <class Real>
+qvMatrixRecord<Real> *analyseC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
+                                   qvVelmorinCallbackFunc callback, void *userData)
 {
     const double amplitudeScale = settings.amplitudeScale, shift = settings.shiftm, frameLength = settings.frameLength,
                  fs = settings.fs;
@@ -328,8 +335,22 @@ qvDMatrix velmorin::razara::bodyC03ma(qvDVector waveform, qvDVector f0, const Ra
     if (rescaled)
         for (long i = 0; i < working->length; i++) working->data[i] *= weight;
 
-    C03ma analysis(settings, f0, shift, fs, frameSamples(frameLength, fs), rec.get(), callback, userData);
+    C03ma<Real> analysis(settings, f0, shift, fs, frameSamples(frameLength, fs), rec.get(), callback, userData);
     return analysis.run(working.get(), weight);
+}
+
+} // namespace
+
+qvDMatrix velmorin::razara::bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
+                                      qvVelmorinCallbackFunc callback, void *userData)
+{
+    return analyseC03ma<double>(waveform, f0, settings, callback, userData);
+}
+
+qvFMatrix velmorin::razara::bodyC03maSingle(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
+                                            qvVelmorinCallbackFunc callback, void *userData)
+{
+    return analyseC03ma<float>(waveform, f0, settings, callback, userData);
 }
 
 qvDMatrix xvelmorinBodyC03ma(qvDVector waveform, qvDVector f0, double eta, double pc, double mag, double amplitudeScale,

@@ -17,7 +17,8 @@ constexpr double f0Tolerance = 0.25;
 
 } // namespace
 
-long velmorin::razara::smoothTime(double *const *rows, long cols, const double *f0, long count, double lowestF0,
+template <class Real>
+long velmorin::razara::smoothTime(Real *const *rows, long cols, const double *f0, long count, double lowestF0,
                                   double shift)
 {
     if (count < 1) return 0;
@@ -45,16 +46,25 @@ long velmorin::razara::smoothTime(double *const *rows, long cols, const double *
             double weight = std::max(0.0, 1.0 - distance) * f0[std::min(j + 1, count - 1)];
             if (std::fabs(f0[i] - f0[j]) / f0[i] >= f0Tolerance) weight = 0.0;
             if (weight == 0.0) continue;
-            const double *row = j <= i ? &ring[(j % ringRows) * cols] : rows[j];
-            for (long c = 0; c < cols; c++) sum[c] += weight * row[c];
+            const auto add = [&](const auto *row) {
+                for (long c = 0; c < cols; c++) sum[c] += weight * row[c];
+            };
+            if (j <= i) {
+                add(&ring[(j % ringRows) * cols]);
+            } else {
+                add(rows[j]);
+            }
             total += weight;
         }
         if (total == 0.0) continue;
-        for (long c = 0; c < cols; c++) rows[i][c] = sum[c] / total;
+        for (long c = 0; c < cols; c++) rows[i][c] = static_cast<Real>(sum[c] / total);
         smoothed++;
     }
     return smoothed;
 }
+
+template long velmorin::razara::smoothTime(double *const *, long, const double *, long, double, double);
+template long velmorin::razara::smoothTime(float *const *, long, const double *, long, double, double);
 
 long sbSmoothTimeC03(qvDMatrix n2sgram, long n2sgram_offset, qvDVector f0l, long frame_offset, long frame_count,
                      double lowestf0, double shiftm)

@@ -46,6 +46,12 @@ namespace razara {
 // not positive, and on failure or cancellation.
 qvDMatrix bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
                     qvVelmorinCallbackFunc callback, void *userData);
+// The same analysis with every row kept in single precision (each value is
+// computed in double and rounded once per step): half the memory, for a
+// caller that only synthesises from the rows. A new matrix, which the
+// caller frees (xfmfree); null on the same failures.
+qvFMatrix bodyC03maSingle(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
+                          qvVelmorinCallbackFunc callback, void *userData);
 
 } // namespace razara
 

@@ -10,6 +10,7 @@
 
 #include "matrix/matrix.h"
 #include "signal/fft.h"
+#include "velmorin/velmorinEngine.h"
 
 namespace velmorin::razara {
 
@@ -57,8 +58,17 @@ private:
 };
 
 // The row-by-row smoothing along time; f0 holds count values (from the
-// first row).
-long smoothTime(double *const *rows, long cols, const double *f0, long count, double lowestF0, double shift);
+// first row). Rows of double or float (each new value rounded once).
+template <class Real>
+long smoothTime(Real *const *rows, long cols, const double *f0, long count, double lowestF0, double shift);
+
+// Rows 0 .. count - 1 reshaped in place as velmorinReshapeSpectrogram
+// describes, F0 from f0 (count values); rows of double or float. False when
+// the FFT cannot be made or the callback cancels.
+template <class Real>
+bool reshapeRows(Real *const *rows, long cols, long count, const double *f0, const Coefficients &ovc, double eta,
+                 double mag, double fs, qvVelmorinCallbackFunc callback, void *userData, int *currentPercent,
+                 qvBool *cancelFlag);
 
 } // namespace velmorin::razara
 

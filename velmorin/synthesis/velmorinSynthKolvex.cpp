@@ -69,10 +69,10 @@ struct InfoFree {
     void operator()(VelmorinSynthInfoKolvex *info) const { xtsDestroySynthInfo(info); }
 };
 
-bool wrongFormat(qvDVector f0, qvDMatrix ap, qvDMatrix sgram, qvBool sigmoidAP)
+bool wrongFormat(qvDVector f0, qvDMatrix ap, const velmorin::synthesis::SpectrogramRows &sgram, qvBool sigmoidAP)
 {
-    return f0 == nullptr || sgram == nullptr || sgram->row < 1 || sgram->col < 2 || sgram->data == nullptr ||
-           ap == nullptr || ap->row < 1 || ap->col < 1 || ap->data == nullptr || (sigmoidAP && ap->col < 2);
+    return f0 == nullptr || !sgram.usable() || ap == nullptr || ap->row < 1 || ap->col < 1 || ap->data == nullptr ||
+           (sigmoidAP && ap->col < 2);
 }
 
 // What one worker synthesises its pulses with: FFT records, tables and
@@ -128,8 +128,8 @@ qvDVector velmorin::synthesis::synthesise(qvDVector f0, qvDVector vuv, qvDMatrix
 }
 
 qvDVector velmorin::synthesis::synthesise(qvDVector f0, qvDVector vuv, qvDMatrix ap, const ApGrid &apGrid,
-                                          qvDMatrix sgram, const SynthesisSettings &s, qvVelmorinCallbackFunc cb,
-                                          void *ud)
+                                          const SpectrogramRows &sgram, const SynthesisSettings &s,
+                                          qvVelmorinCallbackFunc cb, void *ud)
 {
     const double shiftm = s.shiftm, fs = s.fs;
     const char *name = "xvelmorinKolvexSynthNx";
@@ -144,7 +144,7 @@ qvDVector velmorin::synthesis::synthesise(qvDVector f0, qvDVector vuv, qvDMatrix
         return nullptr;
     }
 
-    const int order = qvNextPow2(static_cast<int>(2 * sgram->col - 2));
+    const int order = qvNextPow2(static_cast<int>(2 * sgram.cols() - 2));
     NamedFFTPlugin plugin(s.fftPluginName);
     // The first worker's records and tables stand for all: made here, they
     // tell whether the plug-in takes the order.
@@ -156,9 +156,9 @@ qvDVector velmorin::synthesis::synthesise(qvDVector f0, qvDVector vuv, qvDMatrix
     }
     const long fftl = qvGetFFTLength(workers[0]->single.get());
     qvDebug(50, name, "fs = %f, shiftm = %f, defaultF0 = %f, sconv = %f, f0 frames = %ld, filter frames = %ld\n", fs,
-            shiftm, s.defaultF0, s.sconv, f0->length, sgram->row);
+            shiftm, s.defaultF0, s.sconv, f0->length, sgram.rows());
 
-    const long total = static_cast<long>(static_cast<double>(sgram->row - 1) * shiftm / 1000.0 * fs * s.sconv) + 1;
+    const long total = static_cast<long>(static_cast<double>(sgram.rows() - 1) * shiftm / 1000.0 * fs * s.sconv) + 1;
     qvDebug(50, name, "fftl = %ld, synthesisLength = %ld\n", fftl, total);
 
     // The pulses, found by walking the source's running phase sample by

@@ -37,7 +37,7 @@ struct PulseScratch {
 // tsSynthFrameBatched on the scratch's buffers, its noise from `draws`,
 // its responses added at `placement`; the same output bits.
 void synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent, double sourceFrameOffset,
-                qvDMatrix sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
+                const SpectrogramRows &sgram, double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs,
                 double f0InterpolatedRaw, double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                 qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched, qvDVector fractionalF0SpectrumBatched,
                 Draws &draws, const Placement &placement);

@@ -78,10 +78,10 @@ template <class RowOf>
 void fillSlice(double *slice, long width, long count, RowOf rowOf, double position, bool dB, bool power)
 {
     const RowPair rows = rowsAt(count, position);
-    const double *first = rowOf(rows.first);
+    const auto *first = rowOf(rows.first);
     for (long j = 0; j < width; j++) slice[j] = toPower(first[j], dB, power);
     if (rows.second >= 0) {
-        const double *next = rowOf(rows.second);
+        const auto *next = rowOf(rows.second);
         morph(slice, width, rows.rate, [&](long j) { return toPower(next[j], dB, power); });
     }
 }
@@ -91,6 +91,15 @@ void fillSpectrumSlice(double *slice, qvDMatrix sgram, double position, bool dB,
 {
     fillSlice(
         slice, sgram->col, sgram->row, [sgram](long i) { return sgram->data[i]; }, position, dB, power);
+}
+
+void fillSpectrumSlice(double *slice, const velmorin::synthesis::SpectrogramRows &sgram, double position, bool dB,
+                       bool power)
+{
+    sgram.withRows([&](auto rows) {
+        fillSlice(
+            slice, sgram.cols(), sgram.rows(), [rows](long i) { return rows[i]; }, position, dB, power);
+    });
 }
 
 // The same of an aperiodicity spectrum, its rows resampled into rowBuffer
@@ -215,13 +224,14 @@ qvDVector sized(OwnedVector &v, long n)
 }
 
 void frameResponses(velmorin::synthesis::FrameSlices &slices, qvFFTRec *fftrecDual,
-                    const velmorin::synthesis::ApRows &randomComponent, double sourceFrameOffset, qvDMatrix sgram,
-                    double sgramFrameOffset, double positionIndex, qvLVector idcv, double fs, double vuvInterpolated,
-                    qvBool sigmoidAP, qvBool linearAP, qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
+                    const velmorin::synthesis::ApRows &randomComponent, double sourceFrameOffset,
+                    const velmorin::synthesis::SpectrogramRows &sgram, double sgramFrameOffset, double positionIndex,
+                    qvLVector idcv, double fs, double vuvInterpolated, qvBool sigmoidAP, qvBool linearAP,
+                    qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
                     qvDVector fractionalF0SpectrumBatched)
 {
     const long fftl = qvGetFFTLength(fftrecDual);
-    const long width = sgram->col;
+    const long width = sgram.cols();
     qvDVector noise = sized(slices.noise, width), pulse = sized(slices.pulse, width);
     fillSpectrumSlice(noise->data, sgram, sgramFrameOffset + positionIndex, false, powerFlag != 0);
     const bool unvoiced = vuvInterpolated <= 0.5;
@@ -364,7 +374,7 @@ velmorin::synthesis::PulseScratch::PulseScratch(long length)
 }
 
 void velmorin::synthesis::synthFrame(PulseScratch &scratch, qvFFTRec *fftrecDual, const ApRows &randomComponent,
-                                     double sourceFrameOffset, qvDMatrix sgram, double sgramFrameOffset,
+                                     double sourceFrameOffset, const SpectrogramRows &sgram, double sgramFrameOffset,
                                      double positionIndex, qvLVector idcv, double fs, double f0InterpolatedRaw,
                                      double vuvInterpolated, long noiseSize, qvBool sigmoidAP, qvBool linearAP,
                                      qvBool powerFlag, qvBool zpFlag, qvDVector spectrumBufferBatched,
@@ -627,4 +637,21 @@ void tsUpdateSynthInfo(VelmorinSynthInfoKolvex *info, double fconv, double gdbw,
     info->gdbw = gdbw;
     info->cornf = cornf;
     info->rpFlag = rpFlag;
+}
+
+long velmorin::synthesis::SpectrogramRows::rows() const
+{
+    return singles_ != nullptr ? singles_->row : doubles_ != nullptr ? doubles_->row : 0;
+}
+
+long velmorin::synthesis::SpectrogramRows::cols() const
+{
+    return singles_ != nullptr ? singles_->col : doubles_ != nullptr ? doubles_->col : 0;
+}
+
+bool velmorin::synthesis::SpectrogramRows::usable() const
+{
+    const bool rowsHeld =
+        singles_ != nullptr ? singles_->data != nullptr : doubles_ != nullptr && doubles_->data != nullptr;
+    return rowsHeld && rows() >= 1 && cols() >= 2;
 }
