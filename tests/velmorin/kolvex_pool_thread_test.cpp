@@ -190,7 +190,7 @@ TEST(KolvexAperiodicityPool, EveryWorkerCountGivesTheOneWorkerResultBitForBit)
             reference = aperiodicityOf(x.get(), f0.get(), level.get(), &referenceReports);
         }
         ASSERT_NE(reference.parameters, nullptr);
-        for (long workers : {2L, 3L, 8L}) {
+        for (long workers : {2L, 3L, 4L, 8L}) {
             const WorkerCount pool(workers);
             Reports reports;
             Aperiodicity a = aperiodicityOf(x.get(), f0.get(), level.get(), &reports);

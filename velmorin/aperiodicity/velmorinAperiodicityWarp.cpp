@@ -3,16 +3,20 @@
 // becomes the target, and decimated back. The warped signal is several
 // times longer than the input (six for speech), so neither it nor the
 // upsampled one is ever held whole: both are made sample by sample as the
-// decimation's zero-phase filter asks for them, a block at a time.
+// decimation's zero-phase filter asks for them, a block at a time. The
+// decimation's backward pass makes each block's forward output again; those
+// blocks are made on the worker pool, a few ahead of the pass.
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "base/qvWorkers.h"
 #include "signal/filter.h"
 #include "vector/vector.h"
 #include "vector/window.h"
 #include "velmorin/aperiodicity/velmorinInputChecks.h"
+#include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinSortedInterp.h"
 #include "velmorin/velmorinAperiodicity.h"
@@ -27,6 +31,10 @@ constexpr long upsampling = 4;
 // Warped samples filtered at once by the decimation: large enough that
 // a block's fixed costs vanish, small beside any input worth counting.
 constexpr long defaultBlockLength = 16384;
+// Blocks made again per worker ahead of the backward pass: enough that the
+// workers seldom wait for each other, few enough that what is held does not
+// grow with the input.
+constexpr long blocksAheadPerWorker = 8;
 
 // x at `factor` times its rate (factor - 1 zeros after every sample)
 // convolved with h, plus `head` added to its first samples: each sample sums,
@@ -54,37 +62,6 @@ private:
     long factor_;
     qvDVector h_;
     std::vector<double> head_;
-};
-
-// The time warp that brings the F0 to the target: sample i of the signal
-// upsampled to fs4 moves to the running sum of F0 / target / fs4 up to i.
-class WarpedTime {
-public:
-    // A function giving the warped time of samples 0, 1, 2, ... called in
-    // that order, each once.
-    auto walk() const
-    {
-        return [this, f0At = SortedInterpolator(frameTimes_, f0_, frames_), sum = 0.0](long i) mutable {
-            sum += f0At(static_cast<double>(i) / fs4_) / targetF0_ / fs4_;
-            return sum;
-        };
-    }
-    WarpedTime(const double *frameTimes, const double *f0, long frames, double targetF0, double fs4, long samples)
-        : frameTimes_(frameTimes), f0_(f0), frames_(frames), targetF0_(targetF0), fs4_(fs4)
-    {
-        auto next = walk();
-        for (long i = 0; i < samples; i++) end_ = next(i);
-    }
-    // The warped time of the last sample.
-    double end() const { return end_; }
-
-private:
-    const double *frameTimes_;
-    const double *f0_;
-    long frames_;
-    double targetF0_;
-    double fs4_;
-    double end_ = 0.0;
 };
 
 // Linear interpolation, as SortedInterpolator, of a curve of n points whose
@@ -132,6 +109,51 @@ private:
     double firstX_, firstY_, x0_, y0_, x1_, y1_;
 };
 
+// The time warp that brings the F0 to the target: sample i of the signal
+// upsampled to fs4 moves to the running sum of F0 / target / fs4 up to i.
+class WarpedTime {
+public:
+    // A function giving the warped time of samples 0, 1, 2, ... called in
+    // that order, each once.
+    auto walk() const
+    {
+        return [this, f0At = SortedInterpolator(frameTimes_, f0_, frames_), sum = 0.0](long i) mutable {
+            sum += f0At(static_cast<double>(i) / fs4_) / targetF0_ / fs4_;
+            return sum;
+        };
+    }
+    // One walk over the samples finds the last one's warped time and, on
+    // the way, when frameMap is given, the warped time of each frame's time
+    // (linear between samples) into it.
+    WarpedTime(const double *frameTimes, const double *f0, long frames, double targetF0, double fs4, long samples,
+               double *frameMap)
+        : frameTimes_(frameTimes), f0_(f0), frames_(frames), targetF0_(targetF0), fs4_(fs4)
+    {
+        auto next = walk();
+        long walked = 0;
+        if (frameMap != nullptr) {
+            StreamedCurve warpedAt([fs4](long i) { return static_cast<double>(i) / fs4; },
+                                   [&](long i) {
+                                       walked = i + 1;
+                                       return end_ = next(i);
+                                   },
+                                   samples);
+            for (long k = 0; k < frames; k++) frameMap[k] = warpedAt(frameTimes[k]);
+        }
+        for (long i = walked; i < samples; i++) end_ = next(i);
+    }
+    // The warped time of the last sample.
+    double end() const { return end_; }
+
+private:
+    const double *frameTimes_;
+    const double *f0_;
+    long frames_;
+    double targetF0_;
+    double fs4_;
+    double end_ = 0.0;
+};
+
 // Samples 0, 1, 2, ... of a curve at the uniform rate fs4, one per call. A
 // copy goes on from where the original stood.
 template <class Curve>
@@ -154,7 +176,8 @@ template <class Source>
 class PaddedSignal {
 public:
     PaddedSignal(Source source, long length, long order)
-        : length_(length), pad_(3 * order), recent_(static_cast<size_t>(pad_ + 1))
+        : length_(length), pad_(3 * order), firstKept_(std::max(0L, length_ - pad_ - 1)),
+          recent_(static_cast<size_t>(length_ - firstKept_))
     {
         const long count = std::min(pad_ + 1, length_);
         for (long i = 0; i < count; i++) head_.push_back(source());
@@ -162,18 +185,18 @@ public:
     long length() const { return length_ + 2 * pad_; }
 
     // Samples from, from + 1, ... into out, the middle ones taken from
-    // source, which stands at the first middle sample at or after from.
+    // source, which stands at the first middle sample at or after from. The
+    // first pass, in order from the start, keeps the last middle samples to
+    // make the tail from.
     void fill(long from, long count, double *out, Source &source)
     {
-        const double first = head_.empty() ? 0.0 : head_.front();
         for (long i = 0; i < count; i++) {
             const long t = from + i;
             if (t < pad_) {
-                const long j = pad_ - t;
-                out[i] = first + first - (j < static_cast<long>(head_.size()) ? head_[static_cast<size_t>(j)] : 0.0);
+                out[i] = head(t);
             } else if (t < pad_ + length_) {
                 const double v = source();
-                recent_[static_cast<size_t>((t - pad_) % (pad_ + 1))] = v;
+                if (t - pad_ >= firstKept_) recent_[static_cast<size_t>(t - pad_ - firstKept_)] = v;
                 out[i] = v;
             } else {
                 if (tail_.empty()) makeTail();
@@ -181,18 +204,42 @@ public:
             }
         }
     }
+    // The same for a later pass, after the first has made the tail: it only
+    // reads, so several may run at once.
+    void refill(long from, long count, double *out, Source &source) const
+    {
+        for (long i = 0; i < count; i++) {
+            const long t = from + i;
+            if (t < pad_) {
+                out[i] = head(t);
+            } else if (t < pad_ + length_) {
+                out[i] = source();
+            } else {
+                out[i] = tail_[static_cast<size_t>(t - pad_ - length_)];
+            }
+        }
+    }
 
 private:
+    // Padding sample t before u: u's reflection through its first sample.
+    double head(long t) const
+    {
+        const double first = head_.empty() ? 0.0 : head_.front();
+        const long j = pad_ - t;
+        return first + first - (j < static_cast<long>(head_.size()) ? head_[static_cast<size_t>(j)] : 0.0);
+    }
+
     // Once the last sample of u has passed: its reflection, from the last
     // pad + 1 samples kept.
     void makeTail()
     {
-        auto u = [this](long i) { return i >= 0 ? recent_[static_cast<size_t>(i % (pad_ + 1))] : 0.0; };
+        auto u = [this](long i) { return i >= 0 ? recent_[static_cast<size_t>(i - firstKept_)] : 0.0; };
         const double last = u(length_ - 1);
         for (long k = 0; k < pad_; k++) tail_.push_back(last + last - u(length_ - 2 - k));
     }
 
     long length_, pad_;
+    long firstKept_; // u's samples from this one on are kept
     std::vector<double> head_, recent_, tail_;
 };
 
@@ -224,26 +271,33 @@ qvDVector decimatedInBlocks(Source source, long length, long factor, long blockL
     std::vector<double> states;
     sources.reserve(static_cast<size_t>(blocks));
     states.reserve(static_cast<size_t>(blocks * order));
-    // The forward output of block k from the source and filter state at its
-    // start (both advanced past it).
-    auto forward = [&](long k, Source &from, qvDVector z) {
-        const OwnedVector in(xdvalloc(blockSize(k)));
-        padded.fill(k * blockLength, in->length, in->data, from);
-        return OwnedVector(xdvfilterex(b, a, z, in.get()));
-    };
 
     double start = 0.0;
     {
         Source probe = source;
-        padded.fill(0, 1, &start, probe);
+        padded.refill(0, 1, &start, probe);
     }
+    // The forward pass, keeping the source and the filter state at the start
+    // of each block.
     OwnedVector z = scaledState(start), last;
     for (long k = 0; k < blocks; k++) {
         sources.push_back(source);
         states.insert(states.end(), z->data, z->data + order);
-        last = forward(k, source, z.get());
+        const OwnedVector in(xdvalloc(blockSize(k)));
+        padded.fill(k * blockLength, in->length, in->data, source);
+        last.reset(xdvfilterex(b, a, z.get(), in.get()));
         if (last == nullptr) return nullptr;
     }
+    // Block k's forward output again, from the source and filter state saved
+    // at its start.
+    auto again = [&](long k) {
+        Source from = sources[static_cast<size_t>(k)];
+        const OwnedVector in(xdvalloc(blockSize(k)));
+        padded.refill(k * blockLength, in->length, in->data, from);
+        OwnedVector state(xdvalloc(order));
+        std::copy_n(states.begin() + k * order, order, state->data);
+        return OwnedVector(xdvfilterex(b, a, state.get(), in.get()));
+    };
 
     const long outputs = (length + factor - 1) / factor;
     // Output i is the filtered sample pad + phase + factor i; the last
@@ -251,34 +305,46 @@ qvDVector decimatedInBlocks(Source source, long length, long factor, long blockL
     const long phase = length - 1 - (outputs - 1) * factor, pad = (total - length) / 2;
     OwnedVector y(xdvalloc(outputs));
     OwnedVector backward = scaledState(last->data[last->length - 1]);
-    for (long k = blocks - 1; k >= 0; k--) {
-        OwnedVector f;
-        if (k == blocks - 1) {
-            f = std::move(last);
-        } else {
-            Source from = sources[static_cast<size_t>(k)];
-            OwnedVector state(xdvalloc(order));
-            std::copy_n(states.begin() + k * order, order, state->data);
-            f = forward(k, from, state.get());
-            if (f == nullptr) return nullptr;
-        }
+    // The backward pass over block k, whose forward output is f; blocks come
+    // from the last to the first.
+    auto backwardPass = [&](long k, qvDVector f) {
+        if (f == nullptr) return false;
         std::reverse(f->data, f->data + f->length);
-        const OwnedVector g(xdvfilterex(b, a, backward.get(), f.get()));
-        if (g == nullptr) return nullptr;
+        const OwnedVector g(xdvfilterex(b, a, backward.get(), f));
+        if (g == nullptr) return false;
         // Sample t of the block's span sits at g[end - 1 - t].
         const long from = k * blockLength, end = from + f->length;
         const long firstOutput = std::max(0L, (from - pad - phase + factor - 1) / factor);
         for (long i = firstOutput; i < outputs && pad + phase + factor * i < end; i++) {
             y->data[i] = g->data[end - 1 - (pad + phase + factor * i)];
         }
+        return true;
+    };
+    if (!backwardPass(blocks - 1, last.get())) return nullptr;
+    last.reset();
+
+    // The earlier blocks, a window at a time from the end: the pool makes
+    // the window's forward outputs again, and the pass takes each as soon
+    // as it and the later ones are made.
+    const long window = blocksAheadPerWorker * qvGetWorkerCount();
+    std::vector<OwnedVector> made(static_cast<size_t>(std::min(window, blocks - 1)));
+    for (long top = blocks - 2; top >= 0; top -= window) {
+        auto body = [&](long begin, long end, long) {
+            for (long j = begin; j < end; j++) made[static_cast<size_t>(j)] = again(top - j);
+        };
+        auto finished = [&](long done) {
+            const OwnedVector f = std::move(made[static_cast<size_t>(done - 1)]);
+            return backwardPass(top - (done - 1), f.get());
+        };
+        if (!velmorin::runOnPool(std::min(window, top + 1), 1, qvGetWorkerCount(), body, finished)) return nullptr;
     }
     return y.release();
 }
 
 } // namespace
 
-qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
-                                     qvDVector h, qvDVector carry, qvDVector *map, long blockLength)
+qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector h,
+                                     qvDVector carry, qvDVector *map, long blockLength)
 {
     using velmorin::aperiodicity::nonEmpty, velmorin::aperiodicity::positiveFinite;
     if (map != nullptr) *map = nullptr;
@@ -307,16 +373,14 @@ qvDVector xtaNormalizeSignalInBlocks(qvDVector x, qvDVector f0, double shiftm, d
     // The warped time of every upsampled sample is made afresh by each walk
     // rather than kept: it would be as long as the upsampled signal.
     const double fs4 = static_cast<double>(upsampling) * fs;
-    const WarpedTime warped(frameTimes.data(), clamped.data(), frames, targetF0, fs4, n);
+    OwnedVector frameMap(map != nullptr ? xdvalloc(frames) : nullptr);
+    const WarpedTime warped(frameTimes.data(), clamped.data(), frames, targetF0, fs4, n,
+                            frameMap != nullptr ? frameMap->data : nullptr);
     const long uniformLength = static_cast<long>(std::floor(warped.end() * fs4)) + 1;
-    const UniformSamples uniform(StreamedCurve(warped.walk(), [&signal](long i) { return signal(i); }, n), fs4);
+    auto signalAt = [&signal](long i) { return signal(i); };
+    const UniformSamples uniform(StreamedCurve(warped.walk(), signalAt, n), fs4);
     OwnedVector y(decimatedInBlocks(uniform, uniformLength, upsampling, blockLength));
-
-    if (y != nullptr && map != nullptr) {
-        StreamedCurve warpedAt([fs4](long i) { return static_cast<double>(i) / fs4; }, warped.walk(), n);
-        *map = xdvalloc(frames);
-        for (long k = 0; k < frames; k++) (*map)->data[k] = warpedAt(frameTimes[k]);
-    }
+    if (y != nullptr && map != nullptr) *map = frameMap.release();
     return y.release();
 }
 
@@ -326,8 +390,7 @@ qvDVector xtaNormalizeSignal(qvDVector x, qvDVector f0, double shiftm, double fs
     return xtaNormalizeSignalInBlocks(x, f0, shiftm, fs, targetF0, h, carry, map, defaultBlockLength);
 }
 
-qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0,
-                                   qvDVector *map)
+qvDVector xtaNormalizeSignalSimple(qvDVector x, qvDVector f0, double shiftm, double fs, double targetF0, qvDVector *map)
 {
     OwnedVector h(xdvhanning(7));
     return xtaNormalizeSignal(x, f0, shiftm, fs, targetF0, h.get(), nullptr, map);
