@@ -121,6 +121,19 @@ void applyCap()
 #endif
 }
 
+// In the child, once the capped calls are over: the address space free
+// again, as for an application whose memory came back. (Under the
+// sanitizer the cap is on single requests, which a short analysis stays
+// under.) A limit of the address space would otherwise also refuse what
+// the short analysis needs beside its data, such as its threads' stacks.
+void liftCap()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &none);
+#endif
+}
+
 struct Answers {
     int made = 0;   // calls that made their part
     int failed = 0; // calls that answered false or null
@@ -246,7 +259,9 @@ TEST_P(OutOfMemory, CallsAnswerFalseAndTheProcessGoesOn)
             applyCap();
             const Answers a = c.async ? asynchronousRoad(c.engineId, wav) : synchronousRoad(c.engineId, c.seconds);
             std::fprintf(stderr, "made %d, failed %d\n", a.made, a.failed);
-            std::exit(a.failed == 0 ? 1 : shortAnalysisWorks(c.engineId) ? 0 : 2);
+            if (a.failed == 0) std::exit(1);
+            liftCap();
+            std::exit(shortAnalysisWorks(c.engineId) ? 0 : 2);
         },
         testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")))
         << c.what;
