@@ -17,6 +17,7 @@
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
+#include "velmorin/core/velmorinChannels.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
 
@@ -116,8 +117,7 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
     if (d.numChannel > 1) {
-        qvWarning("velmorin: %s has %ld channels; only the first (left) channel is analysed\n", run.inputFile,
-                  d.numChannel);
+        velmorinWarnFirstChannelOnly("velmorin", run.inputFile, d.numChannel);
         d.x.reset(qv::extractChannel(d.x.get(), 0, d.numChannel));
         d.numChannel = 1;
     }

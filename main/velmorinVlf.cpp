@@ -3,6 +3,7 @@
 
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinFileDefs.h"
 
@@ -45,32 +46,6 @@ void replace(T *&slot, T *value, Free release)
     slot = value;
 }
 
-// Why a chunk's values cannot be used, or null when they can: they reach
-// float-to-integer conversions and sizes in the engine, so each must be a
-// finite number, and a frame shift and FFT length ones the engine can use.
-const char *unusable(qvDVector vector)
-{
-    return velmorinFinite(vector) ? nullptr : "holds a value that is not a finite number";
-}
-
-const char *unusable(qvDMatrix matrix, double shift, long fftl)
-{
-    if (!velmorinFinite(matrix)) return "holds a value that is not a finite number";
-    if (!velmorinUsableShift(shift)) return "has a frame shift the engine cannot use";
-    if (fftl > velmorinMaxFFTLength) return "has an FFT length the engine cannot use";
-    return nullptr;
-}
-
-const char *unusable(qvDVectors *candidates, long frames)
-{
-    for (long i = 0; i < frames; i++) {
-        for (long j = 0; j < candidates[i]->num_vector; j++) {
-            if (!velmorinFinite(candidates[i]->vector[j])) return "holds a value that is not a finite number";
-        }
-    }
-    return nullptr;
-}
-
 // Reads the pending chunk into its place; false when it cannot be read or
 // its values cannot be used.
 bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded,
@@ -81,33 +56,33 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "F0  ") {
         replace(loaded.f0, xvlfLoadF0(file, &shift, nullptr, nullptr), xdvfree);
         if (loaded.f0 == nullptr) return false;
-        problem = velmorinUsableShift(shift) ? unusable(loaded.f0) : "has a frame shift the engine cannot use";
+        problem = velmorin::unusableChunk(id.c_str(), {.track = loaded.f0, .shiftMs = shift});
         settings->f0shift = shift;
         return true;
     }
     if (id == "UVF0") {
         replace(loaded.uvf0, xvlfLoadUnvoicedF0(file, nullptr, nullptr, nullptr), xdvfree);
         if (loaded.uvf0 == nullptr) return false;
-        problem = unusable(loaded.uvf0);
+        problem = velmorin::unusableChunk(id.c_str(), {.track = loaded.uvf0});
         return true;
     }
     if (id == "PRLV") {
         replace(loaded.level, xvlfLoadPeriodicityLevel(file, nullptr, nullptr, nullptr), xdvfree);
         if (loaded.level == nullptr) return false;
-        problem = unusable(loaded.level);
+        problem = velmorin::unusableChunk(id.c_str(), {.track = loaded.level});
         return true;
     }
     if (id == "F0CN") {
         loaded.freeCandidates();
         loaded.candidates = xvlfLoadF0Candidates(file, &loaded.candidateFrames, nullptr, nullptr, nullptr);
         if (loaded.candidates == nullptr) return false;
-        problem = unusable(loaded.candidates, loaded.candidateFrames);
+        problem = velmorin::unusableChunk(id.c_str(), {.sets = loaded.candidates, .setCount = loaded.candidateFrames});
         return true;
     }
     if (id == "AP  " || id == "APSG") {
         replace(loaded.ap, xvlfLoadAperiodicity(file, &shift, &fftl, nullptr, nullptr), xdmfree);
         if (loaded.ap == nullptr) return false;
-        problem = unusable(loaded.ap, shift, fftl);
+        problem = velmorin::unusableChunk(id.c_str(), {.frames = loaded.ap, .shiftMs = shift, .fftl = fftl});
         settings->apshift = shift;
         settings->ap_fft_length = fftl;
         settings->no_sigmoid_ap = id == "AP  " ? 1 : 0;
@@ -116,7 +91,7 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "SPEC") {
         replace(loaded.n2sgram, xvlfLoadSpecgram(file, &shift, &fftl, nullptr, nullptr), xdmfree);
         if (loaded.n2sgram == nullptr) return false;
-        problem = unusable(loaded.n2sgram, shift, fftl);
+        problem = velmorin::unusableChunk(id.c_str(), {.frames = loaded.n2sgram, .shiftMs = shift, .fftl = fftl});
         settings->shift = shift;
         settings->fft_length = fftl;
         return true;

@@ -4,9 +4,9 @@
 # nothing of the source or build tree: a C11 program through pkg-config and
 # a C++ program through find_package(Velmorin), each with the shared and
 # the static library, the installed tool and its FFT plug-in without
-# QV_PLUGIN_PATH, the installed examples project, the shared library's
-# exported names, the manual page, and a DESTDIR-staged tree moved
-# elsewhere. Every temporary file goes when the script ends.
+# QV_PLUGIN_PATH, the installed picture program, the installed examples
+# project, the shared library's exported names, the manual page, and a
+# DESTDIR-staged tree moved elsewhere. Every temporary file goes when the script ends.
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
 source_dir=$(realpath "$(dirname "$0")/..")
@@ -52,7 +52,7 @@ needs() {
 
 echo "== install into $prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/velmorin bin/GenerateVLF bin/speechlike lib/libvelmorin.a lib/pkgconfig/velmorin.pc \
+for file in bin/velmorin bin/GenerateVLF bin/speechlike bin/velmorinpicture lib/libvelmorin.a lib/pkgconfig/velmorin.pc \
             lib/cmake/Velmorin/VelmorinConfig.cmake lib/cmake/Velmorin/VelmorinConfigVersion.cmake \
             lib/velmorin/plugins/fftw.so share/man/man1/velmorin.1 share/velmorin/examples/CMakeLists.txt; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
@@ -68,6 +68,10 @@ echo "== the installed tool: a WAV file through analysis and synthesis"
 "$prefix/bin/speechlike" "$work/in.wav" 1 >/dev/null
 "$prefix/bin/velmorin" -q "$work/in.wav" "$work/tool.wav" >/dev/null 2>&1 || fail "velmorin in.wav tool.wav failed"
 expect_sound "$work/tool.wav"
+
+echo "== the installed picture program: a picture of the WAV file"
+"$prefix/bin/velmorinpicture" -o "$work/in.png" "$work/in.wav" || fail "velmorinpicture in.wav failed"
+[ "$(head -c 8 "$work/in.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "in.png is not a PNG file"
 
 echo "== the installed tool finds the installed FFT plug-in with no QV_PLUGIN_PATH"
 # (Outputs are taken whole before they are searched: a search that stops

@@ -17,6 +17,6 @@ build/release/main/velmorin -q -pc 1.5 "$work/in.wav" "$work/pc1.5.wav"
 
 mkdir -p docs/images
 for name in in pc1.5; do
-  build/release/eval/picture/velmorinpicture -w 900 -h 600 -o "docs/images/$name.png" "$work/$name.wav"
+  build/release/eval/picture/velmorinpicture -w 900 -ht 600 -o "docs/images/$name.png" "$work/$name.wav"
 done
 ls -l docs/images

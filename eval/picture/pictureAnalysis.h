@@ -31,6 +31,9 @@ struct Analysis {
     // Hz a frame, 0 (or less) where unvoiced; may be absent.
     qv::OwnedDVector f0;
     double f0ShiftMs = 0.0;
+    // The F0 range the analysis searched, Hz: a wave's configured one, for
+    // a parameter file (which does not keep it) the default engine's.
+    double f0Floor = 0.0, f0Ceil = 0.0;
     // Power, frames x bins from DC to fs / 2 (2 bins or more).
     qv::OwnedDMatrix spectrogram;
     double spectrogramShiftMs = 0.0;
@@ -47,6 +50,8 @@ struct Analysis {
 bool loadAnalysis(const std::string &path, Analysis &analysis, std::string &error);
 
 bool analyseWave(const std::string &path, Analysis &analysis, std::string &error);
+// The default engine's F0 range into analysis.f0Floor and f0Ceil.
+void setDefaultF0Range(Analysis &analysis);
 bool readParameterFile(const std::string &path, Analysis &analysis, std::string &error);
 
 } // namespace velmorinpicture

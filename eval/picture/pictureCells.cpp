@@ -138,6 +138,37 @@ Cells aperiodicityCells(const Analysis &a, int columns, int rows)
     return cells;
 }
 
+F0Range f0Range(const Analysis &a)
+{
+    double low = a.f0Floor, high = a.f0Ceil;
+    for (long i = 0; a.f0 != nullptr && i < a.f0->length; i++) {
+        const double v = a.f0->data[i];
+        if (!std::isfinite(v) || !(v > 0.0)) continue;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const double nyquist = a.samplingFrequency / 2.0;
+    const double floor = std::clamp(low, 1.0, nyquist / 2.0);
+    const double ceiling = std::clamp(high, 2.0 * floor, nyquist);
+    // A range the track widened ends on a round value.
+    auto roundOut = [](double f, bool up) {
+        constexpr double steps[] = {1.0, 2.0, 5.0, 10.0};
+        const double decade = std::pow(10.0, std::floor(std::log10(f)));
+        if (up) {
+            for (double m : steps) {
+                if (m * decade >= f) return m * decade;
+            }
+        }
+        double below = decade;
+        for (double m : steps) {
+            if (m * decade <= f) below = m * decade;
+        }
+        return below;
+    };
+    return {floor < a.f0Floor ? roundOut(floor, false) : floor,
+            ceiling > a.f0Ceil ? std::min(roundOut(ceiling, true), nyquist) : ceiling};
+}
+
 std::vector<double> contour(const Analysis &a, int columns)
 {
     std::vector<double> f0(static_cast<size_t>(columns), none);

@@ -43,6 +43,14 @@ Cells spectrogramCells(const Analysis &a, int columns, int rows);
 // The aperiodicity of the frame in the middle of each column (sigmoid
 // parameters made into a spectrum by the engine's conversion).
 Cells aperiodicityCells(const Analysis &a, int columns, int rows);
+// The F0 strip's range, Hz: the analysis's F0 range, widened to take in
+// every voiced F0 of the track (rounded out to 1, 2 or 5 times a power of
+// ten), within 1 Hz .. fs / 2.
+struct F0Range {
+    double low = 0.0, high = 0.0;
+};
+F0Range f0Range(const Analysis &a);
+
 // The mean F0 of each column's frames in Hz where at least half of them are
 // voiced, else not a number.
 std::vector<double> contour(const Analysis &a, int columns);

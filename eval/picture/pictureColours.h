@@ -11,9 +11,10 @@ namespace velmorinpicture {
 // A level that is not a number takes the colour of 0.
 unsigned long levelColour(double level);
 
-// The F0 contour, drawn over a dark edge; no level has these colours.
-constexpr unsigned long contourColour = 0xFFFF00; // cyan
-constexpr unsigned long contourEdgeColour = 0x000000;
+// The F0 contour on the white of its strip, over light grid lines at the
+// strip's ticks.
+constexpr unsigned long contourColour = 0xC05000; // a strong blue
+constexpr unsigned long gridColour = 0xDDDDDD;
 constexpr unsigned long backgroundColour = 0xFFFFFF;
 constexpr unsigned long inkColour = 0x000000;
 

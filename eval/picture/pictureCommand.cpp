@@ -15,7 +15,7 @@ namespace velmorinpicture {
 
 namespace {
 
-constexpr const char *usage = "usage: velmorinpicture [-o out.png] [-w width -h height] <input.wav|input.vlf>\n";
+constexpr const char *usage = "usage: velmorinpicture [-o out.png] [-w width] [-ht height] <input.wav|input.vlf>\n";
 
 // A whole number from low to high, the whole text of it.
 bool parseSize(const char *text, int low, int high, int &value)
@@ -47,11 +47,11 @@ bool parseOptions(int argc, const char *const *argv, Options &o, std::string &er
     o.height = defaultHeight;
     for (int i = 0; i < argc; i++) {
         const std::string arg = argv[i];
-        if (arg == "-help") {
+        if (arg == "-help" || arg == "-h") {
             o.help = true;
             return true;
         }
-        if (arg == "-o" || arg == "-w" || arg == "-h") {
+        if (arg == "-o" || arg == "-w" || arg == "-ht") {
             if (i + 1 >= argc) {
                 error = "missing value for " + arg;
                 return false;
@@ -64,7 +64,7 @@ bool parseOptions(int argc, const char *const *argv, Options &o, std::string &er
                 error = "wrong value for " + arg + ": " + value;
                 if (arg == "-w")
                     error += " (a width from " + std::to_string(minWidth) + " to " + std::to_string(maxWidth) + ")";
-                if (arg == "-h")
+                if (arg == "-ht")
                     error += " (a height from " + std::to_string(minHeight) + " to " + std::to_string(maxHeight) + ")";
                 return false;
             }

@@ -3,11 +3,12 @@
 
 // The velmorinpicture program:
 //
-//   velmorinpicture [-o out.png] [-w width -h height] <input.wav|input.vlf>
+//   velmorinpicture [-o out.png] [-w width] [-ht height] <input.wav|input.vlf>
 //
 // draws the analysis of a WAV file (by the default engine) or of a parameter
 // file into a PNG picture, by default the input's name with ".png" for its
-// suffix. -help prints the usage line.
+// suffix. -help (or -h, as with the project's other programs) prints the
+// usage line.
 #include <string>
 
 namespace velmorinpicture {

@@ -95,21 +95,25 @@ public:
         qvSetTextColor(dc_.get(), inkColour);
         const qvDrawBrush hollow{1, 0};
         qvSelectBrush(dc_.get(), &hollow);
-        const Rect &upper = layout_.spectrogram, &lower = layout_.aperiodicity;
+        const Rect &upper = layout_.spectrogram, &strip = layout_.f0, &lower = layout_.aperiodicity;
         paintCells(surface_, upper, spectrogramCells(a_, upper.width, upper.height));
         paintCells(surface_, lower, aperiodicityCells(a_, lower.width, lower.height));
+        f0Axis();
         drawContour();
-        for (const Rect *panel : {&upper, &lower}) {
+        for (const Rect *panel : {&upper, &strip, &lower}) {
             outline(*panel);
-            frequencyAxis(*panel);
             timeTicks(*panel, panel == &lower);
         }
+        frequencyAxis(upper);
+        frequencyAxis(lower);
         text(upper.x + upper.width / 2 - textWidth("Time (s)") / 2, lower.bottom() + 22, "Time (s)");
         verticalText(4, upper, "Frequency (kHz)");
-        verticalText(4, lower, "kHz");
-        colourBar(upper, spectrogramRangeDb, "power (dB)");
+        verticalText(4, strip, "F0 (Hz)");
+        verticalText(4, lower, "Frequency (kHz)");
+        colourBar(upper, spectrogramRangeDb, "smoothed spectrogram (dB)");
         colourBar(lower, -aperiodicityFloorDb, "aperiodicity (dB)");
-        title();
+        text(upper.x, 8,
+             a_.name + "    " + format("%.0f Hz", a_.samplingFrequency) + "    " + format("%.3f s", a_.seconds));
     }
 
 private:
@@ -118,6 +122,7 @@ private:
     qvDrawSurface *surface_;
     const Analysis &a_;
     const Layout &layout_;
+    const F0Range range_ = f0Range(a_);
 
     double nyquist() const { return a_.samplingFrequency / 2.0; }
 
@@ -177,25 +182,37 @@ private:
         qvDrawRect(dc_.get(), r.x - 1, r.y - 1, r.right() + 1, r.bottom() + 1);
     }
 
-    // The voiced runs of columns, each as one line over a dark edge.
+    // The voiced runs of columns in the F0 strip, each as one line.
     void drawContour()
     {
-        const Rect &panel = layout_.spectrogram;
-        const std::vector<double> f0 = contour(a_, panel.width);
-        for (const auto &[width, colour] : {std::pair{4, contourEdgeColour}, std::pair{2, contourColour}}) {
-            pen(width, colour);
-            for (int c = 0; c < panel.width; c++) {
-                if (std::isnan(f0[static_cast<size_t>(c)])) continue;
-                // A pen of even width at row y covers rows y - 1 and y: centred on the F0.
-                const double height = heightAt(panel, f0[static_cast<size_t>(c)], nyquist());
-                const int y = static_cast<int>(std::lround(std::clamp(height, panel.y + 1.0, 1.0 * panel.bottom())));
-                const bool starts = c == 0 || std::isnan(f0[static_cast<size_t>(c - 1)]);
-                if (starts) qvMoveTo(dc_.get(), panel.x + c, y);
-                qvLineTo(dc_.get(), panel.x + c, y);
-                const bool ends = c + 1 == panel.width || std::isnan(f0[static_cast<size_t>(c + 1)]);
-                // A line leaves out its end point: the run's last column is drawn too.
-                if (ends) qvLineTo(dc_.get(), panel.x + c + 1, y);
-            }
+        const Rect &strip = layout_.f0;
+        const std::vector<double> f0 = contour(a_, strip.width);
+        pen(2, contourColour);
+        for (int c = 0; c < strip.width; c++) {
+            if (std::isnan(f0[static_cast<size_t>(c)])) continue;
+            // A pen of even width at row y covers rows y - 1 and y: centred on the F0.
+            const double height = f0HeightAt(strip, f0[static_cast<size_t>(c)], range_.low, range_.high);
+            const int y = static_cast<int>(std::lround(std::clamp(height, strip.y + 1.0, 1.0 * strip.bottom())));
+            const bool starts = c == 0 || std::isnan(f0[static_cast<size_t>(c - 1)]);
+            if (starts) qvMoveTo(dc_.get(), strip.x + c, y);
+            qvLineTo(dc_.get(), strip.x + c, y);
+            const bool ends = c + 1 == strip.width || std::isnan(f0[static_cast<size_t>(c + 1)]);
+            // A line leaves out its end point: the run's last column is drawn too.
+            if (ends) qvLineTo(dc_.get(), strip.x + c + 1, y);
+        }
+    }
+
+    // The F0 strip's ticks in Hz, each with a grid line across the strip.
+    void f0Axis()
+    {
+        const Rect &strip = layout_.f0;
+        for (double f : logTicks(range_.low, range_.high, strip.height, 16)) {
+            const int y = f0RowAt(strip, f, range_.low, range_.high);
+            pen(1, gridColour);
+            line(strip.x, y, strip.right(), y);
+            pen(1, inkColour);
+            line(strip.x - 1 - tickLength, y, strip.x - 1, y);
+            textOnRow(strip.x - 3 - tickLength, y, format("%g", f), true);
         }
     }
 
@@ -245,20 +262,6 @@ private:
             labelsRight = std::max(labelsRight, bar.right() + 5 + textWidth(label));
         }
         verticalText(labelsRight + 3, panel, caption);
-    }
-
-    void title()
-    {
-        const Rect &panel = layout_.spectrogram;
-        text(panel.x, 8,
-             a_.name + "    " + format("%.0f Hz", a_.samplingFrequency) + "    " + format("%.3f s", a_.seconds));
-        // The contour's key at the title line's right end.
-        const int keyX = panel.right() - 56, keyY = 15;
-        for (const auto &[width, colour] : {std::pair{4, contourEdgeColour}, std::pair{2, contourColour}}) {
-            pen(width, colour);
-            line(keyX, keyY, keyX + 24, keyY);
-        }
-        text(keyX + 30, 8, "F0");
     }
 };
 

@@ -2,8 +2,10 @@
 #define VELMORIN_EVAL_PICTURE_DRAW_H
 
 // The picture of an analysis: a title line (file name, sampling rate,
-// length), the spectrogram with the F0 contour over it, the aperiodicity
-// below it, time and frequency axes, and a colour bar beside each panel.
+// length), the smoothed spectrogram, the F0 contour in a strip of its own
+// with a logarithmic axis in Hz (unvoiced frames left as gaps), the
+// aperiodicity, time and frequency axes, and a colour bar beside each
+// panel.
 #include <memory>
 
 #include "eval/picture/pictureAnalysis.h"

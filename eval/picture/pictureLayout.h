@@ -1,9 +1,10 @@
 #ifndef VELMORIN_EVAL_PICTURE_LAYOUT_H
 #define VELMORIN_EVAL_PICTURE_LAYOUT_H
 
-// Where the parts of a picture lie, and its axes: the spectrogram panel
-// above the aperiodicity panel, both spanning the same time, frequency
-// linear from 0 (the bottom row) to fs / 2 (the top row).
+// Where the parts of a picture lie, and its axes: the spectrogram panel, the
+// F0 strip and the aperiodicity panel from the top down, all spanning the
+// same time; the panels' frequency linear from 0 (the bottom row) to fs / 2
+// (the top row), the strip's F0 logarithmic over its range.
 #include <vector>
 
 namespace velmorinpicture {
@@ -22,6 +23,7 @@ struct Rect {
 struct Layout {
     int width = 0, height = 0;
     Rect spectrogram;
+    Rect f0;
     Rect aperiodicity;
 };
 
@@ -36,6 +38,18 @@ double heightAt(const Rect &panel, double f, double nyquist);
 // of 0 .. seconds; held to the panel.
 int rowAt(const Rect &panel, double f, double nyquist);
 int columnAt(const Rect &panel, double t, double seconds);
+
+// Where F0 f lies on the strip's vertical axis, logarithmic from low (its
+// bottom edge) to high (its top edge); and the strip's row that holds it,
+// held to the strip.
+double f0HeightAt(const Rect &strip, double f, double low, double high);
+int f0RowAt(const Rect &strip, double f, double low, double high);
+
+// The ticks of a logarithmic axis from low to high over `rows` pixels: the
+// densest of the series 1-1.5-2-3-4-5-6-8, 1-2-3-5, 1-2-5 and 1 (times
+// powers of ten) whose neighbours lie at least minGap rows apart, those
+// within low .. high.
+std::vector<double> logTicks(double low, double high, int rows, int minGap);
 
 // Round steps (1, 2 or 5 times a power of ten) from 0 to extent, at most
 // about maxCount of them (at least the 0).

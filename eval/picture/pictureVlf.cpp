@@ -1,13 +1,17 @@
 // The analysis held by a parameter file: its F0 track, spectrogram and
-// aperiodicity, every other chunk skipped. The reader checks each size
-// against the file before it allocates; what is checked here is what the
-// picture needs of the values.
+// aperiodicity. Every chunk the engine reads is read and judged as every
+// program judges it (velmorin/core/velmorinChunkValues.h), so that the
+// picture refuses what the tool refuses; the chunks a picture does not show
+// are let go after that. The reader checks each size against the file
+// before it allocates; what is checked here beside the shared judgement is
+// what the picture needs of the values.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "eval/picture/pictureAnalysis.h"
+#include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/velmorinFileDefs.h"
 
 namespace velmorinpicture {
@@ -19,6 +23,25 @@ struct FileClose {
 };
 using OpenFile = std::unique_ptr<VelmorinFile, FileClose>;
 
+// F0 candidates as the reader hands them out: an array of sets, one a frame.
+class CandidateSets {
+public:
+    CandidateSets(qvDVectors *sets, long count) : sets_(sets), count_(count) {}
+    CandidateSets(const CandidateSets &) = delete;
+    CandidateSets &operator=(const CandidateSets &) = delete;
+    ~CandidateSets()
+    {
+        for (long i = 0; sets_ != nullptr && i < count_; i++) xdvsfree(sets_[i]);
+        xqvFree(sets_);
+    }
+    qvDVectors *get() const { return sets_; }
+    long count() const { return count_; }
+
+private:
+    qvDVectors *sets_;
+    long count_;
+};
+
 bool usableShift(double shiftMs)
 {
     return std::isfinite(shiftMs) && shiftMs >= minShiftMs && shiftMs <= maxShiftMs;
@@ -29,25 +52,65 @@ bool usableBins(long bins)
     return bins >= 2 && bins <= maxBins;
 }
 
-// Reads the pending chunk into its place (an unknown one is skipped); false
-// with the reason when it cannot be read or used.
+// Loads the pending chunk, its values into values (those the picture shows
+// kept in a); false when it cannot be read. An unknown chunk is skipped.
+bool loadChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a,
+               std::unique_ptr<CandidateSets> &candidates, qv::OwnedDVector &track, velmorin::ChunkValues &values)
+{
+    long fftl = 0;
+    if (id == "F0  ") {
+        a.f0.reset(xvlfLoadF0(file, &a.f0ShiftMs, nullptr, nullptr));
+        values = {.track = a.f0.get(), .shiftMs = a.f0ShiftMs};
+        return a.f0 != nullptr;
+    }
+    if (id == "UVF0" || id == "PRLV") {
+        track.reset(id == "UVF0" ? xvlfLoadUnvoicedF0(file, nullptr, nullptr, nullptr)
+                                 : xvlfLoadPeriodicityLevel(file, nullptr, nullptr, nullptr));
+        values = {.track = track.get()};
+        return track != nullptr;
+    }
+    if (id == "F0CN") {
+        long count = 0;
+        qvDVectors *sets = xvlfLoadF0Candidates(file, &count, nullptr, nullptr, nullptr);
+        candidates = std::make_unique<CandidateSets>(sets, sets != nullptr ? count : 0);
+        values = {.sets = sets, .setCount = candidates->count()};
+        return sets != nullptr;
+    }
+    if (id == "SPEC") {
+        a.spectrogram.reset(xvlfLoadSpecgram(file, &a.spectrogramShiftMs, &fftl, nullptr, nullptr));
+        values = {.frames = a.spectrogram.get(), .shiftMs = a.spectrogramShiftMs, .fftl = fftl};
+        return a.spectrogram != nullptr;
+    }
+    if (id == "AP  " || id == "APSG") {
+        a.aperiodicity.reset(xvlfLoadAperiodicity(file, &a.aperiodicityShiftMs, &fftl, nullptr, nullptr));
+        values = {.frames = a.aperiodicity.get(), .shiftMs = a.aperiodicityShiftMs, .fftl = fftl};
+        return a.aperiodicity != nullptr;
+    }
+    return vlfSkipChunk(file, size) == QV_TRUE;
+}
+
+// Whether the chunk just loaded has a shift and width the picture can draw.
+bool drawable(const std::string &id, const Analysis &a)
+{
+    if (id == "F0  ") return usableShift(a.f0ShiftMs);
+    if (id == "SPEC") return usableShift(a.spectrogramShiftMs) && usableBins(a.spectrogram->col);
+    if (id == "AP  " || id == "APSG") return usableShift(a.aperiodicityShiftMs) && usableBins(a.aperiodicity->col);
+    return true;
+}
+
+// Reads and judges the pending chunk; false with the reason when it cannot
+// be read or used.
 bool readChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a, std::string &error)
 {
-    double shift = 0.0;
-    if (id == "F0  ") {
-        a.f0.reset(xvlfLoadF0(file, &shift, nullptr, nullptr));
-        a.f0ShiftMs = shift;
-        if (a.f0 != nullptr && usableShift(shift)) return true;
-    } else if (id == "SPEC") {
-        a.spectrogram.reset(xvlfLoadSpecgram(file, &shift, nullptr, nullptr, nullptr));
-        a.spectrogramShiftMs = shift;
-        if (a.spectrogram != nullptr && usableShift(shift) && usableBins(a.spectrogram->col)) return true;
-    } else if (id == "AP  " || id == "APSG") {
-        a.aperiodicity.reset(xvlfLoadAperiodicity(file, &shift, nullptr, nullptr, nullptr));
-        a.aperiodicityShiftMs = shift;
-        if (a.aperiodicity != nullptr && usableShift(shift) && usableBins(a.aperiodicity->col)) return true;
-    } else {
-        if (vlfSkipChunk(file, size)) return true;
+    std::unique_ptr<CandidateSets> candidates;
+    qv::OwnedDVector track;
+    velmorin::ChunkValues values;
+    if (loadChunk(file, id, size, a, candidates, track, values)) {
+        if (const char *problem = velmorin::unusableChunk(id.c_str(), values)) {
+            error = "chunk \"" + id + "\" " + problem;
+            return false;
+        }
+        if (drawable(id, a)) return true;
     }
     error = "chunk \"" + id + "\" cannot be read, or has a frame shift or a width the picture cannot use";
     return false;
@@ -92,6 +155,7 @@ bool readParameterFile(const std::string &path, Analysis &a, std::string &error)
         return false;
     }
     a.samplingFrequency = fs;
+    setDefaultF0Range(a);
     a.seconds = secondsOf(a.spectrogram->row, a.spectrogramShiftMs);
     if (a.f0 != nullptr) a.seconds = std::max(a.seconds, secondsOf(a.f0->length, a.f0ShiftMs));
     if (a.aperiodicity != nullptr) {

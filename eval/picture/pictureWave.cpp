@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "base/qvAudioIo.h"
 #include "base/qvBase.h"
+#include "base/qvIoPluginRec.h"
 #include "eval/picture/pictureAnalysis.h"
 #include "matrix/matrix.h"
+#include "velmorin/core/velmorinChannels.h"
 #include "velmorinLib/velmorin.h"
 
 namespace velmorinpicture {
@@ -55,13 +58,40 @@ void silenceNonFinite(Velmorin v, const std::string &path)
               path.c_str());
 }
 
+// The channels of an audio file, from its header; 1 when it cannot be told.
+// The engine API reads the first channel alone and does not say how many
+// there were.
+long channelsOf(const std::string &path)
+{
+    qvWaveInfo info{};
+    qvInitWaveInfo(&info);
+    const qvPlugin plugin =
+        qvOpenFilePluginAuto(nullptr, path.c_str(), "r", QV_IO_DEVICE_FILE, &info, nullptr, nullptr, nullptr, nullptr);
+    if (plugin == nullptr) return 1;
+    qvCloseFilePlugin(plugin);
+    return info.num_channel;
+}
+
+// The configuration of the default engine.
+bool defaultConfig(VelmorinConfig &config)
+{
+    return _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST) != 0;
+}
+
 } // namespace
+
+void setDefaultF0Range(Analysis &a)
+{
+    VelmorinConfig config{};
+    if (!defaultConfig(config)) return;
+    a.f0Floor = config.f0Floor;
+    a.f0Ceil = config.f0Ceil;
+}
 
 bool analyseWave(const std::string &path, Analysis &a, std::string &error)
 {
-    VelmorinConfig config;
-    _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
-    std::unique_ptr<_Velmorin, EngineFree> v(_velmorinInitialize(&config));
+    VelmorinConfig config{};
+    std::unique_ptr<_Velmorin, EngineFree> v(defaultConfig(config) ? _velmorinInitialize(&config) : nullptr);
     if (v == nullptr) {
         error = "cannot start the engine";
         return false;
@@ -70,6 +100,7 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
         error = "cannot read it as audio (a WAV file or a parameter file)";
         return false;
     }
+    velmorinWarnFirstChannelOnly("velmorinpicture", path.c_str(), channelsOf(path));
     const double fs = velmorinGetSamplingFrequency(v.get());
     long samples = 0;
     velmorinGetAudioData(v.get(), &samples);
@@ -114,6 +145,8 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
     }
     a.samplingFrequency = fs;
     a.seconds = static_cast<double>(samples) / fs;
+    a.f0Floor = config.f0Floor;
+    a.f0Ceil = config.f0Ceil;
     return true;
 }
 

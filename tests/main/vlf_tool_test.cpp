@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "main/velmorinTool.h"
+#include "tests/support/unusable_vlf.h"
 #include "tests/support/vlf_test_util.h"
 
 namespace {
@@ -252,6 +253,24 @@ TEST(ToolVlf, LoadingFailures)
     }
     EXPECT_TRUE(contains(DebugCapture::text(),
                          "velmorin: periodicity level of 2 frames do not match the F0 track of 3 frames"));
+}
+
+// The files every program refuses; the picture's tests refuse the same.
+TEST(ToolVlf, ChunksOfUnusableValuesAreRefusedByName)
+{
+    ScratchDir dir;
+    for (const testsupport::UnusableVlf &file : testsupport::writeUnusableVlfs(dir)) {
+        SCOPED_TRACE(file.path);
+        DebugCapture capture(-1);
+        VelmorinCond in{};
+        Loaded loaded(file.path, &in);
+        EXPECT_FALSE(loaded.result);
+        const std::string expected =
+            file.valueRefused
+                ? "velmorin: chunk \"" + file.chunk + "\" holds a value that is not a finite number: " + file.path
+                : "chunk \"" + file.chunk + "\": frame shift ";
+        EXPECT_TRUE(contains(DebugCapture::text(), expected)) << DebugCapture::text();
+    }
 }
 
 } // namespace

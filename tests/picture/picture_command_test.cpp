@@ -38,7 +38,7 @@ Outcome run(const std::vector<std::string> &args)
     return o;
 }
 
-const std::string usage = "usage: velmorinpicture [-o out.png] [-w width -h height] <input.wav|input.vlf>\n";
+const std::string usage = "usage: velmorinpicture [-o out.png] [-w width] [-ht height] <input.wav|input.vlf>\n";
 
 // A small parameter file the program draws.
 void writeGoodFile(const std::string &path)
@@ -65,8 +65,8 @@ TEST(PictureCommand, WrongOptionsEndWithTheUsageAndStatus1)
         {{"-w", "abc", "in.vlf"}, "wrong value for -w: abc (a width from 320 to 8192)"},
         {{"-w", "900x", "in.vlf"}, "wrong value for -w: 900x (a width from 320 to 8192)"},
         {{"-w", "319", "in.vlf"}, "wrong value for -w: 319 (a width from 320 to 8192)"},
-        {{"-h", "8193", "in.vlf"}, "wrong value for -h: 8193 (a height from 240 to 8192)"},
-        {{"-h", "-300", "in.vlf"}, "wrong value for -h: -300 (a height from 240 to 8192)"},
+        {{"-ht", "8193", "in.vlf"}, "wrong value for -ht: 8193 (a height from 240 to 8192)"},
+        {{"-ht", "-300", "in.vlf"}, "wrong value for -ht: -300 (a height from 240 to 8192)"},
         {{"-o", "", "in.vlf"}, "wrong value for -o: "},
         {{"in.vlf", "-o"}, "missing value for -o"},
         {{"-q", "in.vlf"}, "unknown option: -q"},
@@ -82,10 +82,14 @@ TEST(PictureCommand, WrongOptionsEndWithTheUsageAndStatus1)
 
 TEST(PictureCommand, HelpPrintsTheUsageLine)
 {
-    const Outcome o = run({"-help"});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, usage);
-    EXPECT_EQ(o.err, "");
+    // -h asks for help as with the project's other programs, wherever it stands.
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"-help"}, {"-h"}, {"-w", "400", "-h", "in.vlf"}}) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << args[0];
+        EXPECT_EQ(o.out, usage);
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 TEST(PictureCommand, DefaultOutputTakesThePngSuffix)
@@ -205,7 +209,7 @@ TEST(PictureCommand, DashWritesThePictureToTheStandardOutput)
     ScratchDir dir;
     const std::string input = dir / "in.vlf";
     writeGoodFile(input);
-    const Outcome o = run({"-o", "-", "-w", "400", "-h", "300", input});
+    const Outcome o = run({"-o", "-", "-w", "400", "-ht", "300", input});
     EXPECT_EQ(o.status, 0) << o.err;
     ASSERT_GT(o.out.size(), 8u);
     EXPECT_EQ(o.out.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));

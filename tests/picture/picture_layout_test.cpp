@@ -1,10 +1,12 @@
 // The mapping of frames and bins onto pixels, and the axis steps.
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "eval/picture/pictureCells.h"
 #include "eval/picture/pictureLayout.h"
+#include "tests/support/vlf_test_util.h"
 
 using velmorinpicture::cellSpan;
 using velmorinpicture::Span;
@@ -76,4 +78,63 @@ TEST(PictureLayout, RowsRunFromNyquistAtTheTopToDcAtTheBottom)
     EXPECT_EQ(velmorinpicture::rowAt(panel, 1e9, 8000.0), 30);
     EXPECT_EQ(velmorinpicture::columnAt(panel, 1.5, 3.0), 460);
     EXPECT_EQ(velmorinpicture::columnAt(panel, 3.0, 3.0), 859);
+}
+
+TEST(PictureLayout, PanelsStackWithoutOverlapTheF0StripInTheMiddle)
+{
+    for (const auto &[width, height] : {std::pair{900, 600}, std::pair{320, 240}, std::pair{8192, 8192}}) {
+        const velmorinpicture::Layout l = velmorinpicture::layoutFor(width, height);
+        EXPECT_LT(l.spectrogram.bottom(), l.f0.y) << width << " x " << height;
+        EXPECT_LT(l.f0.bottom(), l.aperiodicity.y) << width << " x " << height;
+        EXPECT_LE(l.aperiodicity.bottom(), height) << width << " x " << height;
+        EXPECT_GT(l.f0.height, l.spectrogram.height / 3) << width << " x " << height;
+        EXPECT_EQ(l.f0.x, l.spectrogram.x);
+        EXPECT_EQ(l.f0.width, l.spectrogram.width);
+    }
+}
+
+TEST(PictureLayout, F0RowsAreLogarithmicFromTheRangesTopToItsBottom)
+{
+    const velmorinpicture::Rect strip{60, 300, 800, 120};
+    EXPECT_DOUBLE_EQ(velmorinpicture::f0HeightAt(strip, 100.0, 25.0, 400.0), 360.0); // two of four octaves
+    EXPECT_DOUBLE_EQ(velmorinpicture::f0HeightAt(strip, 50.0, 25.0, 400.0), 390.0);
+    EXPECT_EQ(velmorinpicture::f0RowAt(strip, 400.0, 25.0, 400.0), 300);
+    EXPECT_EQ(velmorinpicture::f0RowAt(strip, 25.0, 25.0, 400.0), 419);
+    EXPECT_EQ(velmorinpicture::f0RowAt(strip, 1e9, 25.0, 400.0), 300);
+    EXPECT_EQ(velmorinpicture::f0RowAt(strip, 1e-9, 25.0, 400.0), 419);
+}
+
+TEST(PictureLayout, LogTicksAreTheDensestRoundSeriesThatFits)
+{
+    using velmorinpicture::logTicks;
+    EXPECT_EQ(logTicks(32.0, 650.0, 126, 16), (std::vector<double>{50, 100, 200, 300, 500}));
+    EXPECT_EQ(logTicks(100.0, 300.0, 300, 16), (std::vector<double>{100, 150, 200, 300}));
+    EXPECT_EQ(logTicks(32.0, 650.0, 80, 16), (std::vector<double>{50, 100, 200, 500}));
+    EXPECT_EQ(logTicks(32.0, 650.0, 20, 16), std::vector<double>{100});
+    EXPECT_EQ(logTicks(300.0, 100.0, 300, 16), std::vector<double>{});
+}
+
+TEST(PictureCells, F0RangeIsTheAnalysisRangeWidenedToTheVoicedTrack)
+{
+    const struct {
+        const char *what;
+        Values track;
+        double low, high;
+    } cases[] = {
+        {"a track within the range", {0.0, 120.0, -1.0, 300.0}, 40.0, 800.0},
+        {"no voiced frame", {0.0, 0.0}, 40.0, 800.0},
+        {"rounded out to 1, 2 or 5", {30.0, 0.0, 1234.0}, 20.0, 2000.0},
+        {"no higher than fs / 2", {120.0, 1e300}, 40.0, 8000.0},
+        {"no lower than 1 Hz", {1e-300, 120.0}, 1.0, 800.0},
+    };
+    for (const auto &c : cases) {
+        velmorinpicture::Analysis a;
+        a.samplingFrequency = 16000.0;
+        a.f0Floor = 40.0;
+        a.f0Ceil = 800.0;
+        a.f0 = makeVector(c.track);
+        const velmorinpicture::F0Range range = velmorinpicture::f0Range(a);
+        EXPECT_DOUBLE_EQ(range.low, c.low) << c.what;
+        EXPECT_DOUBLE_EQ(range.high, c.high) << c.what;
+    }
 }

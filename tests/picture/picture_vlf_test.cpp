@@ -3,7 +3,7 @@
 // a spectrogram loudest at 3 kHz, and aperiodicity as a spectrum or as
 // sigmoid parameters.
 #include <cmath>
-#include <limits>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "eval/picture/pictureCommand.h"
 #include "tests/picture/picture_test_util.h"
 #include "tests/support/base_test_util.h"
+#include "tests/support/unusable_vlf.h"
 
 using namespace velmorinpicture;
 
@@ -60,23 +61,31 @@ TEST_F(ParameterFilePicture, ContourSpectrogramAndTitleFromTheFile)
     EXPECT_DOUBLE_EQ(a.seconds, seconds);
     EXPECT_EQ(a.aperiodicity, nullptr);
 
-    // The program draws it, by default beside its input.
-    const char *argv[] = {"-w", "700", "-h", "500", vlf.c_str()};
+    // The program draws it, by default beside its input, the contour in the
+    // F0 strip over the default engine's F0 range.
+    EXPECT_GT(a.f0Floor, 0.0);
+    EXPECT_LT(a.f0Floor, f0);
+    EXPECT_GT(a.f0Ceil, f0);
+    const char *argv[] = {"-w", "700", "-ht", "500", vlf.c_str()};
     ASSERT_EQ(runPicture(5, argv), 0);
     const std::optional<picturetest::Png> png = picturetest::readPng(dir / "made.png");
     ASSERT_TRUE(png.has_value());
     const Layout layout = layoutFor(700, 500);
-    const Rect &panel = layout.spectrogram;
-    for (int x = columnAt(panel, 0.55, seconds); x <= columnAt(panel, 1.45, seconds); x++) {
-        const std::optional<double> row = picturetest::contourRow(*png, panel, x);
+    const Rect &strip = layout.f0;
+    const double rise = std::log(f0 / a.f0Floor) / std::log(a.f0Ceil / a.f0Floor);
+    for (int x = columnAt(strip, 0.55, seconds); x <= columnAt(strip, 1.45, seconds); x++) {
+        const std::optional<double> row = picturetest::contourRow(*png, strip, x);
         ASSERT_TRUE(row.has_value()) << "column " << x;
         // Row r's centre lies at r + 0.5.
-        EXPECT_NEAR(*row + 0.5, panel.bottom() - panel.height * f0 / (fs / 2), 0.75) << "column " << x;
+        EXPECT_NEAR(*row + 0.5, strip.bottom() - strip.height * rise, 0.75) << "column " << x;
+        // Nothing of the contour is drawn over the spectrogram.
+        EXPECT_FALSE(picturetest::contourRow(*png, layout.spectrogram, x).has_value()) << "column " << x;
     }
     for (double unvoiced : {0.1, 0.4, 1.6, 1.9}) {
-        const int x = columnAt(panel, unvoiced, seconds);
-        EXPECT_FALSE(picturetest::contourRow(*png, panel, x).has_value()) << unvoiced << " s";
+        const int x = columnAt(strip, unvoiced, seconds);
+        EXPECT_FALSE(picturetest::contourRow(*png, strip, x).has_value()) << unvoiced << " s";
     }
+    const Rect &panel = layout.spectrogram;
 
     // The loudest row lies at 3 kHz, and the rest 30 dB lower: 40 of the 70 dB shown.
     const Cells cells = spectrogramCells(a, panel.width, panel.height);
@@ -85,6 +94,44 @@ TEST_F(ParameterFilePicture, ContourSpectrogramAndTitleFromTheFile)
         EXPECT_DOUBLE_EQ(cells.at(c, loudRow), 1.0) << "column " << c;
         EXPECT_NEAR(cells.at(c, panel.height - 1), 40.0 / 70.0, 1e-9) << "column " << c;
         EXPECT_NEAR(cells.at(c, 0), 40.0 / 70.0, 1e-9) << "column " << c;
+    }
+}
+
+// A glide from 100 to 300 Hz, unvoiced in its middle: on the logarithmic
+// axis the contour rises by the rows of log 3 over the log of the range, and
+// the unvoiced frames are a gap.
+TEST_F(ParameterFilePicture, GlideRisesByItsLogarithmicDistance)
+{
+    Values track(static_cast<size_t>(frames * shiftMs / f0ShiftMs));
+    const double last = static_cast<double>(track.size() - 1);
+    for (size_t i = 0; i < track.size(); i++) track[i] = 100.0 * std::pow(3.0, static_cast<double>(i) / last);
+    for (size_t i = 90; i < 110; i++) track[i] = 0.0; // 0.9 .. 1.1 s
+    picturetest::writeParameterFile(vlf, fs, f0ShiftMs, track, shiftMs, loudAt3kHz());
+    const Analysis a = load();
+    const F0Range range = f0Range(a);
+    EXPECT_EQ(range.low, a.f0Floor);
+    EXPECT_EQ(range.high, a.f0Ceil);
+
+    const std::string png = dir / "glide.png";
+    const char *argv[] = {"-o", png.c_str(), "-w", "900", "-ht", "600", vlf.c_str()};
+    ASSERT_EQ(runPicture(7, argv), 0);
+    const std::optional<picturetest::Png> picture = picturetest::readPng(png);
+    ASSERT_TRUE(picture.has_value());
+    const Rect &strip = layoutFor(900, 600).f0;
+    const int first = strip.x + 2, lastColumn = strip.right() - 3;
+    const std::optional<double> start = picturetest::contourRow(*picture, strip, first);
+    const std::optional<double> end = picturetest::contourRow(*picture, strip, lastColumn);
+    ASSERT_TRUE(start.has_value() && end.has_value());
+    // The F0 of a column's middle frame, a few frames from the ends.
+    const auto f0At = [&](int x) {
+        const double frame = (x - strip.x + 0.5) / strip.width * static_cast<double>(track.size()) - 0.5;
+        return 100.0 * std::pow(3.0, frame / last);
+    };
+    const double rows = strip.height * std::log(f0At(lastColumn) / f0At(first)) / std::log(range.high / range.low);
+    EXPECT_NEAR(*start - *end, rows, 1.0);
+    EXPECT_GT(rows, 0.2 * strip.height);
+    for (double t : {0.92, 1.0, 1.08}) {
+        EXPECT_FALSE(picturetest::contourRow(*picture, strip, columnAt(strip, t, seconds)).has_value()) << t << " s";
     }
 }
 
@@ -111,23 +158,18 @@ TEST_F(ParameterFilePicture, AperiodicityAsSpectrumOrAsSigmoidParameters)
     EXPECT_GT(cells.at(150, 0), 0.9);
 }
 
-TEST_F(ParameterFilePicture, ValuesThatAreNotNumbersAreDrawnAsNothing)
+TEST_F(ParameterFilePicture, ExtremeValuesAreDrawnAtTheEndsOfTheirRanges)
 {
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     Values track = f0Track();
-    track[60] = nan;
-    track[61] = inf;
-    track[62] = -inf;
-    track[63] = 1e300;
-    picturetest::writeParameterFile(
-        vlf, fs, f0ShiftMs, track, shiftMs,
-        makeMatrix(frames, bins, [&](long i, long j) { return i == 0   ? nan
-                                                              : i == 1 ? inf
-                                                              : j == 3 ? -1.0
-                                                                       : 1e-3; }),
-        makeMatrix(frames, 2, [&](long i, long j) { return i < 3    ? nan
-                                                           : j == 0 ? 1e300
-                                                                    : -1e300; }));
+    track[60] = -1.0;
+    track[61] = 1e300;
+    track[62] = 1e-300;
+    picturetest::writeParameterFile(vlf, fs, f0ShiftMs, track, shiftMs,
+                                    makeMatrix(frames, bins,
+                                               [&](long i, long j) {
+                                                   return i == 0 ? 0.0 : i == 1 ? 1e300 : j == 3 ? -1.0 : 1e-3;
+                                               }),
+                                    makeMatrix(frames, 2, [&](long, long j) { return j == 0 ? 1e300 : -1e300; }));
     const Analysis a = load();
     EXPECT_EQ(spectrogramCells(a, 400, 300).levels.size(), 400u * 300u);
     EXPECT_EQ(aperiodicityCells(a, 400, 100).levels.size(), 400u * 100u);
@@ -135,6 +177,27 @@ TEST_F(ParameterFilePicture, ValuesThatAreNotNumbersAreDrawnAsNothing)
     const char *argv[] = {"-o", png.c_str(), vlf.c_str()};
     EXPECT_EQ(runPicture(3, argv), 0);
     EXPECT_TRUE(picturetest::readPng(png).has_value());
+}
+
+// What the tool refuses, the picture refuses: a chunk of any kind holding a
+// value that is not a finite number, or one the reader cannot place.
+TEST(ParameterFileRefusal, ChunksOfUnusableValuesAreRefusedByName)
+{
+    ScratchDir dir;
+    const std::string png = dir / "out.png";
+    for (const testsupport::UnusableVlf &file : testsupport::writeUnusableVlfs(dir)) {
+        SCOPED_TRACE(file.path);
+        const char *argv[] = {"-o", png.c_str(), file.path.c_str()};
+        testing::internal::CaptureStderr();
+        const int status = runPicture(3, argv);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        const std::string reason = file.valueRefused ? "holds a value that is not a finite number" : "cannot be read";
+        EXPECT_NE(err.find("velmorinpicture: " + file.path + ": chunk \"" + file.chunk + "\" " + reason),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The picture of a steady vowel of known F0, analysed from a WAV file by the
 // default engine and written as a PNG file that is read back: the contour
-// lies on the row of that F0 while the vowel sounds and nowhere in the near
-// silence before it, and the vowel's low bands show as periodic.
+// lies on the F0 strip's row of that F0 while the vowel sounds and nowhere
+// in the near silence before it, and the vowel's low bands show as periodic.
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "eval/picture/pictureAnalysis.h"
 #include "eval/picture/pictureCells.h"
+#include "eval/picture/pictureCommand.h"
 #include "eval/picture/pictureDraw.h"
 #include "eval/picture/picturePng.h"
 #include "tests/picture/picture_test_util.h"
@@ -52,18 +54,22 @@ TEST_P(VowelPicture, ContourLiesOnTheRowOfItsF0)
     ASSERT_TRUE(picture.has_value());
     ASSERT_EQ(picture->width, width);
     ASSERT_EQ(picture->height, height);
-    const Rect &panel = layout.spectrogram;
-    // Frequency rises linearly from 0 at the panel's bottom edge to 8 kHz at
-    // its top edge; the contour's pixel rows are centred there (row r's
-    // centre lies at r + 0.5).
-    const double expected = panel.bottom() - panel.height * f0 / 8000.0 - 0.5;
-    for (int x = columnAt(panel, 0.25, totalSeconds); x <= columnAt(panel, 0.55, totalSeconds); x++) {
-        const std::optional<double> row = picturetest::contourRow(*picture, panel, x);
+    // F0 rises logarithmically over the engine's configured F0 range from
+    // the strip's bottom edge to its top edge; the contour's pixel rows are
+    // centred there (row r's centre lies at r + 0.5).
+    const Rect &strip = layout.f0, &panel = layout.spectrogram;
+    const F0Range range = f0Range(analysis);
+    EXPECT_EQ(range.low, analysis.f0Floor);
+    EXPECT_EQ(range.high, analysis.f0Ceil);
+    const double expected =
+        strip.bottom() - strip.height * std::log(f0 / range.low) / std::log(range.high / range.low) - 0.5;
+    for (int x = columnAt(strip, 0.25, totalSeconds); x <= columnAt(strip, 0.55, totalSeconds); x++) {
+        const std::optional<double> row = picturetest::contourRow(*picture, strip, x);
         ASSERT_TRUE(row.has_value()) << "no contour at column " << x;
-        EXPECT_NEAR(*row, expected, 1.5) << "column " << x << " (" << panel.height << " rows for 8 kHz)";
+        EXPECT_NEAR(*row, expected, 1.5) << "column " << x << " (" << strip.height << " rows)";
     }
-    for (int x = panel.x; x <= columnAt(panel, 0.06, totalSeconds); x++) {
-        EXPECT_FALSE(picturetest::contourRow(*picture, panel, x).has_value()) << "contour in the silence, column " << x;
+    for (int x = strip.x; x <= columnAt(strip, 0.06, totalSeconds); x++) {
+        EXPECT_FALSE(picturetest::contourRow(*picture, strip, x).has_value()) << "contour in the silence, column " << x;
     }
 
     // Below 1 kHz the vowel is periodic, the near silence is not.
@@ -81,5 +87,34 @@ TEST_P(VowelPicture, ContourLiesOnTheRowOfItsF0)
 }
 
 INSTANTIATE_TEST_SUITE_P(F0, VowelPicture, testing::Values(120.0, 200.0, 310.0));
+
+// A stereo wave: the first channel is drawn, with the tool's one-line
+// warning in the program's name.
+TEST(StereoPicture, FirstChannelIsDrawnWithTheToolsWarning)
+{
+    ScratchDir dir;
+    const std::string wave = dir / "stereo.wav", png = dir / "stereo.png";
+    const long frames = 4800; // 0.3 s at 16 kHz
+    qv::OwnedDVector samples(xdvalloc(2 * frames));
+    for (long i = 0; i < frames; i++) {
+        samples->data[2 * i] = 0.3 * std::sin(2.0 * 3.141592653589793 * 200.0 * static_cast<double>(i) / 16000.0);
+        samples->data[2 * i + 1] = 0.0;
+    }
+    ASSERT_EQ(dvwriteaudio(samples.get(), wave.c_str(), "output_wav", 16000.0, 16, 2, 1.0), 2 * frames);
+    const char *argv[] = {"-o", png.c_str(), wave.c_str()};
+    testing::internal::CaptureStderr();
+    const int status = runPicture(3, argv);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    // Once, whatever the engine says of the wave besides.
+    const std::string line =
+        "velmorinpicture: " + wave + " has 2 channels; only the first (left) channel is analysed\n";
+    EXPECT_EQ(err.find(line), 0u) << err;
+    EXPECT_EQ(err.find("channels", line.size()), std::string::npos) << err;
+    Analysis analysis;
+    std::string error;
+    ASSERT_TRUE(loadAnalysis(wave, analysis, error)) << error;
+    EXPECT_NEAR(analysis.seconds, 0.3, 1e-9);
+}
 
 } // namespace

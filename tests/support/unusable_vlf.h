@@ -1,0 +1,92 @@
+#ifndef QV_TESTS_UNUSABLE_VLF_H
+#define QV_TESTS_UNUSABLE_VLF_H
+
+// Parameter files that every program must refuse: each chunk kind the engine
+// reads with a value that is not a finite number, and an unvoiced F0 track
+// whose frame shift is not a positive number. The same files serve the
+// tool's tests and the picture's, so that both judge them alike.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/support/vlf_test_util.h"
+
+namespace testsupport {
+
+struct UnusableVlf {
+    std::string path;
+    std::string chunk; // the id of the chunk that is refused
+    bool valueRefused; // a value (true) or the reader's shift check (false)
+};
+
+// The values of a parameter file of 20 frames at 16 kHz with every chunk
+// the engine reads; spoilt in one place by the cases below.
+struct VlfParts {
+    double rate = 16000.0, shift = 5.0, uvf0Shift = 5.0;
+    Values f0 = Values(20, 120.0), uvf0 = Values(20, 120.0), level = Values(20, 0.9);
+    Values candidate = {120.0, 0.9};
+    double candidateValue = 120.0;           // the first candidate of frame 3
+    long apColumns = 2;                      // sigmoid parameters ("APSG"), else a spectrum ("AP  ")
+    double apValue = -10.0, specValue = 1.0; // the value of frame 3, column 1
+};
+
+inline void writeVlfParts(const std::string &path, const VlfParts &p)
+{
+    FilePtr file(vlfOpen(path.c_str(), "w"));
+    ASSERT_NE(file, nullptr);
+    vlfSetChunkList(file.get(), "F0  UVF0PRLVF0CNAP  SPEC");
+    ASSERT_TRUE(vlfWriteHeader(file.get(), p.rate));
+    ASSERT_TRUE(vlfWriteF0Chunk(file.get(), makeVector(p.f0).get(), p.shift, 64, 1.0));
+    // The custom writer keeps a shift of 0, which the typed one makes 1.
+    ASSERT_TRUE(dvWriteCustomChunk(file.get(), "UVF0", p.uvf0Shift, 1, 64, 1.0, makeVector(p.uvf0).get()));
+    ASSERT_TRUE(vlfWritePeriodicityLevelChunk(file.get(), makeVector(p.level).get(), p.shift, 64, 1.0));
+    Candidates candidates(static_cast<long>(p.f0.size()), {p.candidate});
+    candidates[3]->vector[0]->data[0] = p.candidateValue;
+    ASSERT_TRUE(vlfWriteF0CandidatesChunk(file.get(), candidates.data(), candidates.frames(), p.shift, 64, 1.0));
+    const long frames = static_cast<long>(p.f0.size());
+    const auto at = [](long i, long j, double value, double otherwise) { return i == 3 && j == 1 ? value : otherwise; };
+    ASSERT_TRUE(vlfWriteAperiodicityChunk(
+        file.get(),
+        makeMatrix(frames, p.apColumns, [&](long i, long j) { return at(i, j, p.apValue, j == 0 ? 3000.0 : -10.0); })
+            .get(),
+        p.shift, 64, 1.0));
+    ASSERT_TRUE(vlfWriteSpecgramChunk(
+        file.get(), makeMatrix(frames, 257, [&](long i, long j) { return at(i, j, p.specValue, 1.0); }).get(), p.shift,
+        64, 1.0));
+    ASSERT_TRUE(vlfClose(file.release()));
+}
+
+// The unusable files, written into dir.
+inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<UnusableVlf> files;
+    const auto add = [&](const std::string &name, const char *chunk, bool valueRefused, auto spoil) {
+        VlfParts parts;
+        spoil(parts);
+        files.push_back({dir / (name + ".vlf"), chunk, valueRefused});
+        writeVlfParts(files.back().path, parts);
+    };
+    for (const double bad : {nan, inf, -inf}) {
+        const std::string kind = std::isnan(bad) ? "nan" : bad > 0 ? "inf" : "-inf";
+        add("f0-" + kind, "F0  ", true, [&](VlfParts &p) { p.f0[5] = bad; });
+        add("uvf0-" + kind, "UVF0", true, [&](VlfParts &p) { p.uvf0[0] = bad; });
+        add("prlv-" + kind, "PRLV", true, [&](VlfParts &p) { p.level[19] = bad; });
+        add("f0cn-" + kind, "F0CN", true, [&](VlfParts &p) { p.candidateValue = bad; });
+        add("apsg-" + kind, "APSG", true, [&](VlfParts &p) { p.apValue = bad; });
+        add("ap-" + kind, "AP  ", true, [&](VlfParts &p) {
+            p.apColumns = 257;
+            p.apValue = bad;
+        });
+        add("spec-" + kind, "SPEC", true, [&](VlfParts &p) { p.specValue = bad; });
+    }
+    for (const double shift : {0.0, nan, inf}) {
+        add("uvf0shift-" + std::to_string(files.size()), "UVF0", false, [&](VlfParts &p) { p.uvf0Shift = shift; });
+    }
+    return files;
+}
+
+} // namespace testsupport
+
+#endif

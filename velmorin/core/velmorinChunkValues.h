@@ -1,0 +1,33 @@
+#ifndef VELMORIN_CHUNK_VALUES_H
+#define VELMORIN_CHUNK_VALUES_H
+
+// What the engine needs of the values a parameter file's chunks hand it.
+// They reach float-to-integer conversions and sizes, so each value must be a
+// finite number, and a frame shift and an FFT length must be ones the engine
+// can use. Every program that loads a parameter file judges its chunks
+// here, so that a file one of them refuses is refused by all.
+#include "matrix/matrix.h"
+#include "vector/vector.h"
+
+namespace velmorin {
+
+// The values loaded from one chunk; only the member of the chunk's kind is
+// set, the others stay null. Nothing is owned.
+struct ChunkValues {
+    qvDVector track = nullptr;  // "F0  ", "UVF0", "PRLV": a value a frame
+    qvDVectors *sets = nullptr; // "F0CN": setCount sets of candidates
+    long setCount = 0;
+    qvDMatrix frames = nullptr; // "AP  ", "APSG", "SPEC": frames x values
+    double shiftMs = 0.0;       // the chunk's frame shift ("F0  " and frames)
+    long fftl = 0;              // the chunk's FFT length (frames)
+};
+
+// Why the values of chunk `id` cannot be used, or null when they can (also
+// for an id the engine does not read). The answer is a static text that
+// follows "chunk "id" " in a message, e.g. "holds a value that is not a
+// finite number".
+const char *unusableChunk(const char *id, const ChunkValues &values);
+
+} // namespace velmorin
+
+#endif
