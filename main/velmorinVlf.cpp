@@ -109,33 +109,18 @@ bool loadChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     return false;
 }
 
-// The per-frame parts must cover the F0 track's frames: the road indexes
-// them together, and candidates are counted by the F0 track alone.
+// The per-frame parts must cover the F0 track's frames.
 bool framesAgree(const LoadedChunks &loaded, const char *path)
 {
-    if (loaded.f0 == nullptr) {
-        if (loaded.candidates == nullptr) return true;
-        qvWarning("velmorin: F0 candidates without an F0 track: %s\n", path);
-        return false;
-    }
-    const long frames = loaded.f0->length;
-    const struct {
-        const char *what;
-        bool present;
-        long count;
-    } parts[] = {
-        {"unvoiced F0", loaded.uvf0 != nullptr, loaded.uvf0 != nullptr ? loaded.uvf0->length : 0},
-        {"periodicity level", loaded.level != nullptr, loaded.level != nullptr ? loaded.level->length : 0},
-        {"F0 candidates", loaded.candidates != nullptr, loaded.candidateFrames},
-    };
-    for (const auto &part : parts) {
-        if (part.present && part.count != frames) {
-            qvWarning("velmorin: %s of %ld frames do not match the F0 track of %ld frames: %s\n", part.what,
-                      part.count, frames, path);
-            return false;
-        }
-    }
-    return true;
+    const auto count = [](qvDVector v) { return v != nullptr ? v->length : -1L; };
+    const std::string problem = velmorin::disagreeingFrames(
+        {.f0 = count(loaded.f0),
+         .unvoicedF0 = count(loaded.uvf0),
+         .level = count(loaded.level),
+         .candidates = loaded.candidates != nullptr ? loaded.candidateFrames : -1});
+    if (problem.empty()) return true;
+    qvWarning("velmorin: %s: %s\n", problem.c_str(), path);
+    return false;
 }
 
 } // namespace

@@ -98,14 +98,26 @@ bool drawable(const std::string &id, const Analysis &a)
     return true;
 }
 
-// Reads and judges the pending chunk; false with the reason when it cannot
-// be read or used.
-bool readChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a, std::string &error)
+// The frames of the per-frame chunk just loaded.
+void countFrames(const std::string &id, const velmorin::ChunkValues &values, velmorin::ChunkFrames &frames)
+{
+    const long count = values.track != nullptr ? values.track->length : values.setCount;
+    if (id == "F0  ") frames.f0 = count;
+    if (id == "UVF0") frames.unvoicedF0 = count;
+    if (id == "PRLV") frames.level = count;
+    if (id == "F0CN") frames.candidates = count;
+}
+
+// Reads and judges the pending chunk, counting the frames of a per-frame
+// one; false with the reason when it cannot be read or used.
+bool readChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a, velmorin::ChunkFrames &frames,
+               std::string &error)
 {
     std::unique_ptr<CandidateSets> candidates;
     qv::OwnedDVector track;
     velmorin::ChunkValues values;
     if (loadChunk(file, id, size, a, candidates, track, values)) {
+        countFrames(id, values, frames);
         if (const char *problem = velmorin::unusableChunk(id.c_str(), values)) {
             error = "chunk \"" + id + "\" " + problem;
             return false;
@@ -138,14 +150,17 @@ bool readParameterFile(const std::string &path, Analysis &a, std::string &error)
     }
     char id[5];
     long size = 0;
+    velmorin::ChunkFrames frames;
     while (vlfLoadChunkInfo(file.get(), id, &size)) {
-        if (!readChunk(file.get(), id, size, a, error)) return false;
+        if (!readChunk(file.get(), id, size, a, frames, error)) return false;
     }
     // The reader gave up on chunks it could not follow.
     if (file->failed) {
         error = "the parameter file's chunks cannot be followed";
         return false;
     }
+    error = velmorin::disagreeingFrames(frames);
+    if (!error.empty()) return false;
     if (!(fs >= minSamplingFrequency && fs <= maxSamplingFrequency)) {
         error = "the parameter file's sampling frequency is outside 1 kHz to 1 MHz";
         return false;

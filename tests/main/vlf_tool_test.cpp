@@ -256,7 +256,7 @@ TEST(ToolVlf, LoadingFailures)
 }
 
 // The files every program refuses; the picture's tests refuse the same.
-TEST(ToolVlf, ChunksOfUnusableValuesAreRefusedByName)
+TEST(ToolVlf, FilesEveryProgramRefusesAreRefusedByName)
 {
     ScratchDir dir;
     for (const testsupport::UnusableVlf &file : testsupport::writeUnusableVlfs(dir)) {
@@ -265,10 +265,7 @@ TEST(ToolVlf, ChunksOfUnusableValuesAreRefusedByName)
         VelmorinCond in{};
         Loaded loaded(file.path, &in);
         EXPECT_FALSE(loaded.result);
-        const std::string expected =
-            file.valueRefused
-                ? "velmorin: chunk \"" + file.chunk + "\" holds a value that is not a finite number: " + file.path
-                : "chunk \"" + file.chunk + "\": frame shift ";
+        const std::string expected = file.byReader ? file.reason : "velmorin: " + file.reason + ": " + file.path;
         EXPECT_TRUE(contains(DebugCapture::text(), expected)) << DebugCapture::text();
     }
 }

@@ -180,8 +180,9 @@ TEST_F(ParameterFilePicture, ExtremeValuesAreDrawnAtTheEndsOfTheirRanges)
 }
 
 // What the tool refuses, the picture refuses: a chunk of any kind holding a
-// value that is not a finite number, or one the reader cannot place.
-TEST(ParameterFileRefusal, ChunksOfUnusableValuesAreRefusedByName)
+// value that is not a finite number, one the reader cannot place, and
+// per-frame chunks that do not cover the F0 track.
+TEST(ParameterFileRefusal, FilesTheToolRefusesAreRefusedByName)
 {
     ScratchDir dir;
     const std::string png = dir / "out.png";
@@ -192,10 +193,7 @@ TEST(ParameterFileRefusal, ChunksOfUnusableValuesAreRefusedByName)
         const int status = runPicture(3, argv);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
-        const std::string reason = file.valueRefused ? "holds a value that is not a finite number" : "cannot be read";
-        EXPECT_NE(err.find("velmorinpicture: " + file.path + ": chunk \"" + file.chunk + "\" " + reason),
-                  std::string::npos)
-            << err;
+        EXPECT_NE(err.find("velmorinpicture: " + file.path + ": " + file.reason), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(png));
     }
 }

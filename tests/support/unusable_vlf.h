@@ -2,8 +2,9 @@
 #define QV_TESTS_UNUSABLE_VLF_H
 
 // Parameter files that every program must refuse: each chunk kind the engine
-// reads with a value that is not a finite number, and an unvoiced F0 track
-// whose frame shift is not a positive number. The same files serve the
+// reads with a value that is not a finite number, an unvoiced F0 track whose
+// frame shift is not a positive number, and per-frame chunks that do not
+// cover the F0 track's frames. The same files serve the
 // tool's tests and the picture's, so that both judge them alike.
 #include <cmath>
 #include <limits>
@@ -16,8 +17,8 @@ namespace testsupport {
 
 struct UnusableVlf {
     std::string path;
-    std::string chunk; // the id of the chunk that is refused
-    bool valueRefused; // a value (true) or the reader's shift check (false)
+    std::string reason; // what every program's refusal says
+    bool byReader;      // refused by the reader itself, in its own words
 };
 
 // The values of a parameter file of 20 frames at 16 kHz with every chunk
@@ -26,6 +27,7 @@ struct VlfParts {
     double rate = 16000.0, shift = 5.0, uvf0Shift = 5.0;
     Values f0 = Values(20, 120.0), uvf0 = Values(20, 120.0), level = Values(20, 0.9);
     Values candidate = {120.0, 0.9};
+    long candidateFrames = 20;
     double candidateValue = 120.0;           // the first candidate of frame 3
     long apColumns = 2;                      // sigmoid parameters ("APSG"), else a spectrum ("AP  ")
     double apValue = -10.0, specValue = 1.0; // the value of frame 3, column 1
@@ -41,7 +43,7 @@ inline void writeVlfParts(const std::string &path, const VlfParts &p)
     // The custom writer keeps a shift of 0, which the typed one makes 1.
     ASSERT_TRUE(dvWriteCustomChunk(file.get(), "UVF0", p.uvf0Shift, 1, 64, 1.0, makeVector(p.uvf0).get()));
     ASSERT_TRUE(vlfWritePeriodicityLevelChunk(file.get(), makeVector(p.level).get(), p.shift, 64, 1.0));
-    Candidates candidates(static_cast<long>(p.f0.size()), {p.candidate});
+    Candidates candidates(p.candidateFrames, {p.candidate});
     candidates[3]->vector[0]->data[0] = p.candidateValue;
     ASSERT_TRUE(vlfWriteF0CandidatesChunk(file.get(), candidates.data(), candidates.frames(), p.shift, 64, 1.0));
     const long frames = static_cast<long>(p.f0.size());
@@ -62,28 +64,38 @@ inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     std::vector<UnusableVlf> files;
-    const auto add = [&](const std::string &name, const char *chunk, bool valueRefused, auto spoil) {
+    const auto add = [&](const std::string &name, const std::string &reason, bool byReader, auto spoil) {
         VlfParts parts;
         spoil(parts);
-        files.push_back({dir / (name + ".vlf"), chunk, valueRefused});
+        files.push_back({dir / (name + ".vlf"), reason, byReader});
         writeVlfParts(files.back().path, parts);
+    };
+    const auto notFinite = [](const char *id) {
+        return std::string("chunk \"") + id + "\" holds a value that is not a finite number";
     };
     for (const double bad : {nan, inf, -inf}) {
         const std::string kind = std::isnan(bad) ? "nan" : bad > 0 ? "inf" : "-inf";
-        add("f0-" + kind, "F0  ", true, [&](VlfParts &p) { p.f0[5] = bad; });
-        add("uvf0-" + kind, "UVF0", true, [&](VlfParts &p) { p.uvf0[0] = bad; });
-        add("prlv-" + kind, "PRLV", true, [&](VlfParts &p) { p.level[19] = bad; });
-        add("f0cn-" + kind, "F0CN", true, [&](VlfParts &p) { p.candidateValue = bad; });
-        add("apsg-" + kind, "APSG", true, [&](VlfParts &p) { p.apValue = bad; });
-        add("ap-" + kind, "AP  ", true, [&](VlfParts &p) {
+        add("f0-" + kind, notFinite("F0  "), false, [&](VlfParts &p) { p.f0[5] = bad; });
+        add("uvf0-" + kind, notFinite("UVF0"), false, [&](VlfParts &p) { p.uvf0[0] = bad; });
+        add("prlv-" + kind, notFinite("PRLV"), false, [&](VlfParts &p) { p.level[19] = bad; });
+        add("f0cn-" + kind, notFinite("F0CN"), false, [&](VlfParts &p) { p.candidateValue = bad; });
+        add("apsg-" + kind, notFinite("APSG"), false, [&](VlfParts &p) { p.apValue = bad; });
+        add("ap-" + kind, notFinite("AP  "), false, [&](VlfParts &p) {
             p.apColumns = 257;
             p.apValue = bad;
         });
-        add("spec-" + kind, "SPEC", true, [&](VlfParts &p) { p.specValue = bad; });
+        add("spec-" + kind, notFinite("SPEC"), false, [&](VlfParts &p) { p.specValue = bad; });
     }
     for (const double shift : {0.0, nan, inf}) {
-        add("uvf0shift-" + std::to_string(files.size()), "UVF0", false, [&](VlfParts &p) { p.uvf0Shift = shift; });
+        add("uvf0shift-" + std::to_string(files.size()), "chunk \"UVF0\"", true,
+            [&](VlfParts &p) { p.uvf0Shift = shift; });
     }
+    add("uvf0-frames", "unvoiced F0 of 19 frames do not match the F0 track of 20 frames", false,
+        [](VlfParts &p) { p.uvf0.resize(19); });
+    add("prlv-frames", "periodicity level of 7 frames do not match the F0 track of 20 frames", false,
+        [](VlfParts &p) { p.level.resize(7); });
+    add("f0cn-frames", "F0 candidates of 21 frames do not match the F0 track of 20 frames", false,
+        [](VlfParts &p) { p.candidateFrames = 21; });
     return files;
 }
 

@@ -1,6 +1,7 @@
 // The judgement of a parameter file's chunk values.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/core/velmorinLimits.h"
@@ -68,6 +69,26 @@ const char *unusableChunk(const char *id, const ChunkValues &v)
         if (v.fftl > limits::longestFFT) return "has an FFT length the engine cannot use";
     }
     return nullptr;
+}
+
+std::string disagreeingFrames(const ChunkFrames &frames)
+{
+    if (frames.f0 < 0) return frames.candidates < 0 ? "" : "F0 candidates without an F0 track";
+    const struct {
+        const char *what;
+        long count;
+    } parts[] = {
+        {"unvoiced F0", frames.unvoicedF0},
+        {"periodicity level", frames.level},
+        {"F0 candidates", frames.candidates},
+    };
+    for (const auto &part : parts) {
+        if (part.count >= 0 && part.count != frames.f0) {
+            return std::string(part.what) + " of " + std::to_string(part.count) +
+                   " frames do not match the F0 track of " + std::to_string(frames.f0) + " frames";
+        }
+    }
+    return "";
 }
 
 } // namespace velmorin

@@ -6,6 +6,8 @@
 // finite number, and a frame shift and an FFT length must be ones the engine
 // can use. Every program that loads a parameter file judges its chunks
 // here, so that a file one of them refuses is refused by all.
+#include <string>
+
 #include "matrix/matrix.h"
 #include "vector/vector.h"
 
@@ -27,6 +29,18 @@ struct ChunkValues {
 // follows "chunk "id" " in a message, e.g. "holds a value that is not a
 // finite number".
 const char *unusableChunk(const char *id, const ChunkValues &values);
+
+// The frames of the per-frame chunks a file holds; -1 for a chunk it does
+// not hold.
+struct ChunkFrames {
+    long f0 = -1, unvoicedF0 = -1, level = -1, candidates = -1;
+};
+
+// Why the per-frame chunks cannot go together, or an empty text when they
+// can: the engine indexes them with the F0 track's frames, and counts the
+// candidates by that track alone. E.g. "periodicity level of 7 frames do
+// not match the F0 track of 20 frames".
+std::string disagreeingFrames(const ChunkFrames &frames);
 
 } // namespace velmorin
 
