@@ -170,6 +170,8 @@ int evaluate(Evaluation &e, const Settings &s)
     e.figure("  mel-cepstral distance (mean)", d.melCepstralMean, "dB");
     const F0Comparison c = compareF0(f0In, f0Copy, 1.0);
     e.figure("  F0 voicing decision error", 100.0 * c.voicingError, "%");
+    e.figure("    unvoiced in the input, voiced out", 100.0 * c.unvoicedToVoiced, "%");
+    e.figure("    voiced in the input, unvoiced out", 100.0 * c.voicedToUnvoiced, "%");
     e.figure("  F0 gross errors (> 20 %)", 100.0 * c.grossError, "%");
     e.figure("  F0 mean |difference| of the others", c.centsMeanAbs, "cents");
     e.figure("  length difference", (static_cast<double>(copy.size()) - static_cast<double>(in.size())) / frame,

@@ -139,12 +139,13 @@ F0Comparison compareF0(const std::vector<double> &input, const std::vector<doubl
 {
     F0Comparison result;
     const size_t count = std::min(input.size(), output.size());
-    long differ = 0, gross = 0;
+    long madeVoiced = 0, madeUnvoiced = 0, gross = 0;
     double cents = 0.0;
     std::vector<double> ratios;
     for (size_t i = 0; i < count; i++) {
         const bool a = input[i] > 0.0, b = output[i] > 0.0;
-        if (a != b) differ++;
+        if (!a && b) madeVoiced++;
+        if (a && !b) madeUnvoiced++;
         if (!a || !b) continue;
         const double ratio = output[i] / input[i];
         ratios.push_back(ratio);
@@ -156,7 +157,11 @@ F0Comparison compareF0(const std::vector<double> &input, const std::vector<doubl
         }
     }
     result.bothVoiced = static_cast<long>(ratios.size());
-    result.voicingError = count > 0 ? static_cast<double>(differ) / static_cast<double>(count) : 0.0;
+    if (count > 0) {
+        result.unvoicedToVoiced = static_cast<double>(madeVoiced) / static_cast<double>(count);
+        result.voicedToUnvoiced = static_cast<double>(madeUnvoiced) / static_cast<double>(count);
+        result.voicingError = result.unvoicedToVoiced + result.voicedToUnvoiced;
+    }
     if (!ratios.empty()) {
         result.grossError = static_cast<double>(gross) / static_cast<double>(ratios.size());
         const long fine = result.bothVoiced - gross;

@@ -27,6 +27,9 @@ SpectralDistance spectralDistance(const std::vector<double> &input, const std::v
 struct F0Comparison {
     long bothVoiced = 0;
     double voicingError = 0.0;   // fraction of frames whose voicing differs
+    // The two ways it differs, as fractions of all frames (they add up to it).
+    double unvoicedToVoiced = 0.0; // unvoiced in the input, voiced in the output
+    double voicedToUnvoiced = 0.0; // voiced in the input, unvoiced in the output
     double grossError = 0.0;     // fraction of the voiced pairs more than 20 % apart
     double centsMeanAbs = 0.0;   // mean |1200 log2(out / (factor x in))| of the others
     double medianRatio = 0.0;    // median of out / in over the voiced pairs

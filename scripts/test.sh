@@ -63,5 +63,7 @@ echo "== optimised build of the tests (built, not run)"
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON >/dev/null
 cmake --build build/release-tests
 
-echo "== quality of the velmorin program on a short speech-like signal (level, distances, conversions)"
-build/release/eval/velmorineval -seconds 1.5 -check
+# The full 3 s: on shorter signals the noise excitation moves the level too
+# close to its bound from run to run.
+echo "== quality of the velmorin program on the speech-like signal (level, distances, conversions)"
+build/release/eval/velmorineval -check

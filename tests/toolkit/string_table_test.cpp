@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvDebug.h"
+#include "tests/support/base_test_util.h"
 #include "tests/support/utf8Check.h"
 #include "toolkit/core/builtinStrings.h"
 #include "toolkit/core/qvLanguage.h"
@@ -151,6 +152,30 @@ bool japaneseLocaleInstalled()
     const bool installed = setlocale(LC_ALL, "ja_JP.UTF-8") != nullptr;
     setlocale(LC_ALL, "C");
     return installed;
+}
+
+// A program with a Japanese table of its own, as the batch generator has,
+// started under the locale of the environment: C.UTF-8, the usual one of
+// container images, has no table and gives the default texts without a
+// warning; a Japanese locale keeps its name and so the Japanese table.
+TEST_F(StringTableFixture, TheEnvironmentsLocaleWithoutATableFallsBackQuietly)
+{
+    static const qvStringTableRec japanese[] = {{"Hello", "\x82\xB1\x82\xF1"}, {nullptr, nullptr}};
+    qvAddUserLocaleTable("ja_JP.SJIS", japanese);
+    const struct {
+        const char *lang;
+        const char *language;
+    } cases[] = {{"C.UTF-8", "C"}, {"ja_JP.UTF-8", "ja_JP.UTF-8"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        if (strcmp(c.lang, "ja_JP.UTF-8") == 0 && !japaneseLocaleInstalled()) continue;
+        ScopedEnv lang("LANG", c.lang);
+        warnings.clear();
+        char language[QV_LANGUAGE_SIZE];
+        EXPECT_STREQ(qvSetLanguageArch(nullptr, language), c.language);
+        EXPECT_EQ(warnings, "");
+        EXPECT_STREQ(setlocale(LC_ALL, nullptr), c.language);
+    }
 }
 
 TEST_F(StringTableFixture, JapaneseUnderAUtf8Locale)

@@ -43,7 +43,10 @@ const char *qvSetLanguageArch(const char *language, char *out)
     qvStrCopy(out, QV_LANGUAGE_SIZE, libraryLocaleName());
     if (out[0] != '\0' && qvSupportLocale(out)) return out;
 
-    qvWarning("locale not supported, locale set to C\n");
+    // The environment's locale (C.UTF-8 in most containers) may well have no
+    // table: its users get the default texts without a word. A language the
+    // program asked for by name and cannot have is worth the warning.
+    if (!isEmpty(language)) qvWarning("locale not supported, locale set to C\n");
     setlocale(LC_ALL, "C");
     qvStrCopy(out, QV_LANGUAGE_SIZE, "C");
     return out;

@@ -29,7 +29,8 @@ const char *qvGetString(const char *key);
 
 // Sets the language (null or empty: the environment's) and rebuilds the
 // table; with a language already set, null or empty only rebuilds. A language
-// without a table falls back to "C" with a warning. Returns the language.
+// without a table falls back to "C" (as qvSetLanguageArch). Returns the
+// language.
 const char *qvSetLanguange(const char *language);
 const char *qvGetLanguage(void);
 // "ja_JP.SJIS" from the first time the language is found Japanese for the
@@ -56,8 +57,9 @@ void qvFreeStringTable(void);
 // environment's with a null or empty one, and writes its name into out
 // (QV_LANGUAGE_SIZE bytes). A name the library refuses leaves the locale with
 // the warning "locale not supported by C library, locale unchanged\n"; a
-// locale without a table becomes "C" with "locale not supported, locale set
-// to C\n".
+// locale without a table becomes "C", quietly when it came from the
+// environment, with "locale not supported, locale set to C\n" when the
+// language was named.
 const char *qvSetLanguageArch(const char *language, char *out);
 
 #endif
