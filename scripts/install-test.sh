@@ -119,6 +119,11 @@ for kind in shared static; do
   env "$empty_path" "$work/cxx-$kind/velmorinapp" "$work/in.wav" "$work/cxx-$kind.wav"
   expect_sound "$work/cxx-$kind.wav"
 done
+
+echo "== the same seed gives the same bytes, run after run and with either library"
+env "$empty_path" "$work/cxx-shared/velmorinapp" "$work/in.wav" "$work/cxx-again.wav"
+cmp -s "$work/cxx-shared.wav" "$work/cxx-again.wav" || fail "two runs seeded alike wrote different files"
+cmp -s "$work/cxx-shared.wav" "$work/cxx-static.wav" || fail "the shared and the static library wrote different files"
 needs "$work/cxx-shared/velmorinapp" "^$soname\$" || fail "Velmorin::velmorin is not the shared library"
 needs "$work/cxx-static/velmorinapp" libvelmorin && fail "the static Velmorin::velmorin needs libvelmorin"
 
@@ -150,12 +155,12 @@ for name in $exported; do
     fail "$name is exported but no public header declares it"
 done
 for name in _velmorinInitialize velmorinReadAudioFile velmorinSourceCompute velmorinVlfLoadSpecgram xvelmorinGetWave \
-            qvSetPrintFunc; do
+            qvSetPrintFunc qvSRand; do
   grep -qx "$name" <<<"$exported" || fail "$name is not exported"
 done
-# The base library's print-function setter is the one name of its own that
-# applications call.
-internal=$(grep -vx qvSetPrintFunc <<<"$exported" || true)
+# The print-function setter and the seeding of the random numbers are the
+# base runtime's only names that applications call.
+internal=$(grep -vx -e qvSetPrintFunc -e qvSRand <<<"$exported" || true)
 for pattern in '^_Z' '^qv' '^vz_current_frame$' '^xqv' '^dv'; do
   grep -q "$pattern" <<<"$internal" && fail "an internal name is exported: $(grep "$pattern" <<<"$internal" | head -1)"
 done

@@ -53,8 +53,9 @@ float qvRandUnFloat(void);
 // the sequence stands (at process start, from its fixed initial state).
 void qvRandNoAutoSeed(void);
 // Seeds the sequence, the standard library's rand and the default vector
-// plug-in's generators. Always 1.
-qvBool qvSRand(unsigned int seed);
+// plug-in's generators. Always 1. C linkage: applications of the engine API
+// reach it from C (the API's header declares it with its contract).
+extern "C" qvBool qvSRand(unsigned int seed);
 
 // A stretch of the sequence kept for one user: its draws are the ones the
 // sequence would have given next when it was reserved, whatever other

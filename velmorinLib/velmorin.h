@@ -192,6 +192,19 @@ typedef struct {
    been created. One function serves the whole process. */
 void qvSetPrintFunc(void (*func)(const char *text));
 
+/* ---- Random numbers ----------------------------------------------------- */
+
+/* Seeds the one random sequence of the process, which the analyses and
+   syntheses draw from (the synthesis's noise excitation and random group
+   delay among them), and the standard library's rand. Unseeded, the
+   sequence is seeded from the process id at its first draw, so each run
+   synthesises other noise. After the same seed, the same computations on
+   the same input in the same order give the same samples. The sequence
+   serves the whole process: every engine object and thread draws from it,
+   so computations running side by side (jobs, threads of the application)
+   draw in an order that may change from run to run. Always true. */
+vzBool qvSRand(unsigned int seed);
+
 /* ---- Engine object ------------------------------------------------------ */
 
 /* Fills config with the defaults of the engine id: 8000 Hz, shifts of
@@ -320,10 +333,12 @@ vzBool velmorinSynthDestroy(VelmorinSynth synth);
    False for a null argument, no wave, or a limit that is not a positive
    number. */
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit);
-/* Writes the synthesised wave at the engine's sampling frequency, bits
-   per sample, through the output plug-in pluginName (null: chosen by the
-   file's name). False for a null argument, no wave, or a file that cannot
-   be written (warning "Cannot write audio file: %s\n"). */
+/* Writes the synthesised wave at the engine's sampling frequency with
+   bits per sample 8, 16, 24 or 32 (integer samples), 33 (32-bit floating
+   point) or 64 (double), through the output plug-in pluginName (null:
+   chosen by the file's name). False for a null argument, no wave, another
+   bits value (a warning, no file written), or a file that cannot be
+   written (warning "Cannot write audio file: %s\n"). */
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits);
 
@@ -375,11 +390,16 @@ vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, Velmori
    cannot use, or a thread that does not start. */
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
 /* Synthesises a wave from the source and the spectrogram with the three
-   conversion factors (0.01 to 100 each). False for a null record, a source
-   without F0, no spectrogram, factors or a length the API cannot use, a
-   spectrogram or aperiodicity holding a value that is not a finite number
-   (nothing changed), or a failed or cancelled synthesis (warning "velmorin
-   synthesis failed\n"; the state is computed, no wave). */
+   conversion factors (0.01 to 100 each). It reads the F0, aperiodicity and
+   spectrogram frames on one grid, the engine's frame shift (frameShift).
+   False for a null record, a source without F0, no spectrogram, factors or
+   a length the API cannot use, a spectrogram or aperiodicity holding a
+   value that is not a finite number (nothing changed), parts off that grid
+   (a part computed, made or loaded at another frame shift, or F0,
+   aperiodicity and spectrogram frame counts more than one apart; a warning
+   names them, nothing changed), or a failed or cancelled synthesis
+   (warning "velmorin synthesis failed\n"; the state is computed, no
+   wave). */
 vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
                             double pitchConversionRate, double frequencyAxisConversionRate,
                             double timeAxisConversionRate);
@@ -440,8 +460,10 @@ vzBool velmorinVlfLoadHeader(VelmorinFile *file, Velmorin velmorin);
 /* The pending chunk's id (chunkId holds at least 5 characters) and size;
    false when no chunk is pending. */
 vzBool velmorinVlfLoadChunkInfo(VelmorinFile *file, char *chunkId, long *chunkSize);
-/* Moves past the pending chunk of chunkSize bytes; false when none is
-   pending or it cannot be skipped. */
+/* Moves past the pending chunk of chunkSize bytes, its size as
+   velmorinVlfLoadChunkInfo gave it. False when none is pending, for another
+   size (a warning; the chunk stays pending), or when it cannot be
+   skipped. */
 vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize);
 /* Loaders of the pending chunk; see "Reading" above for what their answer
    means. An F0-information chunk's frame shift becomes the engine's F0

@@ -309,7 +309,10 @@ vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, Vel
         }
         auto job = newJob(async, JobKind::synth);
         job->rates = {pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
-        if (!velmorin::api::fitsSynth(job->view, source, specgram, job->rates)) return 0;
+        if (!velmorin::api::fitsSynth(job->view, source, specgram, job->rates) ||
+            !velmorin::api::partsAgree(job->view.config, source, specgram)) {
+            return 0;
+        }
         job->source = source;
         job->specgram = specgram;
         job->synth = synth;

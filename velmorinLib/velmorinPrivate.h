@@ -168,6 +168,12 @@ bool fitsF0(const EngineView &view, unsigned long engineVersionId);
 bool fitsAperiodicity(const EngineView &view, long frames);
 bool fitsSpecgram(const EngineView &view, long fftLength);
 bool fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, const Rates &rates);
+// Whether the synthesis reads the parts (an F0 and a spectrogram there) on
+// one grid, the engine's frame shift: each part made or loaded at that
+// shift, and the F0, aperiodicity and spectrogram frames covering the same
+// time (a frame apart at most, as analyses of the same samples are). A
+// warning names what disagrees (velmorinSynthesis.cpp).
+bool partsAgree(const VelmorinConfig &engine, VelmorinSource source, VelmorinSpecgram specgram);
 
 // The FFT length of the record's spectrogram: the one its analysis makes of
 // the engine's configuration.
@@ -299,6 +305,8 @@ struct _VelmorinSpecgram {
     VelmorinSpecgramConfig config{};
     std::atomic<vzState> state{VZ_STATE_INITIAL};
     velmorin::OwnedMatrix n2sgram;
+    // Milliseconds between the rows, as they were computed, made or loaded.
+    double frameShift = 0.0;
     double lowerF0Limit = 0.0;
     short bits = 64;
     double weight = 1.0;
@@ -317,6 +325,10 @@ struct _VelmorinSource {
     qvBool calibration = QV_FALSE;
     velmorin::OwnedVectors f0info;
     velmorin::OwnedMatrix ap;
+    // Milliseconds between the frames of the F0 information and between the
+    // aperiodicity's rows, as they were computed, made or loaded.
+    double f0FrameShift = 0.0;
+    double apFrameShift = 0.0;
     long numF0Candidates = 0;
     velmorin::api::CandidateSeq f0CandidatesSeq;
     velmorin::OwnedVector vuv;

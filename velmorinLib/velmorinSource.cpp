@@ -2,7 +2,6 @@
 // F0 and aperiodicity cores shared with the jobs, the accessors and the
 // frame grid.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -288,6 +287,7 @@ bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvV
     }
     source->f0ComputeTime = velmorinGetElapsedTime(start);
     if (source->f0info == nullptr) return false;
+    source->f0FrameShift = view.config.f0FrameShift;
     source->state = VZ_STATE_F0_COMPUTED;
     if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_F0_DONE), source, userData);
     return true;
@@ -344,6 +344,7 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
     }
     source->apComputeTime = velmorinGetElapsedTime(start);
     if (source->ap == nullptr) return false;
+    source->apFrameShift = e.f0FrameShift;
     source->state = VZ_STATE_AP_COMPUTED;
     if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_AP_DONE), source, userData);
     return true;
@@ -374,10 +375,17 @@ double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, 
     const double fs = e.samplingFrequency;
     const double sample = qvRound(positionSec * fs);
     const double step = qvRound(e.f0FrameShift / 1000.0 * fs);
-    // A frame shift below half a sample has no whole-sample step, and a
-    // position that is not a number, or beyond any signal, no frame.
+    if (!(step > 0.0)) {
+        qvWarning("velmorinSourceQuantizePosition: a frame shift of %g ms is below half a sample\n", e.f0FrameShift);
+        return -1.0;
+    }
+    // A position that is not a number, nearest to a frame before the first,
+    // or beyond any signal has no frame.
     const double quantized = qvRound(sample / step);
-    if (!(step > 0.0) || !(std::fabs(quantized) < 0x1p62)) return -1.0;
+    if (!(quantized >= 0.0 && quantized < 0x1p62)) {
+        qvWarning("velmorinSourceQuantizePosition: position %g s has no frame\n", positionSec);
+        return -1.0;
+    }
     const auto index = static_cast<long>(quantized);
     if (frame != nullptr) *frame = index;
     return static_cast<double>(index) * step / fs;
@@ -566,7 +574,7 @@ double emptyAperiodicityBytes(const VelmorinConfig &e, VelmorinSource source, lo
 
 // Made whole before the record changes, so that running out of memory
 // leaves the record as it was.
-void makeEmptyF0(VelmorinSource source, long nframes)
+void makeEmptyF0(const VelmorinConfig &e, VelmorinSource source, long nframes)
 {
     const bool unvoiced = velmorinSourceIsUnvoicedF0Supported(source) != 0;
     OwnedVectors info(xdvsalloc(3));
@@ -576,11 +584,13 @@ void makeEmptyF0(VelmorinSource source, long nframes)
     source->numF0Candidates = 0;
     source->f0info = std::move(info);
     source->vuv = std::move(vuv);
+    source->f0FrameShift = e.f0FrameShift;
 }
 
 void makeEmptyAperiodicity(const VelmorinConfig &e, VelmorinSource source, long nframes)
 {
     source->ap.reset(velmorin::api::zeroMatrix(nframes, aperiodicityWidth(e, source)));
+    source->apFrameShift = e.f0FrameShift;
 }
 
 } // namespace
@@ -592,7 +602,7 @@ vzBool velmorinSourceCreateF0(Velmorin velmorin, VelmorinSource source, long nfr
             !qv::fitsInMemory(emptyF0Bytes(source, nframes))) {
             return 0;
         }
-        makeEmptyF0(source, nframes);
+        makeEmptyF0(velmorin::api::configOf(velmorin), source, nframes);
         return 1;
     });
 }
@@ -616,7 +626,7 @@ vzBool velmorinSourceCreate(Velmorin velmorin, VelmorinSource source, long nfram
         if (!qv::fitsInMemory(emptyF0Bytes(source, nframes) + emptyAperiodicityBytes(e, source, nframes))) {
             return 0;
         }
-        makeEmptyF0(source, nframes);
+        makeEmptyF0(e, source, nframes);
         makeEmptyAperiodicity(e, source, nframes);
         return 1;
     });

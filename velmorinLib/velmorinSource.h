@@ -94,8 +94,9 @@ vzBool velmorinSourceComputeAperiodicityAsync(VelmorinAsync async, VelmorinSourc
 
 /* The F0 frame grid (f0FrameShift ms a frame). The time of the frame
    nearest to positionSec, on a grid of whole samples (the frame through
-   frame when given); -1.0 for a null argument, a shift below half a sample,
-   or a position that is not a number or beyond any signal. */
+   frame when given); -1.0, frame untouched, for a null argument, and with a
+   warning for a shift below half a sample or a position that is not a
+   number, nearest to a frame before the first, or beyond any signal. */
 double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, double positionSec, long *frame);
 /* Seconds of a frame (not range-checked); -1.0 for a null argument. */
 double velmorinSourceGetFramePosition(Velmorin velmorin, VelmorinSource source, long frame);

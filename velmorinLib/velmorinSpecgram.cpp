@@ -166,6 +166,7 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
     }
     specgram->computeTime = velmorinGetElapsedTime(start);
     if (specgram->n2sgram == nullptr) return false;
+    specgram->frameShift = e.frameShift;
     // The engine's FFT length always covers the spectrogram.
     raiseFFTLength(view.engine, 2 * specgram->n2sgram->col - 2);
     specgram->state = VZ_STATE_SPECGRAM_COMPUTED;
@@ -226,13 +227,15 @@ vzBool velmorinSpecgramCreate(Velmorin velmorin, VelmorinSpecgram specgram, long
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (velmorin == nullptr || specgram == nullptr || nframes <= 0) return 0;
-        const long fftLength = velmorin::api::spectrogramFFTLength(velmorin::api::configOf(velmorin), specgram);
+        const VelmorinConfig e = velmorin::api::configOf(velmorin);
+        const long fftLength = velmorin::api::spectrogramFFTLength(e, specgram);
         const long bins = fftLength / 2 + 1;
         if (fftLength < 2 || fftLength > velmorin::api::longestFFT ||
             !qv::fitsInMemory(static_cast<double>(nframes) * static_cast<double>(bins) * sizeof(double))) {
             return 0;
         }
         specgram->n2sgram.reset(velmorin::api::zeroMatrix(nframes, bins));
+        specgram->frameShift = e.frameShift;
         return 1;
     });
 }

@@ -1,6 +1,7 @@
 // The synthesis record: configuration, the synthesis core shared with the
 // jobs, normalisation and writing of the synthesised wave.
 #include <cmath>
+#include <cstdlib>
 
 #include "base/qvBase.h"
 #include "matrix/maudio.h"
@@ -11,7 +12,52 @@ namespace {
 
 const char *const apiName = "velmorinSynth";
 
+// The bits per sample of the written file: integers of 8 to 32 bits, 33 for
+// 32-bit floating point and 64 for double, as the audio plug-ins count them.
+bool writableBits(int bits)
+{
+    for (const int accepted : {8, 16, 24, 32, 33, 64}) {
+        if (bits == accepted) return true;
+    }
+    return false;
+}
+
+// Shifts of one value, stored and read back as doubles.
+bool sameShift(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::fabs(b);
+}
+
+// A part on the synthesis's grid, with a warning when it is not.
+bool onGrid(const char *part, double shift, const VelmorinConfig &e)
+{
+    if (sameShift(shift, e.frameShift)) return true;
+    qvWarning("velmorinSynth: the %s was made at a frame shift of %g ms, not the engine's %g ms\n", part, shift,
+              e.frameShift);
+    return false;
+}
+
+// Analyses of the same samples at the same shift give counts a frame apart
+// at most; a warning when two parts cover different times.
+bool sameSpan(long frames, const char *part, long otherFrames, const char *otherPart)
+{
+    if (std::labs(frames - otherFrames) <= 1) return true;
+    qvWarning("velmorinSynth: %ld %s frames and %ld %s frames do not cover the same time\n", frames, part, otherFrames,
+              otherPart);
+    return false;
+}
+
 } // namespace
+
+bool velmorin::api::partsAgree(const VelmorinConfig &e, VelmorinSource source, VelmorinSpecgram specgram)
+{
+    const qvDMatrix ap = source->ap.get();
+    const long frames = source->frames();
+    return onGrid("F0", source->f0FrameShift, e) && onGrid("spectrogram", specgram->frameShift, e) &&
+           (ap == nullptr || onGrid("aperiodicity", source->apFrameShift, e)) &&
+           sameSpan(frames, "F0", specgram->n2sgram->row, "spectrogram") &&
+           (ap == nullptr || sameSpan(ap->row, "aperiodicity", frames, "F0"));
+}
 
 namespace {
 
@@ -116,7 +162,10 @@ vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSp
         }
         const velmorin::api::Rates rates{pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
         const velmorin::api::EngineView view = velmorin::api::viewOf(velmorin);
-        if (!velmorin::api::fitsSynth(view, source, specgram, rates)) return 0;
+        if (!velmorin::api::fitsSynth(view, source, specgram, rates) ||
+            !velmorin::api::partsAgree(view.config, source, specgram)) {
+            return 0;
+        }
         qvDebug(50, apiName, "in\n");
         velmorin::api::computeSynth(view, source, specgram, synth, rates, velmorin::api::qvVelmorinPrivateCallback,
                                     velmorin);
@@ -155,6 +204,12 @@ vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
+        if (!writableBits(bits)) {
+            qvWarning("velmorinWriteSynthAudioFile: %d bits per sample is not one of 8, 16, 24, 32, 33 (32-bit "
+                      "floating point) and 64 (double)\n",
+                      bits);
+            return 0;
+        }
         const long written =
             dvwriteaudiocb(synth->wave.get(), filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency,
                            bits, 1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);

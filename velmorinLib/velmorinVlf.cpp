@@ -148,6 +148,7 @@ bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long mem
     makeRoom(source, members);
     if (v != nullptr) {
         setF0Shift(source, shift);
+        source->f0FrameShift = shift;
         *bits = static_cast<short>(chunkBits);
         *weight = chunkWeight;
     }
@@ -271,7 +272,16 @@ vzBool velmorinVlfLoadChunkInfo(VelmorinFile *file, char *chunkId, long *chunkSi
 vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize)
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        return file != nullptr ? vlfSkipChunk(file, chunkSize) : 0;
+        char id[5];
+        long pending = 0;
+        if (file == nullptr || !vlfLoadChunkInfo(file, id, &pending)) return 0;
+        // Another size would land inside a chunk or beyond one, where the
+        // rest of the file can no longer be followed.
+        if (chunkSize != pending) {
+            qvWarning("velmorinVlfSkipChunk: chunk \"%s\" holds %ld bytes, not %ld\n", id, pending, chunkSize);
+            return 0;
+        }
+        return vlfSkipChunk(file, chunkSize);
     });
 }
 
@@ -402,6 +412,7 @@ vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
             velmorin->config.FFTLength = std::max(velmorin->config.FFTLength, e.FFTLength);
         }
         source->ap = std::move(ap);
+        source->apFrameShift = e.f0FrameShift;
         source->apInternalShift = shift;
         source->apBits = static_cast<short>(read.bits);
         source->apWeight = read.weight;
@@ -416,6 +427,7 @@ vzBool velmorinVlfLoadSpecgram(VelmorinFile *file, VelmorinSpecgram specgram)
         MatrixChunk read = readMatrixChunk(file, specgram->velmorin, xvlfLoadSpecgram, "SPEC");
         if (read.values == nullptr) return false;
         specgram->n2sgram = std::move(read.values);
+        specgram->frameShift = read.shift;
         specgram->bits = static_cast<short>(read.bits);
         specgram->weight = read.weight;
         Velmorin velmorin = specgram->velmorin;

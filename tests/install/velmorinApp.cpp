@@ -1,6 +1,7 @@
 // Analyses a WAV file with the second-generation engine and writes its
 // resynthesis: the road of an application, through the installed header and
-// library alone.
+// library alone. It seeds the library's random numbers first, so that every
+// run writes the same bytes.
 //
 //     velmorinapp <input.wav> <output.wav>
 //
@@ -30,6 +31,7 @@ bool failed(const char *step)
 
 bool resynthesise(const char *input, const char *output)
 {
+    qvSRand(1);
     VelmorinConfig config;
     if (!_velmorinInitConfig(&config, 1001, 3003)) return failed("_velmorinInitConfig");
     const Owned<Velmorin, velmorinDestroy> engine(_velmorinInitialize(&config));

@@ -1,9 +1,11 @@
 /* A C11 application of the engine API: the synchronous road on a
    generated vowel, its synthesis written to the file named by the first
-   argument and read back. Exit status 0 on success. */
+   argument and read back, twice after the same seed of the library's random
+   numbers, which must give the same samples. Exit status 0 on success. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "velmorinLib/velmorin.h"
 
@@ -34,7 +36,9 @@ static int fail(const char *what)
     return 1;
 }
 
-int main(int argc, char **argv)
+/* The road from the vowel to the synthesis written to path; *wave gets a
+   copy of the file's samples read back (freed by the caller). */
+static int road(const double *vowelSamples, const char *path, double **wave, long *length)
 {
     VelmorinConfig config;
     Velmorin engine;
@@ -42,11 +46,9 @@ int main(int argc, char **argv)
     VelmorinSpecgram specgram;
     VelmorinSynth synth;
     static double x[LENGTH];
-    long length = 0;
     int status = 0;
 
-    if (argc < 2) return fail("usage");
-    vowel(x, LENGTH);
+    memcpy(x, vowelSamples, sizeof x);
     if (!_velmorinInitConfig(&config, 1001, 3003)) return fail("_velmorinInitConfig");
     config.samplingFrequency = RATE;
     engine = _velmorinInitialize(&config);
@@ -64,15 +66,38 @@ int main(int argc, char **argv)
         status = fail("velmorinSynthCompute");
     } else if (!velmorinNormalizeSynthWave(engine, synth, 0.9765625)) {
         status = fail("velmorinNormalizeSynthWave");
-    } else if (!velmorinWriteSynthAudioFile(engine, synth, argv[1], "output_wav", 16)) {
+    } else if (!velmorinWriteSynthAudioFile(engine, synth, path, "output_wav", 16)) {
         status = fail("velmorinWriteSynthAudioFile");
-    } else if (!velmorinReadAudioFile(engine, argv[1], NULL) || velmorinGetAudioData(engine, &length) == NULL ||
-               length < LENGTH / 2) {
+    } else if (!velmorinReadAudioFile(engine, path, NULL) || (*wave = xvelmorinGetWave(engine, length)) == NULL ||
+               *length < LENGTH / 2) {
         status = fail("reading the synthesis back");
     }
     velmorinSynthDestroy(synth);
     velmorinSpecgramDestroy(specgram);
     velmorinSourceDestroy(source);
     velmorinDestroy(engine);
+    return status;
+}
+
+/* The road twice, each after the same seed: the same samples both times. */
+int main(int argc, char **argv)
+{
+    static double x[LENGTH];
+    double *first = NULL, *second = NULL;
+    long firstLength = 0, secondLength = 0;
+    int status;
+
+    if (argc < 2) return fail("usage");
+    vowel(x, LENGTH);
+    qvSRand(1);
+    status = road(x, argv[1], &first, &firstLength);
+    qvSRand(1);
+    if (status == 0) status = road(x, argv[1], &second, &secondLength);
+    if (status == 0 &&
+        (firstLength != secondLength || memcmp(first, second, (size_t)firstLength * sizeof *first) != 0)) {
+        status = fail("the same synthesis after the same seed");
+    }
+    free(first);
+    free(second);
     return status;
 }

@@ -2,6 +2,7 @@
 // and names, list search, record configurations, aperiodicity widths, the
 // frame grid and the bounds of every accessor.
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -431,23 +432,32 @@ TEST(SourceParts, FramesOutsideTheGridAreRefused)
     EXPECT_EQ(velmorinSourceGetF0NumFrames(nullptr), -1);
 }
 
+// A refusal answers -1.0 with a warning and leaves the frame as it was.
 TEST(FrameGrid, QuantisationSnapsToSamplesThenFrames)
 {
+    constexpr long untouched = 777;
+    const double nan = std::nan("");
     const struct {
         double shift, position;
         long frame;
         double time;
-    } rows[] = {{1.0, 0.01234, 12, 0.012}, {0.33, 0.01234, 39, 0.0121875}, {0.02, 0.01234, -1, -1.0}};
+    } rows[] = {{1.0, 0.01234, 12, 0.012},   {0.33, 0.01234, 39, 0.0121875}, {0.02, 0.01234, untouched, -1.0},
+                {1.0, -0.0004, 0, 0.0},      {1.0, -1.0, untouched, -1.0},   {1.0, -0.0006, untouched, -1.0},
+                {1.0, nan, untouched, -1.0}, {1.0, 1e300, untouched, -1.0}};
     for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.shift << " ms, " << row.position << " s");
         VelmorinConfig config;
         _velmorinInitConfig(&config, 1001, 3003);
         config.samplingFrequency = 16000.0;
         config.frameShift = row.shift;
         Engine engine(_velmorinInitialize(&config));
         Source source = sourceFor(engine.get(), 3003);
-        long frame = -1;
+        long frame = untouched;
+        const DebugCapture printed(-1);
         EXPECT_DOUBLE_EQ(velmorinSourceQuantizePosition(engine.get(), source.get(), row.position, &frame), row.time);
-        EXPECT_EQ(frame, row.frame) << row.shift;
+        EXPECT_EQ(frame, row.frame);
+        EXPECT_EQ(printed.text().find("velmorinSourceQuantizePosition: ") != std::string::npos, row.frame == untouched)
+            << printed.text();
     }
     EXPECT_EQ(velmorinSourceQuantizePosition(nullptr, nullptr, 0.1, nullptr), -1.0);
     EXPECT_FALSE(velmorinSourceIsFixedFrameShift(nullptr));

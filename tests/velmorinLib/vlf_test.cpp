@@ -2,6 +2,7 @@
 // the tool's read back and synthesised, awkward files that every reading
 // loop must get through, and the API's F0 against the tool's.
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -241,6 +242,52 @@ TEST_F(ParameterFiles, AwkwardFilesEndTheReadingLoopAndKeepWhatWasReadable)
             EXPECT_EQ(source->unvoicedF0()->length, c.f0Frames);
         }
     }
+}
+
+// A skip of another size than the pending chunk's would land inside a chunk
+// or past one: it is refused, and the chunk stays pending for the right
+// one, after which every chunk is met.
+TEST_F(ParameterFiles, ASkipOfAnotherSizeIsRefusedAndKeepsTheChunkPending)
+{
+    const std::string path = dir / "skip.vlf";
+    writeAwkward(path, {{"F0CN", 20}, {"F0  ", 20}, {"AP  ", 20}, {"PRLV", 20}});
+    Engine engine = engineWith(3003, "");
+    Source source = sourceFor(engine.get(), 3003);
+    VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(velmorinVlfLoadHeader(file, engine.get()));
+    char id[5];
+    long size = 0;
+    ASSERT_TRUE(velmorinVlfLoadChunkInfo(file, id, &size));
+    ASSERT_EQ(std::string(id), "F0CN");
+    for (const long wrong : {0L, size - 1, size + 1, -1L, LONG_MAX}) {
+        SCOPED_TRACE(wrong);
+        const DebugCapture printed(-1);
+        EXPECT_FALSE(velmorinVlfSkipChunk(file, wrong));
+        EXPECT_NE(printed.text().find("velmorinVlfSkipChunk: chunk \"F0CN\""), std::string::npos) << printed.text();
+        char again[5];
+        long againSize = 0;
+        ASSERT_TRUE(velmorinVlfLoadChunkInfo(file, again, &againSize));
+        EXPECT_EQ(std::string(again), "F0CN");
+        EXPECT_EQ(againSize, size);
+    }
+    EXPECT_TRUE(velmorinVlfSkipChunk(file, size));
+    std::vector<std::string> met;
+    while (velmorinVlfLoadChunkInfo(file, id, &size)) {
+        met.emplace_back(id);
+        const std::string chunk(id);
+        const vzBool placed = chunk == "F0  "   ? velmorinVlfLoadF0(file, source.get())
+                              : chunk == "AP  " ? velmorinVlfLoadAperiodicity(file, source.get())
+                                                : velmorinVlfLoadPeriodicityLevel(file, source.get());
+        EXPECT_TRUE(placed) << chunk;
+        if (!placed) velmorinVlfSkipChunk(file, size);
+    }
+    EXPECT_TRUE(velmorinVlfClose(file));
+    EXPECT_EQ(met, (std::vector<std::string>{"F0  ", "AP  ", "PRLV"}));
+    EXPECT_EQ(velmorinSourceGetAperiodicityNumFrames(source.get()), 20);
+    ASSERT_NE(source->level(), nullptr);
+    EXPECT_EQ(source->level()->length, 20);
+    EXPECT_FALSE(velmorinVlfSkipChunk(nullptr, 0));
 }
 
 TEST_F(ParameterFiles, WritersRefuseMissingParts)

@@ -37,22 +37,34 @@ vzBool demoReadInput(Velmorin velmorin, const char *input)
     return 1;
 }
 
-/* Prints one progress line for the progress types 1, 4, 16 and 64; answers
-   whether the type was one of them. */
+/* The progress types 1, 4, 16 and 64 with their names in the lines. */
+#define DEMO_PROGRESS_KINDS 4
+static const struct {
+    vzCallbackType type;
+    const char *what;
+} progressKinds[DEMO_PROGRESS_KINDS] = {{VZ_CALLBACK_F0_PROGRESS, "F0"},
+                                        {VZ_CALLBACK_AP_PROGRESS, "AP"},
+                                        {VZ_CALLBACK_SPECGRAM_PROGRESS, "spectrogram"},
+                                        {VZ_CALLBACK_SYNTH_PROGRESS, "synthesis"}};
+
+/* The percentage each kind printed last, -1 before its first line: the
+   engines report many times a percent, and a line is printed only when the
+   whole percentage changes. One a kind, as jobs of different kinds run
+   side by side. */
+static atomic_int shownPercent[DEMO_PROGRESS_KINDS] = {-1, -1, -1, -1};
+
+/* Prints one progress line for a progress type whose percentage differs
+   from the one it printed last; answers whether the type was a progress
+   type. */
 static int demoPrintProgress(vzCallbackType type, void *arg)
 {
-    const char *what;
-    int percent;
-    switch (type) {
-    case VZ_CALLBACK_F0_PROGRESS: what = "F0"; break;
-    case VZ_CALLBACK_AP_PROGRESS: what = "AP"; break;
-    case VZ_CALLBACK_SPECGRAM_PROGRESS: what = "spectrogram"; break;
-    case VZ_CALLBACK_SYNTH_PROGRESS: what = "synthesis"; break;
-    default: return 0;
-    }
-    percent = (int)(intptr_t)arg;
+    const int percent = (int)(intptr_t)arg;
+    int kind = 0;
+    while (kind < DEMO_PROGRESS_KINDS && progressKinds[kind].type != type) kind++;
+    if (kind == DEMO_PROGRESS_KINDS) return 0;
+    if (atomic_exchange(&shownPercent[kind], percent) == percent) return 1;
     /* One call a line: the lines of jobs running side by side do not mix. */
-    fprintf(stderr, "VELMORIN %s: %d %%\r%s", what, percent, percent >= 100 ? "\n" : "");
+    fprintf(stderr, "VELMORIN %s: %d %%\r%s", progressKinds[kind].what, percent, percent >= 100 ? "\n" : "");
     return 1;
 }
 

@@ -64,6 +64,28 @@ inline size_t progressEnd(const std::string &text, size_t i)
     return 0;
 }
 
+// One progress line: its kind ("F0", "AP", "spectrogram", "synthesis") and
+// percentage.
+struct Progress {
+    std::string kind;
+    long percent = 0;
+};
+
+// The progress lines of a program's standard error, in order.
+inline std::vector<Progress> progressOf(const std::string &err)
+{
+    std::vector<Progress> found;
+    for (size_t i = 0; i < err.size(); i++) {
+        const size_t end = progressEnd(err, i);
+        if (end == 0) continue;
+        const std::string line = err.substr(i, end - i);
+        const size_t colon = line.find(':');
+        found.push_back({line.substr(9, colon - 9), std::stol(line.substr(colon + 2))});
+        i = end - 1;
+    }
+    return found;
+}
+
 // The lines of a program's standard error less its progress lines (which
 // the lines of other jobs may interrupt) and empty lines.
 inline std::vector<std::string> messageLines(const std::string &err)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,19 @@ TEST_P(Examples, RunToTheirOutput)
     case Kind::Morph: want.insert(want.end(), {"Input file A: a.wav", "Input file B: b.wav", "<nframes>"}); break;
     }
     want.push_back("Output file: " + outputOf(p));
+
+    // A progress line only when its kind's whole percentage changes: the
+    // engines report many times a percent.
+    const std::vector<Progress> progress = progressOf(run.err);
+    const bool showsProgress = p.kind == Kind::Async || p.kind == Kind::AsyncSynth || p.kind == Kind::Morph ||
+                               (p.kind == Kind::Sync && std::string(p.name) != "demok");
+    EXPECT_EQ(!progress.empty(), showsProgress);
+    std::map<std::string, long> shown;
+    for (const Progress &line : progress) {
+        const auto last = shown.find(line.kind);
+        EXPECT_TRUE(last == shown.end() || last->second != line.percent) << line.kind << " " << line.percent;
+        shown[line.kind] = line.percent;
+    }
 
     std::vector<std::string> got = run.lines;
     ASSERT_EQ(got.size(), want.size()) << run.err;

@@ -1,0 +1,227 @@
+// The synthesis's parts and its written file: parts that do not lie on the
+// engine's one frame grid (other frame counts, or made at another frame
+// shift, also after a reset) are refused with a warning and change nothing,
+// parts of the same samples a frame apart are taken; the written file has
+// exactly the bits asked for, and other bits are refused.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "api_test_util.h"
+#include "tests/support/vlf_test_util.h"
+
+using namespace apitest;
+
+namespace {
+
+VelmorinConfig configAt(unsigned long engineId, double shift)
+{
+    VelmorinConfig config;
+    EXPECT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId));
+    config.samplingFrequency = vowelRate;
+    config.frameShift = config.f0FrameShift = shift;
+    return config;
+}
+
+vzBool ignoreJob(VelmorinAsync, vzCallbackType, void *, void *)
+{
+    return 1;
+}
+
+// The table's cases below set the records up through it.
+class SynthesisParts : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        dir_ = new ScratchDir;
+        writeWave(path(), vowel(0.3));
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::string path() { return *dir_ / "vowel.wav"; }
+    static std::string scratch(const std::string &name) { return *dir_ / name; }
+
+    // The engine with the vowel, and its records, of the engine id at the
+    // frame shift.
+    void make(unsigned long engineId, double shift)
+    {
+        synth.reset();
+        specgram.reset();
+        source.reset();
+        VelmorinConfig config = configAt(engineId, shift);
+        engine.reset(_velmorinInitialize(&config));
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
+        source = sourceFor(engine.get(), engineId);
+        specgram = specgramFor(engine.get(), engineId);
+        synth.reset(_velmorinSynthInitialize(engine.get(), nullptr));
+    }
+    void analyse()
+    {
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+    }
+    // A reset of the engine to another frame shift; the vowel read again.
+    void resetTo(double shift)
+    {
+        VelmorinConfig config = configAt(VZ_ENGINE_EXP4TEST, shift);
+        ASSERT_TRUE(_velmorinReset(engine.get(), &config));
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
+    }
+
+    Engine engine;
+    Source source;
+    Specgram specgram;
+    Synth synth;
+
+private:
+    static ScratchDir *dir_;
+};
+
+ScratchDir *SynthesisParts::dir_ = nullptr;
+
+struct PartsCase {
+    const char *name;
+    std::function<void(SynthesisParts &)> make;
+    const char *warning; // what the refusal says; null: the parts are taken
+};
+
+const PartsCase partsCases[] = {
+    {"10 F0 frames against 100000 spectrogram frames",
+     [](SynthesisParts &t) {
+         ASSERT_TRUE(velmorinSourceCreate(t.engine.get(), t.source.get(), 10));
+         ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 100000));
+     },
+     "10 F0 frames and 100000 spectrogram frames do not cover the same time"},
+    {"an aperiodicity of other frames",
+     [](SynthesisParts &t) {
+         t.analyse();
+         ASSERT_TRUE(velmorinSourceCreateAperiodicity(t.engine.get(), t.source.get(), 100));
+     },
+     "100 aperiodicity frames and 300 F0 frames do not cover the same time"},
+    {"a reset to 7.3 ms and the spectrogram computed again",
+     [](SynthesisParts &t) {
+         t.analyse();
+         t.resetTo(7.3);
+         ASSERT_TRUE(velmorinSpecgramCompute(t.engine.get(), t.source.get(), t.specgram.get(), nullptr, 0));
+     },
+     "the F0 was made at a frame shift of 1 ms, not the engine's 7.3 ms"},
+    {"a reset to 7.3 ms and nothing computed again",
+     [](SynthesisParts &t) {
+         t.analyse();
+         t.resetTo(7.3);
+     },
+     "the F0 was made at a frame shift of 1 ms, not the engine's 7.3 ms"},
+    {"a spectrogram made after a reset to 5 ms",
+     [](SynthesisParts &t) {
+         ASSERT_TRUE(velmorinSourceCreate(t.engine.get(), t.source.get(), 60));
+         t.resetTo(5.0);
+         ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 60));
+     },
+     "the F0 was made at a frame shift of 1 ms, not the engine's 5 ms"},
+    {"an F0 loaded from a file at 5 ms beside a spectrogram at 1 ms",
+     [](SynthesisParts &t) {
+         t.analyse();
+         const std::string path = SynthesisParts::scratch("f0.vlf");
+         {
+             FilePtr file(vlfOpen(path.c_str(), "w"));
+             ASSERT_TRUE(vlfWriteHeader(file.get(), vowelRate));
+             ASSERT_TRUE(dvWriteCustomChunk(file.get(), "F0  ", 5.0, 1, 64, 1.0, makeVector(Values(60, 120.0)).get()));
+         }
+         VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
+         ASSERT_NE(file, nullptr);
+         EXPECT_TRUE(velmorinVlfLoadHeader(file, t.engine.get()));
+         // In place of the analysis's F0 information, whose frames it would not match.
+         EXPECT_TRUE(velmorinSourceClear(t.source.get()));
+         EXPECT_TRUE(velmorinVlfLoadF0(file, t.source.get()));
+         EXPECT_TRUE(velmorinVlfClose(file));
+         ASSERT_TRUE(velmorinSourceCreateAperiodicity(t.engine.get(), t.source.get(), 60));
+     },
+     "the F0 was made at a frame shift of 5 ms, not the engine's 1 ms"},
+    {"parts of the same samples", [](SynthesisParts &t) { t.analyse(); }, nullptr},
+    {"a spectrogram one frame shorter than the F0",
+     [](SynthesisParts &t) {
+         t.analyse();
+         ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 299));
+         for (long i = 0; i < 299; i++) {
+             double *row = velmorinSpecgramGetPointer(t.engine.get(), t.specgram.get(), i);
+             for (long k = 0; k < velmorinSpecgramGetFrequencyLength(t.specgram.get()); k++) row[k] = 1e-4;
+         }
+     },
+     nullptr},
+};
+
+TEST_F(SynthesisParts, PartsOffTheEnginesGridAreRefusedAndChangeNothing)
+{
+    for (const PartsCase &c : partsCases) {
+        SCOPED_TRACE(c.name);
+        make(VZ_ENGINE_EXP4TEST, 1.0);
+        c.make(*this);
+        const long f0Frames = velmorinSourceGetF0NumFrames(source.get());
+        const long rows = velmorinSpecgramGetNumFrames(specgram.get());
+        Async async(velmorinAsyncInitialize(engine.get(), 0, ignoreJob, nullptr));
+        const DebugCapture printed(-1);
+        const vzBool started =
+            velmorinSynthComputeAsync(async.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0);
+        async.reset();
+        const vzBool computed =
+            velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(started);
+            EXPECT_TRUE(computed) << printed.text();
+            EXPECT_NE(synth->wave, nullptr);
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(computed);
+        EXPECT_NE(printed.text().find(c.warning), std::string::npos) << printed.text();
+        EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_INITIAL);
+        EXPECT_EQ(synth->wave, nullptr);
+        EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), f0Frames);
+        EXPECT_EQ(velmorinSpecgramGetNumFrames(specgram.get()), rows);
+    }
+}
+
+// At 2.3 ms the first generation's spectrogram has a frame fewer than its
+// F0: the same samples, taken as they are.
+TEST_F(SynthesisParts, TheFirstGenerationsFrameFewerIsTaken)
+{
+    make(VZ_ENGINE_LX2_B, 2.3);
+    analyse();
+    ASSERT_EQ(velmorinSpecgramGetNumFrames(specgram.get()) + 1, velmorinSourceGetF0NumFrames(source.get()));
+    EXPECT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+}
+
+TEST_F(SynthesisParts, TheFileHasTheBitsAskedForAndOtherBitsAreRefused)
+{
+    make(VZ_ENGINE_EXP4TEST, 1.0);
+    analyse();
+    ASSERT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+    ASSERT_TRUE(velmorinNormalizeSynthWave(engine.get(), synth.get(), 0.5));
+    const std::string out = scratch("out.wav");
+    for (const int bits : {8, 16, 24, 32, 33, 64}) {
+        SCOPED_TRACE(bits);
+        std::filesystem::remove(out);
+        ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), "output_wav", bits));
+        double fs = 0.0;
+        long written = 0;
+        qv::OwnedDVector back(xdvreadaudio(out.c_str(), nullptr, &fs, &written, nullptr, 1.0));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(written, bits);
+        EXPECT_EQ(back->length, synth->wave->length);
+    }
+    for (const int bits : {0, -16, 1, 12, 20, 31, 34, 48, 63, 65, 128}) {
+        SCOPED_TRACE(bits);
+        std::filesystem::remove(out);
+        const DebugCapture printed(-1);
+        EXPECT_FALSE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), "output_wav", bits));
+        EXPECT_NE(printed.text().find(std::to_string(bits) + " bits per sample"), std::string::npos) << printed.text();
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+} // namespace
