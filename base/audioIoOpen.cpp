@@ -106,6 +106,8 @@ class Opening {
 
     qvPlugin open(const char *plugin_name, const char *filename, int device_type, qvWaveInfo *wave_info,
                   qvSongInfo *song_info, int option_argc, const char *const *option_argv);
+    // The plug-in the open chose, or null before a choice.
+    const char *name() const { return name_; }
 
   private:
     // Reports the code to the callback (with the handle when one is given),
@@ -312,10 +314,16 @@ qvPlugin openAuto(const char *plugin_name, const char *filename, const char *mod
                   qvWaveInfo *wave_info, qvSongInfo *song_info, qvAudioOpenCallbackFunc callback,
                   void *callback_data, int option_argc, const char *const *option_argv, int *error)
 {
+    if (isEmpty(mode)) return nullptr;
     int code = QV_AUDIO_OPENED;
-    qvPlugin plugin = openFilePlugin(nullptr, filename, mode, device_type, wave_info, song_info, callback,
-                                     callback_data, option_argc, option_argv, &code);
-    if (plugin == nullptr && !isEmpty(plugin_name) && (code == QV_AUDIO_NO_SUITABLE_PLUGIN || code == 0)) {
+    Opening chosen(mode, callback, callback_data, &code);
+    qvPlugin plugin =
+        chosen.open(nullptr, filename, device_type, wave_info, song_info, option_argc, option_argv);
+    // The named plug-in is the fallback when none claimed the file, or when
+    // another one claimed it and failed; when the named one itself failed, a
+    // second try would only fail (and report) again.
+    const bool namedFailed = chosen.name() != nullptr && !isEmpty(plugin_name) && strcmp(chosen.name(), plugin_name) == 0;
+    if (plugin == nullptr && !isEmpty(plugin_name) && !namedFailed) {
         plugin = openFilePlugin(plugin_name, filename, mode, device_type, wave_info, song_info, callback,
                                 callback_data, option_argc, option_argv, &code);
     }

@@ -1,3 +1,6 @@
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -160,41 +163,104 @@ int findOptionByKey(qvOptions options, const std::string &key)
     return -1;
 }
 
-int readSetupFile(const std::string &path, qvOptions options)
+// A problem of one setup-file line, "program: file:line: ..." (the program's
+// name when there is a current options object).
+void reportSetupLine(const char *shown, long line, const std::string &what)
+{
+    const qvOptions current = currentObject;
+    const char *program = current != nullptr && current->progname != nullptr ? current->progname : nullptr;
+    qvWarning("%s%s%s:%ld: %s\n", program != nullptr ? program : "", program != nullptr ? ": " : "", shown, line,
+              what.c_str());
+}
+
+// Whether a setup-file text is one the option's kind stores as written:
+// the whole text a number (in base 10 for whole numbers) that fits, a
+// boolean's True/False, 1/0 or ON/OFF, a buffer's value within its size.
+// Texts and characters take anything.
+bool storableText(const qvOptionRec &option, const std::string &text)
+{
+    const char *start = text.c_str();
+    char *end = nullptr;
+    errno = 0;
+    switch (kindOf(option.type)) {
+    case QV_TYPE_BOOLEAN:
+        return text[0] == 'T' || text[0] == 'F' || text == "1" || text == "0" || text == "ON" || text == "On" ||
+               text == "OFF" || text == "Off";
+    case QV_TYPE_INT:
+    case QV_TYPE_SHORT:
+    case QV_TYPE_LONG:
+    case QV_TYPE_LONG2: {
+        if (text.empty() || std::isspace(static_cast<unsigned char>(start[0]))) return false;
+        const long value = strtol(start, &end, 10);
+        if (errno != 0 || *end != '\0') return false;
+        if (kindOf(option.type) == QV_TYPE_INT) return value >= INT_MIN && value <= INT_MAX;
+        if (kindOf(option.type) == QV_TYPE_SHORT) return value >= SHRT_MIN && value <= SHRT_MAX;
+        return true;
+    }
+    case QV_TYPE_FLOAT:
+    case QV_TYPE_DOUBLE:
+        if (text.empty() || std::isspace(static_cast<unsigned char>(start[0]))) return false;
+        if (kindOf(option.type) == QV_TYPE_FLOAT) {
+            strtof(start, &end);
+        } else {
+            strtod(start, &end);
+        }
+        return errno == 0 && *end == '\0';
+    case QV_TYPE_STRING_A:
+        return text.size() < bufferVariableSize;
+    default:
+        return true;
+    }
+}
+
+enum class SetupRead { notOpened, read, refused };
+
+// Reads a setup file: a line of an unknown key is passed over, a value its
+// option cannot store leaves the option as it was; each is reported with the
+// file (named as `shown`) and the line.
+SetupRead readSetupFile(const std::string &path, const char *shown, qvOptions options)
 {
     const char *name = "qvReadSetup";
-    // A missing setup file is normal (first run): no warning for it.
     FILE *stream = qvIsFile(path.c_str()) ? qvOpenFile(path.c_str(), "r") : nullptr;
     if (stream == nullptr) {
         qvDebug(80, name, "can't open %s\n", path.c_str());
-        return 0;
+        return SetupRead::notOpened;
     }
+    SetupRead outcome = SetupRead::read;
     std::string line;
     std::string key;
     std::string value;
+    qv::LinePosition position;
     // No setting needs a long line: a longer one (or a stream without line
     // ends) ends the reading.
     constexpr size_t longestLine = 65536;
-    while (qv::readLogicalLine(stream, line, longestLine)) {
+    while (qv::readLogicalLine(stream, line, longestLine, position)) {
         if (line.size() >= longestLine) {
-            qvWarning("qvReadSetup: %s: a line longer than %zu bytes; the rest is ignored\n", path.c_str(),
-                      longestLine);
+            reportSetupLine(shown, position.first,
+                            qv::formatText("a line longer than %zu bytes; the rest is ignored", longestLine));
             break;
         }
         qv::splitNameValue(line, key, value);
         qvDebug(100, name, "name = %s, value = %s\n", key.c_str(), value.c_str());
-        if (value.empty()) continue;
         const int j = findOptionByKey(options, key);
-        if (j < 0) continue;
+        if (j < 0) {
+            reportSetupLine(shown, position.first, "unknown key " + key + "; the line is ignored");
+            continue;
+        }
+        if (value.empty()) continue;
+        qvOptionRec &option = options->option[j];
         if (options->given_flag[j] == 1) {
             qvDebug(80, name, "%s: already updated\n", key.c_str());
+        } else if (option.value != nullptr && !storableText(option, chosenAlternative(value.c_str()))) {
+            reportSetupLine(shown, position.first, "wrong value for " + key + ": " + value);
+            outcome = SetupRead::refused;
         } else {
             qvDebug(100, name, "call qvConvertOptionValue\n");
-            qvConvertOptionValue(&options->option[j], value.c_str());
+            qvConvertOptionValue(&option, value.c_str());
         }
     }
     qvCloseFile(stream);
-    return 1;
+    return outcome;
 }
 
 // Writes the value of one option as a setup-file line expects it.
@@ -412,7 +478,8 @@ qvOptions _qvGetOptions(int argc, const char *const *argv, int num_option, qvOpt
             qvDebug(50, name, "qvReadSetup OK: %s\n", setupFile->c_str());
         } else if (const char *base = qvGetBaseName(setupFile->c_str())) {
             // A setup file shipped next to the program.
-            readSetupFile(std::string(qvGetDefaultDir()) + '/' + base, options);
+            const std::string shipped = std::string(qvGetDefaultDir()) + '/' + base;
+            readSetupFile(shipped, shipped.c_str(), options);
         }
     }
     return options;
@@ -683,7 +750,18 @@ int qvReadSetup(const char *filename, qvOptions options)
 {
     qvDebug(80, "qvReadSetup", "filename = %s\n", filename != nullptr ? filename : "");
     if (filename == nullptr || filename[0] == '\0' || options == nullptr) return 0;
-    return readSetupFile(setupPath(filename, "qvReadSetup"), options);
+    const std::string path = setupPath(filename, "qvReadSetup");
+    // Messages name the file as the caller did, unless the set setup file stood in for it.
+    const char *shown = qvEqSetupFileName(filename) ? path.c_str() : filename;
+    switch (readSetupFile(path, shown, options)) {
+    case SetupRead::notOpened:
+        return 0;
+    case SetupRead::read:
+        return 1;
+    case SetupRead::refused:
+        break;
+    }
+    return -1;
 }
 
 int qvWriteSetup(const char *filename, qvOptions options)

@@ -62,8 +62,9 @@ qvPlugin qvOpenFilePlugin(const char *plugin_name, const char *filename, const c
 qvPlugin qvOpenFilePluginArg(const char *plugin_name, const char *filename, const char *mode, int device_type,
                              qvWaveInfo *wave_info, qvSongInfo *song_info, int option_argc,
                              const char *const *option_argv, int *error);
-// First the automatic choice; when it finds no plug-in (or no open code),
-// then the named plug-in.
+// First the automatic choice; when it fails, the named plug-in, unless the
+// automatic choice was that plug-in (which would only fail, and report,
+// again).
 qvPlugin qvOpenFilePluginArgAuto(const char *plugin_name, const char *filename, const char *mode, int device_type,
                                  qvWaveInfo *wave_info, qvSongInfo *song_info, int option_argc,
                                  const char *const *option_argv, int *error);

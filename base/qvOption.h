@@ -120,6 +120,18 @@ void qvOptionError(const char *format, ...) QV_PRINTF_LIKE(1, 2);
 // and the value. A bare file name given to qvSetSetup is placed in the
 // application directory. The setup file set here is written by qvExit on
 // status 0.
+//
+// qvReadSetup answers 0, silently, when the file does not exist or cannot be
+// opened (a program's own setup file before its first save; a program that
+// reads a file the user named checks that it opens first). Of a file it
+// reads, it warns about every line whose key no option has ("file:line:
+// unknown key KEY; the line is ignored") and every value its option cannot
+// store as written ("file:line: wrong value for KEY: TEXT": a number that is
+// not all number or does not fit, a boolean other than True/False, 1/0 or
+// ON/OFF, a text too long for a buffer variable), which leaves the option
+// as it was; the warnings begin with the current program's name. It answers
+// 1 when every value was taken and -1 after a wrong value. Options the
+// command line named keep their values.
 void qvSetSetup(const char *filename);
 int qvReadSetup(const char *filename, qvOptions options);
 int qvWriteSetup(const char *filename, qvOptions options);

@@ -33,7 +33,11 @@ bool isEscapeStart(int prev, int c, bool escaped)
 // Characters from a zero-terminated string or from a stream, one at a time.
 class CharSource {
 public:
-    CharSource(const char *string, FILE *stream) : string_(string), stream_(stream) {}
+    // lineEnds, when given, counts the line ends read (CR LF as one).
+    CharSource(const char *string, FILE *stream, long *lineEnds = nullptr)
+        : string_(string), stream_(stream), lineEnds_(lineEnds)
+    {
+    }
 
     int get()
     {
@@ -46,6 +50,7 @@ public:
             if (c == EOF) return EOF;
         }
         ++consumed_;
+        countLineEnd(c, 1);
         return c;
     }
 
@@ -53,6 +58,7 @@ public:
     {
         if (c == EOF) return;
         --consumed_;
+        countLineEnd(c, -1);
         if (string_ == nullptr) ungetc(c, stream_);
     }
 
@@ -61,8 +67,15 @@ public:
     {
         if (c != '\r') return;
         int next = get();
-        if (next != '\n') unget(next);
+        if (next == '\n') {
+            countLineEnd(next, -1);
+        } else {
+            unget(next);
+        }
     }
+
+    // The number (from 1) of the line the next character is on.
+    long lineNumber() const { return lineEnds_ != nullptr ? *lineEnds_ + 1 : 0; }
 
     // Skips the rest of a comment, its line end included.
     void skipComment()
@@ -78,8 +91,14 @@ public:
     bool stringEndsHere() const { return string_ != nullptr && string_[consumed_] == '\0'; }
 
 private:
+    void countLineEnd(int c, long step)
+    {
+        if (lineEnds_ != nullptr && isLineEnd(c)) *lineEnds_ += step;
+    }
+
     const char *string_;
     FILE *stream_;
+    long *lineEnds_;
     int consumed_ = 0;
 };
 
@@ -162,8 +181,9 @@ void debugQuote(const char *name, int quote, bool started)
 // comment or an unescaped line end ends the line once it holds a non-blank
 // character; before that, empty lines and whole-line comments are passed
 // over. Returns the length, or -1 at the end of input with nothing stored.
+// firstLine, when given, gets the number of the line its first word is on.
 template <class Sink>
-int readLogicalLine(CharSource &source, Sink &line, const char *name)
+int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firstLine = nullptr)
 {
     int quote = 0;
     int prev = 0;
@@ -199,7 +219,11 @@ int readLogicalLine(CharSource &source, Sink &line, const char *name)
         // At the size limit the character is dropped and the rest of the
         // physical line stays for the next read.
         if (!line.push(static_cast<char>(c))) return static_cast<int>(line.size());
-        if (!isBlank(c)) hasWord = true;
+        if (!isBlank(c) && !hasWord) {
+            hasWord = true;
+            // The character was read: a line end it is belongs to the line it ends.
+            if (firstLine != nullptr) *firstLine = source.lineNumber() - (isLineEnd(c) ? 1 : 0);
+        }
         prev = nextPrevious(prev, c, escaped);
     }
     return line.size() == 0 ? -1 : static_cast<int>(line.size());
@@ -377,6 +401,14 @@ bool readLogicalLine(FILE *stream, std::string &line, size_t limit)
     if (stream == nullptr) return false;
     CharSource source(nullptr, stream);
     return ::readLogicalLine(source, sink, "qvFGetNLine") >= 0;
+}
+
+bool readLogicalLine(FILE *stream, std::string &line, size_t limit, LinePosition &position)
+{
+    StringSink sink(line, limit);
+    if (stream == nullptr) return false;
+    CharSource source(nullptr, stream, &position.lineEnds);
+    return ::readLogicalLine(source, sink, "qvFGetNLine", &position.first) >= 0;
 }
 
 int splitNameValue(std::string_view line, std::string &name, std::string &value)

@@ -15,6 +15,16 @@ namespace qv {
 // false at the end of the stream with nothing read.
 bool readLogicalLine(FILE *stream, std::string &line, size_t limit = std::string::npos);
 
+// Where the lines of a stream are: the line ends read so far (0 before the
+// first read; the caller keeps it from one read to the next) and the number,
+// from 1, of the physical line the last logical line began on.
+struct LinePosition {
+    long lineEnds = 0;
+    long first = 0;
+};
+// The same, with the line's position.
+bool readLogicalLine(FILE *stream, std::string &line, size_t limit, LinePosition &position);
+
 // qvSGetNameValueN without size limits: same splitting, same result codes.
 int splitNameValue(std::string_view line, std::string &name, std::string &value);
 

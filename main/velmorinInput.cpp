@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "base/qvBase.h"
+#include "base/qvFilePosition.h"
 #include "main/velmorinTool.h"
 
 namespace {
@@ -37,6 +39,31 @@ void velmorinRequireReadable(const char *path, const char *what)
         return;
     }
     close(fd);
+}
+
+void velmorinRequireWaveName(const char *path)
+{
+    if (std::strcmp(path, "-") == 0) {
+        qvError(1, "velmorin: can't read wave file: -: the standard input is not read; name the file\n");
+    }
+}
+
+void velmorinRequireRows(const char *path, const char *what, long width, const VelmorinCond &settings)
+{
+    const int64_t values = qvGetFileSize(path, 0) / static_cast<int64_t>(sizeof(double));
+    if (width <= 0 || values < 0 || values % width == 0) return;
+    // The widest row of an analysis that fits: rows of other widths fit by
+    // chance far less often.
+    long fitting = 0;
+    for (long fftLength = 4; fftLength <= velmorinMaxFFTLength; fftLength *= 2) {
+        if (values % (fftLength / 2 + 1) == 0) fitting = fftLength / 2 + 1;
+    }
+    const std::string held = fitting > 0 ? "its rows hold " + std::to_string(fitting) + " values"
+                                         : "its " + std::to_string(values) + " values make no whole rows";
+    qvError(1,
+            "velmorin: can't read %s: %s: %s, where an analysis at %g Hz has rows of %ld; -f must be the sampling "
+            "frequency of the analysis\n",
+            what, path, held.c_str(), settings.samp_freq, width);
 }
 
 void velmorinRequireRegularFile(const char *path)

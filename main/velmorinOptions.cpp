@@ -1,6 +1,7 @@
 // The tool's options and the set-up of a run.
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
@@ -114,11 +115,27 @@ static_assert(std::size(optionTable) == 71);
 
 const char *const fileLabels[] = {"<input file>", "<output file>"};
 
+// Says that no FFT plug-in was found, where the search looked and how to
+// point it at another folder.
+void reportNoFFTPlugin()
+{
+    std::string folders;
+    for (int index = 0;; index++) {
+        char *folder = xqvGetPluginSearchDir(index);
+        if (folder == nullptr) break;
+        folders += std::string(folders.empty() ? "" : ", ") + folder;
+        _xqvFree(folder);
+    }
+    qvWarning("velmorin: no FFT plug-in found in %s; set QV_PLUGIN_PATH to the folder that holds them\n",
+              folders.c_str());
+}
+
 // "-fftplugin list": one line per FFT plug-in that loads, then the end of
 // the run.
 [[noreturn]] void listFFTPlugins()
 {
     char **list = xvelmorinGetFFTPluginList();
+    int listed = 0;
     for (int i = 0; list != nullptr && list[i] != nullptr; i++) {
         qvDebug(10, "main", "fft_plugin_list[%d] = %s\n", i, list[i]);
         qvPlugin plugin = qvLoadFFTPlugin(list[i]);
@@ -126,11 +143,29 @@ const char *const fileLabels[] = {"<input file>", "<output file>"};
             const char *description = qvGetPluginDescription(plugin);
             fprintf(qvGetStdout(), "%s : %s\n", qvGetPluginName(plugin), description != nullptr ? description : "");
             qvFreeFFTPlugin(plugin);
+            listed++;
         }
     }
     xvelmorinFreeFFTPluginList(list);
+    if (listed == 0) reportNoFFTPlugin();
     qvExit(0);
     exit(0);
+}
+
+// The setup file the user named must be read whole: one that does not open,
+// or holds a value its option cannot take, ends the run before any work
+// (the reader has named the file, the line and the text).
+void readInputSetup(qvOptions options)
+{
+    velmorinRequireRegularFile(toolFlags.iparam);
+    velmorinRequireReadable(toolFlags.iparam, "setup file");
+    qvMessage("Input Parameter File: %s\n", toolFlags.iparam);
+    const int read = qvReadSetup(toolFlags.iparam, options);
+    if (read == 0) qvError(1, "velmorin: can't read setup file: %s\n", toolFlags.iparam);
+    if (read != 1) {
+        qvExit(1);
+        exit(1);
+    }
 }
 
 // Loads the vector plug-in (-vecplugin, else the engine's default) as the
@@ -189,11 +224,7 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
 
     if (qvStrCaseCmp(cond.fft_plugin, "help") == 0 || qvStrCaseCmp(cond.fft_plugin, "list") == 0) listFFTPlugins();
 
-    if (toolFlags.iparam[0] != '\0') {
-        velmorinRequireRegularFile(toolFlags.iparam);
-        qvMessage("Input Parameter File: %s\n", toolFlags.iparam);
-        qvReadSetup(toolFlags.iparam, run->options);
-    }
+    if (toolFlags.iparam[0] != '\0') readInputSetup(run->options);
     velmorinCheckOptionValues(run->options);
 
     qvCheckNumFile(run->options);

@@ -43,12 +43,15 @@ double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
     return static_cast<double>(d.frames()) * s.f0shift / 1000.0;
 }
 
-// A vector from a binary (under -binf0) or text file; null when it cannot
-// be read.
-qvDVector readF0File(const char *path, const VelmorinRunSettings &s)
+// A vector from a binary (under -binf0) or text file; a file that does not
+// open, or holds no values, ends the run.
+qvDVector readF0File(const char *path, const VelmorinRunSettings &s, const char *what)
 {
     velmorinRequireRegularFile(path);
-    return s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
+    velmorinRequireReadable(path, what);
+    qvDVector values = s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
+    if (values == nullptr) qvError(1, "velmorin: can't read %s: %s: it holds no values\n", what, path);
+    return values;
 }
 
 // Every output appears whole or not at all; one that cannot be written
@@ -105,6 +108,7 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
         return;
     }
     if (s.syn_flag) return;
+    velmorinRequireWaveName(run.inputFile);
     velmorinRequireReadable(run.inputFile, "wave file");
     long bits = s.bits_per_sample;
     d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, 1.0));
@@ -264,26 +268,24 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
 {
     if (!velmorinNamed(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
     d.f0info.reset(xdvsalloc(3));
-    d.f0info->vector[0] = readF0File(s.f0file, s);
-    if (d.f0() == nullptr) qvError(1, "velmorin: can't read f0 file\n");
+    d.f0info->vector[0] = readF0File(s.f0file, s, "f0 file");
     velmorinCheckFinite(d.f0(), s.f0file);
     qvMessage("read F0 file: %s\n", s.f0file);
     if (velmorinNamed(s.f0infofile)) {
-        d.f0info->vector[1] = readF0File(s.f0infofile, s);
-        if (d.level() == nullptr) qvError(1, "velmorin: can't read F0 information file\n");
+        d.f0info->vector[1] = readF0File(s.f0infofile, s, "F0 information file");
         velmorinCheckFinite(d.level(), s.f0infofile);
         qvMessage("read F0 information file: %s\n", s.f0infofile);
     }
     if (velmorinNamed(s.tunedf0file)) {
-        d.f0info->vector[2] = readF0File(s.tunedf0file, s);
-        if (d.tuned() == nullptr) qvError(1, "velmorin: can't read Tuned-F0 file\n");
+        d.f0info->vector[2] = readF0File(s.tunedf0file, s, "Tuned-F0 file");
         velmorinCheckFinite(d.tuned(), s.tunedf0file);
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (velmorinNamed(s.vuvfile)) {
         velmorinRequireRegularFile(s.vuvfile);
+        velmorinRequireReadable(s.vuvfile, "V/UV file");
         d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
-        if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file\n");
+        if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file: %s: it holds no values\n", s.vuvfile);
         velmorinCheckFinite(d.vuv.get(), s.vuvfile);
         qvMessage("read V/UV file: %s\n", s.vuvfile);
     }
@@ -308,11 +310,10 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
     d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
     velmorinRequireRegularFile(s.apfile);
+    velmorinRequireReadable(s.apfile, "aperiodic energy file");
+    velmorinRequireRows(s.apfile, "aperiodic energy file", columns, s);
     d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));
-    if (d.ap == nullptr) {
-        std::fputs("velmorin: can't read aperiodic energy file\n", stderr);
-        qvExit(1);
-    }
+    if (d.ap == nullptr) qvError(1, "velmorin: can't read aperiodic energy file: %s\n", s.apfile);
     velmorinCheckFinite(d.ap.get(), s.apfile);
     qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
@@ -344,8 +345,12 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
     if (s.syn_flag) {
         // Rows as wide as the analysis made them under the same settings.
         const long fftLength = velmorinSpectrogramFFTLength(s);
-        if (fftLength > 0) d.sgram.reset(xdmreadfile(run.inputFile, fftLength / 2 + 1, s.swap_bin_file));
-        if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file\n");
+        velmorinRequireReadable(run.inputFile, "analysis file");
+        if (fftLength > 0) {
+            velmorinRequireRows(run.inputFile, "analysis file", fftLength / 2 + 1, s);
+            d.sgram.reset(xdmreadfile(run.inputFile, fftLength / 2 + 1, s.swap_bin_file));
+        }
+        if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file: %s\n", run.inputFile);
         velmorinCheckFinite(d.sgram.get(), run.inputFile);
         qvMessage("read spectrogram: %s\n", run.inputFile);
         if (velmorinNamed(s.apfile)) readAperiodicityFile(d, s);

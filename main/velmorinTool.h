@@ -197,6 +197,12 @@ bool velmorinIsVLFName(const char *name);
 void velmorinRequireRegularFile(const char *path);
 void velmorinRequireReadable(const char *path, const char *what);
 void velmorinRequireFrames(const char *what, long frames, long f0Frames, const char *path);
+// A wave input names a file: the standard input is not read.
+void velmorinRequireWaveName(const char *path);
+// A file of rows of `width` doubles (the row width an analysis makes at the
+// run's settings) must hold whole rows; otherwise the run ends, saying the
+// width the file's rows seem to have and that -f must be the analysis's.
+void velmorinRequireRows(const char *path, const char *what, long width, const VelmorinCond &settings);
 
 // Progress lines of the engine (types 1, 4, 16, 64); always goes on.
 qvBool mainProgressCallback(int type, void *arg, void *userData);

@@ -26,11 +26,6 @@ bool report(qvAudioFileCallbackFunc callback, qvDVector x, unsigned long type, l
     return callback == nullptr || callback(x, type, static_cast<intptr_t>(count), data) != 0;
 }
 
-bool isEmpty(const char *text)
-{
-    return text == nullptr || text[0] == '\0';
-}
-
 // The vector the samples are read into. Its array grows without ending the
 // process when memory runs short: the reader runs inside applications, and
 // a file may be long. Arrays come from the default vector plug-in's
@@ -92,18 +87,6 @@ long announcedSamples(const qvWaveInfo &info, const char *path)
     return bytes > 0 && samples <= bytes ? static_cast<long>(samples) : 0;
 }
 
-// The file opened for reading: by its own plug-in, else by the named one.
-qvPlugin openForReading(const char *path, const char *plugin_name, qvWaveInfo &info)
-{
-    const qvWaveInfo request = info;
-    qvPlugin handle = qvOpenFilePluginArg(nullptr, path, "r", 0, &info, nullptr, 0, nullptr, nullptr);
-    if (handle == nullptr && !isEmpty(plugin_name)) {
-        info = request;
-        handle = qvOpenFilePluginArg(plugin_name, path, "r", 0, &info, nullptr, 0, nullptr, nullptr);
-    }
-    return handle;
-}
-
 } // namespace
 
 qvDVector xdvreadaudiocb(const char *path, const char *plugin_name, double *samp_rate, long *samp_bit,
@@ -114,7 +97,7 @@ qvDVector xdvreadaudiocb(const char *path, const char *plugin_name, double *samp
     if (samp_rate != nullptr) info.samp_rate = *samp_rate;
     if (samp_bit != nullptr) info.samp_bit = static_cast<int>(*samp_bit);
     if (num_channel != nullptr) info.num_channel = static_cast<int>(*num_channel);
-    qvPlugin handle = openForReading(path, plugin_name, info);
+    qvPlugin handle = qvOpenFilePluginArgAuto(plugin_name, path, "r", 0, &info, nullptr, 0, nullptr, nullptr);
     if (handle == nullptr) return nullptr;
 
     const long announced = announcedSamples(info, path);
@@ -193,7 +176,7 @@ qvBool qvIsSupportedAudioFile(const char *path, const char *plugin_name)
 {
     qvWaveInfo info;
     qvInitWaveInfo(&info);
-    qvPlugin handle = openForReading(path, plugin_name, info);
+    qvPlugin handle = qvOpenFilePluginArgAuto(plugin_name, path, "r", 0, &info, nullptr, 0, nullptr, nullptr);
     if (handle == nullptr) return QV_FALSE;
     qvCloseFilePlugin(handle);
     return QV_TRUE;

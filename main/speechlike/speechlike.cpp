@@ -54,6 +54,9 @@ int main(int argc, char **argv)
         return 1;
     }
     qvRemoveTemporariesOnSignals();
+    // The WAV writer's messages (the file and the reason of a failure) go to
+    // standard error.
+    qvSetStdFiles(stdin, stdout, stderr);
     const double seconds = argc > 2 ? secondsOf(argv[2]) : 3.0;
     const long n = static_cast<long>(seconds * qvtest::speechRate);
     if (n < 1) {
@@ -68,9 +71,6 @@ int main(int argc, char **argv)
     for (long i = 0; i < n; i++) x->data[i] = peak > 0.0 ? 0.5 * speech.samples[i] / peak : 0.0;
     const long written = dvwriteaudio(x, argv[1], "output_wav", qvtest::speechRate, 16, 1, 1.0);
     xdvfree(x);
-    if (written != n) {
-        std::fprintf(stderr, "speechlike: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    // A file that could not be written was reported by the writer.
+    return written == n ? 0 : 1;
 }

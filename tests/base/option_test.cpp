@@ -595,6 +595,8 @@ TEST_F(OptionTest, SetupFileReadBackLeavesCommandLineValues)
     qvOptions reader = make({"-i", "99"});
     EXPECT_EQ(v.integer, 99);
     EXPECT_EQ(qvReadSetup(path.c_str(), reader), 1);
+    EXPECT_NE(err.text().find("unknown key unknown_key; the line is ignored\n"), std::string::npos) << err.text();
+    EXPECT_NE(err.text().find("unknown key double_unused; the line is ignored\n"), std::string::npos);
     EXPECT_EQ(v.flag, 0);
     EXPECT_STREQ(v.text, "a b #1 'q' C:\\dir\\");  // runs of blanks become one
     EXPECT_EQ(v.integer, 99);                    // named on the command line
@@ -614,10 +616,60 @@ TEST_F(OptionTest, SetupFileReadBackLeavesCommandLineValues)
     EXPECT_EQ(v.text, longText);
     unlink(path.c_str());
 
+    const std::string before = err.text();
     EXPECT_EQ(qvReadSetup(path.c_str(), longReader), 0);
     EXPECT_EQ(qvReadSetup("", longReader), 0);
     EXPECT_EQ(qvReadSetup(path.c_str(), nullptr), 0);
-    EXPECT_EQ(err.text(), "");  // a missing setup file is no warning
+    EXPECT_EQ(err.text(), before);  // a missing setup file is no warning
+}
+
+// Every line a reader cannot take is reported with the file as named, the
+// line it starts on (comments, blank lines and continued lines counted) and
+// the text as written; a wrong value leaves its option as it was.
+TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
+{
+    const std::string path = tempPath("mistakes.setup");
+    writeFile(path, "# settings\n"
+                    "\n"
+                    "int 11\n"
+                    "frame_shift 5\n"
+                    "double abc\n"
+                    "short 99999 # too large\n"
+                    "no_fast yes\n"
+                    "text a \\\n"
+                    "  continued\r\n"
+                    "long 12x\n"
+                    "float 1e99\n"
+                    "lone\n"
+                    "buffer " + std::string(200, 'b') + "\n"
+                    "long2 8\n");
+    qvOptions options = make({});
+    EXPECT_EQ(qvReadSetup(path.c_str(), options), -1);
+    const std::string where = "tool: " + path + ":";
+    const char *const expected[] = {
+        "4: unknown key frame_shift; the line is ignored",
+        "5: wrong value for double: abc",
+        "6: wrong value for short: 99999",
+        "7: wrong value for no_fast: yes",
+        "10: wrong value for long: 12x",
+        "11: wrong value for float: 1e99",
+        "12: unknown key lone; the line is ignored",
+    };
+    std::string lines;
+    for (const char *line : expected) lines += where + line + "\n";
+    lines += where + "13: wrong value for buffer: " + std::string(200, 'b') + "\n";
+    EXPECT_EQ(err.text(), lines);
+    // The good lines were taken, the wrong ones left the defaults.
+    EXPECT_EQ(v.integer, 11);
+    EXPECT_STREQ(v.text, "a continued");
+    EXPECT_EQ(v.long2, 8);
+    EXPECT_DOUBLE_EQ(v.doubleValue, 16000.0);
+    EXPECT_EQ(v.shortValue, -3);
+    EXPECT_EQ(v.flag, 1);
+    EXPECT_EQ(v.longValue, 4000000000L);
+    EXPECT_FLOAT_EQ(v.floatValue, 0.25f);
+    EXPECT_STREQ(v.buffer, "buf");
+    unlink(path.c_str());
 }
 
 TEST_F(OptionTest, SetupFileNamedBeforeOptionsIsReadByThem)

@@ -135,11 +135,16 @@ TEST(ToolConsole, SpeechlikeAnswersHelpAndRefusesOtherOptions)
         {{"out.wav", "1e9"}, "speechlike: the length must be a number of seconds above 0 and at most 3600: 1e9\n"},
         {{"out.wav", "two"}, "speechlike: the length must be a number of seconds above 0 and at most 3600: two\n"},
         {{"out.wav", "nan"}, "speechlike: the length must be a number of seconds above 0 and at most 3600: nan\n"},
+        // One line, with the reason.
+        {{"/nothere/x.wav", "0.1"}, "output_wav: /nothere/x.wav: cannot create the file: No such file or directory\n"},
     };
     for (const auto &c : refused) {
         const Outcome outcome = run(c.args);
         EXPECT_EQ(outcome.status, 1) << testing::PrintToString(c.args);
         EXPECT_EQ(outcome.err.rfind(c.message, 0), 0u) << outcome.err;
+        if (c.message.rfind("output_wav", 0) == 0) {
+            EXPECT_EQ(outcome.err, c.message);
+        }
     }
     std::vector<std::string> files;
     for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {

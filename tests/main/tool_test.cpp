@@ -86,7 +86,9 @@ TEST(ToolUsage, MessagesOfTheSetUp)
         {{"-bc", "-3", "in.wav", "out.wav"}, 1, "velmorin: benchmark counter must be 1 or more: -3\n"},
         {{"-vecplugin", "nosuch", "in.wav", "out.wav"}, 1, "velmorin: cannot load default plugin: nosuch\n"},
         {{"-fftplugin", "nosuch", "in.wav", "out.wav"}, 1, "Setting FFT plugin error: nosuch\n"},
-        {{"-iparam", "missing.setup", "in.wav", "out.wav"}, 1, "Input Parameter File: missing.setup\n"},
+        {{"-iparam", "missing.setup", "in.wav", "out.wav"},
+         1,
+         "velmorin: can't read setup file: missing.setup: No such file or directory\n"},
         {{"in.wav", "out.wav"}, 1, noInput},
     };
     for (const auto &c : cases) {
@@ -116,6 +118,19 @@ TEST(ToolPlugins, FFTPluginListAndSelection)
 // Plug-in libraries are opened only when their kind is needed: an ordinary
 // run, whose files the linked-in WAV plug-ins read and write, opens none of
 // the search path's; listing the FFT plug-ins does.
+// Without a plug-in in reach, the list says where it looked and how to
+// point the tool elsewhere.
+TEST(ToolPlugins, EmptyFFTPluginListSaysWhereItLooked)
+{
+    ScratchDir dir;
+    const Outcome outcome = runTool(dir, {"-fftplugin", "list"}, {{"QV_PLUGIN_PATH", dir.path()}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind("velmorin: no FFT plug-in found in ", 0), 0u) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, ", " + dir.path() + "; set QV_PLUGIN_PATH to the folder that holds them\n"))
+        << outcome.err;
+}
+
 TEST(ToolPlugins, OrdinaryRunOpensNoPluginLibrary)
 {
     ScratchDir dir;
@@ -205,6 +220,83 @@ TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
     // What one run writes, the next reads back unchanged.
     runTool(dir, {"-iparam", "out.setup", "-oparam", "again.setup", "a.wav", "b.txt"});
     EXPECT_EQ(fileText(dir / "again.setup"), fileText(dir / "out.setup"));
+}
+
+// A setup file the user names is read whole before any work: one that does
+// not open or holds a value that cannot be taken ends the run with the file,
+// the line and the text; a line of an unknown key is a warning.
+TEST(ToolSetupFiles, MistakesNameTheFileTheLineAndTheText)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 150.0, 0.2);
+    const struct {
+        const char *text;
+        int status;
+        const char *message;
+    } cases[] = {
+        {"shift 5\nframe_shift 5\n", 0, "velmorin: in.setup:2: unknown key frame_shift; the line is ignored\n"},
+        {"# rate\nsamp_freq abc\n", 1, "velmorin: in.setup:2: wrong value for samp_freq: abc\n"},
+        {"fft_length 1024x\n", 1, "velmorin: in.setup:1: wrong value for fft_length: 1024x\n"},
+        {"zero_phase yes\n", 1, "velmorin: in.setup:1: wrong value for zero_phase: yes\n"},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(dir / "in.setup") << c.text;
+        const Outcome outcome = runTool(dir, {"-q", "-iparam", "in.setup", "-src", "in.wav", "f0.txt"});
+        EXPECT_EQ(outcome.status, c.status) << c.text << outcome.err;
+        EXPECT_TRUE(contains(outcome.err, c.message)) << c.text << outcome.err;
+        // A refused file ends the run before the input is read.
+        EXPECT_EQ(contains(outcome.err, "read wave"), c.status == 0) << c.text << outcome.err;
+    }
+    for (const char *name : {"nothere.setup", "."}) {
+        const Outcome outcome = runTool(dir, {"-q", "-iparam", name, "in.wav", "out.wav"});
+        EXPECT_EQ(outcome.status, 1) << name;
+        EXPECT_EQ(outcome.err.find("read wave"), std::string::npos) << outcome.err;
+    }
+}
+
+// An input that cannot be read ends the run with one line that names the
+// file and the reason.
+TEST(ToolInputs, UnreadableInputsNameTheFileAndTheReason)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 150.0, 0.2);
+    ASSERT_EQ(runTool(dir, {"-q", "-ana", "-shift", "5", "-apfile", "ap.raw", "in.wav", "s.sgram"}).status, 0);
+    ASSERT_EQ(runTool(dir, {"-q", "-src", "-shift", "5", "in.wav", "f0.txt"}).status, 0);
+    std::ofstream(dir / "short.wav") << fileText(dir / "in.wav").substr(0, 30);
+    const std::string sgram = dir / "s.sgram";
+    const std::vector<std::string> syn = {"-q", "-syn", "-shift", "5", "-f0file", "f0.txt"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), syn.begin(), syn.end());
+        return args;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-q", "-ana", "-f0file", "nothere.f0", "in.wav", "s2.sgram"},
+         "velmorin: can't read f0 file: nothere.f0: No such file or directory\n"},
+        {with({"-apfile", "nothere.ap", "s.sgram", "o.wav"}),
+         "velmorin: can't read aperiodic energy file: nothere.ap: No such file or directory\n"},
+        {with({"-apfile", "ap.raw", "nothere.sgram", "o.wav"}),
+         "velmorin: can't read analysis file: " + dir / "nothere.sgram" + ": No such file or directory\n"},
+        {with({"-f", "44100", "-apfile", "ap.raw", "s.sgram", "o.wav"}),
+         "velmorin: can't read analysis file: " + sgram +
+             ": its rows hold 513 values, where an analysis at 44100 Hz has rows of 2049; -f must be the sampling "
+             "frequency of the analysis\n"},
+        {{"-q", "short.wav", "o.wav"}, "input_wav: " + dir / "short.wav" + ": no format chunk\n"},
+        {{"-q", "-", "o.wav"}, "velmorin: can't read wave file: -: the standard input is not read; name the file\n"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = runTool(dir, c.args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(c.args);
+        const size_t at = outcome.err.find(c.message);
+        EXPECT_NE(at, std::string::npos) << testing::PrintToString(c.args) << "\n" << outcome.err;
+        // Said once, and by no lower reader before.
+        EXPECT_EQ(outcome.err.find(c.message, at + 1), std::string::npos) << outcome.err;
+        EXPECT_FALSE(contains(outcome.err, "Can't open file")) << outcome.err;
+        EXPECT_FALSE(contains(outcome.err, "Wrong data format")) << outcome.err;
+    }
+    EXPECT_EQ(runTool(dir, with({"-apfile", "ap.raw", "s.sgram", "o.wav"})).status, 0);
 }
 
 } // namespace
