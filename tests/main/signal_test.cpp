@@ -58,9 +58,16 @@ bool isTemporaryOf(const std::string &path, const std::string &target)
 }
 
 // Runs a program in the folder, stopped by the system at each of its calls
-// (on its first thread) until it has just created a temporary of the target;
-// there it is sent the signal and let go. The program's status, or -1 when
-// it never made one.
+// (on its first thread) until it has created a temporary of the target and
+// let the held signals through again, the temporary entered in the list
+// that the signal handler reads; there it is sent the signal and let go.
+// The program's status, or -1 when it never made one.
+//
+// The signal goes in only then: a signal that came while the first thread
+// still held it would go to another thread of the program, whose handler
+// waits a bounded while for the temporary being made, and the first
+// thread, stopped here until it is let go, might not make it in that
+// while on a busy machine.
 int signalledWhileWriting(const ScratchDir &dir, const char *program, const std::vector<std::string> &args,
                           const std::string &target, int signal)
 {
@@ -83,8 +90,12 @@ int signalledWhileWriting(const ScratchDir &dir, const char *program, const std:
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
-    bool creating = false; // the call under way makes a new file of the target's temporary name
-    int pass = 0;          // a signal of the program's own, passed on
+    // The call under way is the one awaited: first the one that makes a new
+    // file of the target's temporary name, then the one that lets the held
+    // signals through again.
+    bool awaited = false;
+    bool created = false; // the temporary exists; the signals are still held
+    int pass = 0;         // a signal of the program's own, passed on
     for (;;) {
         if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass) != 0 || waitpid(pid, &status, 0) != pid) return -1;
         if (WIFEXITED(status) || WIFSIGNALED(status)) return -1;
@@ -95,12 +106,16 @@ int signalledWhileWriting(const ScratchDir &dir, const char *program, const std:
         }
         __ptrace_syscall_info call{};
         if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) return -1;
-        if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        if (call.op == PTRACE_SYSCALL_INFO_ENTRY && created) {
+            awaited = call.entry.nr == SYS_rt_sigprocmask;
+        } else if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
             const auto &arguments = call.entry.args;
-            creating = call.entry.nr == SYS_openat && (arguments[2] & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
-                       isTemporaryOf(childText(pid, arguments[1]), target);
-        } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && creating && !call.exit.is_error) {
+            awaited = call.entry.nr == SYS_openat && (arguments[2] & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
+                      isTemporaryOf(childText(pid, arguments[1]), target);
+        } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && awaited && created) {
             break;
+        } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && awaited && !call.exit.is_error) {
+            created = true;
         }
     }
     kill(pid, signal);
