@@ -37,13 +37,19 @@ bool namesStandardStream(const char *path)
 // leads nowhere is replaced itself).
 std::string resolvedTarget(const char *path)
 {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     char *real = realpath(path, nullptr);
     if (real == nullptr) return path;
     std::string target = real;
     std::free(real);
     return target;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A name for the temporary next to the target: hidden, and short enough for
@@ -87,6 +93,22 @@ private:
 
 namespace qv {
 
+int whyUnwritable(const char *path)
+{
+    if (path == nullptr || path[0] == '\0') return EINVAL;
+    const std::string target = resolvedTarget(path);
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return EISDIR;
+        if (access(target.c_str(), W_OK) != 0) return errno;
+        if (!S_ISREG(info.st_mode)) return 0;
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    return access(folderOf(target).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 void AtomicFile::forgetTemporary()
 {
     temporaries::release(slot_);
@@ -112,13 +134,13 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
         direct_ = standard_ = true;
         return true;
     }
-    target_ = resolvedTarget(path);
-    struct stat info{};
-    const bool exists = stat(target_.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
-        fail(EISDIR);
+    if (const int why = whyUnwritable(path)) {
+        fail(why);
         return false;
     }
+    target_ = resolvedTarget(path);
+    struct stat info {};
+    const bool exists = stat(target_.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
         stream_ = std::fopen(target_.c_str(), "wb");
         if (stream_ == nullptr) fail(errno);

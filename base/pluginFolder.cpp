@@ -39,7 +39,7 @@ void warnOnce(const char *format, const std::string &item)
 // Why a file or folder may not be loaded from, or null when it may.
 const char *distrust(const std::string &path)
 {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return "cannot be examined";
     if (info.st_uid != geteuid() && info.st_uid != 0) return "is owned by another user";
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "is writable by group or others";
@@ -50,6 +50,36 @@ std::string folderOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a real folder may not be loaded from, or null when it may: the rule of
+// distrust for the folder itself, and for every folder above it, since
+// whoever can rename a folder on the way can put another in its place. Above
+// it, a folder others can write to is safe only with the sticky bit (there
+// an entry is renamed only by its owner or the folder's, the caller or root).
+// The folder at fault goes to culprit.
+const char *distrustFolder(const std::string &folder, std::string *culprit)
+{
+    *culprit = folder;
+    if (const char *reason = distrust(folder)) return reason;
+    for (std::string above = folder; above != "/";) {
+        above = folderOf(above);
+        *culprit = above;
+        struct stat info {};
+        if (stat(above.c_str(), &info) != 0) return "cannot be examined";
+        if (info.st_uid != geteuid() && info.st_uid != 0) return "is owned by another user";
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) {
+            return "is writable by group or others";
+        }
+    }
+    return nullptr;
+}
+
+// The reason of distrustFolder as a debug line's end: "<reason>", or "is
+// inside <folder above>, which <reason>".
+std::string folderReason(const std::string &folder, const char *reason, const std::string &culprit)
+{
+    return culprit == folder ? reason : "is inside " + culprit + ", which " + reason;
 }
 
 // The path's components, last first, to be taken from the back.
@@ -88,7 +118,7 @@ std::optional<std::string> resolvedTrusted(const std::string &path, const char *
             continue;
         }
         const std::string next = real + "/" + component;
-        struct stat info{};
+        struct stat info {};
         if (lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             real = next;
             continue;
@@ -97,9 +127,11 @@ std::optional<std::string> resolvedTrusted(const std::string &path, const char *
             qvDebug(10, caller, "plug-in %s skipped: %s leads through too many links\n", what, path.c_str());
             return std::nullopt;
         }
-        if (const char *reason = distrust(real.empty() ? "/" : real)) {
+        const std::string folder = real.empty() ? "/" : real;
+        std::string culprit;
+        if (const char *reason = distrustFolder(folder, &culprit)) {
             qvDebug(10, caller, "plug-in %s skipped: %s leads through the link %s, whose folder %s\n", what,
-                    path.c_str(), next.c_str(), reason);
+                    path.c_str(), next.c_str(), folderReason(folder, reason, culprit).c_str());
             return std::nullopt;
         }
         char target[PATH_MAX];
@@ -112,11 +144,21 @@ std::optional<std::string> resolvedTrusted(const std::string &path, const char *
     return real.empty() ? "/" : real;
 }
 
-bool trusted(const std::string &path, const char *what)
+bool trustedFile(const std::string &path)
 {
     const char *reason = distrust(path);
     if (reason == nullptr) return true;
-    qvDebug(10, caller, "plug-in %s skipped: %s %s\n", what, path.c_str(), reason);
+    qvDebug(10, caller, "plug-in file skipped: %s %s\n", path.c_str(), reason);
+    return false;
+}
+
+bool trustedFolder(const std::string &folder)
+{
+    std::string culprit;
+    const char *reason = distrustFolder(folder, &culprit);
+    if (reason == nullptr) return true;
+    qvDebug(10, caller, "plug-in folder skipped: %s %s\n", folder.c_str(),
+            folderReason(folder, reason, culprit).c_str());
     return false;
 }
 
@@ -142,13 +184,13 @@ std::optional<std::string> searchFolder(const std::string &item)
 bool trustedPluginFolder(const std::string &folder)
 {
     const std::optional<std::string> real = resolvedTrusted(folder, "folder");
-    return real && trusted(*real, "folder");
+    return real && trustedFolder(*real);
 }
 
 bool trustedPluginFile(const std::string &path)
 {
     const std::optional<std::string> real = resolvedTrusted(path, "file");
-    return real && trusted(folderOf(*real), "folder") && trusted(*real, "file");
+    return real && trustedFolder(folderOf(*real)) && trustedFile(*real);
 }
 
 } // namespace qv::plugin

@@ -14,11 +14,14 @@ namespace qv::plugin {
 std::optional<std::string> searchFolder(const std::string &item);
 
 // True when the file (and the folder holding it) may be loaded from: owned
-// by the caller or root, and writable by neither its group nor others.
-// Symbolic links are followed, and the rule holds for what they lead to:
-// the real file and its real folder, and the folder of every link on the
-// way (a link in a trusted folder that leads into a folder others can write
-// to is refused). Anything else is skipped with a debug line.
+// by the caller or root, and writable by neither its group nor others; and
+// so is every folder above, except that one of them may be writable by
+// others when it has the sticky bit (as /tmp has), since no one else can
+// then rename what the caller or root owns in it. Symbolic links are
+// followed, and the rule holds for what they lead to: the real file and its
+// real folder, and the folder of every link on the way (a link in a trusted
+// folder that leads into a folder others can write to is refused). Anything
+// else is skipped with a debug line.
 bool trustedPluginFile(const std::string &path);
 // The same rule for a folder searched for plug-ins.
 bool trustedPluginFolder(const std::string &folder);

@@ -9,7 +9,8 @@
 // when every step and every earlier write succeeded. A failed commit, or an
 // object destroyed without a commit, removes the temporary and leaves the
 // target as it was. A target that is a symbolic link is replaced behind the
-// link.
+// link. A file that cannot be written is refused before anything is made
+// (see whyUnwritable), a write-protected one included.
 //
 // Where renaming means nothing the target is written directly: a character
 // or block device, a FIFO or a socket, and the names "-" and "stdout" (the
@@ -27,6 +28,16 @@
 
 namespace qv {
 
+// Why an atomic file cannot take the path, as a system error number; 0 when
+// it can. An existing file must be writable by the caller and, when it is a
+// regular file, not write-protected: a file without any write permission is
+// refused as the shell refuses it, also for a user whom permissions do not
+// bind (EACCES). A folder is EISDIR. A regular or new file also needs the
+// folder of the file that will take its place (behind a link) to be
+// writable, since the temporary is made there. Devices, FIFOs and sockets,
+// written directly, need only their own permission.
+int whyUnwritable(const char *path);
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -36,7 +47,8 @@ public:
 
     // Opens path for writing ("wb"). standardStream stands for "-" and
     // "stdout"; with null those are names like any other. False, with the
-    // reason in error(), when nothing can be written.
+    // reason in error(), when nothing can be written (whyUnwritable's
+    // answer, or the failure to make the temporary).
     bool open(const char *path, FILE *standardStream);
     // The stream to write to; null when not open.
     FILE *stream() const { return stream_; }

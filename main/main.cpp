@@ -1,14 +1,10 @@
-// The velmorin program: the library's standard streams and the signals that
-// concern its output files, then the tool.
-#include <cstdio>
-
-#include "base/qvAtomicFile.h"
-#include "base/qvBase.h"
+// The velmorin program: the start every program of the project makes, then
+// the tool.
+#include "base/qvProgram.h"
 #include "main/velmorinTool.h"
 
 int main(int argc, char **argv)
 {
-    qvSetStdFiles(stdin, stdout, stderr);
-    qvRemoveTemporariesOnSignals();
+    qvStartProgram();
     return velmorinMain(argc, argv);
 }

@@ -8,22 +8,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
 
 namespace {
 
-// A file the run writes, the words its messages begin with, and the one
-// input it may replace: the setup file that -iparam read whole at the start
-// may be written back.
+// A file the run writes, the words its messages begin with, the option that
+// names it, and the one input it may replace: the setup file that -iparam
+// read whole at the start may be written back.
 struct RunFile {
     const char *path;
     const char *message;
+    const char *option;
     const char *rewrites = nullptr;
 };
+
+constexpr const char *outputArgument = "the output file";
 
 bool firstGeneration(const VelmorinCond &s)
 {
@@ -47,28 +52,30 @@ std::vector<RunFile> outputsOf(const VelmorinCond &s, const VelmorinToolRun &run
     // -src writes the F0 files of an F0 analysis, which needs a wave.
     const bool analysesWave = !inputVLF && !s.syn_flag;
     if (s.src_flag && analysesWave) {
-        outputs.push_back({run.outputFile, "velmorin: can't write F0 file: "});
+        outputs.push_back({run.outputFile, "velmorin: can't write F0 file: ", outputArgument});
         if (velmorinNamed(s.f0infofile)) {
-            outputs.push_back({s.f0infofile, "velmorin: can't write F0 information file: "});
+            outputs.push_back({s.f0infofile, "velmorin: can't write F0 information file: ", "-f0infofile"});
         }
         // The first generation has neither tuned F0 nor voicing.
         if (!firstGeneration(s) && velmorinNamed(s.tunedf0file)) {
-            outputs.push_back({s.tunedf0file, "velmorin: can't write Tuned-F0 file: "});
+            outputs.push_back({s.tunedf0file, "velmorin: can't write Tuned-F0 file: ", "-tunedf0file"});
         }
         if (!firstGeneration(s) && velmorinNamed(s.vuvfile)) {
-            outputs.push_back({s.vuvfile, "velmorin: can't write V/UV file: "});
+            outputs.push_back({s.vuvfile, "velmorin: can't write V/UV file: ", "-vuvfile"});
         }
     }
     if (outputVLF) {
-        outputs.push_back({run.outputFile, "velmorin: cannot open VLF file: "});
+        outputs.push_back({run.outputFile, "velmorin: cannot open VLF file: ", outputArgument});
     } else if (s.ana_flag) {
-        outputs.push_back({run.outputFile, "velmorin: can't write analysis file: "});
-        if (velmorinNamed(s.apfile)) outputs.push_back({s.apfile, "velmorin: can't write aperiodic energy file: "});
+        outputs.push_back({run.outputFile, "velmorin: can't write analysis file: ", outputArgument});
+        if (velmorinNamed(s.apfile)) {
+            outputs.push_back({s.apfile, "velmorin: can't write aperiodic energy file: ", "-apfile"});
+        }
     } else if (writesWave(s, run)) {
-        outputs.push_back({run.outputFile, "velmorin: can't write wave file: "});
+        outputs.push_back({run.outputFile, "velmorin: can't write wave file: ", outputArgument});
     }
     if (toolFlags.oparam[0] != '\0') {
-        outputs.push_back({toolFlags.oparam, "velmorin: can't write setup file: ", toolFlags.iparam});
+        outputs.push_back({toolFlags.oparam, "velmorin: can't write setup file: ", "-oparam", toolFlags.iparam});
     }
     return outputs;
 }
@@ -96,28 +103,6 @@ bool standardStream(const char *path)
     return base == "-" || base == "stdout";
 }
 
-// Why the file cannot be written, as an error number; 0 when it can. A
-// new file goes to a temporary in the target's folder that then takes the
-// name; a write-protected file is refused as the shell refuses it, also
-// for a user whom permissions do not bind.
-int whyUnwritable(const char *path, const struct stat *existing)
-{
-    if (existing != nullptr) {
-        if (S_ISDIR(existing->st_mode)) return EISDIR;
-        if (access(path, W_OK) != 0) return errno;
-        // Devices and FIFOs are written directly.
-        if (!S_ISREG(existing->st_mode)) return 0;
-        if ((existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-    }
-    std::error_code error;
-    // A link is replaced behind it, in the folder of the file it leads to.
-    std::filesystem::path target = existing != nullptr ? std::filesystem::canonical(path, error) : path;
-    if (error) target = path;
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
-
 [[noreturn]] void refuse(const RunFile &output, const std::string &why)
 {
     qvError(1, "%s%s: %s\n", output.message, output.path, why.c_str());
@@ -129,8 +114,7 @@ void checkWritable(const RunFile &output, const std::vector<const char *> &input
     if (standardStream(output.path)) return;
     struct stat existing {};
     const bool exists = stat(output.path, &existing) == 0;
-    if (!exists && errno != ENOENT) refuse(output, std::strerror(errno));
-    if (const int why = whyUnwritable(output.path, exists ? &existing : nullptr)) refuse(output, std::strerror(why));
+    if (const int why = qv::whyUnwritable(output.path)) refuse(output, std::strerror(why));
     if (!exists || !S_ISREG(existing.st_mode)) return;
     // The same file under any name or link.
     for (const char *input : inputs) {
@@ -138,6 +122,50 @@ void checkWritable(const RunFile &output, const std::vector<const char *> &input
         struct stat read {};
         if (stat(input, &read) == 0 && read.st_dev == existing.st_dev && read.st_ino == existing.st_ino) {
             refuse(output, std::string("it is the input file ") + input);
+        }
+    }
+}
+
+// What tells whether two outputs are one file: the device and inode of an
+// existing file, else the real path of its folder and its name (the file
+// the atomic file will make there). Nothing for the standard output and
+// for devices, which take what is written to them.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string newName;
+
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const char *path)
+{
+    if (standardStream(path)) return std::nullopt;
+    struct stat existing {};
+    if (stat(path, &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) return std::nullopt;
+        return FileIdentity{existing.st_dev, existing.st_ino, ""};
+    }
+    std::error_code error;
+    const std::filesystem::path name(path);
+    const std::filesystem::path folder =
+        std::filesystem::canonical(name.has_parent_path() ? name.parent_path() : std::filesystem::path("."), error);
+    if (error) return std::nullopt;
+    return FileIdentity{0, 0, (folder / name.filename()).string()};
+}
+
+// Refuses an output that is the same file as one listed before it: one of
+// the two would be lost.
+void checkDistinct(const std::vector<RunFile> &outputs, size_t index)
+{
+    const RunFile &output = outputs[index];
+    const std::optional<FileIdentity> identity = identityOf(output.path);
+    if (!identity) return;
+    for (size_t earlier = 0; earlier < index; earlier++) {
+        // The one output argument is the file of whichever stage ends the run.
+        if (outputs[earlier].path == output.path) continue;
+        if (identityOf(outputs[earlier].path) == identity) {
+            refuse(output, std::string(output.option) + " and " + outputs[earlier].option + " name the same file");
         }
     }
 }
@@ -161,7 +189,10 @@ void velmorinCheckOutputs(const VelmorinToolRun &run)
 {
     const std::vector<RunFile> outputs = outputsOf(cond, run);
     const std::vector<const char *> inputs = inputsOf(cond, run, outputs);
-    for (const RunFile &output : outputs) checkWritable(output, inputs);
+    for (size_t i = 0; i < outputs.size(); i++) {
+        checkWritable(outputs[i], inputs);
+        checkDistinct(outputs, i);
+    }
     // The tool writes audio through the WAV writer unless told otherwise.
     if (writesWave(cond, run) && qvStrCaseCmp(cond.output_plugin, "output_wav") == 0 &&
         otherAudioSuffix(run.outputFile)) {

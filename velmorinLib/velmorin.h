@@ -205,6 +205,18 @@ void qvSetPrintFunc(void (*func)(const char *text));
    draw in an order that may change from run to run. Always true. */
 vzBool qvSRand(unsigned int seed);
 
+/* ---- Programs ---------------------------------------------------------- */
+
+/* For an application's main, called once before anything else: the
+   library's streams are the process's standard ones, and an interrupt, a
+   termination or a hang-up first removes the temporary files of the outputs
+   being written (every file the library writes appears whole or not at
+   all) and then ends the process by the same signal; a write past the
+   file-size limit fails like any failed write instead of ending the
+   process. A signal the process already ignores or handles keeps its
+   handling. 1 when every signal's handling could be set, else 0. */
+int velmorinStartProgram(void);
+
 /* ---- Engine object ------------------------------------------------------ */
 
 /* Fills config with the defaults of the engine id: 8000 Hz, shifts of

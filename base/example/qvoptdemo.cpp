@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "base/qvBase.h"
+#include "base/qvProgram.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const char *fileLabels[] = {"[input]"};
 
 int main(int argc, char **argv)
 {
-    qvSetStdFiles(stdin, stdout, stderr);
+    qvStartProgram();
     qvSetHelpMessage(&help, "show options, usage and setup files of the base library");
 
     qvOptions options = _qvGetOptions(argc, argv, static_cast<int>(std::size(optionTable)), optionTable,

@@ -1,4 +1,5 @@
 // cairo's PNG encoder feeding an atomic file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,10 +10,21 @@ namespace velmorinpicture {
 
 namespace {
 
+// Where the encoder's bytes go, and the system's reason when a write failed
+// (a full disk, a file-size limit), which the encoder's own status does not
+// carry.
+struct PngSink {
+    FILE *stream;
+    int error = 0;
+};
+
 cairo_status_t writeBytes(void *closure, const unsigned char *data, unsigned int length)
 {
-    return std::fwrite(data, 1, length, static_cast<FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                : CAIRO_STATUS_WRITE_ERROR;
+    auto *sink = static_cast<PngSink *>(closure);
+    errno = 0;
+    if (std::fwrite(data, 1, length, sink->stream) == length) return CAIRO_STATUS_SUCCESS;
+    if (sink->error == 0) sink->error = errno != 0 ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
 } // namespace
@@ -24,8 +36,12 @@ bool writePng(qvDrawSurface *surface, const std::string &path, std::string &erro
         error = std::string("cannot make the file: ") + std::strerror(file.error());
         return false;
     }
-    const cairo_status_t status =
-        cairo_surface_write_to_png_stream(qvDrawSurfaceCairo(surface), writeBytes, file.stream());
+    PngSink sink{file.stream()};
+    const cairo_status_t status = cairo_surface_write_to_png_stream(qvDrawSurfaceCairo(surface), writeBytes, &sink);
+    if (sink.error != 0) {
+        error = std::string("cannot write the file: ") + std::strerror(sink.error);
+        return false;
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
         error = std::string("cannot write the picture: ") + cairo_status_to_string(status);
         return false;

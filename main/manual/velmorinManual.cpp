@@ -1,14 +1,12 @@
 // Writes the velmorin tool's manual page to the standard output: the build
 // makes velmorin.1 with it, so the page always lists the options of the
 // table the tool parses.
-#include <cstdio>
-
-#include "base/qvBase.h"
+#include "base/qvProgram.h"
 #include "main/velmorinTool.h"
 
 int main()
 {
-    qvSetStdFiles(stdin, stdout, stderr);
+    qvStartProgram();
     velmorinPrintManual(
         "Analyses a speech file into an F0 track with voicing, a smoothed power spectrogram and aperiodicity, "
         "and synthesises speech from them into the output file, with pitch (\\-pc), frequency-axis (\\-fc), "

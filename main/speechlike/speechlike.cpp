@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/qvAtomicFile.h"
+#include "base/qvProgram.h"
 #include "matrix/matrix.h"
 #include "tests/support/speechLike.h"
 #include "vector/vector.h"
@@ -38,6 +38,7 @@ double secondsOf(const char *text)
 
 int main(int argc, char **argv)
 {
+    qvStartProgram();
     // A name beginning with "-" (other than "-" itself, the standard output)
     // is an option: help, or a mistake that must not become a file.
     for (int i = 1; i < argc; i++) {
@@ -53,10 +54,6 @@ int main(int argc, char **argv)
         std::fputs(usage, stderr);
         return 1;
     }
-    qvRemoveTemporariesOnSignals();
-    // The WAV writer's messages (the file and the reason of a failure) go to
-    // standard error.
-    qvSetStdFiles(stdin, stdout, stderr);
     const double seconds = argc > 2 ? secondsOf(argv[2]) : 3.0;
     const long n = static_cast<long>(seconds * qvtest::speechRate);
     if (n < 1) {

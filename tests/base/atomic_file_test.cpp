@@ -54,7 +54,7 @@ TEST(AtomicFile, CommitReplacesTheTargetAndKeepsItsPermissions)
     EXPECT_EQ(text(target), "old");
     EXPECT_TRUE(file.commit());
     EXPECT_EQ(text(target), "new content");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(dir), 1);
@@ -166,20 +166,35 @@ TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)
     EXPECT_EQ(text(dir / "-"), "dash");
 }
 
+// A write-protected file is refused as the shell refuses it, for any user
+// (the tests may run as one whom permissions do not bind), also behind a
+// link; whyUnwritable gives the same answer before anything is opened.
 TEST(AtomicFile, RefusesWhatCannotBeWritten)
 {
     ScratchDir dir;
+    std::ofstream(dir / "protected.txt") << "kept";
+    ASSERT_EQ(chmod((dir / "protected.txt").c_str(), 0444), 0);
+    fs::create_symlink("protected.txt", dir / "link.txt");
     const struct {
         std::string path;
         int error;
-    } cases[] = {{"", EINVAL}, {dir.path(), EISDIR}, {dir / "no/such/folder/out", ENOENT}};
+    } cases[] = {{"", EINVAL},
+                 {dir.path(), EISDIR},
+                 {dir / "no/such/folder/out", ENOENT},
+                 {dir / "protected.txt/out", ENOTDIR},
+                 {dir / "protected.txt", EACCES},
+                 {dir / "link.txt", EACCES}};
     for (const auto &c : cases) {
+        EXPECT_EQ(qv::whyUnwritable(c.path.c_str()), c.error) << c.path;
         qv::AtomicFile file;
         EXPECT_FALSE(file.open(c.path.c_str(), nullptr)) << c.path;
         EXPECT_EQ(file.error(), c.error) << c.path;
         EXPECT_EQ(file.stream(), nullptr);
     }
-    EXPECT_EQ(entries(dir), 0);
+    EXPECT_EQ(entries(dir), 2);
+    EXPECT_EQ(text(dir / "protected.txt"), "kept");
+    EXPECT_EQ(qv::whyUnwritable((dir / "new.txt").c_str()), 0);
+    EXPECT_EQ(qv::whyUnwritable("/dev/null"), 0);
 }
 
 } // namespace

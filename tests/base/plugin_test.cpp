@@ -257,10 +257,10 @@ TEST_F(PluginHost, InstanceModes)
     EXPECT_EQ(qvGetPluginNumInstance(one), 2);
     qvFreePlugin(one);
     qvFreePlugin(two);
-    EXPECT_EQ(events, (std::vector<std::string>{"good:init", "good:init_instance", "good:free_instance",
-                                                "good:init_instance", "good:free_instance", "multi:init",
-                                                "multi:init_instance", "multi:init_instance",
-                                                "multi:free_instance", "multi:free_instance"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"good:init", "good:init_instance", "good:free_instance", "good:init_instance",
+                                        "good:free_instance", "multi:init", "multi:init_instance",
+                                        "multi:init_instance", "multi:free_instance", "multi:free_instance"}));
     EXPECT_EQ(qvInstantiatePlugin("initfail"), nullptr);
     EXPECT_EQ(qvInstantiatePlugin("missing"), nullptr);
 }
@@ -307,11 +307,16 @@ TEST(PluginType, VersionedAndBareTypes)
         qvBool match;
     };
     const Case cases[] = {
-        {"input 1.3", "input 1.3", QV_TRUE}, {"input 1.3", "input", QV_TRUE},
-        {"input 1.3", "input 1.2", QV_FALSE}, {"input 1.3", "output 1.3", QV_FALSE},
-        {"input", "input", QV_TRUE},          {"input", "input 1.3", QV_FALSE},
-        {"vector 1.1", "vector 1.2", QV_FALSE}, {"input 1.3", "input 1", QV_FALSE},
-        {"input 1", "input 1", QV_FALSE},     {nullptr, "input", QV_FALSE},
+        {"input 1.3", "input 1.3", QV_TRUE},
+        {"input 1.3", "input", QV_TRUE},
+        {"input 1.3", "input 1.2", QV_FALSE},
+        {"input 1.3", "output 1.3", QV_FALSE},
+        {"input", "input", QV_TRUE},
+        {"input", "input 1.3", QV_FALSE},
+        {"vector 1.1", "vector 1.2", QV_FALSE},
+        {"input 1.3", "input 1", QV_FALSE},
+        {"input 1", "input 1", QV_FALSE},
+        {nullptr, "input", QV_FALSE},
         {"input 1.3", nullptr, QV_FALSE},
     };
     for (const Case &c : cases) {
@@ -344,7 +349,8 @@ TEST_F(PluginHost, SharedBufferDataCallbackAndLock)
     EXPECT_EQ(qvCallPluginHostCallback(plugin, 1, 2), 0);
     int seen = 0;
     qvSetPluginHostCallback(
-        plugin, [](void *, intptr_t a, intptr_t b, void *data) -> intptr_t {
+        plugin,
+        [](void *, intptr_t a, intptr_t b, void *data) -> intptr_t {
             *static_cast<int *>(data) += 1;
             return a * 10 + b;
         },
@@ -369,10 +375,10 @@ int linkedInit(const char *)
     return 1;
 }
 
-qvPluginRec linkedA = {nullptr, nullptr, "FFT 1.2", "linkedA", 1000, 3, 0, linkedInit, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-qvPluginRec linkedB = {nullptr, nullptr, "FFT 1.2", "linkedB", 1000, 1, 0, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+qvPluginRec linkedA = {nullptr, nullptr, "FFT 1.2", "linkedA", 1000,    3,       0,      linkedInit,
+                       nullptr, nullptr, nullptr,   nullptr,   nullptr, nullptr, nullptr};
+qvPluginRec linkedB = {nullptr, nullptr, "FFT 1.2", "linkedB", 1000,    1,       0,      nullptr,
+                       nullptr, nullptr, nullptr,   nullptr,   nullptr, nullptr, nullptr};
 
 qvPluginRec *uniqueOld(int *system_version, int *supported_version)
 {
@@ -402,7 +408,7 @@ TEST_F(PluginHost, LinkedInRecords)
     EXPECT_EQ(_qvRegisterPluginRec(&linkedA, "fftA", 1003, 1008), 0);
     EXPECT_EQ(_qvRegisterPluginRec(&linkedA, "fftA", 1003, 1007), 1);
     EXPECT_EQ(_qvRegisterPluginRec(&linkedA, "other", 1007, 1007), 0); // listed already
-    EXPECT_EQ(_qvAddPluginRec(&linkedB, "fftA.so"), 0);                 // the name is taken
+    EXPECT_EQ(_qvAddPluginRec(&linkedB, "fftA.so"), 0);                // the name is taken
     EXPECT_EQ(_qvAddPluginRec(&linkedB, "fftB"), 1);
     EXPECT_EQ(linkedA.host_data, nullptr); // only listed so far
     EXPECT_EQ(linkedInitCalls, 0);
@@ -579,8 +585,9 @@ int setOptions(void *, qvOptions options)
     return 1;
 }
 
-qvPluginRec withOptions = {nullptr, nullptr, "output 1.3", "withOptions", 1000, 0, 0, nullptr, nullptr,
-                           nullptr, nullptr, optionsInstance, optionsFreeInstance, getOptions, setOptions};
+qvPluginRec withOptions = {
+    nullptr, nullptr, "output 1.3",    "withOptions",       1000,       0,         0, nullptr, nullptr,
+    nullptr, nullptr, optionsInstance, optionsFreeInstance, getOptions, setOptions};
 
 int nullOptionsSeen = 0;
 
@@ -590,8 +597,9 @@ int setNullOptions(void *, qvOptions options)
     return 1;
 }
 
-qvPluginRec setOnly = {nullptr, nullptr, "output 1.3", "setOnly", 1000, 0, 0, nullptr, nullptr,
-                       nullptr, nullptr, optionsInstance, optionsFreeInstance, nullptr, setNullOptions};
+qvPluginRec setOnly = {
+    nullptr, nullptr,         "output 1.3",        "setOnly", 1000,          0, 0, nullptr, nullptr, nullptr,
+    nullptr, optionsInstance, optionsFreeInstance, nullptr,   setNullOptions};
 
 } // namespace
 
@@ -647,11 +655,11 @@ TEST_F(PluginHost, SkipsFoldersAndFilesOthersCanWrite)
         DebugCapture capture(10);
         EXPECT_EQ(qvLoadPlugin("planted"), nullptr);
         EXPECT_EQ(qvLoadPlugin("writable"), nullptr);
-        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in folder skipped: " + shared.path() +
-                                                       " is writable by group or others\n"))
+        EXPECT_TRUE(contains(DebugCapture::text(),
+                             "plug-in folder skipped: " + shared.path() + " is writable by group or others\n"))
             << DebugCapture::text();
-        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in file skipped: " + unsafeFile +
-                                                       " is writable by group or others\n"));
+        EXPECT_TRUE(contains(DebugCapture::text(),
+                             "plug-in file skipped: " + unsafeFile + " is writable by group or others\n"));
     }
     qvSearchPluginFileByIndex(-1);
     std::vector<std::string> found;
@@ -689,8 +697,8 @@ TEST_F(PluginHost, LinksAreJudgedByWhatTheyLeadTo)
         for (const char *name : {"intoShared", "throughShared", "viaFolder"}) {
             EXPECT_EQ(qvLoadPlugin(name), nullptr) << name;
         }
-        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in folder skipped: " + shared.path() +
-                                                       " is writable by group or others\n"))
+        EXPECT_TRUE(contains(DebugCapture::text(),
+                             "plug-in folder skipped: " + shared.path() + " is writable by group or others\n"))
             << DebugCapture::text();
         EXPECT_TRUE(contains(DebugCapture::text(), "plug-in file skipped: " + safe / "throughShared.so" +
                                                        " leads through the link " + shared / "hop.so" +
@@ -712,6 +720,40 @@ TEST_F(PluginHost, LinksAreJudgedByWhatTheyLeadTo)
     EXPECT_EQ(qvLoadPlugin("planted"), nullptr);
     EXPECT_FALSE(isLibraryLoaded(planted));
     qvSearchPluginFileByIndex(-1);
+}
+
+// Whoever can rename a folder above the plug-ins can put other ones in their
+// place: a folder inside one that others can write to is not searched, nor a
+// file in it loaded, unless that folder has the sticky bit (as /tmp has).
+TEST_F(PluginHost, FoldersAboveMustBeSafeToo)
+{
+    ScratchDir open;
+    fs::create_directory(open / "inner");
+    const std::string inner = open / "inner";
+    fs::permissions(inner, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    const std::string planted = inner + "/inside.so";
+    fs::copy_file(pluginPath("good"), planted);
+    fs::permissions(planted, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(open.path(), fs::perms::all);
+    qvSetPluginSearchPath(inner.c_str());
+    {
+        DebugCapture capture(10);
+        qvSearchPluginFileByIndex(-1);
+        EXPECT_EQ(qvLoadPlugin("inside"), nullptr);
+        EXPECT_TRUE(contains(DebugCapture::text(), "plug-in folder skipped: " + inner + " is inside " + open.path() +
+                                                       ", which is writable by group or others\n"))
+            << DebugCapture::text();
+    }
+    EXPECT_FALSE(isLibraryLoaded(planted));
+
+    fs::permissions(open.path(), fs::perms::sticky_bit, fs::perm_options::add);
+    qvSearchPluginFileByIndex(-1);
+    qvPlugin plugin = qvLoadPlugin("inside");
+    EXPECT_NE(plugin, nullptr);
+    qvFreePlugin(plugin);
+    qvSearchPluginFileByIndex(-1);
+    fs::permissions(open.path(), fs::perms::owner_all, fs::perm_options::replace);
 }
 
 // "~" is $HOME whatever the program's folder; relative items are ignored

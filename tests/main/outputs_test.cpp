@@ -1,10 +1,10 @@
 // The files a run will write are checked before any work: a run that cannot
 // write one, or would write over a file it reads, ends at once with status 1
 // and the message of that write, and changes nothing.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,17 +40,22 @@ protected:
         std::ofstream(dir / "kept.txt") << "an earlier file\n";
     }
 
-    // Runs the tool on the case; it must end within a second, before any
-    // stage, with status 1 and the message, leaving every file as it was.
+    // Runs the tool on the case; it must end before any stage, with status 1
+    // and the message, leaving every file as it was. Its processor time is
+    // limited to a fraction of what the analysis of the long input takes
+    // (a busy machine lengthens the wait, not the processor time), so a run
+    // that started its work is ended by the limit and has no status.
     void expectRefusedAtOnce(const std::vector<std::string> &args, const std::string &message)
     {
         SCOPED_TRACE(testing::PrintToString(args));
-        const auto start = std::chrono::steady_clock::now();
-        const Outcome outcome = runTool(dir, args);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Outcome outcome = runInChild(dir, {}, [&] {
+            const rlimit seconds{5, 5};
+            if (setrlimit(RLIMIT_CPU, &seconds) != 0) return 126;
+            execv(VELMORIN_PROGRAM, programArguments(args).data());
+            return 127;
+        });
         EXPECT_EQ(outcome.status, 1) << outcome.err;
         EXPECT_EQ(outcome.err, message);
-        EXPECT_LT(seconds, 1.0);
         EXPECT_EQ(fileText(dir / "in.wav"), original);
         EXPECT_EQ(fileText(dir / "kept.txt"), "an earlier file\n");
     }
@@ -132,6 +137,59 @@ TEST_F(RunOutputs, AnOutputThatIsTheInputIsRefused)
     };
     for (const auto &[args, message] : cases) expectRefusedAtOnce(args, message);
     EXPECT_EQ(fileText(dir / "f0.txt"), "120\n");
+}
+
+// Two files of a run that are one file, whatever their names, would lose
+// one of them: every pair of the outputs a run writes is refused, naming
+// both options.
+TEST_F(RunOutputs, TwoOutputsThatAreOneFileAreRefused)
+{
+    const auto sameFile = [](const std::string &kind, const std::string &path, const std::string &option,
+                             const std::string &earlier) {
+        return "velmorin: can't write " + kind + ": " + path + ": " + option + " and " + earlier +
+               " name the same file\n";
+    };
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-q", "-oparam", "o.wav", "in.wav", "o.wav"}, sameFile("setup file", "o.wav", "-oparam", "the output file")},
+        {{"-q", "-oparam", "o.vlf", "in.wav", "o.vlf"}, sameFile("setup file", "o.vlf", "-oparam", "the output file")},
+        {{"-q", "-ana", "-apfile", "o.sp", "in.wav", "o.sp"},
+         sameFile("aperiodic energy file", "o.sp", "-apfile", "the output file")},
+        {{"-q", "-ana", "-oparam", "o.sp", "in.wav", "o.sp"},
+         sameFile("setup file", "o.sp", "-oparam", "the output file")},
+        {{"-q", "-ana", "-apfile", "ap", "-oparam", "ap", "in.wav", "sg"},
+         sameFile("setup file", "ap", "-oparam", "-apfile")},
+    };
+    // The files of -src, in the order the run writes them after its F0 file.
+    const std::vector<std::pair<std::string, std::string>> sourceFiles = {{"-f0infofile", "F0 information file"},
+                                                                          {"-tunedf0file", "Tuned-F0 file"},
+                                                                          {"-vuvfile", "V/UV file"},
+                                                                          {"-oparam", "setup file"}};
+    for (size_t i = 0; i < sourceFiles.size(); i++) {
+        const auto &[option, kind] = sourceFiles[i];
+        cases.push_back(
+            {{"-q", "-src", option, "one", "in.wav", "one"}, sameFile(kind, "one", option, "the output file")});
+        for (size_t k = 0; k < i; k++) {
+            cases.push_back({{"-q", "-src", sourceFiles[k].first, "one", option, "one", "in.wav", "f0"},
+                             sameFile(kind, "one", option, sourceFiles[k].first)});
+        }
+    }
+    // Other names of one file: a path of its own, a symbolic and a hard link.
+    std::ofstream(dir / "old.wav") << "an earlier wave\n";
+    std::filesystem::create_symlink("old.wav", dir / "soft.wav");
+    std::filesystem::create_hard_link(dir / "old.wav", dir / "hard.wav");
+    for (const char *other : {"./o.wav", "folder/../o.wav"}) {
+        cases.push_back(
+            {{"-q", "-oparam", other, "in.wav", "o.wav"}, sameFile("setup file", other, "-oparam", "the output file")});
+    }
+    for (const char *other : {"soft.wav", "hard.wav"}) {
+        cases.push_back({{"-q", "-oparam", other, "in.wav", "old.wav"},
+                         sameFile("setup file", other, "-oparam", "the output file")});
+    }
+    for (const auto &[args, message] : cases) expectRefusedAtOnce(args, message);
+    for (const char *made : {"o.wav", "o.vlf", "o.sp", "ap", "sg", "one", "f0"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / made)) << made;
+    }
+    EXPECT_EQ(fileText(dir / "old.wav"), "an earlier wave\n");
 }
 
 // What the checks let through: new files, files that can be replaced,

@@ -2,15 +2,10 @@
 // hang-up that arrives while the output's temporary exists ends the program
 // by that signal and leaves no temporary; a write past a file-size limit
 // ends the run with the error of a failed write, not by the limit's signal.
-#include <fcntl.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,95 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/main/tool_test_util.h"
+#include "tests/support/programRuns.h"
 
 namespace {
 
 using namespace tooltest;
-
-std::set<std::string> names(const ScratchDir &dir)
-{
-    std::set<std::string> found;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
-        found.insert(entry.path().filename().string());
-    }
-    return found;
-}
-
-// The text at an address of a stopped child, up to its end or 4096 bytes.
-std::string childText(pid_t pid, unsigned long long address)
-{
-    std::string text;
-    while (text.size() < 4096) {
-        errno = 0;
-        const long word = ptrace(PTRACE_PEEKDATA, pid, address + text.size(), nullptr);
-        if (errno != 0) break;
-        char bytes[sizeof word];
-        std::memcpy(bytes, &word, sizeof word);
-        for (char byte : bytes) {
-            if (byte == '\0') return text;
-            text += byte;
-        }
-    }
-    return text;
-}
-
-// A temporary of the atomic file: ".<target>.<tag>.tmp".
-bool isTemporaryOf(const std::string &path, const std::string &target)
-{
-    const std::string base = path.substr(path.rfind('/') + 1);
-    return base.starts_with("." + target + ".") && base.ends_with(".tmp");
-}
-
-// Runs a program in the folder, stopped by the system at each of its calls
-// (on its first thread) until it has just created a temporary of the target;
-// there it is sent the signal and let go. The program's status, or -1 when
-// it never made one.
-int signalledWhileWriting(const ScratchDir &dir, const char *program, const std::vector<std::string> &args,
-                          const std::string &target, int signal)
-{
-    std::vector<char *> argv = {const_cast<char *>(program)};
-    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (chdir(dir.path().c_str()) != 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) _exit(126);
-        // As a shell starts a program in the foreground, whatever this
-        // process inherited (a background job ignores interrupts).
-        for (const int ending : {SIGINT, SIGTERM, SIGHUP}) std::signal(ending, SIG_DFL);
-        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
-        raise(SIGSTOP);
-        execv(program, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
-    bool creating = false; // the call under way makes a new file of the target's temporary name
-    int pass = 0;          // a signal of the program's own, passed on
-    for (;;) {
-        if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass) != 0 || waitpid(pid, &status, 0) != pid) return -1;
-        if (WIFEXITED(status) || WIFSIGNALED(status)) return -1;
-        pass = 0;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            if (WSTOPSIG(status) != SIGTRAP) pass = WSTOPSIG(status);
-            continue;
-        }
-        __ptrace_syscall_info call{};
-        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) return -1;
-        if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
-            const auto &arguments = call.entry.args;
-            creating = call.entry.nr == SYS_openat && (arguments[2] & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
-                       isTemporaryOf(childText(pid, arguments[1]), target);
-        } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && creating && !call.exit.is_error) {
-            break;
-        }
-    }
-    kill(pid, signal);
-    ptrace(PTRACE_DETACH, pid, nullptr, 0);
-    return waitpid(pid, &status, 0) == pid ? status : -1;
-}
+using qvtest::names;
+using qvtest::signalledWhileWriting;
 
 TEST(ToolSignals, KilledWhileWritingLeavesNoTemporary)
 {

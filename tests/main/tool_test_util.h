@@ -23,6 +23,7 @@
 #include "matrix/matrix.h"
 #include "tests/support/base_test_util.h"
 #include "tests/support/kolvex_test_util.h"
+#include "tests/support/programRuns.h"
 #include "tests/support/vowelWav.h"
 #include "vector/scalarmath.h"
 
@@ -97,27 +98,8 @@ inline Outcome runTool(const ScratchDir &dir, const std::vector<std::string> &ar
 inline Outcome runToolUnderFileLimit(const ScratchDir &dir, const std::vector<std::string> &args, rlim_t bytes,
                                      sighandler_t limitSignal = SIG_IGN)
 {
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(channel[0]);
-        if (chdir(dir.path().c_str()) != 0 || dup2(channel[1], 1) < 0 || dup2(channel[1], 2) < 0) _exit(126);
-        signal(SIGXFSZ, limitSignal);
-        const rlimit limit{bytes, bytes};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        execv(VELMORIN_PROGRAM, programArguments(args).data());
-        _exit(127);
-    }
-    close(channel[1]);
-    Outcome outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, size_t(n));
-    close(channel[0]);
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    return outcome;
+    const auto [status, text] = qvtest::runUnderFileLimit(dir, VELMORIN_PROGRAM, args, bytes, limitSignal);
+    return {status, "", text};
 }
 
 // Runs the program's runs one after another in one process whose random

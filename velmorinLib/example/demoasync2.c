@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     long pass;
     vzBool written;
 
+    velmorinStartProgram();
     if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
     if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 1)) return 1;
 

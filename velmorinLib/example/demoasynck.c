@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     vzBool analysed = 0, written = 0;
     long pass;
 
+    velmorinStartProgram();
     if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
     if (!demoAsyncStart(&run, DEMO_ENGINE_ID, argv[1], argv[2], 0)) return 1;
 

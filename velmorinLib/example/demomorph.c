@@ -113,6 +113,7 @@ int main(int argc, char **argv)
     VelmorinSpecgram specgram;
     vzBool written;
 
+    velmorinStartProgram();
     if (!demoArguments(argc, 3, "simple <input file A> <input file B> <output file>\n")) return 1;
     inputA = argv[1];
     inputB = argv[2];

@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     long size = 0;
     vzBool written;
 
+    velmorinStartProgram();
     if (!demoArguments(argc, 2, "demoread <input VLF file> <output file>\n")) return 1;
     input = argv[1];
     output = argv[2];

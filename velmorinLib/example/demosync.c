@@ -17,6 +17,7 @@ int main(int argc, char **argv)
     VelmorinSpecgram specgram;
     vzBool written;
 
+    velmorinStartProgram();
     if (!demoArguments(argc, 2, "simple <input file> <output file>\n")) return 1;
     velmorin = demoCreateEngine(DEMO_ENGINE_ID);
     if (velmorin == NULL) return 1;

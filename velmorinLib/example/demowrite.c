@@ -43,6 +43,7 @@ int main(int argc, char **argv)
     VelmorinFile *file;
     vzBool written = 0;
 
+    velmorinStartProgram();
     if (!demoArguments(argc, 2, "demowrite <input file> <output VLF file>\n")) return 1;
     input = argv[1];
     output = argv[2];

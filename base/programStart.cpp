@@ -1,0 +1,11 @@
+#include <cstdio>
+
+#include "base/qvAtomicFile.h"
+#include "base/qvDebug.h"
+#include "base/qvProgram.h"
+
+int qvStartProgram(void)
+{
+    qvSetStdFiles(stdin, stdout, stderr);
+    return qvRemoveTemporariesOnSignals();
+}

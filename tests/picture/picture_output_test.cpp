@@ -1,0 +1,87 @@
+// The picture program writes its file as every program of the project does:
+// a write past a file-size limit fails with a message and status 1, a run
+// ended by a signal while it writes leaves no temporary, and a
+// write-protected file is refused and kept.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/programRuns.h"
+#include "tests/support/vowelWav.h"
+
+namespace {
+
+using qvtest::names;
+
+// fontconfig keeps its caches for the life of the process, which a
+// sanitized program would report as leaks at its end.
+const std::vector<std::pair<std::string, std::string>> programEnvironment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PictureOutput : public testing::Test {
+protected:
+    void SetUp() override { testsupport::writeVowel(dir / "in.wav", 125.0, 0.3); }
+
+    ScratchDir dir;
+    const std::vector<std::string> args = {"-o", "out.png", "in.wav"};
+};
+
+// Under a shell's "ulimit -f" the limit's signal keeps its default action,
+// which would end the program at the first write past the limit, silently
+// and with the temporary left.
+TEST_F(PictureOutput, FileSizeLimitIsAFailedWrite)
+{
+    const auto [status, text] =
+        qvtest::runUnderFileLimit(dir, PICTURE_PROGRAM, args, 1024, SIG_DFL, programEnvironment);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("velmorinpicture: out.png: cannot write the file: " + std::string(std::strerror(EFBIG))),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(names(dir), std::set<std::string>{"in.wav"});
+}
+
+TEST_F(PictureOutput, KilledWhileWritingLeavesNoTemporary)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int status = qvtest::signalledWhileWriting(dir, PICTURE_PROGRAM, args, "out.png", signal);
+        ASSERT_NE(status, -1) << "no temporary was made";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(names(dir), std::set<std::string>{"in.wav"});
+    }
+}
+
+// Refused as the shell refuses it, for any user: the tests may run as one
+// whom permissions do not bind.
+TEST_F(PictureOutput, WriteProtectedFileIsRefusedAndKept)
+{
+    std::ofstream(dir / "out.png") << "an earlier picture";
+    ASSERT_EQ(chmod((dir / "out.png").c_str(), 0444), 0);
+    const auto [status, text] =
+        qvtest::runUnderFileLimit(dir, PICTURE_PROGRAM, args, RLIM_INFINITY, SIG_DFL, programEnvironment);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("velmorinpicture: out.png: cannot make the file: " + std::string(std::strerror(EACCES))),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(fileText(dir / "out.png"), "an earlier picture");
+    EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "out.png"}));
+}
+
+} // namespace
