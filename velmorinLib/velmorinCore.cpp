@@ -166,7 +166,8 @@ bool velmorin::api::viewForCall(Velmorin v, double *wave, long length, EngineVie
     if (view->wave->length < 1 || !fits(*view)) return false;
     if (borrowed) {
         if (!velmorin::usableSamples(wave, length, sampleFullScale)) {
-            OwnedVector copy(xdvclone(view->wave.get()));
+            OwnedVector copy(xdvalloc(length));
+            std::copy_n(wave, length, copy->data);
             velmorin::silenceUnusableSamples(copy->data, copy->length, sampleFullScale, "the wave given");
             bindToVectorEngine(v, copy.get());
             view->wave = ownedWave(copy.release());
