@@ -142,12 +142,18 @@ bool looksLikeOptionName(const char *text)
     endRun(std::string("velmorin: wrong value for ") + flag + ": " + text + "\n");
 }
 
-std::string valueText(const qvOptionRec &option)
+std::string numberText(double value)
 {
     char text[64];
-    if (kindOf(option) == QV_TYPE_DOUBLE) {
-        std::snprintf(text, sizeof text, "%g", *static_cast<const double *>(option.value));
-    } else if (kindOf(option) == QV_TYPE_INT) {
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string valueText(const qvOptionRec &option)
+{
+    if (kindOf(option) == QV_TYPE_DOUBLE) return numberText(*static_cast<const double *>(option.value));
+    char text[64];
+    if (kindOf(option) == QV_TYPE_INT) {
         std::snprintf(text, sizeof text, "%d", *static_cast<const int *>(option.value));
     } else {
         std::snprintf(text, sizeof text, "%ld", *static_cast<const long *>(option.value));
@@ -214,11 +220,13 @@ void velmorinCheckOptionValues(qvOptions options)
 
 void velmorinCheckFFTLengthOptions(qvOptions options, double rate)
 {
-    // A frame of -frame's longest, a second, at the run's rate.
-    const auto frame = static_cast<long>(std::ceil(rate * velmorinLongestFrameMs / 1000.0));
-    const long longest = 1L << velmorinGetMinFFTOrder(frame, 1);
+    const long longest = longestFFTAt(rate);
     for (const char *flag : {"-fftl", "-apfftl"}) {
-        const qvOptionRec &option = *optionNamed(options->option, options->num_option, flag);
-        if (valueOf(option) > static_cast<double>(longest)) refuse(flag, valueText(option).c_str());
+        const qvOptionRec *option = optionNamed(options->option, options->num_option, flag);
+        if (valueOf(*option) <= static_cast<double>(longest)) continue;
+        if (options->given_flag[option - options->option]) refuse(flag, valueText(*option).c_str());
+        // A length the user did not write is not the fault: the rate is.
+        endRun("velmorin: sampling frequency " + numberText(rate) + " Hz is too low for " + flag + " " +
+               valueText(*option) + "; at this rate " + flag + " is at most " + std::to_string(longest) + "\n");
     }
 }

@@ -18,6 +18,7 @@
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorin/core/velmorinChannels.h"
+#include "velmorin/core/velmorinSamples.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
 
@@ -117,7 +118,7 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     // generation's full scale is applied here, to every sample format.
     if (d.scale != 1.0) dvsctimes(d.x.get(), d.scale);
     velmorinCheckRate(s.samp_freq, run.inputFile);
-    velmorinSilenceUnusable(d.x.get(), d.scale, run.inputFile);
+    velmorin::silenceUnusableSamples(d.x->data, d.x->length, d.scale, run.inputFile);
     s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
     if (d.numChannel > 1) {

@@ -68,30 +68,6 @@ void velmorinCheckFinite(qvDMatrix matrix, const char *file)
     if (!velmorinFinite(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
 }
 
-void velmorinSilenceUnusable(qvDVector samples, double fullScale, const char *file)
-{
-    const double largest = velmorinLargestSample * fullScale;
-    long notFinite = 0, tooLarge = 0;
-    for (long i = 0; i < samples->length; i++) {
-        double &sample = samples->data[i];
-        if (!std::isfinite(sample)) {
-            notFinite++;
-        } else if (std::abs(sample) > largest) {
-            tooLarge++;
-        } else {
-            continue;
-        }
-        sample = 0.0;
-    }
-    if (notFinite > 0) {
-        qvWarning("velmorin: %ld samples of %s are not finite numbers; they are taken as silence\n", notFinite, file);
-    }
-    if (tooLarge > 0) {
-        qvWarning("velmorin: %ld samples of %s are beyond %g times full scale; they are taken as silence\n", tooLarge,
-                  file, velmorinLargestSample);
-    }
-}
-
 long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)
 {
     if (s.razara_flag) return s.fft_length;

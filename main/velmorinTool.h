@@ -161,8 +161,10 @@ void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionR
 // The same ranges for the values that did not come from the command line
 // (from an input setup file), and an F0 floor below the F0 ceiling.
 void velmorinCheckOptionValues(qvOptions options);
-// -fftl and -apfftl at most the FFT length of -frame's longest frame at the
-// run's sampling frequency: a longer one only adds zeros to every frame.
+// -fftl and -apfftl at most velmorin::limits::longestFFTAt the run's
+// sampling frequency. A value given on the command line is refused as a
+// wrong value; one the run did not get there (the default, or a setup
+// file's) is refused naming the sampling frequency as the reason.
 void velmorinCheckFFTLengthOptions(qvOptions options, double rate);
 // Before the first stage: every file the run will write can be written (its
 // folder exists and takes new files; the name is neither a folder nor a
@@ -221,12 +223,6 @@ bool velmorinUsableShift(double shiftMs);
 void velmorinCheckRate(double rate, const char *file);
 void velmorinCheckFinite(qvDVector vector, const char *file);
 void velmorinCheckFinite(qvDMatrix matrix, const char *file);
-// The largest sample magnitude the analysis takes, in full scales: it sums
-// squares of samples, which overflow from some 1e150 on.
-constexpr double velmorinLargestSample = 1e100;
-// Samples that are not finite, or larger than velmorinLargestSample full
-// scales, become 0, with a warning for each kind that counts them.
-void velmorinSilenceUnusable(qvDVector samples, double fullScale, const char *file);
 // The FFT length of the spectrogram that the analysis makes under these
 // settings, and so the row width of a spectrogram file it wrote: the tool's
 // own for the first generation, the second generation's rule otherwise.

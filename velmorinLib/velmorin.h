@@ -24,9 +24,19 @@
    - frame shifts and the frame length above 0 up to 1000 ms, and before a
      computation at least one sample;
    - F0 floor and ceiling 10 Hz to 100 kHz, the floor below the ceiling;
-   - FFT lengths 1 to 2^20;
+   - FFT lengths 1 to 2^20, and before a computation at most that of a
+     second (1000 ms) at the sampling frequency, rounded up to a power of
+     two (16384 at 16 kHz): a longer one only pads every frame with zeros,
+     while the time and memory grow with it. The refusal names the length
+     and the rate ("velmorin: FFT length %ld is longer than a second at %g
+     Hz; ...");
    - conversion factors (pitch, frequency axis, time axis) 0.01 to 100;
    - F0 and aperiodicity values finite numbers, F0 at most 100 kHz;
+   - samples finite numbers of at most 1e100 (full scale is 1): any other
+     sample, of an audio file read or of an array given to a computation,
+     is taken as silence, with a warning that counts them ("velmorin: %ld
+     samples of %s are not finite numbers; they are taken as silence\n",
+     "... are beyond 1e+100 times full scale; ...");
    - parts and results no larger than the memory the process can have.
 
    Records are opaque, made by their _...Initialize function and owned by
@@ -241,7 +251,8 @@ vzBool velmorinDestroy(Velmorin velmorin);
    null argument, a pluginName that names no input plug-in (nothing
    changed), and for a file that cannot be read or whose rate is outside
    1 Hz to 1 MHz (warning "Cannot read audio file: %s\n"; the engine then
-   holds no samples). */
+   holds no samples). Samples that are not finite numbers or beyond 1e100
+   become silence, with a warning (see above). */
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName);
 /* Whether an input plug-in (pluginName when given, which must name one)
    opens the file; false for a null file name. */
@@ -391,7 +402,10 @@ extern "C" {
 
 /* Computes the spectrogram from the samples and the source's F0. wave
    (waveLength samples, used in place for this call, and the engine then
-   holds no samples) may be null: the engine's samples. False for a null
+   holds no samples) may be null: the engine's samples. An array with
+   samples that are not finite numbers or beyond 1e100 is analysed through
+   a copy in which they are silence, with a warning; the array is never
+   changed. False for a null
    record, a source without F0, no samples, values the API cannot use (see
    above; nothing changed), or a failed or cancelled computation (warning
    "velmorin body failed\n"; the state stays computing, no spectrogram). */
@@ -457,7 +471,12 @@ vzBool velmorinVlfSetChunkList(VelmorinFile *file, const char *chunkList);
 vzBool velmorinVlfWriteHeader(VelmorinFile *file, Velmorin velmorin);
 /* One chunk of the source's or spectrogram's part, with the engine's frame
    shifts; false for a null argument, a missing part (candidates also when
-   their frames differ from the F0's), or a failed write. */
+   their frames differ from the F0's), or a failed write. A part holding a
+   value that is not a finite number (a row written through a pointer the
+   API handed out, say) is not written: false, with the warning
+   "velmorinVlf: chunk \"%s\" holds a value that is not a finite number;
+   the file is not written\n", and the file's close then answers false and
+   leaves nothing. */
 vzBool velmorinVlfWriteF0Chunk(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfWriteUnvoicedF0Chunk(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfWritePeriodicityLevelChunk(VelmorinFile *file, VelmorinSource source);

@@ -290,9 +290,7 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (async == nullptr || !hasF0(source) || specgram == nullptr) return 0;
         auto job = newJob(async, JobKind::specgram);
-        if (!velmorin::api::fitsSpecgram(job->view, velmorin::api::spectrogramFFTLength(job->view.config, specgram))) {
-            return 0;
-        }
+        if (!velmorin::api::fitsSpecgram(job->view, specgram)) return 0;
         job->source = source;
         job->specgram = specgram;
         return velmorin::api::startJob(std::move(job)) ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "velmorinLib/velmorinPrivate.h"
 
@@ -42,6 +43,19 @@ bool framesOfSamples(const EngineView &view, double shiftMs)
 {
     return usableConfig(view.config) && view.wave != nullptr && view.wave->length >= 1 &&
            shiftOfSamples(shiftMs, view.config.samplingFrequency);
+}
+
+// The FFT length a computation takes from the configuration, at most the
+// longest a caller may set at the samples' rate; a longer one is refused
+// with the reason.
+bool fftLengthAtRate(const EngineView &view, long fftLength)
+{
+    const double rate = view.config.samplingFrequency;
+    const long longest = longestFFTAt(rate);
+    if (fftLength <= longest) return true;
+    qvWarning("velmorin: FFT length %ld is longer than a second at %g Hz; at this rate it is at most %ld\n", fftLength,
+              rate, longest);
+    return false;
 }
 
 } // namespace
@@ -130,7 +144,7 @@ bool velmorin::api::usableSynthConfig(const VelmorinSynthConfig &c)
 bool velmorin::api::fitsF0(const EngineView &view, unsigned long engineVersionId)
 {
     const VelmorinConfig &e = view.config;
-    if (!framesOfSamples(view, e.f0FrameShift)) return false;
+    if (!framesOfSamples(view, e.f0FrameShift) || !fftLengthAtRate(view, e.FFTLength)) return false;
     const double n = static_cast<double>(view.wave->length);
     // The samples and the analysis's copies of them, and the F0 information
     // with the candidates of every frame (some 40 doubles a frame).
@@ -146,7 +160,7 @@ bool velmorin::api::fitsF0(const EngineView &view, unsigned long engineVersionId
 bool velmorin::api::fitsAperiodicity(const EngineView &view, long frames)
 {
     const VelmorinConfig &e = view.config;
-    if (!framesOfSamples(view, e.f0FrameShift) || frames < 1) return false;
+    if (!framesOfSamples(view, e.f0FrameShift) || frames < 1 || !fftLengthAtRate(view, e.FFTLength)) return false;
     const double n = static_cast<double>(view.wave->length);
     // The samples with their band split, stretched to the F0 target, and the
     // aperiodicity with its intermediate grid.
@@ -154,10 +168,15 @@ bool velmorin::api::fitsAperiodicity(const EngineView &view, long frames)
     return qv::fitsInMemory(5.5 * n * doubleBytes + 2.0 * static_cast<double>(frames) * bins * doubleBytes);
 }
 
-bool velmorin::api::fitsSpecgram(const EngineView &view, long fftLength)
+bool velmorin::api::fitsSpecgram(const EngineView &view, VelmorinSpecgram specgram)
 {
     const VelmorinConfig &e = view.config;
+    const long fftLength = spectrogramFFTLength(e, specgram);
     if (!framesOfSamples(view, e.frameShift) || fftLength < 2 || fftLength > longestFFT) return false;
+    // The second generation's length follows its window alone.
+    if (!secondGeneration(specgram->config.generic.engineVersionId) && !fftLengthAtRate(view, fftLength)) {
+        return false;
+    }
     const double frames = framesOver(view.wave->length, e.frameShift, e.samplingFrequency);
     return qv::fitsInMemory(2.0 * static_cast<double>(view.wave->length) * doubleBytes +
                       frames * static_cast<double>(fftLength / 2 + 1) * doubleBytes);

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "signal/fftPlugin.h"
 #include "vector/vplugin.h"
+#include "velmorin/core/velmorinSamples.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorinLib/velmorinPrivate.h"
 
@@ -164,6 +165,13 @@ bool velmorin::api::viewForCall(Velmorin v, double *wave, long length, EngineVie
     }
     if (view->wave->length < 1 || !fits(*view)) return false;
     if (borrowed) {
+        if (!velmorin::usableSamples(wave, length, sampleFullScale)) {
+            OwnedVector copy(xdvalloc(length));
+            std::copy_n(wave, length, copy->data);
+            velmorin::silenceUnusableSamples(copy->data, copy->length, sampleFullScale, "the wave given");
+            bindToVectorEngine(v, copy.get());
+            view->wave = ownedWave(copy.release());
+        }
         std::lock_guard guard(v->lock);
         v->wave = emptyWave();
     }
@@ -337,6 +345,7 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
         }
         // The engines analyse one channel: the first.
         if (channels > 1) x.reset(qv::extractChannel(x.get(), 0, channels));
+        velmorin::silenceUnusableSamples(x->data, x->length, velmorin::api::sampleFullScale, filename);
         qvDebug(50, apiName, "xdvreadaudiofile done: %s, samplingFrequency = %f\n", filename, fs);
         std::lock_guard guard(velmorin->lock);
         velmorin->config.samplingFrequency = fs;

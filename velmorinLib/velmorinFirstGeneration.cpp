@@ -1,17 +1,11 @@
 // The first-generation engines (Lx1_r and Lx2_b): the one place where the API
 // reaches their F0, spectrogram, aperiodicity and synthesis, with the
-// constants the API passes them. Samples are taken at full scale 1.
+// constants the API passes them.
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorinLib/velmorinPrivate.h"
-
-namespace {
-
-constexpr double fullScale = 1.0;
-
-} // namespace
 
 qvDVectors velmorin::api::firstGenerationF0(const EngineView &view, qvVelmorinCallbackFunc callback, void *userData)
 {
@@ -22,7 +16,7 @@ qvDVectors velmorin::api::firstGenerationF0(const EngineView &view, qvVelmorinCa
                                        .shiftm = e.f0FrameShift,
                                        .fs = e.samplingFrequency,
                                        .fftl = e.FFTLength,
-                                       .amplitudeScale = fullScale},
+                                       .amplitudeScale = sampleFullScale},
                                       callback, userData);
 }
 
@@ -36,7 +30,7 @@ qvDMatrix velmorin::api::firstGenerationSpecgram(const EngineView &view, const V
                                         .mag = config.mag,
                                         .fastFlag = config.fastFlag,
                                         .lx1Flag = firstGenerationLx1(config.engineVersionId),
-                                        .amplitudeScale = fullScale,
+                                        .amplitudeScale = sampleFullScale,
                                         .shiftm = e.frameShift,
                                         .frameLength = e.frameLength,
                                         .fs = e.samplingFrequency,
@@ -49,7 +43,7 @@ qvDMatrix velmorin::api::firstGenerationAperiodicity(const EngineView &view, uns
                                                      void *userData)
 {
     const VelmorinConfig &e = view.config;
-    const velmorin::RazaraAperiodicitySettings settings{.fullScale = fullScale,
+    const velmorin::RazaraAperiodicitySettings settings{.fullScale = sampleFullScale,
                                                         .f0ShiftMs = e.f0FrameShift,
                                                         .apShiftMs = apShift,
                                                         .fs = e.samplingFrequency,

@@ -105,11 +105,17 @@ struct EngineView {
 VelmorinConfig configOf(Velmorin velmorin);
 // The engine's view with its own samples.
 EngineView viewOf(Velmorin velmorin);
+// The full scale of the API's samples (an audio file's as its reader gives
+// them, a caller's array as it is).
+inline constexpr double sampleFullScale = 1.0;
 // The view for a synchronous computation, when fits accepts it: a caller's
 // array (wave given, length at least 1) replaces the engine's samples,
 // which the engine then no longer holds; otherwise the engine's samples,
-// which must hold one sample at least. False, the engine unchanged, when
-// there are no samples or fits refuses.
+// which must hold one sample at least. A caller's array with samples the
+// analysis cannot take is used through a copy in which they are silence
+// (velmorin/core/velmorinSamples.h, with its warning); the array itself is
+// never changed. False, the engine unchanged, when there are no samples or
+// fits refuses.
 bool viewForCall(Velmorin velmorin, double *wave, long length, EngineView *view,
                  const std::function<bool(const EngineView &)> &fits);
 // Raises the engine's FFT length to at least fftLength.
@@ -161,12 +167,14 @@ struct Rates {
 };
 
 // Whether a computation of the view can start: the configuration usable,
-// samples there, frame shifts of one sample at least, and what it makes
-// within the process's memory. Asked by the synchronous calls and the job
-// starts before anything changes.
+// samples there, frame shifts of one sample at least, the FFT length that
+// the computation takes from the configuration at most longestFFTAt the
+// samples' rate (refused with a warning that names both), and what it
+// makes within the process's memory. Asked by the synchronous calls and
+// the job starts before anything changes.
 bool fitsF0(const EngineView &view, unsigned long engineVersionId);
 bool fitsAperiodicity(const EngineView &view, long frames);
-bool fitsSpecgram(const EngineView &view, long fftLength);
+bool fitsSpecgram(const EngineView &view, VelmorinSpecgram specgram);
 bool fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, const Rates &rates);
 // Whether the synthesis reads the parts (an F0 and a spectrogram there) on
 // one grid, the engine's frame shift: each part made or loaded at that

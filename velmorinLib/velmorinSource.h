@@ -81,7 +81,9 @@ vzState velmorinSourceGetState(VelmorinSource source);
 
 /* F0, then aperiodicity. inputWave (inputWaveLength samples, used in place
    for this call; the engine then holds no samples) may be null: the
-   engine's samples. False for a null argument, no samples, values the API
+   engine's samples. An array with samples that are not finite numbers or
+   beyond 1e100 is analysed through a copy in which they are silence, with
+   a warning; the array is never changed. False for a null argument, no samples, values the API
    cannot use (see velmorin.h; nothing changed), or a failed or cancelled
    computation (the state stays at its computing value). */
 vzBool velmorinSourceCompute(Velmorin velmorin, VelmorinSource source, double *inputWave, long inputWaveLength);

@@ -181,7 +181,7 @@ vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, Velmori
         if (velmorin == nullptr || source == nullptr || specgram == nullptr || source->f0() == nullptr) return 0;
         velmorin::api::EngineView view;
         const auto fits = [specgram](const velmorin::api::EngineView &v) {
-            return fitsSpecgram(v, velmorin::api::spectrogramFFTLength(v.config, specgram));
+            return fitsSpecgram(v, specgram);
         };
         if (!velmorin::api::viewForCall(velmorin, wave, waveLength, &view, fits)) return 0;
         velmorin::api::computeSpecgram(view, source, specgram, velmorin::api::qvVelmorinPrivateCallback, velmorin);

@@ -160,6 +160,44 @@ bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long mem
 
 // ---- Opening and writing ----------------------------------------------------------------
 
+namespace {
+
+// Values that are not finite numbers are never written: every reader refuses
+// them, and the analysis would be lost after a reported success. A chunk
+// that holds one spoils the file, whose close then leaves nothing.
+bool writable(VelmorinFile *file, bool finite, const char *id)
+{
+    if (finite) return true;
+    qvWarning("velmorinVlf: chunk \"%s\" holds a value that is not a finite number; the file is not written\n", id);
+    if (file->writing) file->failed = QV_TRUE;
+    return false;
+}
+
+bool finiteCandidates(const velmorin::api::CandidateSeq &sets)
+{
+    for (long i = 0; i < sets.count(); i++) {
+        const qvDVectors set = sets.get()[i];
+        for (long j = 0; set != nullptr && j < set->num_vector; j++) {
+            if (set->vector[j] != nullptr && !finiteVector(set->vector[j])) return false;
+        }
+    }
+    return true;
+}
+
+// The F0 information's member chunk of the source: its values, when they
+// can be written, with the engine's F0 frame shift.
+template <class Write>
+vzBool writeMember(VelmorinFile *file, VelmorinSource source, qvDVector member, const char *id, Write write)
+{
+    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
+        if (file == nullptr || source == nullptr || member == nullptr) return 0;
+        if (!writable(file, finiteVector(member), id)) return 0;
+        return write(member, f0ShiftOf(source));
+    });
+}
+
+} // namespace
+
 VelmorinFile *velmorinVlfOpen(const char *filename, const char *mode)
 {
     return velmorin::api::atDoor<VelmorinFile *>(nullptr, [&]() -> VelmorinFile * {
@@ -192,27 +230,26 @@ vzBool velmorinVlfWriteHeader(VelmorinFile *file, Velmorin velmorin)
 
 vzBool velmorinVlfWriteF0Chunk(VelmorinFile *file, VelmorinSource source)
 {
-    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (file == nullptr || source == nullptr || source->f0() == nullptr) return 0;
-        return vlfWriteF0Chunk(file, source->f0(), f0ShiftOf(source), source->f0Bits, source->f0Weight);
+    return writeMember(file, source, source != nullptr ? source->f0() : nullptr, "F0  ", [&](qvDVector f0, double shift) {
+        return vlfWriteF0Chunk(file, f0, shift, source->f0Bits, source->f0Weight);
     });
 }
 
 vzBool velmorinVlfWriteUnvoicedF0Chunk(VelmorinFile *file, VelmorinSource source)
 {
-    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (file == nullptr || source == nullptr || source->unvoicedF0() == nullptr) return 0;
-        return vlfWriteUnvoicedF0Chunk(file, source->unvoicedF0(), f0ShiftOf(source), source->uvf0Bits, source->uvf0Weight);
-    });
+    return writeMember(file, source, source != nullptr ? source->unvoicedF0() : nullptr, "UVF0",
+                       [&](qvDVector uvf0, double shift) {
+                           return vlfWriteUnvoicedF0Chunk(file, uvf0, shift, source->uvf0Bits, source->uvf0Weight);
+                       });
 }
 
 vzBool velmorinVlfWritePeriodicityLevelChunk(VelmorinFile *file, VelmorinSource source)
 {
-    return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (file == nullptr || source == nullptr || source->level() == nullptr) return 0;
-        return vlfWritePeriodicityLevelChunk(file, source->level(), f0ShiftOf(source), source->periodicityLevelBits,
-                                             source->periodicityLevelWeight);
-    });
+    return writeMember(file, source, source != nullptr ? source->level() : nullptr, "PRLV",
+                       [&](qvDVector level, double shift) {
+                           return vlfWritePeriodicityLevelChunk(file, level, shift, source->periodicityLevelBits,
+                                                                source->periodicityLevelWeight);
+                       });
 }
 
 vzBool velmorinVlfWriteF0CandidatesChunk(VelmorinFile *file, VelmorinSource source)
@@ -222,6 +259,7 @@ vzBool velmorinVlfWriteF0CandidatesChunk(VelmorinFile *file, VelmorinSource sour
             source->f0CandidatesSeq.count() != source->frames()) {
             return 0;
         }
+        if (!writable(file, finiteCandidates(source->f0CandidatesSeq), "F0CN")) return 0;
         return vlfWriteF0CandidatesChunk(file, source->f0CandidatesSeq.get(), source->frames(), f0ShiftOf(source),
                                          source->f0CandidatesBits, source->f0CandidatesWeight);
     });
@@ -231,6 +269,8 @@ vzBool velmorinVlfWriteAperiodicityChunk(VelmorinFile *file, VelmorinSource sour
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || source == nullptr || source->ap == nullptr) return 0;
+        const qvDMatrix ap = source->ap.get();
+        if (!writable(file, velmorin::api::finiteMatrix(ap), ap->col == 2 ? "APSG" : "AP  ")) return 0;
         return vlfWriteAperiodicityChunk(file, source->ap.get(), f0ShiftOf(source), source->apBits, source->apWeight);
     });
 }
@@ -239,6 +279,7 @@ vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgr
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || specgram == nullptr || specgram->n2sgram == nullptr) return 0;
+        if (!writable(file, velmorin::api::finiteMatrix(specgram->n2sgram.get()), "SPEC")) return 0;
         return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(), velmorin::api::configOf(specgram->velmorin).frameShift,
                                      specgram->bits, specgram->weight);
     });

@@ -315,6 +315,32 @@ std::string writeParams(const ScratchDir &dir, const std::string &name, const Pa
     return name;
 }
 
+// Below some 1 kHz a second holds fewer samples than the default FFT length:
+// the rate is the reason, not an -fftl that was never given. One that was
+// given is still a wrong value.
+TEST(ToolLimits, RatesTooLowForTheFFTLengthAreNamed)
+{
+    ScratchDir dir;
+    writeBytes(dir / "one.wav", waveBytes(1, 1, 16, tone(40)));
+    writeBytes(dir / "hundred.wav", waveBytes(100, 1, 16, tone(400)));
+    Params slow;
+    slow.rate = 1.0;
+    writeParams(dir, "one.vlf", slow);
+    const auto tooLow = [](const char *rate, const char *longest) {
+        return std::string("velmorin: sampling frequency ") + rate + " Hz is too low for -fftl 1024; at this rate -fftl "
+               "is at most " + longest + "\n";
+    };
+    expectRefused(dir, {
+                           {{"one.wav", "out.wav"}, tooLow("1", "2")},
+                           {{"-legacy", "hundred.wav", "out.wav"}, tooLow("100", "128")},
+                           {{"-kv", "1004", "hundred.wav", "out.wav"}, tooLow("100", "128")},
+                           {{"one.vlf", "out.wav"}, tooLow("1", "2")},
+                           {{"-fftl", "1024", "hundred.wav", "out.wav"}, "velmorin: wrong value for -fftl: 1024\n"},
+                           {{"-fftl", "128", "-apfftl", "256", "hundred.wav", "out.wav"},
+                            "velmorin: wrong value for -apfftl: 256\n"},
+                       });
+}
+
 TEST(ToolLimits, ParameterFilesWithUnusableValuesAreRefused)
 {
     ScratchDir dir;

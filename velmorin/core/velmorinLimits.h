@@ -18,6 +18,20 @@ inline constexpr double lowestRate = 1.0, highestRate = 1e6;
 inline constexpr double longestFrameMs = 1000.0;
 // The longest FFT: a second of the highest sampling frequency.
 inline constexpr long longestFFT = 1L << 20;
+// The longest FFT length a caller may set at a sampling frequency: that of
+// the longest frame (a second) at that rate, at least 2. A longer one only
+// pads every frame with zeros while the analysis's time and memory grow
+// with it.
+inline long longestFFTAt(double rate)
+{
+    const double frame = std::ceil(rate * longestFrameMs / 1000.0);
+    long length = 2;
+    while (length < frame && length < longestFFT) length *= 2;
+    return length;
+}
+// The largest sample magnitude the analysis takes, in full scales: it sums
+// squares of samples, which overflow from some 1e150 on.
+inline constexpr double largestSample = 1e100;
 // Conversion factors (pitch, frequency axis, time axis, group delay): a
 // hundredfold change is beyond any voice, and beyond it sizes and periods
 // run away.

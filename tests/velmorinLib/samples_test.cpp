@@ -1,0 +1,326 @@
+// Samples the analysis cannot take (not finite numbers, or beyond 1e100),
+// however they come in: read from an audio file or handed in as an array.
+// They are taken as silence with one warning through the print function,
+// and the rest of the wave is analysed as it would be without them. What
+// the analysis makes is then finite, and the parameter file that the
+// writing wrappers make of it is one that every reader takes; the wrappers
+// refuse values that are not finite and leave no file.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "api_test_util.h"
+
+using namespace apitest;
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+// What the library printed while the object lived.
+class PrintedText {
+public:
+    PrintedText()
+    {
+        text().clear();
+        qvSetPrintFunc(collect);
+    }
+    ~PrintedText() { qvSetPrintFunc(nullptr); }
+    PrintedText(const PrintedText &) = delete;
+    PrintedText &operator=(const PrintedText &) = delete;
+    std::string get() const
+    {
+        std::lock_guard guard(mutex());
+        return text();
+    }
+
+private:
+    static std::string &text()
+    {
+        static std::string printed;
+        return printed;
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static void collect(const char *part)
+    {
+        std::lock_guard guard(mutex());
+        text() += part;
+    }
+};
+
+size_t occurrences(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
+    return count;
+}
+
+// A 64-bit float WAV file: the one kind that holds every double.
+void writeDoubleWave(const std::string &path, const std::vector<double> &x)
+{
+    qv::OwnedDVector v(xdvalloc(static_cast<long>(x.size())));
+    std::copy(x.begin(), x.end(), v->data);
+    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", vowelRate, 64, 1, 1.0), v->length);
+}
+
+bool allFinite(const double *values, long count)
+{
+    return std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
+}
+
+// A second of the vowel spoiled in [from, to) seconds by spoil(sample index).
+struct Spoiled {
+    const char *name;
+    double from, to;
+    std::function<double(long)> value;
+    std::string warning; // the end of the warning line, after the count and file
+    long count;          // the samples it counts
+};
+
+const std::string notFinite = " are not finite numbers; they are taken as silence\n";
+const std::string beyond = " are beyond 1e+100 times full scale; they are taken as silence\n";
+
+std::vector<Spoiled> spoilings()
+{
+    return {
+        {"one NaN", 0.5, 0.5 + 1.0 / vowelRate, [](long) { return nan; }, notFinite, 1},
+        {"all NaN", 0.0, 1.0, [](long) { return nan; }, notFinite, 16000},
+        {"Inf", 0.0, 0.1, [](long i) { return i % 2 == 0 ? inf : -inf; }, notFinite, 1600},
+        {"1e200 peaks", 0.0, 0.2, [](long i) { return i % 100 == 0 ? 1e200 : 0.1; }, beyond, 32},
+        {"1e300 peaks", 0.0, 0.2, [](long i) { return i % 100 == 0 ? -1e300 : 0.1; }, beyond, 32},
+    };
+}
+
+std::vector<double> spoiledVowel(const Spoiled &s)
+{
+    std::vector<double> x = vowel(1.0);
+    const auto first = static_cast<long>(std::lround(s.from * vowelRate));
+    const auto last = static_cast<long>(std::lround(s.to * vowelRate));
+    for (long i = first; i < last; i++) x[static_cast<size_t>(i)] = s.value(i);
+    return x;
+}
+
+// The voiced share of the F0 frames (1 ms apart) from `from` to the end,
+// away from the spoiled part and the vowel's ends.
+double voicedShareAfter(const std::vector<double> &f0, double from)
+{
+    const size_t first = static_cast<size_t>(from * 1000.0), last = f0.size() - 50;
+    if (first >= last) return 0.0;
+    long voiced = 0;
+    for (size_t i = first; i < last; i++) voiced += f0[i] > 0.0 ? 1 : 0;
+    return static_cast<double>(voiced) / static_cast<double>(last - first);
+}
+
+// The source and spectrogram of the engine hold only finite values, and
+// the F0 is voiced in the part the spoiling left alone.
+void expectSoundAnalysis(Velmorin engine, VelmorinSource source, VelmorinSpecgram specgram, const Spoiled &s)
+{
+    const std::vector<double> f0 = f0Of(engine, source);
+    ASSERT_GT(f0.size(), 900u);
+    EXPECT_TRUE(allFinite(f0.data(), static_cast<long>(f0.size())));
+    for (long i = 0; i < velmorinSourceGetAperiodicityNumFrames(source); i++) {
+        ASSERT_TRUE(allFinite(velmorinSourceGetAperiodicityPointer(engine, source, i),
+                              velmorinSourceGetAperiodicityFrequencyLength(source)))
+            << "aperiodicity frame " << i;
+    }
+    ASSERT_GT(velmorinSpecgramGetNumFrames(specgram), 0);
+    for (long i = 0; i < velmorinSpecgramGetNumFrames(specgram); i++) {
+        ASSERT_TRUE(allFinite(velmorinSpecgramGetPointer(engine, specgram, i),
+                              velmorinSpecgramGetFrequencyLength(specgram)))
+            << "spectrogram frame " << i;
+    }
+    if (s.to >= 1.0) {
+        EXPECT_EQ(voicedShareAfter(f0, 0.05), 0.0);
+        return;
+    }
+    // One sample's silence in the middle leaves the whole vowel voiced.
+    const double normalFrom = s.to - s.from < 0.01 ? 0.05 : s.to + 0.05;
+    EXPECT_GT(voicedShareAfter(f0, normalFrom), 0.9);
+    EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 3.0);
+}
+
+class UnusableSamplesInAFile : public testing::TestWithParam<unsigned long> {};
+
+TEST_P(UnusableSamplesInAFile, AreSilencedWithOneWarning)
+{
+    const unsigned long engineId = GetParam();
+    ScratchDir dir;
+    for (const Spoiled &s : spoilings()) {
+        // The first generation's engines are slow: one case each.
+        if (!velmorin::api::secondGeneration(engineId) && std::string(s.name) != "one NaN") continue;
+        SCOPED_TRACE(s.name);
+        const std::string wav = dir / "spoiled.wav";
+        writeDoubleWave(wav, spoiledVowel(s));
+        const PrintedText printed;
+        Engine engine = engineWith(engineId, wav);
+        Source source = sourceFor(engine.get(), engineId);
+        Specgram specgram = specgramFor(engine.get(), engineId);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0)) << printed.get();
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0)) << printed.get();
+        const std::string warning = "velmorin: " + std::to_string(s.count) + " samples of " + wav + s.warning;
+        // Nothing else, unless all is silence, which the F0 analysis finds
+        // without segments.
+        if (s.to < 1.0) {
+            EXPECT_EQ(printed.get(), warning);
+        } else {
+            EXPECT_EQ(occurrences(printed.get(), warning), 1u) << printed.get();
+        }
+        expectSoundAnalysis(engine.get(), source.get(), specgram.get(), s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UnusableSamplesInAFile,
+                         testing::Values(VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST));
+
+// An array handed to a computation is judged as a file is, through a copy:
+// the caller's array stays as it was.
+TEST(UnusableSamplesInAnArray, AreSilencedInACopyWithOneWarning)
+{
+    for (const Spoiled &s : spoilings()) {
+        SCOPED_TRACE(s.name);
+        const std::vector<double> given = spoiledVowel(s);
+        std::vector<double> wave = given, again = given;
+        const PrintedText printed;
+        VelmorinConfig config;
+        _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
+        config.samplingFrequency = vowelRate;
+        Engine engine(_velmorinInitialize(&config));
+        Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), wave.data(), static_cast<long>(wave.size())));
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), again.data(),
+                                            static_cast<long>(again.size())));
+        const std::string warning = "velmorin: " + std::to_string(s.count) + " samples of the wave given" + s.warning;
+        EXPECT_EQ(occurrences(printed.get(), warning), 2u) << printed.get();
+        for (size_t i = 0; i < given.size(); i++) {
+            ASSERT_TRUE(std::memcmp(&wave[i], &given[i], sizeof(double)) == 0) << "sample " << i << " changed";
+            ASSERT_TRUE(std::memcmp(&again[i], &given[i], sizeof(double)) == 0) << "sample " << i << " changed";
+        }
+        expectSoundAnalysis(engine.get(), source.get(), specgram.get(), s);
+    }
+}
+
+std::vector<std::string> filesIn(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// A value that is not finite, written into a row that the API handed out,
+// never reaches a parameter file: the chunk's writer answers false, the
+// close too, and nothing is left, neither the file nor a temporary.
+TEST(ParameterFileWriting, RefusesValuesThatAreNotFinite)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Velmorin, VelmorinSource, VelmorinSpecgram)> spoil;
+        bool aperiodicity;
+    };
+    const std::vector<Case> cases = {
+        {"spectrogram NaN",
+         [](Velmorin e, VelmorinSource, VelmorinSpecgram sp) { velmorinSpecgramGetPointer(e, sp, 3)[7] = nan; },
+         false},
+        {"spectrogram Inf",
+         [](Velmorin e, VelmorinSource, VelmorinSpecgram sp) { velmorinSpecgramGetPointer(e, sp, 0)[0] = inf; },
+         false},
+        {"aperiodicity NaN",
+         [](Velmorin e, VelmorinSource so, VelmorinSpecgram) { velmorinSourceGetAperiodicityPointer(e, so, 5)[1] = nan; },
+         true},
+        {"aperiodicity -Inf",
+         [](Velmorin e, VelmorinSource so, VelmorinSpecgram) {
+             velmorinSourceGetAperiodicityPointer(e, so, 0)[0] = -inf;
+         },
+         true},
+    };
+    ScratchDir dir;
+    const std::string wav = dir / "vowel.wav";
+    writeWave(wav, vowel(0.3));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine = engineWith(VZ_ENGINE_EXP4TEST, wav);
+        Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+        c.spoil(engine.get(), source.get(), specgram.get());
+        const std::string folder = dir / "out", out = folder + "/spoiled.vlf";
+        std::filesystem::create_directories(folder);
+        const PrintedText printed;
+        VelmorinFile *file = velmorinVlfOpen(out.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        const std::string apId = velmorinSourceGetAperiodicityFrequencyLength(source.get()) == 2 ? "APSG" : "AP  ";
+        const std::string refused = c.aperiodicity ? apId : "SPEC";
+        EXPECT_TRUE(velmorinVlfSetChunkList(file, ("F0  " + apId + "SPEC").c_str()));
+        EXPECT_TRUE(velmorinVlfWriteHeader(file, engine.get()));
+        EXPECT_TRUE(velmorinVlfWriteF0Chunk(file, source.get()));
+        const bool ap = velmorinVlfWriteAperiodicityChunk(file, source.get());
+        const bool spec = velmorinVlfWriteSpecgramChunk(file, specgram.get());
+        EXPECT_NE(ap, c.aperiodicity);
+        EXPECT_NE(spec, !c.aperiodicity);
+        EXPECT_FALSE(velmorinVlfClose(file));
+        EXPECT_TRUE(filesIn(folder).empty()) << testing::PrintToString(filesIn(folder));
+        EXPECT_EQ(occurrences(printed.get(), "velmorinVlf: chunk \"" + refused +
+                                                 "\" holds a value that is not a finite number; the file is not "
+                                                 "written\n"),
+                  1u)
+            << printed.get();
+    }
+}
+
+// An FFT length beyond a second at the samples' rate only pads every frame
+// with zeros while the time and memory grow with it (one of 2^20 points
+// took minutes and gigabytes on 0.3 s at 16 kHz): every computation that
+// takes it from the configuration refuses it at once, with the reason.
+TEST(FFTLengthAtTheRate, IsBoundedBySecondOfSamples)
+{
+    ScratchDir dir;
+    const std::string wav = dir / "vowel.wav";
+    writeWave(wav, vowel(0.3));
+    const std::string refusal =
+        "velmorin: FFT length 1048576 is longer than a second at 16000 Hz; at this rate it is at most 16384\n";
+    for (const unsigned long engineId : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST}) {
+        SCOPED_TRACE(engineId);
+        VelmorinConfig config;
+        _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId);
+        config.FFTLength = 1L << 20;
+        Engine engine(_velmorinInitialize(&config));
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr));
+        Source source = sourceFor(engine.get(), engineId);
+        const PrintedText printed;
+        EXPECT_FALSE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        EXPECT_EQ(printed.get(), refusal);
+        EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), -1);
+
+        // The bound is the rate's: a second at 16 kHz is 16384 points.
+        const velmorin::api::EngineView view = velmorin::api::viewOf(engine.get());
+        Specgram specgram = specgramFor(engine.get(), engineId);
+        for (const long length : {16384L, 32768L}) {
+            velmorin::api::EngineView at = view;
+            at.config.FFTLength = length;
+            const bool fits = length <= 16384;
+            EXPECT_EQ(velmorin::api::fitsF0(at, engineId), fits) << length;
+            EXPECT_EQ(velmorin::api::fitsAperiodicity(at, 300), fits) << length;
+            // The second generation's spectrogram takes its length from its
+            // window alone.
+            EXPECT_EQ(velmorin::api::fitsSpecgram(at, specgram.get()),
+                      fits || velmorin::api::secondGeneration(engineId))
+                << length;
+        }
+    }
+}
+
+} // namespace
