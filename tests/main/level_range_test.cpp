@@ -1,7 +1,7 @@
 // Float inputs far below and far above full scale: every engine gives the
 // speech back, at the input's level or, for a loud input, brought down by
 // the peak limit to just below full scale; never a burst, never silence
-// reported as success.
+// reported as success, never a sample that is not a number.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -17,21 +17,6 @@ namespace {
 
 using namespace tooltest;
 
-std::vector<double> readSamples(const std::string &path)
-{
-    double rate = 0.0;
-    long bits = 0, channels = 0;
-    kolvextest::Vector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
-    return x != nullptr ? std::vector<double>(x->data, x->data + x->length) : std::vector<double>{};
-}
-
-double levelDB(const std::vector<double> &x)
-{
-    double sum = 0.0;
-    for (double v : x) sum += v * v;
-    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
-}
-
 double peakOf(const std::vector<double> &x)
 {
     double peak = 0.0;
@@ -45,8 +30,8 @@ struct Synthesised {
 };
 
 // The copy synthesis of speech scaled by gain, written as 32-bit floats.
-Synthesised copySynthesis(const ScratchDir &dir, const std::vector<std::string> &engine, const std::vector<double> &speech,
-                  double gain)
+Synthesised copySynthesis(const ScratchDir &dir, const std::vector<std::string> &engine,
+                          const std::vector<double> &speech, double gain)
 {
     std::vector<double> scaled = speech;
     for (double &v : scaled) v *= gain;
@@ -93,13 +78,17 @@ TEST(LevelRange, EveryEngineGivesTheSpeechOfQuietAndLoudInputs)
         }
         EXPECT_FALSE(contains(quiet.messages, "power is too big")) << quiet.messages;
 
-        // 1e20 of full scale is brought down to the peak limit (0.9765625 of
-        // full scale, as a float holds it), the speech's shape kept.
-        const Synthesised loud = copySynthesis(dir, engine.options, speech, 1e20);
-        ASSERT_FALSE(loud.out.empty());
-        EXPECT_NEAR(peakOf(loud.out), 0.9765625, 1e-6);
-        EXPECT_NEAR(levelDB(loud.out) - 20.0 * std::log10(peakOf(loud.out)), normalCrest, 1.0);
-        EXPECT_TRUE(contains(loud.messages, "power is too big")) << loud.messages;
+        // 1e20 of full scale, and a float's largest samples, are brought
+        // down to the peak limit (0.9765625 of full scale, as a float holds
+        // it), the speech's shape kept.
+        for (const double gain : {1e20, 4e35}) {
+            SCOPED_TRACE(gain);
+            const Synthesised loud = copySynthesis(dir, engine.options, speech, gain);
+            ASSERT_FALSE(loud.out.empty());
+            EXPECT_NEAR(peakOf(loud.out), 0.9765625, 1e-6);
+            EXPECT_NEAR(levelDB(loud.out) - 20.0 * std::log10(peakOf(loud.out)), normalCrest, 1.0);
+            EXPECT_TRUE(contains(loud.messages, "power is too big")) << loud.messages;
+        }
     }
 }
 

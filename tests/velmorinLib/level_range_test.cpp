@@ -36,7 +36,8 @@ CopySynthesis copySynthesis(unsigned long engineId, const std::vector<double> &s
     std::vector<double> y = x;
     CopySynthesis result;
     EXPECT_TRUE(velmorinSourceCompute(engine.get(), source.get(), x.data(), static_cast<long>(x.size())));
-    EXPECT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), y.data(), static_cast<long>(y.size())));
+    EXPECT_TRUE(
+        velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), y.data(), static_cast<long>(y.size())));
     qvSRand(5);
     EXPECT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
     if (synth->wave != nullptr) result.wave.assign(synth->wave->data, synth->wave->data + synth->wave->length);
