@@ -81,7 +81,8 @@ qvDVectors velmorinRazaraF0(const RunData &d, const VelmorinRunSettings &s, cons
 // The first generation's spectrogram is kept in single precision when it
 // only feeds the second-generation synthesiser: that halves a long signal's
 // largest matrix, and its values differ from the double ones by a few parts
-// in a million. Files the analysis writes keep double precision.
+// in a million. Files the analysis writes keep double precision, and so
+// does the spectrogram of a signal far above the engine's working level.
 bool velmorinSingleSpectrogram(const RunData &d, const VelmorinRunSettings &s);
 // The first-generation spectrogram into d (sgramSingle or sgram, as
 // velmorinSingleSpectrogram decides); false when it fails.

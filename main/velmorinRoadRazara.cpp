@@ -1,5 +1,6 @@
 // The first-generation engine calls of the tool's road.
 #include "main/velmorinRoadData.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
@@ -12,7 +13,11 @@ qvDVectors velmorinRazaraF0(const RunData &d, const VelmorinRunSettings &s, cons
 
 bool velmorinSingleSpectrogram(const RunData &d, const VelmorinRunSettings &s)
 {
-    return s.razara_flag && !s.razara_synth_flag && !s.ana_flag && !s.src_flag && !d.outputVLF;
+    // The spectrogram comes back at its signal's level: single precision
+    // holds it for a signal the engine analyses as it is, not for one far
+    // above (a float's samples near their largest).
+    return s.razara_flag && !s.razara_synth_flag && !s.ana_flag && !s.src_flag && !d.outputVLF &&
+           velmorin::level::sampleGain(d.x.get(), d.scale) == 1.0;
 }
 
 bool velmorinRazaraSpectrogram(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)

@@ -23,25 +23,10 @@ using namespace tooltest;
 
 constexpr double fs = 16000.0;
 
-std::vector<double> readSamples(const std::string &path)
-{
-    double rate = 0.0;
-    long bits = 0, channels = 0;
-    kolvextest::Vector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
-    return x != nullptr ? std::vector<double>(x->data, x->data + x->length) : std::vector<double>{};
-}
-
 void writeSamples(const std::string &path, const std::vector<double> &x)
 {
     kolvextest::Vector v = kolvextest::vectorOf(x);
     ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", fs, 16, 1, 1.0), v->length);
-}
-
-double levelDB(const std::vector<double> &x)
-{
-    double sum = 0.0;
-    for (double v : x) sum += v * v;
-    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
 }
 
 std::vector<double> whiteNoise(long n)

@@ -176,29 +176,6 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
                        });
 }
 
-// A little-endian 44-byte WAV header and the samples, of the given format
-// tag (1 integer, 3 float), bits and rate field.
-Bytes waveBytes(uint32_t rate, int tag, int bits, const std::vector<double> &samples)
-{
-    const uint32_t bytesPerSample = static_cast<uint32_t>(bits) / 8;
-    const auto dataSize = static_cast<uint32_t>(samples.size()) * bytesPerSample;
-    ByteWriter w(false);
-    w.text("RIFF").i32(36 + dataSize).text("WAVEfmt ").i32(16).i16(tag).i16(1);
-    w.i32(static_cast<long>(rate)).i32(static_cast<long>(rate * bytesPerSample)).i16(static_cast<int>(bytesPerSample));
-    w.i16(bits).text("data").i32(dataSize);
-    for (double v : samples) {
-        if (tag == 3) {
-            const auto f = static_cast<float>(v);
-            uint32_t word;
-            std::memcpy(&word, &f, sizeof word);
-            w.i32(static_cast<long>(word));
-        } else {
-            w.i16(static_cast<int>(std::lround(v * 32767.0)));
-        }
-    }
-    return w.bytes();
-}
-
 std::vector<double> tone(long n)
 {
     std::vector<double> v(static_cast<size_t>(n));

@@ -125,6 +125,23 @@ inline bool contains(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+// The samples of an audio file at full scale 1; none when it cannot be read.
+inline std::vector<double> readSamples(const std::string &path)
+{
+    double rate = 0.0;
+    long bits = 0, channels = 0;
+    kolvextest::Vector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
+    return x != nullptr ? std::vector<double>(x->data, x->data + x->length) : std::vector<double>{};
+}
+
+// The mean power of samples, dB of full scale.
+inline double levelDB(const std::vector<double> &x)
+{
+    double sum = 0.0;
+    for (double v : x) sum += v * v;
+    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
+}
+
 using testsupport::writeVowel;
 
 } // namespace tooltest

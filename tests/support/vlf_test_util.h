@@ -3,6 +3,7 @@
 
 // Helpers of the parameter-file tests: owned records, file bytes, and the
 // reading loop every caller of the reader runs.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -128,6 +129,29 @@ private:
     bool big_;
     Bytes bytes_;
 };
+
+// A little-endian 44-byte WAV header and the samples, of the given format
+// tag (1 integer, 3 float), bits and rate field.
+inline Bytes waveBytes(uint32_t rate, int tag, int bits, const std::vector<double> &samples)
+{
+    const uint32_t bytesPerSample = static_cast<uint32_t>(bits) / 8;
+    const auto dataSize = static_cast<uint32_t>(samples.size()) * bytesPerSample;
+    ByteWriter w(false);
+    w.text("RIFF").i32(36 + dataSize).text("WAVEfmt ").i32(16).i16(tag).i16(1);
+    w.i32(static_cast<long>(rate)).i32(static_cast<long>(rate * bytesPerSample)).i16(static_cast<int>(bytesPerSample));
+    w.i16(bits).text("data").i32(dataSize);
+    for (double v : samples) {
+        if (tag == 3) {
+            const auto f = static_cast<float>(v);
+            uint32_t word;
+            std::memcpy(&word, &f, sizeof word);
+            w.i32(static_cast<long>(word));
+        } else {
+            w.i16(static_cast<int>(std::lround(v * 32767.0)));
+        }
+    }
+    return w.bytes();
+}
 
 // What a reading loop found: each chunk's id and whether its loader gave a
 // result. Unknown chunks are skipped.

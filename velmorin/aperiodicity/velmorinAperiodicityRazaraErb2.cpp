@@ -17,6 +17,7 @@
 #include "velmorin/aperiodicity/velmorinRazaraApWork.h"
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 using velmorin::OwnedFFT;
@@ -330,7 +331,7 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     const long fftl = qvGetFFTLength(rec.get());
     qvDebug(10, name, "fftl = %ld\n", fftl);
 
-    const double gain = inputGain(s.fullScale);
+    const double gain = velmorin::level::sampleGain(x, s.fullScale);
     const std::vector<double> working = workingF0(f0, s);
     const Warped w(x, working, f0ShiftMs, fs, s.nominalF0, gain);
     const long warpedLength = w.length();

@@ -14,6 +14,7 @@
 #include "velmorin/aperiodicity/velmorinRazaraApWork.h"
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 using velmorin::OwnedFFT;
@@ -171,7 +172,7 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, const R
     for (long k = 0; k < bins; k++) axis->data[k] = static_cast<double>(k) / static_cast<double>(bins - 1) * fs / 2.0;
 
     const long pad = 2 * h;
-    const std::vector<double> signal = paddedSignal(x, pad, inputGain(s.fullScale));
+    const std::vector<double> signal = paddedSignal(x, pad, velmorin::level::sampleGain(x, s.fullScale));
     if (signal.empty()) {
         qvWarning("aperiodicpart4: Failed\n");
         return nullptr;

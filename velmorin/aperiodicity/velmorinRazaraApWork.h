@@ -37,13 +37,6 @@ inline bool acceptable(qvDVector x, qvDVector f0, double f0ShiftMs, double apShi
     return false;
 }
 
-// The factor that brings samples of the given full scale to 16-bit scale;
-// 0 and 32768 mean they are there already.
-inline double inputGain(double fullScale)
-{
-    return fullScale != 0.0 && fullScale != 32768.0 ? 32768.0 / fullScale : 1.0;
-}
-
 // ys over xs (n >= 2 points, xs ascending) read linearly at count ascending
 // queries into out; queries outside xs extend the first or last interval.
 inline void interpolateExtending(const double *xs, const double *ys, long n, const double *queries, double *out,

@@ -10,6 +10,7 @@
 #include "signal/fftPlugin.h"
 #include "signal/filter.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
 
@@ -176,10 +177,11 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
     qvDebug(10, "xvelmorinHalvo", "f0floor = %f, f0ceil = %f, f0shiftm = %f, fs = %f\n", settings.f0floor,
             settings.f0ceil, settings.shiftm, settings.fs);
 
-    // The analysis works on a 16-bit range.
+    // The analysis works at the level of 16-bit speech; the track does not
+    // depend on the gain.
     OwnedVector xs(copyOf(x));
-    if (settings.amplitudeScale != 0.0 && settings.amplitudeScale != 32768.0) {
-        const double gain = 32768.0 / settings.amplitudeScale;
+    const double gain = velmorin::level::sampleGain(x, settings.amplitudeScale);
+    if (gain != 1.0) {
         for (long i = 0; i < xs->length; i++) xs->data[i] *= gain;
     }
     OwnedVectors result(chain.run(rec.get(), xs.get()));

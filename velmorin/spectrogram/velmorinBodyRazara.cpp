@@ -14,6 +14,7 @@
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/spectrogram/velmorinRazaraBody.h"
 #include "velmorin/spectrogram/velmorinRazaraWork.h"
 
@@ -26,8 +27,6 @@ namespace {
 constexpr double longestSmoothedShift = 1.5;
 // The lowest F0 the time smoothing reaches out for.
 constexpr double timeSmoothingF0 = 40.0;
-// Working signals are in 16-bit sample units.
-constexpr double fullScale = 32768.0;
 // The padding noise's level relative to the signal's deviation.
 constexpr double paddingLevel = 1.0 / 4000.0;
 // Shares of the running percentage after the frequency smoothing.
@@ -329,10 +328,11 @@ qvMatrixRecord<Real> *analyseC03ma(qvDVector waveform, qvDVector f0, const Razar
     }
     qv::pullForHost(waveform);
     qv::pullForHost(f0);
-    const bool rescaled = amplitudeScale != 0.0 && amplitudeScale != fullScale;
-    const double weight = rescaled ? fullScale / amplitudeScale : 1.0;
+    // Analysed at the level of 16-bit speech, the spectrogram comes back to
+    // the waveform's.
+    const double weight = velmorin::level::sampleGain(waveform, amplitudeScale);
     OwnedVector working(xdvclone(waveform));
-    if (rescaled)
+    if (weight != 1.0)
         for (long i = 0; i < working->length; i++) working->data[i] *= weight;
 
     C03ma<Real> analysis(settings, f0, shift, fs, frameSamples(frameLength, fs), rec.get(), callback, userData);

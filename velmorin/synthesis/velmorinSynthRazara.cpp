@@ -10,6 +10,7 @@
 #include "base/qvBase.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/velmorinSynth.h"
 
 using velmorin::OwnedVector;
@@ -140,8 +141,11 @@ qvDVector xvelmorinSynthTB07ca(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDV
     return velmorin::synthesis::synthesiseGraded(sgram, f0, ap, imap, settings, cb, ud);
 }
 
-qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDVector imap,
-                                                const RazaraSynthesisSettings &s, qvVelmorinCallbackFunc cb, void *ud)
+namespace velmorin::synthesis {
+namespace {
+
+qvDVector gradedAtWorkingLevel(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDVector imap,
+                               const RazaraSynthesisSettings &s, qvVelmorinCallbackFunc cb, void *ud)
 {
     const double shiftm = s.shiftm, fs = s.fs;
     const char *name = "xvelmorinSynthTB07ca";
@@ -266,4 +270,23 @@ qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, q
     OwnedVector owned(result);
     if (!progress.report(100)) return nullptr;
     return owned.release();
+}
+
+} // namespace
+} // namespace velmorin::synthesis
+
+qvDVector velmorin::synthesis::synthesiseGraded(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDVector imap,
+                                                const RazaraSynthesisSettings &s, qvVelmorinCallbackFunc cb, void *ud)
+{
+    // The cepstra floor the spectrogram at values set for 16-bit speech: one
+    // far from that level is synthesised there and the wave brought back.
+    const double gain = sgram != nullptr ? velmorin::level::spectrogramGain(sgram->data, sgram->row, sgram->col) : 1.0;
+    if (gain == 1.0) return gradedAtWorkingLevel(sgram, f0, ap, imap, s, cb, ud);
+    velmorin::OwnedMatrix working(xdmclone(sgram));
+    for (long i = 0; i < working->row; i++) {
+        for (long k = 0; k < working->col; k++) working->data[i][k] *= gain;
+    }
+    OwnedVector wave(gradedAtWorkingLevel(working.get(), f0, ap, imap, s, cb, ud));
+    for (long i = 0; wave != nullptr && i < wave->length; i++) wave->data[i] /= gain;
+    return wave.release();
 }

@@ -1,0 +1,99 @@
+// Samples far below and far above full scale through the engine API: every
+// engine analyses and resynthesises them as it does the same speech at a
+// normal level, the results scaled by the same factor.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/qvBase.h"
+#include "tests/support/speechLike.h"
+#include "tests/velmorinLib/api_test_util.h"
+
+namespace {
+
+using namespace apitest;
+
+struct CopySynthesis {
+    std::vector<double> wave;
+    std::vector<double> aperiodicity; // every value of every frame
+};
+
+// Analysis and synthesis of the samples times gain by the engine; the
+// noise of the synthesis drawn from the same seed every time.
+CopySynthesis copySynthesis(unsigned long engineId, const std::vector<double> &speech, double gain)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, engineId);
+    config.samplingFrequency = qvtest::speechRate;
+    Engine engine(_velmorinInitialize(&config));
+    Source source = sourceFor(engine.get(), engineId);
+    Specgram specgram = specgramFor(engine.get(), engineId);
+    Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
+    std::vector<double> x = speech;
+    for (double &v : x) v *= gain;
+    std::vector<double> y = x;
+    CopySynthesis result;
+    EXPECT_TRUE(velmorinSourceCompute(engine.get(), source.get(), x.data(), static_cast<long>(x.size())));
+    EXPECT_TRUE(
+        velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), y.data(), static_cast<long>(y.size())));
+    qvSRand(5);
+    EXPECT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+    if (synth->wave != nullptr) result.wave.assign(synth->wave->data, synth->wave->data + synth->wave->length);
+    const long columns = std::max(0L, velmorinSourceGetAperiodicityFrequencyLength(source.get()));
+    for (long i = 0; i < velmorinSourceGetAperiodicityNumFrames(source.get()); i++) {
+        const double *row = velmorinSourceGetAperiodicityPointer(engine.get(), source.get(), i);
+        if (row != nullptr) result.aperiodicity.insert(result.aperiodicity.end(), row, row + columns);
+    }
+    return result;
+}
+
+double levelDB(const std::vector<double> &x)
+{
+    double sum = 0.0;
+    for (double v : x) sum += v * v;
+    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
+}
+
+// The first generation keeps the level of a quiet input, and its
+// aperiodicity; the second meets the floor of its spectrogram's log (some
+// -100 dB of full scale), quiet still, and its sigmoid aperiodicity moves
+// with the level.
+TEST(ApiLevelRange, EveryEngineScalesItsCopySynthesisWithTheInput)
+{
+    std::vector<double> speech = qvtest::speechLike(0.5).samples;
+    for (double &v : speech) v *= 0.9;
+    const struct {
+        unsigned long id;
+        bool firstGeneration;
+    } engines[] = {{VZ_ENGINE_EXP4TEST, false}, {VZ_ENGINE_LX2_B, true}, {VZ_ENGINE_LX1_R, true}};
+    for (const auto &engine : engines) {
+        const CopySynthesis normal = copySynthesis(engine.id, speech, 1.0);
+        ASSERT_FALSE(normal.wave.empty()) << engine.id;
+        ASSERT_FALSE(normal.aperiodicity.empty()) << engine.id;
+        const auto [lowest, highest] = std::minmax_element(normal.aperiodicity.begin(), normal.aperiodicity.end());
+        for (const double gain : {1e-12, 1e20}) {
+            SCOPED_TRACE(testing::Message() << engine.id << " at " << gain);
+            const CopySynthesis scaled = copySynthesis(engine.id, speech, gain);
+            ASSERT_FALSE(scaled.wave.empty());
+            const double peak = *std::max_element(scaled.wave.begin(), scaled.wave.end(),
+                                                  [](double a, double b) { return std::abs(a) < std::abs(b); });
+            EXPECT_GT(std::abs(peak), 0.0);
+            if (gain < 1.0) {
+                EXPECT_LT(std::abs(peak), 1e-4);
+            }
+            if (!engine.firstGeneration && gain < 1.0) continue;
+            EXPECT_NEAR(levelDB(scaled.wave) - 20.0 * std::log10(gain), levelDB(normal.wave), 0.5);
+            if (!engine.firstGeneration) continue;
+            // The aperiodicity (dB) is a ratio: the level leaves it where
+            // the normal level's analysis has it, at or below 0 dB.
+            ASSERT_EQ(scaled.aperiodicity.size(), normal.aperiodicity.size());
+            const auto [low, high] = std::minmax_element(scaled.aperiodicity.begin(), scaled.aperiodicity.end());
+            EXPECT_GE(*low, *lowest - 1.0);
+            EXPECT_LE(*high, std::min(*highest + 1.0, 0.0));
+        }
+    }
+}
+
+} // namespace
