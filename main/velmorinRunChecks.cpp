@@ -9,6 +9,7 @@
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 
@@ -18,14 +19,6 @@ namespace {
 // frame in all is some 250 times the default settings' work.
 constexpr long mostF0PointsPerFrame = 1L << 22;
 
-bool finite(const double *values, long count)
-{
-    for (long i = 0; i < count; i++) {
-        if (!std::isfinite(values[i])) return false;
-    }
-    return true;
-}
-
 void checkFFTLength(long length, const char *what, const char *advice)
 {
     if (length > 0 && length <= velmorinMaxFFTLength) return;
@@ -33,24 +26,6 @@ void checkFFTLength(long length, const char *what, const char *advice)
 }
 
 } // namespace
-
-bool velmorinFinite(qvDVector vector)
-{
-    return vector == nullptr || finite(vector->data, vector->length);
-}
-
-bool velmorinFinite(qvDMatrix matrix)
-{
-    for (long i = 0; matrix != nullptr && i < matrix->row; i++) {
-        if (!finite(matrix->data[i], matrix->col)) return false;
-    }
-    return true;
-}
-
-bool velmorinUsableShift(double shiftMs)
-{
-    return std::isfinite(shiftMs) && shiftMs > 0.0 && shiftMs <= velmorinLongestFrameMs;
-}
 
 void velmorinCheckRate(double rate, const char *file)
 {
@@ -60,12 +35,12 @@ void velmorinCheckRate(double rate, const char *file)
 
 void velmorinCheckFinite(qvDVector vector, const char *file)
 {
-    if (!velmorinFinite(vector)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
+    if (!velmorin::finiteValues(vector)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
 }
 
 void velmorinCheckFinite(qvDMatrix matrix, const char *file)
 {
-    if (!velmorinFinite(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
+    if (!velmorin::finiteValues(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
 }
 
 long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)

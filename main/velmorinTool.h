@@ -214,11 +214,6 @@ void printExecutionTime(const char *label, int count, int64_t startMs, double le
 
 // Checks of a run's inputs and derived sizes. The check functions end the run
 // with status 1 and a message naming the file or the options to change.
-// True when every value is a finite number (and for no vector or matrix).
-bool velmorinFinite(qvDVector vector);
-bool velmorinFinite(qvDMatrix matrix);
-// A frame shift the engine can use: above 0, at most velmorinLongestFrameMs.
-bool velmorinUsableShift(double shiftMs);
 // A sampling frequency from 1 Hz to 1 MHz.
 void velmorinCheckRate(double rate, const char *file);
 void velmorinCheckFinite(qvDVector vector, const char *file);

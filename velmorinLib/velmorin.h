@@ -420,7 +420,8 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
    spectrogram frames on one grid, the engine's frame shift (frameShift).
    False for a null record, a source without F0, no spectrogram, factors or
    a length the API cannot use, a spectrogram or aperiodicity holding a
-   value that is not a finite number (nothing changed), parts off that grid
+   value that is not a finite number (a warning "velmorinSynth: ..." says
+   which, nothing changed), parts off that grid
    (a part computed, made or loaded at another frame shift, or F0,
    aperiodicity and spectrogram frame counts more than one apart; a warning
    names them, nothing changed), or a failed or cancelled synthesis

@@ -85,18 +85,6 @@ bool velmorin::api::usableFactor(double factor)
     return within(factor, lowestFactor, highestFactor);
 }
 
-bool velmorin::api::finiteValues(const double *values, long count)
-{
-    return std::all_of(values, values + count, isFinite);
-}
-
-bool velmorin::api::finiteMatrix(qvDMatrix m)
-{
-    for (long i = 0; i < m->row; i++) {
-        if (!finiteValues(m->data[i], m->col)) return false;
-    }
-    return true;
-}
 
 bool velmorin::api::usableConfig(const VelmorinConfig &c)
 {
@@ -188,14 +176,23 @@ bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSource source, Vel
     const VelmorinConfig &e = view.config;
     const qvDMatrix sgram = specgram->n2sgram.get();
     const long frames = sgram != nullptr ? sgram->row : 0, bins = sgram != nullptr ? sgram->col : 0;
-    if (!usableConfig(e) || frames < 1 || bins < 2 || 2 * (bins - 1) > longestFFT || !usableFactor(rates.pitch) ||
-        !usableFactor(rates.frequencyAxis) || !usableFactor(rates.timeAxis)) {
+    // Every refusal says why: a false answer alone leaves the caller guessing.
+    const auto refuse = [](const char *why) {
+        qvWarning("velmorinSynth: %s\n", why);
         return false;
+    };
+    if (!usableConfig(e)) return refuse("the engine's configuration cannot be used");
+    if (frames < 1 || bins < 2 || 2 * (bins - 1) > longestFFT) return refuse("the spectrogram has no usable rows");
+    if (!usableFactor(rates.pitch) || !usableFactor(rates.frequencyAxis) || !usableFactor(rates.timeAxis)) {
+        return refuse("a conversion rate is not a finite number the synthesis can use");
     }
     // Rows handed out to be written may hold anything.
-    if (!finiteMatrix(sgram) || (source->ap != nullptr && !finiteMatrix(source->ap.get()))) return false;
+    if (!finiteValues(sgram) || (source->ap != nullptr && !finiteValues(source->ap.get()))) {
+        return refuse("the spectrogram or the aperiodicity holds a value that is not a finite number");
+    }
     // The wave of (frames - 1) shifts at the time stretch, and its copy.
     const double samples =
         static_cast<double>(frames - 1) * samplesPerFrame(e.frameShift, e.samplingFrequency) * rates.timeAxis + 1.0;
-    return qv::fitsInMemory(2.0 * samples * doubleBytes);
+    if (!qv::fitsInMemory(2.0 * samples * doubleBytes)) return refuse("the synthesised wave does not fit in memory");
+    return true;
 }

@@ -23,6 +23,7 @@
 #include "base/qvMemory.h"
 #include "matrix/matrix.h"
 #include "vector/vector.h"
+#include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/synthesis/velmorinSynthesisSettings.h"
@@ -150,8 +151,6 @@ bool shiftOfSamples(double ms, double fs);
 // A finite F0 of at most highestF0 (0 and below: unvoiced).
 bool usableF0(double hz);
 bool usableFactor(double factor);
-bool finiteValues(const double *values, long count);
-bool finiteMatrix(qvDMatrix m);
 // Layout version, engine id and values of each configuration (a record's
 // configuration as its reset completes it).
 bool usableConfig(const VelmorinConfig &config);
@@ -171,7 +170,8 @@ struct Rates {
 // the computation takes from the configuration at most longestFFTAt the
 // samples' rate (refused with a warning that names both), and what it
 // makes within the process's memory. Asked by the synchronous calls and
-// the job starts before anything changes.
+// the job starts before anything changes. fitsSynth warns of each refusal
+// ("velmorinSynth: " and the reason).
 bool fitsF0(const EngineView &view, unsigned long engineVersionId);
 bool fitsAperiodicity(const EngineView &view, long frames);
 bool fitsSpecgram(const EngineView &view, VelmorinSpecgram specgram);

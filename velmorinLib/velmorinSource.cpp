@@ -511,7 +511,7 @@ vzBool velmorinSourceSetAperiodicity(Velmorin velmorin, VelmorinSource source, l
     double *row = apRow(velmorin, source, frame);
     if (row == nullptr || aperiodicityBuffer == nullptr) return 0;
     const long count = std::clamp(aperiodicityBufferLength, 0L, source->ap->col);
-    if (!velmorin::api::finiteValues(aperiodicityBuffer, count)) return 0;
+    if (!velmorin::finiteValues(aperiodicityBuffer, count)) return 0;
     std::copy_n(aperiodicityBuffer, count, row);
     return 1;
 }

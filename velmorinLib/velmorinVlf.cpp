@@ -126,7 +126,7 @@ using ValuesCheck = bool (*)(qvDVector);
 
 bool finiteVector(qvDVector v)
 {
-    return velmorin::api::finiteValues(v->data, v->length);
+    return velmorin::finiteValues(v);
 }
 
 // Loads one F0-information chunk into member `member`: true also when the
@@ -270,7 +270,7 @@ vzBool velmorinVlfWriteAperiodicityChunk(VelmorinFile *file, VelmorinSource sour
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || source == nullptr || source->ap == nullptr) return 0;
         const qvDMatrix ap = source->ap.get();
-        if (!writable(file, velmorin::api::finiteMatrix(ap), ap->col == 2 ? "APSG" : "AP  ")) return 0;
+        if (!writable(file, velmorin::finiteValues(ap), ap->col == 2 ? "APSG" : "AP  ")) return 0;
         return vlfWriteAperiodicityChunk(file, source->ap.get(), f0ShiftOf(source), source->apBits, source->apWeight);
     });
 }
@@ -279,7 +279,7 @@ vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgr
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || specgram == nullptr || specgram->n2sgram == nullptr) return 0;
-        if (!writable(file, velmorin::api::finiteMatrix(specgram->n2sgram.get()), "SPEC")) return 0;
+        if (!writable(file, velmorin::finiteValues(specgram->n2sgram.get()), "SPEC")) return 0;
         return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(), velmorin::api::configOf(specgram->velmorin).frameShift,
                                      specgram->bits, specgram->weight);
     });
@@ -414,7 +414,7 @@ MatrixChunk readMatrixChunk(VelmorinFile *file, Velmorin velmorin, MatrixLoader 
     const qvDMatrix m = chunk.values.get();
     if (m != nullptr && (!velmorin::api::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) ||
                          chunk.fftl < 1 || chunk.fftl > velmorin::api::longestFFT ||
-                         2 * (m->col - 1) > velmorin::api::longestFFT || !velmorin::api::finiteMatrix(m))) {
+                         2 * (m->col - 1) > velmorin::api::longestFFT || !velmorin::finiteValues(m))) {
         qvWarning("velmorinVlf: chunk \"%s\" has a frame shift, FFT length or values the engine cannot use\n", id);
         chunk.values.reset();
     }

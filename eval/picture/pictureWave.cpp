@@ -44,20 +44,6 @@ qv::OwnedDMatrix copyRows(long frames, long bins, RowOf rowOf)
     return m;
 }
 
-// Samples that are not finite numbers are taken as silence.
-void silenceNonFinite(Velmorin v, const std::string &path)
-{
-    long n = 0;
-    double *samples = velmorinGetAudioData(v, &n);
-    if (samples == nullptr) return;
-    const long replaced = std::count_if(samples, samples + n, [](double s) { return !std::isfinite(s); });
-    if (replaced == 0) return;
-    std::replace_if(
-        samples, samples + n, [](double s) { return !std::isfinite(s); }, 0.0);
-    qvWarning("velmorinpicture: %ld samples that are not finite numbers taken as silence: %s\n", replaced,
-              path.c_str());
-}
-
 // The channels of an audio file, from its header; 1 when it cannot be told.
 // The engine API reads the first channel alone and does not say how many
 // there were.
@@ -113,8 +99,6 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
                 std::to_string(maxWaveSamples) + " (cut the wave first)";
         return false;
     }
-    silenceNonFinite(v.get(), path);
-
     std::unique_ptr<_VelmorinSource, SourceFree> source(_velmorinSourceInitialize(v.get(), nullptr));
     std::unique_ptr<_VelmorinSpecgram, SpecgramFree> specgram(_velmorinSpecgramInitialize(v.get(), nullptr));
     if (source == nullptr || specgram == nullptr || !velmorinSourceCompute(v.get(), source.get(), nullptr, 0) ||

@@ -255,8 +255,10 @@ TEST_F(VowelRecords, ConversionFactorsOutsideAHundredfoldAreRefused)
                {1.0, 1.0, -1.0}, {0.0, 1.0, 1.0}, {1.0, 0.001, 1.0}, {inf, 1.0, 1.0}};
     for (const auto &f : bad) {
         SCOPED_TRACE(testing::Message() << f.pitch << " " << f.frequency << " " << f.time);
+        const DebugCapture printed(-1);
         EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), f.pitch, f.frequency,
                                           f.time));
+        EXPECT_NE(printed.text().find("velmorinSynth: a conversion rate"), std::string::npos) << printed.text();
         EXPECT_FALSE(velmorinSynthComputeAsync(async.get(), source.get(), specgram.get(), synth.get(), f.pitch,
                                                f.frequency, f.time));
         EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_INITIAL);
@@ -305,7 +307,10 @@ TEST_F(VowelRecords, ValuesSetFrameByFrameMustBeNumbers)
         ASSERT_NE(cell, nullptr);
         const double kept = *cell;
         *cell = nan;
+        const DebugCapture printed(-1);
         EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+        EXPECT_NE(printed.text().find("holds a value that is not a finite number"), std::string::npos)
+            << printed.text();
         EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_INITIAL);
         *cell = kept;
     }

@@ -8,9 +8,7 @@
 
 namespace velmorin {
 
-namespace {
-
-bool finite(const double *values, long count)
+bool finiteValues(const double *values, long count)
 {
     for (long i = 0; i < count; i++) {
         if (!std::isfinite(values[i])) return false;
@@ -18,25 +16,15 @@ bool finite(const double *values, long count)
     return true;
 }
 
-bool finite(qvDVector vector)
+bool finiteValues(qvDVector vector)
 {
-    return vector == nullptr || finite(vector->data, vector->length);
+    return vector == nullptr || finiteValues(vector->data, vector->length);
 }
 
-bool finite(qvDMatrix matrix)
+bool finiteValues(qvDMatrix matrix)
 {
     for (long i = 0; matrix != nullptr && i < matrix->row; i++) {
-        if (!finite(matrix->data[i], matrix->col)) return false;
-    }
-    return true;
-}
-
-bool finite(qvDVectors *sets, long count)
-{
-    for (long i = 0; sets != nullptr && i < count; i++) {
-        for (long j = 0; sets[i] != nullptr && j < sets[i]->num_vector; j++) {
-            if (!finite(sets[i]->vector[j])) return false;
-        }
+        if (!finiteValues(matrix->data[i], matrix->col)) return false;
     }
     return true;
 }
@@ -44,6 +32,18 @@ bool finite(qvDVectors *sets, long count)
 bool usableShift(double shiftMs)
 {
     return std::isfinite(shiftMs) && shiftMs > 0.0 && shiftMs <= limits::longestFrameMs;
+}
+
+namespace {
+
+bool finiteSets(qvDVectors *sets, long count)
+{
+    for (long i = 0; sets != nullptr && i < count; i++) {
+        for (long j = 0; sets[i] != nullptr && j < sets[i]->num_vector; j++) {
+            if (!finiteValues(sets[i]->vector[j])) return false;
+        }
+    }
+    return true;
 }
 
 bool is(const char *id, const char *kind)
@@ -60,11 +60,11 @@ const char *unusableChunk(const char *id, const ChunkValues &v)
 {
     if (id == nullptr) return nullptr;
     // The F0 track's shift places every per-frame chunk; the others follow it.
-    if (is(id, "F0  ")) return !usableShift(v.shiftMs) ? badShift : finite(v.track) ? nullptr : notFinite;
-    if (is(id, "UVF0") || is(id, "PRLV")) return finite(v.track) ? nullptr : notFinite;
-    if (is(id, "F0CN")) return finite(v.sets, v.setCount) ? nullptr : notFinite;
+    if (is(id, "F0  ")) return !usableShift(v.shiftMs) ? badShift : finiteValues(v.track) ? nullptr : notFinite;
+    if (is(id, "UVF0") || is(id, "PRLV")) return finiteValues(v.track) ? nullptr : notFinite;
+    if (is(id, "F0CN")) return finiteSets(v.sets, v.setCount) ? nullptr : notFinite;
     if (is(id, "AP  ") || is(id, "APSG") || is(id, "SPEC")) {
-        if (!finite(v.frames)) return notFinite;
+        if (!finiteValues(v.frames)) return notFinite;
         if (!usableShift(v.shiftMs)) return badShift;
         if (v.fftl > limits::longestFFT) return "has an FFT length the engine cannot use";
     }

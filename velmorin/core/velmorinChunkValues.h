@@ -13,6 +13,14 @@
 
 namespace velmorin {
 
+// True when every value is a finite number (and for no values, vector or
+// matrix). Every program judges values by these.
+bool finiteValues(const double *values, long count);
+bool finiteValues(qvDVector vector);
+bool finiteValues(qvDMatrix matrix);
+// A frame shift the engine can use: above 0, at most limits::longestFrameMs.
+bool usableShift(double shiftMs);
+
 // The values loaded from one chunk; only the member of the chunk's kind is
 // set, the others stay null. Nothing is owned.
 struct ChunkValues {
