@@ -129,10 +129,6 @@ std::vector<double> textValues(const std::string &path)
     return values;
 }
 
-} // namespace
-
-namespace {
-
 // What the second-generation roads make of one input: the default engine's
 // parameter file, engine 9's F0, and the levels of the copy syntheses of
 // the parameter file by either synthesiser.
@@ -164,15 +160,13 @@ SecondGeneration secondGeneration(const ScratchDir &dir, const std::vector<doubl
     return g;
 }
 
-} // namespace
-
 // A loud input is analysed as the same speech at full scale: the default
 // engine and engine 9 give the normal level's F0 and voicing, the parameter
 // file holds its aperiodicity and its spectrogram at the input's level, and
 // the copy synthesis by either synthesiser follows the input's level (up to
 // the peak limit, which brings it down whole). Exact for a power of two.
-// The engine's floors made such an input lose half its voicing, and its F0
-// more than double, before.
+// Analysed at its own level, such an input loses half its voicing to the
+// engine's floors, and its F0 more than doubles.
 TEST(LevelRange, SecondGenerationAnalysesLoudInputsAsAtFullScale)
 {
     ScratchDir dir;
@@ -223,3 +217,5 @@ TEST(LevelRange, SecondGenerationAnalysesLoudInputsAsAtFullScale)
         EXPECT_NEAR(loud.gradedLevel - 20.0 * std::log10(gain), normal.gradedLevel, 0.5);
     }
 }
+
+} // namespace

@@ -196,8 +196,8 @@ std::vector<double> member(const Sequence &candidates, long frames, long m, doub
 
 // A loud signal gives what the same signal at full scale gives: the same F0,
 // scores, voicing and aperiodicity, and band powers and a spectrogram at
-// its own level; exactly for a gain of a power of two. The engine's floors
-// made a loud signal lose its voicing and F0 before.
+// its own level; exactly for a gain of a power of two. Analysed at its own
+// level, a loud signal loses its voicing and F0 to the engine's floors.
 TEST(WorkingLevel, SecondGenerationAnalysesLoudSignalsAsAtFullScale)
 {
     // Its peak at 0.75, within the working level's [1/2, 1).
