@@ -246,7 +246,9 @@ struct SigmoidFitOutputs {
 };
 // The aperiodicity of versions 9 and later with its settings (the entry
 // point xvelmorinKolvexAperiodicityRatioSigmoid is this with its arguments):
-// a new matrix, which the caller frees, or null on failure or cancel.
+// a new matrix, which the caller frees, or null on failure or cancel. This
+// and bandAperiodicity analyse a signal louder than twice full scale as its
+// copy at the working level (velmorin/core/velmorinWorkingLevel.h).
 qvDMatrix analyse(qvDVector x, qvDVector f0, qvDVector periodicityLevel, qvDVector vuv,
                   const AperiodicitySettings &settings, qvVelmorinCallbackFunc cb, void *ud,
                   SigmoidFitOutputs outputs = {});

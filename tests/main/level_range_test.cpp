@@ -1,9 +1,13 @@
 // Float inputs far below and far above full scale: every engine gives the
 // speech back, at the input's level or, for a loud input, brought down by
 // the peak limit to just below full scale; never a burst, never silence
-// reported as success, never a sample that is not a number.
+// reported as success, never a sample that is not a number. The second
+// generation analyses a loud input as the same speech at full scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,128 @@ TEST(LevelRange, EveryEngineGivesTheSpeechOfQuietAndLoudInputs)
             EXPECT_NEAR(levelDB(loud.out) - 20.0 * std::log10(peakOf(loud.out)), normalCrest, 1.0);
             EXPECT_TRUE(contains(loud.messages, "power is too big")) << loud.messages;
         }
+    }
+}
+
+// The speech-like signal with its peak at 0.75 of full scale.
+std::vector<double> speechAtThreeQuarters(double seconds)
+{
+    std::vector<double> speech = qvtest::speechLike(seconds).samples;
+    const double peak = peakOf(speech);
+    for (double &v : speech) v *= 0.75 / peak;
+    return speech;
+}
+
+// The level of a copy synthesis before the peak limit brought it down: the
+// run prints the peak it found ("power is too big: PEAK").
+double levelBeforeTheLimit(const std::vector<double> &out, const std::string &messages)
+{
+    const std::string mark = "power is too big: ";
+    const size_t at = messages.find(mark);
+    if (at == std::string::npos) return levelDB(out);
+    const double peak = std::strtod(messages.c_str() + at + mark.size(), nullptr);
+    return levelDB(out) + 20.0 * std::log10(peak / peakOf(out));
+}
+
+double voicedFrames(const std::vector<double> &f0)
+{
+    return static_cast<double>(std::count_if(f0.begin(), f0.end(), [](double v) { return v > 0.0; }));
+}
+
+std::vector<double> textValues(const std::string &path)
+{
+    std::vector<double> values;
+    std::istringstream text(fileText(path));
+    for (double v = 0.0; text >> v;) values.push_back(v);
+    return values;
+}
+
+// What the second-generation roads make of one input: the default engine's
+// parameter file, engine 9's F0, and the levels of the copy syntheses of
+// the parameter file by either synthesiser.
+struct SecondGeneration {
+    std::map<std::string, Values> parameters;
+    std::vector<double> gen9F0;
+    double level = 0.0, gradedLevel = 0.0;
+};
+
+SecondGeneration secondGeneration(const ScratchDir &dir, const std::vector<double> &speech, double gain)
+{
+    std::vector<double> scaled = speech;
+    for (double &v : scaled) v *= gain;
+    writeBytes(dir / "in.wav", waveBytes(16000, 3, 32, scaled));
+    SecondGeneration g;
+    const Outcome analysis =
+        runSeeded(dir, {{"-q", "in.wav", "in.vlf"}, {"-q", "-kv", "9", "-src", "in.wav", "in9.f0"}});
+    EXPECT_EQ(analysis.status, 0) << analysis.err;
+    g.parameters = chunkValues(dir / "in.vlf");
+    g.gen9F0 = textValues(dir / "in9.f0");
+    for (const bool graded : {false, true}) {
+        std::vector<std::string> synthesis = {"-q", "in.vlf", "out.wav"};
+        if (graded) synthesis.insert(synthesis.begin(), "-ls");
+        const Outcome outcome = runSeeded(dir, {synthesis});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        (graded ? g.gradedLevel : g.level) =
+            levelBeforeTheLimit(readSamples(dir / "out.wav"), outcome.out + outcome.err);
+    }
+    return g;
+}
+
+// A loud input is analysed as the same speech at full scale: the default
+// engine and engine 9 give the normal level's F0 and voicing, the parameter
+// file holds its aperiodicity and its spectrogram at the input's level, and
+// the copy synthesis by either synthesiser follows the input's level (up to
+// the peak limit, which brings it down whole). Exact for a power of two.
+// Analysed at its own level, such an input loses half its voicing to the
+// engine's floors, and its F0 more than doubles.
+TEST(LevelRange, SecondGenerationAnalysesLoudInputsAsAtFullScale)
+{
+    ScratchDir dir;
+    const std::vector<double> speech = speechAtThreeQuarters(0.3);
+    const SecondGeneration normal = secondGeneration(dir, speech, 1.0);
+    const Values &f0 = normal.parameters.at("F0  ");
+    ASSERT_GT(voicedFrames(f0), static_cast<double>(f0.size()) / 2.0);
+    ASSERT_GT(voicedFrames(normal.gen9F0), static_cast<double>(normal.gen9F0.size()) / 2.0);
+    for (const double gain : {4096.0, 32768.0, 1e20}) {
+        SCOPED_TRACE(gain);
+        const bool exact = std::exp2(std::round(std::log2(gain))) == gain;
+        const SecondGeneration loud = secondGeneration(dir, speech, gain);
+        // Off a power of two the analysis runs at another level below full
+        // scale, whose floors leave their trace: F0, scores and levels within
+        // 1e-6, the sigmoid parameters within 0.02 (relative, or absolute
+        // below 1), the spectrogram's level within 0.5 dB.
+        const struct {
+            const char *id;
+            bool levelBearing;
+            double tolerance;
+        } chunks[] = {{"F0  ", false, 1e-6},
+                      {"UVF0", false, 1e-6},
+                      {"PRLV", false, 1e-6},
+                      {"APSG", false, 0.02},
+                      {"SPEC", true, 0.0}};
+        for (const auto &chunk : chunks) {
+            SCOPED_TRACE(chunk.id);
+            const Values &a = normal.parameters.at(chunk.id);
+            const Values &b = loud.parameters.at(chunk.id);
+            ASSERT_EQ(b.size(), a.size());
+            const double factor = chunk.levelBearing ? gain : 1.0;
+            for (size_t i = 0; i < a.size(); i++) {
+                if (exact) {
+                    ASSERT_EQ(b[i], a[i] * factor) << i;
+                } else if (!chunk.levelBearing) {
+                    ASSERT_NEAR(b[i], a[i], chunk.tolerance * std::max(1.0, std::abs(a[i]))) << i;
+                }
+            }
+        }
+        EXPECT_EQ(voicedFrames(loud.parameters.at("F0  ")), voicedFrames(f0));
+        EXPECT_NEAR(levelDB(loud.parameters.at("SPEC")) - 20.0 * std::log10(gain),
+                    levelDB(normal.parameters.at("SPEC")), 0.5);
+        ASSERT_EQ(loud.gen9F0.size(), normal.gen9F0.size());
+        for (size_t i = 0; i < normal.gen9F0.size(); i++) {
+            ASSERT_NEAR(loud.gen9F0[i], normal.gen9F0[i], exact ? 0.0 : 1e-6 * normal.gen9F0[i]) << i;
+        }
+        EXPECT_NEAR(loud.level - 20.0 * std::log10(gain), normal.level, 0.5);
+        EXPECT_NEAR(loud.gradedLevel - 20.0 * std::log10(gain), normal.gradedLevel, 0.5);
     }
 }
 

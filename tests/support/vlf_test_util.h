@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,33 @@ inline ReadOutcome readAll(const std::string &path)
         (ok ? outcome.loaded : outcome.refused).push_back(chunk);
     }
     return outcome;
+}
+
+// The values of a parameter file's F0 and periodicity chunks and of its
+// matrix chunks (rows one after another), by chunk id; other chunks are
+// skipped. Empty when the file cannot be read.
+inline std::map<std::string, Values> chunkValues(const std::string &path)
+{
+    std::map<std::string, Values> values;
+    FilePtr file(vlfOpen(path.c_str(), "r"));
+    if (!file || !vlfLoadHeader(file.get(), nullptr)) return values;
+    char id[5];
+    long size = 0;
+    while (vlfLoadChunkInfo(file.get(), id, &size)) {
+        const std::string chunk = id;
+        if (chunk == "F0  " || chunk == "UVF0" || chunk == "PRLV") {
+            VectorPtr x(xvlfLoadF0(file.get(), nullptr, nullptr, nullptr));
+            if (x != nullptr) values[chunk] = valuesOf(x.get());
+        } else if (chunk == "AP  " || chunk == "APSG" || chunk == "SPEC") {
+            MatrixPtr m(xvlfLoadSpecgram(file.get(), nullptr, nullptr, nullptr, nullptr));
+            for (long i = 0; m != nullptr && i < m->row; i++) {
+                values[chunk].insert(values[chunk].end(), m->data[i], m->data[i] + m->col);
+            }
+        } else if (!vlfSkipChunk(file.get(), size)) {
+            break;
+        }
+    }
+    return values;
 }
 
 #endif

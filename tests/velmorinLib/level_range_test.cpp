@@ -1,6 +1,7 @@
 // Samples far below and far above full scale through the engine API: every
 // engine analyses and resynthesises them as it does the same speech at a
-// normal level, the results scaled by the same factor.
+// normal level, the results scaled by the same factor; the second
+// generation analyses loud samples as the same speech at full scale.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -18,6 +19,7 @@ using namespace apitest;
 struct CopySynthesis {
     std::vector<double> wave;
     std::vector<double> aperiodicity; // every value of every frame
+    std::vector<double> f0;
 };
 
 // Analysis and synthesis of the samples times gain by the engine; the
@@ -41,6 +43,7 @@ CopySynthesis copySynthesis(unsigned long engineId, const std::vector<double> &s
     qvSRand(5);
     EXPECT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
     if (synth->wave != nullptr) result.wave.assign(synth->wave->data, synth->wave->data + synth->wave->length);
+    result.f0 = f0Of(engine.get(), source.get());
     const long columns = std::max(0L, velmorinSourceGetAperiodicityFrequencyLength(source.get()));
     for (long i = 0; i < velmorinSourceGetAperiodicityNumFrames(source.get()); i++) {
         const double *row = velmorinSourceGetAperiodicityPointer(engine.get(), source.get(), i);
@@ -56,24 +59,37 @@ double levelDB(const std::vector<double> &x)
     return 10.0 * std::log10(sum / static_cast<double>(x.size()));
 }
 
+double voicedFrames(const std::vector<double> &f0)
+{
+    return static_cast<double>(std::count_if(f0.begin(), f0.end(), [](double v) { return v > 0.0; }));
+}
+
 // The first generation keeps the level of a quiet input, and its
 // aperiodicity; the second meets the floor of its spectrogram's log (some
 // -100 dB of full scale), quiet still, and its sigmoid aperiodicity moves
-// with the level.
+// with the level. A loud input the second generation analyses as the same
+// speech at full scale: the normal level's F0 and voicing, exactly for a
+// power of two (within 1e-6 otherwise).
 TEST(ApiLevelRange, EveryEngineScalesItsCopySynthesisWithTheInput)
 {
+    // The peak at 0.75 of full scale, where the second generation works.
     std::vector<double> speech = qvtest::speechLike(0.5).samples;
-    for (double &v : speech) v *= 0.9;
+    const double peak = std::abs(
+        *std::max_element(speech.begin(), speech.end(), [](double a, double b) { return std::abs(a) < std::abs(b); }));
+    for (double &v : speech) v *= 0.75 / peak;
     const struct {
         unsigned long id;
         bool firstGeneration;
-    } engines[] = {{VZ_ENGINE_EXP4TEST, false}, {VZ_ENGINE_LX2_B, true}, {VZ_ENGINE_LX1_R, true}};
+        std::vector<double> gains;
+    } engines[] = {{VZ_ENGINE_EXP4TEST, false, {1e-12, 4096.0, 32768.0, 1e20}},
+                   {VZ_ENGINE_LX2_B, true, {1e-12, 1e20}},
+                   {VZ_ENGINE_LX1_R, true, {1e-12, 1e20}}};
     for (const auto &engine : engines) {
         const CopySynthesis normal = copySynthesis(engine.id, speech, 1.0);
         ASSERT_FALSE(normal.wave.empty()) << engine.id;
         ASSERT_FALSE(normal.aperiodicity.empty()) << engine.id;
         const auto [lowest, highest] = std::minmax_element(normal.aperiodicity.begin(), normal.aperiodicity.end());
-        for (const double gain : {1e-12, 1e20}) {
+        for (const double gain : engine.gains) {
             SCOPED_TRACE(testing::Message() << engine.id << " at " << gain);
             const CopySynthesis scaled = copySynthesis(engine.id, speech, gain);
             ASSERT_FALSE(scaled.wave.empty());
@@ -85,7 +101,15 @@ TEST(ApiLevelRange, EveryEngineScalesItsCopySynthesisWithTheInput)
             }
             if (!engine.firstGeneration && gain < 1.0) continue;
             EXPECT_NEAR(levelDB(scaled.wave) - 20.0 * std::log10(gain), levelDB(normal.wave), 0.5);
-            if (!engine.firstGeneration) continue;
+            if (!engine.firstGeneration) {
+                const bool exact = std::exp2(std::round(std::log2(gain))) == gain;
+                EXPECT_EQ(voicedFrames(scaled.f0), voicedFrames(normal.f0));
+                ASSERT_EQ(scaled.f0.size(), normal.f0.size());
+                for (size_t i = 0; i < normal.f0.size(); i++) {
+                    ASSERT_NEAR(scaled.f0[i], normal.f0[i], exact ? 0.0 : 1e-6 * normal.f0[i]) << i;
+                }
+                continue;
+            }
             // The aperiodicity (dB) is a ratio: the level leaves it where
             // the normal level's analysis has it, at or below 0 dB.
             ASSERT_EQ(scaled.aperiodicity.size(), normal.aperiodicity.size());

@@ -8,6 +8,7 @@
 #include "base/qvBase.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 using velmorin::OwnedMatrix;
@@ -133,13 +134,18 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
         fftl < 2) {
         return nullptr;
     }
+    // A loud signal is analysed at the working level; its aperiodicity, a
+    // ratio, is the same at every level.
+    const velmorin::level::WorkingSamples working(x);
+    qvDVector samples = working.samples();
+    if (samples == nullptr) return nullptr;
     const ProgressReporter progress(cb, ProgressKind::aperiodicity, ud);
     qvDebug(80, name, "shiftm = %f, fs = %f, fftl = %ld\n", f0ShiftMs, fs, fftl);
     if (!progress.report(0)) return nullptr;
     const double targetF0 = taCalcTargetF0(f0, vuv, s.targetF0Floor, s.targetF0Ceil);
     qvDebug(80, name, "targetF0 = %.12f\n", targetF0);
     qvDVector mapRaw = nullptr;
-    OwnedVector normalised(xtaNormalizeSignalSimple(x, f0, f0ShiftMs, fs, targetF0, &mapRaw));
+    OwnedVector normalised(xtaNormalizeSignalSimple(samples, f0, f0ShiftMs, fs, targetF0, &mapRaw));
     OwnedVector map(mapRaw);
     double pct = 1.0;
     if (!progress.report(1)) return nullptr;
@@ -149,7 +155,7 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
     if (s.sigmoidFlag) {
         qvDVector cutOffsRaw = nullptr;
         qvDMatrix directRaw = nullptr, stretchedRaw = nullptr;
-        if (!residualMatrices(x, f0, std::move(normalised), map.get(), targetF0, f0ShiftMs, fs, s.nominalCutOff,
+        if (!residualMatrices(samples, f0, std::move(normalised), map.get(), targetF0, f0ShiftMs, fs, s.nominalCutOff,
                               s.sideMargin, s.windowMs, cb, ud, &cutOffsRaw, &directRaw, &stretchedRaw, &pct, 80.0,
                               &cancel)) {
             return nullptr;
@@ -160,7 +166,7 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
                                                  targetF0, s.exponent, fs, versionId, cb, ud, outputs.residual,
                                                  outputs.logitMean, outputs.logitSpread, &pct, 20.0, &cancel));
     } else {
-        result.reset(xtaBandwiseAperiodicity(x, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl,
+        result.reset(xtaBandwiseAperiodicity(samples, f0, normalised.get(), map.get(), targetF0, f0ShiftMs, fs, fftl,
                                              s.nominalCutOff, s.sideMargin, s.windowMs, s.linearFlag, versionId, cb, ud,
                                              &pct, &cancel));
     }

@@ -15,6 +15,7 @@
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/core/velmorinSortedInterp.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 
@@ -197,6 +198,11 @@ qvDMatrix velmorin::aperiodicity::bandAperiodicity(qvDVector x, qvDVector f0, co
     if (x == nullptr || f0 == nullptr || f0->length < 1 || bins < 2 || !(fs > 0.0) || !(apShiftMs > 0.0)) {
         return nullptr;
     }
+    // A loud signal is analysed at the working level; its periodicity, a
+    // ratio, is the same at every level.
+    const velmorin::level::WorkingSamples working(x);
+    qvDVector samples = working.samples();
+    if (samples == nullptr) return nullptr;
     if (!progress.report(0)) return nullptr;
     int fastFlag = 0;
     qvGetVectorPluginFastMode(s.vectorPlugin, &fastFlag);
@@ -217,7 +223,8 @@ qvDMatrix velmorin::aperiodicity::bandAperiodicity(qvDVector x, qvDVector f0, co
     OwnedVector times(xdvalloc(frames));
     for (long i = 0; i < frames; i++) times->data[i] = static_cast<double>(i) * apShiftMs / 1000.0;
     qvDVector positionsRaw = nullptr;
-    OwnedVector warped(xtaGetf0InSamplingRate(x, safe.get(), times.get(), normalisedF0, f0floor, fs, &positionsRaw));
+    OwnedVector warped(
+        xtaGetf0InSamplingRate(samples, safe.get(), times.get(), normalisedF0, f0floor, fs, &positionsRaw));
     OwnedVector positions(positionsRaw);
     if (warped == nullptr || positions == nullptr) {
         qvWarning("xvelmorinKolvexAperiodicPart: cannot warp the signal to a constant F0.\n");

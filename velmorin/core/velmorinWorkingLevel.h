@@ -1,18 +1,23 @@
 #ifndef VELMORIN_WORKING_LEVEL_H
 #define VELMORIN_WORKING_LEVEL_H
 
-// The level the first-generation engine works at. Its kernels hold absolute
-// floors and thresholds set for 16-bit speech: a signal (or spectrogram)
-// many octaves below or above that level would meet them as noise or as an
-// overflow. Such a signal is analysed (or synthesised) at the level of
-// 16-bit speech and its result brought back by the inverse gain; gains are
-// powers of two, so that the round trip is exact, and a signal already near
-// its engine's scale is left as it is.
+// The levels the engines work at. Their kernels hold absolute floors and
+// thresholds set for signals of a known scale: a signal (or spectrogram) far
+// from it would meet them as noise or as an overflow. Such a signal is
+// analysed (or synthesised) at its engine's level and its result brought
+// back by the inverse gain; gains are powers of two, so that the round trip
+// is exact, and a signal already near its engine's scale is left as it is.
+//
+// The first generation works at 16-bit speech and brings signals from either
+// side. The second works at full scale 1 and brings only loud signals down:
+// its floors take a signal far below full scale as silence, which is its
+// design.
 #include "vector/vector.h"
+#include "velmorin/core/velmorinOwned.h"
 
 namespace velmorin::level {
 
-// The engine's scale: 16-bit full scale.
+// The first generation's scale: 16-bit full scale.
 inline constexpr double engineScale = 32768.0;
 
 // The factor that brings samples of the given full scale (0 or engineScale:
@@ -28,6 +33,28 @@ double sampleGain(qvDVector x, double fullScale);
 // in 16-bit values or at full scale 1; 1 otherwise, for silence and for
 // nothing. Never 0 nor infinite. Non-finite values are passed over.
 double spectrogramGain(const double *const *rows, long rowCount, long cols);
+
+// The second generation's gain for samples at full scale 1: the power of two
+// that brings their largest finite magnitude into [1/2, 1) when it is above
+// twice full scale; 1 for every other signal, quiet ones included, and for
+// an empty or a missing vector.
+double loudSampleGain(qvDVector x);
+
+// The samples a second-generation analysis reads: x itself, or, when
+// loudSampleGain(x) is not 1, a copy of x times that gain, which this owns.
+// samples() is null when x is, or when the copy could not be made.
+class WorkingSamples {
+public:
+    explicit WorkingSamples(qvDVector x);
+
+    qvDVector samples() const { return copy_ != nullptr ? copy_.get() : gain_ == 1.0 ? x_ : nullptr; }
+    double gain() const { return gain_; }
+
+private:
+    qvDVector x_;
+    double gain_;
+    OwnedVector copy_;
+};
 
 } // namespace velmorin::level
 

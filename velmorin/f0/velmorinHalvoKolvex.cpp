@@ -8,8 +8,10 @@
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
 #include "velmorin/f0/velmorinKolvexF0Frames.h"
+#include "velmorin/f0/velmorinKolvexF0Level.h"
 #include "velmorin/f0/velmorinKolvexF0Work.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
@@ -76,6 +78,16 @@ qvDVectors fixedExtraction(long versionId, qvBool batched, qvDVector x, double f
     return velmorin::f0::extract(x, e, callback, userData, nullptr, nullptr);
 }
 
+// x decimated by factor, at the working level: a loud x is brought there
+// (the gain goes to *gain) through a copy that lasts only for the
+// decimation. Null when memory runs short.
+qvDVector decimatedAtWorkingLevel(qvDVector x, long factor, double *gain)
+{
+    const velmorin::level::WorkingSamples working(x);
+    *gain = working.gain();
+    return working.samples() != nullptr ? xdvdecimateex(working.samples(), factor, 0, 0) : nullptr;
+}
+
 // One frame with the fixed values of a version, on a candidate set of its
 // own.
 double fixedFrame(long versionId, KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
@@ -121,7 +133,9 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
     OwnedVector frequencyList(
         e.batched ? xtfGetKolvexF0FreqList(tfrec.get(), a.f0floor, a.f0ceil, a.channelsPerOctave, batch) : nullptr);
     calibrateRecord(tfrec.get(), frequencyList.get());
-    OwnedVector xd(xdvdecimateex(x, static_cast<long>(ndivide), 0, 0));
+    double gain = 1.0;
+    OwnedVector xd(decimatedAtWorkingLevel(x, static_cast<long>(ndivide), &gain));
+    if (xd == nullptr) return nullptr;
     if (e.vectorPlugin != nullptr && xd->plugin != e.vectorPlugin) dvsetplugin(xd.get(), e.vectorPlugin);
     qv::pullForHost(xd.get());
 
@@ -138,7 +152,11 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
     if (!runFrames(run, {e.fftPlugin, e.vectorPlugin, order, batch, channels, fastFlag}, candidates, progress))
         return nullptr;
     tfrec.reset();
-    if (outF0CandidatesSeq != nullptr) *outF0CandidatesSeq = candidates.release();
+    if (outF0CandidatesSeq != nullptr) {
+        *outF0CandidatesSeq = candidates.release();
+        // The band powers go back to the signal's own level.
+        if (gain != 1.0) velmorin::f0::scaleBandPowers(*outF0CandidatesSeq, nloop, 1.0 / (gain * gain));
+    }
 
     OwnedVectors info(xdvsalloc(3));
     info->vector[0] = f0.release();

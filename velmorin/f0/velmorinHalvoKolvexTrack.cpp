@@ -7,9 +7,12 @@
 #include "base/qvBase.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
+#include "velmorin/f0/velmorinKolvexF0Level.h"
 
 using velmorin::zeros;
+using velmorin::f0::ScaledCandidates;
 
 namespace {
 
@@ -32,57 +35,9 @@ qvBool unvoicedTrack(qvDVector tunedF0, qvDVector outputF0, qvDVector *outputSke
     return QV_FALSE;
 }
 
-} // namespace
-
-double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId)
-{
-    const double thirdOctave = std::exp2(1.0 / 3.0) - 1.0;
-    const double shifts = shiftm / 1000.0 / 0.005;
-    const double limit = thirdOctave * (versionId < 9 ? shifts : std::sqrt(shifts));
-    return std::max(limit, minimum);
-}
-
-qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
-                        double shiftm, double fs, double segmentLengthThreshold, double voicedMargindB,
-                        double voicedScoreThreshold, double f0SkipLimit, double vuvLimitLow, double modifyThreshold,
-                        double reliableF0Threshold, double thresholdForMedianF0, double marginWeight,
-                        double medianLevelScoreThreshold, double vuvScoreThreshold, double sourceMargindB,
-                        qvBool useSimpleScoreInterpolation, qvDVector outputF0, qvDVector *outputSkeltonF0,
-                        qvDVector *outputVuv)
-{
-    const velmorin::F0TrackingSettings settings{segmentLengthThreshold,
-                                                voicedMargindB,
-                                                voicedScoreThreshold,
-                                                f0SkipLimit,
-                                                vuvLimitLow,
-                                                modifyThreshold,
-                                                reliableF0Threshold,
-                                                thresholdForMedianF0,
-                                                marginWeight,
-                                                medianLevelScoreThreshold,
-                                                vuvScoreThreshold,
-                                                sourceMargindB,
-                                                useSimpleScoreInterpolation,
-                                                shiftm,
-                                                fs};
-    return velmorin::f0::autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, settings, outputF0,
-                                      outputSkeltonF0, outputVuv);
-}
-
-qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
-                                  qvDVectors *f0CandidatesSeq, double shiftm, double fs,
-                                  const F0TrackingSettings &settings, qvDVector outputF0, qvDVector *outputSkeltonF0,
-                                  qvDVector *outputVuv)
-{
-    F0TrackingSettings t = settings;
-    t.shiftm = shiftm;
-    t.fs = fs;
-    return autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, t, outputF0, outputSkeltonF0, outputVuv);
-}
-
-qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
-                                  qvDVectors *f0CandidatesSeq, const F0TrackingSettings &t, qvDVector outputF0,
-                                  qvDVector *outputSkeltonF0, qvDVector *outputVuv)
+qvBool trackAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
+                           const velmorin::F0TrackingSettings &t, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                           qvDVector *outputVuv)
 {
     const double shiftm = t.shiftm, fs = t.fs;
     const long frames = tunedF0->length;
@@ -133,18 +88,8 @@ qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector peri
     return QV_TRUE;
 }
 
-qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
-                               double fs, double marginSec, double segmentLengthThreshold,
-                               double backwardLevelThresholddB, double forwardLevelThresholddB, double scoreThreshold)
-{
-    return velmorin::f0::refineVoicing(x, tunedF0, vuv, periodicityLevel, shiftm, fs,
-                                       velmorin::VoicingRefinementSettings{marginSec, segmentLengthThreshold,
-                                                                           backwardLevelThresholddB,
-                                                                           forwardLevelThresholddB, scoreThreshold});
-}
-
-qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel,
-                                   double shiftm, double fs, const VoicingRefinementSettings &r)
+qvBool refineAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
+                            double fs, const velmorin::VoicingRefinementSettings &r)
 {
     if (vuv == nullptr) return QV_FALSE;
     qvLVector onOff = xtfCalcOnOffLocationsForRVD(tunedF0, vuv, shiftm, r.segmentLengthThreshold);
@@ -220,4 +165,92 @@ qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv
     xdvfree(score);
     xlvfree(onOff);
     return QV_TRUE;
+}
+
+} // namespace
+
+double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId)
+{
+    const double thirdOctave = std::exp2(1.0 / 3.0) - 1.0;
+    const double shifts = shiftm / 1000.0 / 0.005;
+    const double limit = thirdOctave * (versionId < 9 ? shifts : std::sqrt(shifts));
+    return std::max(limit, minimum);
+}
+
+qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
+                        double shiftm, double fs, double segmentLengthThreshold, double voicedMargindB,
+                        double voicedScoreThreshold, double f0SkipLimit, double vuvLimitLow, double modifyThreshold,
+                        double reliableF0Threshold, double thresholdForMedianF0, double marginWeight,
+                        double medianLevelScoreThreshold, double vuvScoreThreshold, double sourceMargindB,
+                        qvBool useSimpleScoreInterpolation, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                        qvDVector *outputVuv)
+{
+    const velmorin::F0TrackingSettings settings{segmentLengthThreshold,
+                                                voicedMargindB,
+                                                voicedScoreThreshold,
+                                                f0SkipLimit,
+                                                vuvLimitLow,
+                                                modifyThreshold,
+                                                reliableF0Threshold,
+                                                thresholdForMedianF0,
+                                                marginWeight,
+                                                medianLevelScoreThreshold,
+                                                vuvScoreThreshold,
+                                                sourceMargindB,
+                                                useSimpleScoreInterpolation,
+                                                shiftm,
+                                                fs};
+    return velmorin::f0::autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, settings, outputF0,
+                                      outputSkeltonF0, outputVuv);
+}
+
+qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
+                                  qvDVectors *f0CandidatesSeq, double shiftm, double fs,
+                                  const F0TrackingSettings &settings, qvDVector outputF0, qvDVector *outputSkeltonF0,
+                                  qvDVector *outputVuv)
+{
+    F0TrackingSettings t = settings;
+    t.shiftm = shiftm;
+    t.fs = fs;
+    return autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, t, outputF0, outputSkeltonF0, outputVuv);
+}
+
+qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel,
+                                  qvDVectors *f0CandidatesSeq, const F0TrackingSettings &t, qvDVector outputF0,
+                                  qvDVector *outputSkeltonF0, qvDVector *outputVuv)
+{
+    // A loud signal is tracked at the working level its candidates were
+    // found at: its samples, and their band powers, brought there.
+    const velmorin::level::WorkingSamples working(x);
+    const double gain = working.gain();
+    if (gain == 1.0) {
+        return trackAtWorkingLevel(x, tunedF0, periodicityLevel, f0CandidatesSeq, t, outputF0, outputSkeltonF0,
+                                   outputVuv);
+    }
+    const ScaledCandidates candidates(f0CandidatesSeq, tunedF0->length, gain * gain);
+    if (working.samples() == nullptr || candidates.get() == nullptr) {
+        return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
+    }
+    return trackAtWorkingLevel(working.samples(), tunedF0, periodicityLevel, candidates.get(), t, outputF0,
+                               outputSkeltonF0, outputVuv);
+}
+
+qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
+                               double fs, double marginSec, double segmentLengthThreshold,
+                               double backwardLevelThresholddB, double forwardLevelThresholddB, double scoreThreshold)
+{
+    return velmorin::f0::refineVoicing(x, tunedF0, vuv, periodicityLevel, shiftm, fs,
+                                       velmorin::VoicingRefinementSettings{marginSec, segmentLengthThreshold,
+                                                                           backwardLevelThresholddB,
+                                                                           forwardLevelThresholddB, scoreThreshold});
+}
+
+qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel,
+                                   double shiftm, double fs, const VoicingRefinementSettings &r)
+{
+    // The power envelope of a loud signal is read at the working level, as
+    // its track was made.
+    const velmorin::level::WorkingSamples working(x);
+    if (working.gain() != 1.0 && working.samples() == nullptr) return QV_FALSE;
+    return refineAtWorkingLevel(working.samples(), tunedF0, vuv, periodicityLevel, shiftm, fs, r);
 }

@@ -14,6 +14,11 @@
 // floor(fs / nominalSamplingFrequency). A candidate sequence holds one
 // candidate set per frame (three members from version 9, two before) and is
 // freed with tfFreeF0CandidatesSeq.
+//
+// A signal louder than twice full scale is extracted, tracked and refined
+// as its copy at the working level (velmorin/core/velmorinWorkingLevel.h):
+// F0s, scores and voicing are those of the copy, and the candidates' band
+// powers are brought back to the signal's own level.
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
 #include "velmorin/f0/velmorinKolvexF0Track.h"
 
@@ -105,7 +110,8 @@ double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId);
 // score; outputF0 (when given) receives the tuned F0 times V/UV; the
 // skeleton F0 and the V/UV vector go through the out-pointers when given.
 // QV_FALSE, with F0 0, V/UV 0 and the tuned F0 as skeleton, when no voiced
-// segment is found.
+// segment is found, or when memory for the working-level copies of a loud
+// x and its candidates runs short.
 qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, qvDVectors *f0CandidatesSeq,
                         double shiftm, double fs, double segmentLengthThreshold, double voicedMargindB,
                         double voicedScoreThreshold, double f0SkipLimit, double vuvLimitLow, double modifyThreshold,
@@ -116,7 +122,8 @@ qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLev
 // Rebuilds the V/UV track from the centre of each voiced segment outward
 // while the F0-adaptive power (relative to its voiced median) and the
 // F0-adaptive score stay above their thresholds, or while within marginSec
-// of the segment's ends. QV_FALSE only for a null vuv.
+// of the segment's ends. QV_FALSE, vuv unchanged, for a null vuv, or when
+// memory for the working-level copy of a loud x runs short.
 qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
                                double fs, double marginSec, double segmentLengthThreshold,
                                double backwardLevelThresholddB, double forwardLevelThresholddB, double scoreThreshold);

@@ -11,6 +11,7 @@
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 
@@ -73,6 +74,12 @@ qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0,
 {
     if (waveform == nullptr || waveform->length < 1 || f0 == nullptr || start < 0 || start >= f0->length)
         return nullptr;
+    // A loud waveform is analysed at the working level, and its spectrogram
+    // brought back to the waveform's own level.
+    const velmorin::level::WorkingSamples working(waveform);
+    qvDVector samples = working.samples();
+    if (samples == nullptr) return nullptr;
+    const double toOwnLevel = 1.0 / (a.spectrum.powerFlag ? working.gain() * working.gain() : working.gain());
     int fastFlag = 0;
     qvGetVectorPluginFastMode(a.vectorPlugin, &fastFlag);
     qvDebug(50, "xvelmorinKolvexBodyRegionGen9", "fastFlag = %d\n", fastFlag);
@@ -101,8 +108,8 @@ qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0,
     const long length = tbGetBodyRecFFTLength(scratch.front().body.get());
     // Every row is written by its frame before the matrix is handed out.
     velmorin::OwnedMatrix specgram(xdmalloc(count, length / 2 + 1));
-    if (a.vectorPlugin != nullptr && waveform->plugin != a.vectorPlugin) dvsetplugin(waveform, a.vectorPlugin);
-    qv::pullForHost(waveform);
+    if (a.vectorPlugin != nullptr && samples->plugin != a.vectorPlugin) dvsetplugin(samples, a.vectorPlugin);
+    qv::pullForHost(samples);
     const velmorin::ProgressReporter progress(callback, velmorin::ProgressKind::spectrogram, userData);
     std::atomic<bool> failed{false};
     auto frames = [&](long begin, long end, long worker) {
@@ -113,9 +120,12 @@ qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0,
             const double frameF0 = f0->data[start + ii] > 0.0 ? f0->data[start + ii] : unvoicedF0;
             qvDebug(100, "xvelmorinKolvexBodyRegionGen9", "ii = %ld / %ld, currentTime = %f, currentF0 = %f\n", ii,
                     count, time, frameF0);
-            if (!spectrogramFrame(w.body.get(), w.body->spectrogramSettings, a.fs, waveform, time, frameF0,
-                                  w.spectrum.get(), w.smoothed.get(), specgram->data[ii]))
+            double *row = specgram->data[ii];
+            if (!spectrogramFrame(w.body.get(), w.body->spectrogramSettings, a.fs, samples, time, frameF0,
+                                  w.spectrum.get(), w.smoothed.get(), row))
                 failed.store(true);
+            if (toOwnLevel == 1.0) continue;
+            for (long k = 0; k <= length / 2; k++) row[k] *= toOwnLevel;
         }
     };
     const bool finished =

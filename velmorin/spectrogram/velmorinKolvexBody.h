@@ -82,7 +82,10 @@ namespace velmorin::spectrogram {
 // The analysis of frames start .. start + count - 1 with its record (the
 // region form above is this with its arguments; a count of 0 or less, or one
 // past the track's end, runs to the end): a new matrix, which the caller
-// frees, or null on failure or cancellation.
+// frees, or null on failure or cancellation. A waveform louder than twice
+// full scale is analysed as its copy at the working level
+// (velmorin/core/velmorinWorkingLevel.h), and the spectrogram brought back
+// to the waveform's own level.
 qvDMatrix analyseRegion(qvDVector waveform, qvDVector f0, long start, long count, const SpectrogramAnalysis &analysis,
                         qvVelmorinCallbackFunc callback, void *userData);
 // All frames.
