@@ -90,8 +90,9 @@ int linkedFile(const char *path, std::string &file)
         if (lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
         std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
         const ssize_t length = readlink(file.c_str(), target.data(), target.size());
-        // A link replaced meanwhile, or longer than it said: read it again.
+        // No longer a link since the lstat: the file is this path.
         if (length < 0) return 0;
+        // Longer than it said (replaced meanwhile): read it again.
         if (static_cast<size_t>(length) >= target.size()) continue;
         target.resize(static_cast<size_t>(length));
         // Taken as the system takes it: a relative target from the link's
