@@ -33,19 +33,6 @@ bool namesStandardStream(const char *path)
     return std::strcmp(base, "-") == 0 || std::strcmp(base, "stdout") == 0;
 }
 
-// The file a path names, behind a symbolic link when it is one (a link that
-// leads nowhere is replaced itself).
-std::string resolvedTarget(const char *path)
-{
-    struct stat info {};
-    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char *real = realpath(path, nullptr);
-    if (real == nullptr) return path;
-    std::string target = real;
-    std::free(real);
-    return target;
-}
-
 std::string folderOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
@@ -93,10 +80,35 @@ private:
 
 namespace qv {
 
+int linkedFile(const char *path, std::string &file)
+{
+    // As many links as the system follows in one path.
+    constexpr int mostLinks = 40;
+    file = path;
+    for (int step = 0; step <= mostLinks; step++) {
+        struct stat info {};
+        if (lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = readlink(file.c_str(), target.data(), target.size());
+        // No longer a link since the lstat: the file is this path.
+        if (length < 0) return 0;
+        // Longer than it said (replaced meanwhile): read it again.
+        if (static_cast<size_t>(length) >= target.size()) continue;
+        target.resize(static_cast<size_t>(length));
+        // Taken as the system takes it: a relative target from the link's
+        // own folder, without folding "..", which follows the folder's own
+        // links.
+        file = target.starts_with('/') ? target : folderOf(file) + "/" + target;
+    }
+    file = path;
+    return ELOOP;
+}
+
 int whyUnwritable(const char *path)
 {
     if (path == nullptr || path[0] == '\0') return EINVAL;
-    const std::string target = resolvedTarget(path);
+    std::string target;
+    if (const int loop = linkedFile(path, target)) return loop;
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return EISDIR;
@@ -138,7 +150,7 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
         fail(why);
         return false;
     }
-    target_ = resolvedTarget(path);
+    (void)linkedFile(path, target_);
     struct stat info {};
     const bool exists = stat(target_.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {

@@ -8,9 +8,11 @@
 // commit flushes it, syncs it, closes it and renames it over the target only
 // when every step and every earlier write succeeded. A failed commit, or an
 // object destroyed without a commit, removes the temporary and leaves the
-// target as it was. A target that is a symbolic link is replaced behind the
-// link. A file that cannot be written is refused before anything is made
-// (see whyUnwritable), a write-protected one included.
+// target as it was. A target that is a symbolic link (or a chain of them) is
+// written where the chain leads, whether a file is there yet or not, and the
+// links stay (see linkedFile). A file that cannot be written is refused
+// before anything is made (see whyUnwritable), a write-protected one
+// included.
 //
 // Where renaming means nothing the target is written directly: a character
 // or block device, a FIFO or a socket, and the names "-" and "stdout" (the
@@ -28,8 +30,16 @@
 
 namespace qv {
 
+// The file an atomic file opened on path writes: where the chain of
+// symbolic links that path may be leads, each relative target taken from
+// its own link's folder as the system takes it, whether a file is there yet
+// or not; path itself when it is no link. Answers 0, or ELOOP (file then
+// path) when the chain goes round or is longer than the system follows.
+int linkedFile(const char *path, std::string &file);
+
 // Why an atomic file cannot take the path, as a system error number; 0 when
-// it can. An existing file must be writable by the caller and, when it is a
+// it can; ELOOP for a chain of links without an end. An existing file
+// (behind its links) must be writable by the caller and, when it is a
 // regular file, not write-protected: a file without any write permission is
 // refused as the shell refuses it, also for a user whom permissions do not
 // bind (EACCES). A folder is EISDIR. A regular or new file also needs the

@@ -13,9 +13,9 @@
 // To raw, values times the weight are rounded (floor(x + 0.5)) for the
 // integer elements. Without clipping a 16-bit element keeps the low 16 bits
 // of the rounded value; with clipping the value is first limited to the
-// format's range (+-32768, +-2^23 or +-2^31 for integers, [-1, 1] for floats
-// and doubles). Doubles to doubles with a weight of exactly 1 are copied
-// unchanged and never clipped.
+// format's range (+-128 below 16 bits, +-32768, +-2^23 or +-2^31 for
+// integers, [-1, 1] for floats and doubles). Doubles to doubles with a
+// weight of exactly 1 are copied unchanged and never clipped.
 //
 // In the normalised forms the weight is the value that stands for full scale
 // (the factor of qvGetDoubleNormalizeFactor): a sample s reads as
@@ -28,5 +28,11 @@ long qvConvertDoubleToSampleClip(const double *src, long count, void *dst, int b
 long qvConvertSampleToDoubleNormalized(const void *src, long count, double *dst, int bits, double weight);
 long qvConvertDoubleToSampleNormalized(const double *src, long count, void *dst, int bits, double weight);
 long qvConvertDoubleToSampleClipNormalized(const double *src, long count, void *dst, int bits, double weight);
+
+// How many of count values qvConvertDoubleToSampleClip limits at this depth
+// and weight: those beyond the range once rounded (integers) or narrowed to
+// a float; none for doubles at a weight of exactly 1. 0 for a null array or
+// a count of 0 or less.
+long qvCountClippedSamples(const double *src, long count, int bits, double weight);
 
 #endif

@@ -27,6 +27,7 @@ struct Range {
 
 Range clipRange(int bits)
 {
+    if (bits < 16) return {-128.0, 127.0};
     if (bits < 24) return {-32768.0, 32767.0};
     if (bits < 32) return {-8388608.0, 8388607.0};
     if (bits == 32) return {-2147483648.0, 2147483647.0};
@@ -95,7 +96,31 @@ long toSample(const double *src, long count, void *dst, int bits, double weight,
     return count;
 }
 
+template <class T>
+long countBeyond(const double *src, long count, Range range, T convert)
+{
+    long beyond = 0;
+    for (long i = 0; i < count; i++) {
+        const double x = convert(src[i]);
+        beyond += x < range.low || x > range.high ? 1 : 0;
+    }
+    return beyond;
+}
+
 } // namespace
+
+long qvCountClippedSamples(const double *src, long count, int bits, double weight)
+{
+    if (src == nullptr || count <= 0) return 0;
+    const Range range = clipRange(bits);
+    switch (rawOf(bits)) {
+    case Raw::int16:
+    case Raw::int32: return countBeyond(src, count, range, [=](double v) { return std::floor(v * weight + 0.5); });
+    case Raw::single: return countBeyond(src, count, range, [=](double v) { return static_cast<float>(v * weight); });
+    case Raw::dual: return weight == 1.0 ? 0 : countBeyond(src, count, range, [=](double v) { return v * weight; });
+    }
+    return 0;
+}
 
 long qvConvertSampleToDouble(const void *src, long count, double *dst, int bits, double weight)
 {

@@ -109,27 +109,12 @@ bool standardStream(const char *path)
     std::exit(1);
 }
 
-void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
-{
-    if (standardStream(output.path)) return;
-    struct stat existing {};
-    const bool exists = stat(output.path, &existing) == 0;
-    if (const int why = qv::whyUnwritable(output.path)) refuse(output, std::strerror(why));
-    if (!exists || !S_ISREG(existing.st_mode)) return;
-    // The same file under any name or link.
-    for (const char *input : inputs) {
-        if (input == output.rewrites) continue;
-        struct stat read {};
-        if (stat(input, &read) == 0 && read.st_dev == existing.st_dev && read.st_ino == existing.st_ino) {
-            refuse(output, std::string("it is the input file ") + input);
-        }
-    }
-}
-
-// What tells whether two outputs are one file: the device and inode of an
+// What tells whether two files are one: the device and inode of an
 // existing file, else the real path of its folder and its name (the file
-// the atomic file will make there). Nothing for the standard output and
-// for devices, which take what is written to them.
+// the atomic file will make there), both behind any links, as the writers
+// and readers follow them. Nothing for the standard output, for devices,
+// which take what is written to them, and for a chain of links without an
+// end (refused as unwritable).
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -140,18 +125,32 @@ struct FileIdentity {
 
 std::optional<FileIdentity> identityOf(const char *path)
 {
-    if (standardStream(path)) return std::nullopt;
+    std::string file;
+    if (standardStream(path) || qv::linkedFile(path, file) != 0) return std::nullopt;
     struct stat existing {};
-    if (stat(path, &existing) == 0) {
+    if (stat(file.c_str(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode)) return std::nullopt;
         return FileIdentity{existing.st_dev, existing.st_ino, ""};
     }
     std::error_code error;
-    const std::filesystem::path name(path);
+    const std::filesystem::path name(file);
     const std::filesystem::path folder =
         std::filesystem::canonical(name.has_parent_path() ? name.parent_path() : std::filesystem::path("."), error);
     if (error) return std::nullopt;
     return FileIdentity{0, 0, (folder / name.filename()).string()};
+}
+
+void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
+{
+    if (standardStream(output.path)) return;
+    if (const int why = qv::whyUnwritable(output.path)) refuse(output, std::strerror(why));
+    const std::optional<FileIdentity> identity = identityOf(output.path);
+    if (!identity) return;
+    // The same file under any name or link, existing or not.
+    for (const char *input : inputs) {
+        if (input == output.rewrites) continue;
+        if (identityOf(input) == identity) refuse(output, std::string("it is the input file ") + input);
+    }
 }
 
 // Refuses an output that is the same file as one listed before it: one of

@@ -103,7 +103,6 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
         d.vuv.reset(vuv);
         d.ap.reset(ap);
         d.sgram.reset(sgram);
-        velmorinCheckRate(s.samp_freq, run.inputFile);
         d.inputVLF = true;
         d.scale = 1.0;
         return;

@@ -240,7 +240,8 @@ void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s);
 // voicing (F0 > 0, only with an unvoiced F0), candidates (one set per F0
 // frame), aperiodicity and spectrogram; false when the file cannot be
 // opened or a chunk cannot be read or holds values that are not finite or
-// a frame shift or FFT length the engine cannot use. writeVLF writes what is given and
+// a frame shift or FFT length the engine cannot use; a rate outside 1 Hz to
+// 1 MHz ends the run (velmorinCheckRate). writeVLF writes what is given and
 // reports any write that fails.
 qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvDVector *vuv,
                qvDVectors **f0CandidatesSeq, qvDMatrix *ap, qvDMatrix *n2sgram);

@@ -56,7 +56,8 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "F0  ") {
         replace(loaded.f0, xvlfLoadF0(file, &shift, nullptr, nullptr), xdvfree);
         if (loaded.f0 == nullptr) return false;
-        problem = velmorin::unusableChunk(id.c_str(), {.track = loaded.f0, .shiftMs = shift});
+        problem =
+            velmorin::unusableChunk(id.c_str(), {.track = loaded.f0, .shiftMs = shift, .rate = settings->samp_freq});
         settings->f0shift = shift;
         return true;
     }
@@ -82,7 +83,8 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "AP  " || id == "APSG") {
         replace(loaded.ap, xvlfLoadAperiodicity(file, &shift, &fftl, nullptr, nullptr), xdmfree);
         if (loaded.ap == nullptr) return false;
-        problem = velmorin::unusableChunk(id.c_str(), {.frames = loaded.ap, .shiftMs = shift, .fftl = fftl});
+        problem = velmorin::unusableChunk(
+            id.c_str(), {.frames = loaded.ap, .shiftMs = shift, .rate = settings->samp_freq, .fftl = fftl});
         settings->apshift = shift;
         settings->ap_fft_length = fftl;
         settings->no_sigmoid_ap = id == "AP  " ? 1 : 0;
@@ -91,7 +93,8 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "SPEC") {
         replace(loaded.n2sgram, xvlfLoadSpecgram(file, &shift, &fftl, nullptr, nullptr), xdmfree);
         if (loaded.n2sgram == nullptr) return false;
-        problem = velmorin::unusableChunk(id.c_str(), {.frames = loaded.n2sgram, .shiftMs = shift, .fftl = fftl});
+        problem = velmorin::unusableChunk(
+            id.c_str(), {.frames = loaded.n2sgram, .shiftMs = shift, .rate = settings->samp_freq, .fftl = fftl});
         settings->shift = shift;
         settings->fft_length = fftl;
         return true;
@@ -145,6 +148,8 @@ qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvD
         *f0info = xdvsalloc(2);
         return QV_TRUE;
     }
+    // The chunks' frame shifts are judged at the file's rate.
+    velmorinCheckRate(settings->samp_freq, path);
 
     LoadedChunks loaded;
     char id[5];

@@ -359,9 +359,14 @@ vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double
 /* Writes the synthesised wave at the engine's sampling frequency with
    bits per sample 8, 16, 24 or 32 (integer samples), 33 (32-bit floating
    point) or 64 (double), through the output plug-in pluginName (null:
-   chosen by the file's name). False for a null argument, no wave, another
-   bits value (a warning, no file written), or a file that cannot be
-   written (warning "Cannot write audio file: %s\n"). */
+   chosen by the file's name). A sample of 1 is full scale: an integer
+   width writes a sample beyond it as the largest of its sign, 33 limits it
+   to -1 or 1, and 64 keeps every value as it is. A write that clipped
+   samples warns once with their count ("velmorinWriteSynthAudioFile: N
+   samples beyond full scale were clipped in FILE\n");
+   velmorinNormalizeSynthWave keeps them within. False for a null argument,
+   no wave, another bits value (a warning, no file written), or a file that
+   cannot be written (warning "Cannot write audio file: %s\n"). */
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits);
 
@@ -418,10 +423,11 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
 /* Synthesises a wave from the source and the spectrogram with the three
    conversion factors (0.01 to 100 each). It reads the F0, aperiodicity and
    spectrogram frames on one grid, the engine's frame shift (frameShift).
-   False for a null record, a source without F0, no spectrogram, factors or
-   a length the API cannot use, a spectrogram or aperiodicity holding a
-   value that is not a finite number (a warning "velmorinSynth: ..." says
-   which, nothing changed), parts off that grid
+   False for a null record; a source without F0 or aperiodicity, a record
+   without a spectrogram, factors or a length the API cannot use, a
+   spectrogram or aperiodicity holding a value that is not a finite number
+   (a warning "velmorinSynth: ..." names the missing part or says which,
+   nothing changed); parts off that grid
    (a part computed, made or loaded at another frame shift, or F0,
    aperiodicity and spectrogram frame counts more than one apart; a warning
    names them, nothing changed), or a failed or cancelled synthesis

@@ -302,9 +302,7 @@ vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, Vel
                                  double timeAxisConversionRate)
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (async == nullptr || !hasF0(source) || specgram == nullptr || specgram->n2sgram == nullptr || synth == nullptr) {
-            return 0;
-        }
+        if (async == nullptr || source == nullptr || specgram == nullptr || synth == nullptr) return 0;
         auto job = newJob(async, JobKind::synth);
         job->rates = {pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
         if (!velmorin::api::fitsSynth(job->view, source, specgram, job->rates) ||

@@ -65,16 +65,6 @@ bool velmorin::api::usableRate(double hz)
     return within(hz, lowestRate, highestRate);
 }
 
-bool velmorin::api::usableShift(double ms)
-{
-    return ms > 0.0 && ms <= longestFrameMs;
-}
-
-bool velmorin::api::shiftOfSamples(double ms, double fs)
-{
-    return usableShift(ms) && samplesPerFrame(ms, fs) >= 1.0;
-}
-
 bool velmorin::api::usableF0(double hz)
 {
     return isFinite(hz) && hz <= highestF0;
@@ -182,12 +172,16 @@ bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSource source, Vel
         return false;
     };
     if (!usableConfig(e)) return refuse("the engine's configuration cannot be used");
+    // Every engine's synthesis reads all three parts.
+    if (source->f0() == nullptr) return refuse("the source has no F0");
+    if (source->ap == nullptr) return refuse("the source has no aperiodicity");
+    if (sgram == nullptr) return refuse("the spectrogram record holds no spectrogram");
     if (frames < 1 || bins < 2 || 2 * (bins - 1) > longestFFT) return refuse("the spectrogram has no usable rows");
     if (!usableFactor(rates.pitch) || !usableFactor(rates.frequencyAxis) || !usableFactor(rates.timeAxis)) {
         return refuse("a conversion rate is not a finite number the synthesis can use");
     }
     // Rows handed out to be written may hold anything.
-    if (!finiteValues(sgram) || (source->ap != nullptr && !finiteValues(source->ap.get()))) {
+    if (!finiteValues(sgram) || !finiteValues(source->ap.get())) {
         return refuse("the spectrogram or the aperiodicity holds a value that is not a finite number");
     }
     // The wave of (frames - 1) shifts at the time stretch, and its copy.

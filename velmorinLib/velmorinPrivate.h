@@ -143,11 +143,10 @@ inline bool firstGenerationLx1(unsigned long engineVersionId)
 }
 
 bool usableRate(double hz);
-// Above 0 up to longestFrameMs (false for NaN).
-bool usableShift(double ms);
-// A usable shift of one sample at least at the rate fs: frames of whole
-// samples, never more frames than samples.
-bool shiftOfSamples(double ms, double fs);
+// Frame shifts as the engine judges them everywhere
+// (velmorin/core/velmorinChunkValues.h).
+using velmorin::shiftOfSamples;
+using velmorin::usableShift;
 // A finite F0 of at most highestF0 (0 and below: unvoiced).
 bool usableF0(double hz);
 bool usableFactor(double factor);
@@ -171,12 +170,12 @@ struct Rates {
 // samples' rate (refused with a warning that names both), and what it
 // makes within the process's memory. Asked by the synchronous calls and
 // the job starts before anything changes. fitsSynth warns of each refusal
-// ("velmorinSynth: " and the reason).
+// ("velmorinSynth: " and the reason), a missing part named.
 bool fitsF0(const EngineView &view, unsigned long engineVersionId);
 bool fitsAperiodicity(const EngineView &view, long frames);
 bool fitsSpecgram(const EngineView &view, VelmorinSpecgram specgram);
 bool fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, const Rates &rates);
-// Whether the synthesis reads the parts (an F0 and a spectrogram there) on
+// Whether the synthesis reads the parts (all three there) on
 // one grid, the engine's frame shift: each part made or loaded at that
 // shift, and the F0, aperiodicity and spectrogram frames covering the same
 // time (a frame apart at most, as analyses of the same samples are). A

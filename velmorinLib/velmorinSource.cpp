@@ -379,11 +379,20 @@ double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, 
         qvWarning("velmorinSourceQuantizePosition: a frame shift of %g ms is below half a sample\n", e.f0FrameShift);
         return -1.0;
     }
-    // A position that is not a number, nearest to a frame before the first,
-    // or beyond any signal has no frame.
+    // A position that is not a number, or nearest to a frame before the
+    // first, has no frame.
     const double quantized = qvRound(sample / step);
-    if (!(quantized >= 0.0 && quantized < 0x1p62)) {
+    if (!(quantized >= 0.0)) {
         qvWarning("velmorinSourceQuantizePosition: position %g s has no frame\n", positionSec);
+        return -1.0;
+    }
+    // Nor has one beyond any signal: the samples up to its frame, a double
+    // each, would not fit in the process's memory.
+    const double samples = quantized * step + 1.0;
+    if (!qv::fitsInMemory(samples * static_cast<double>(sizeof(double)))) {
+        qvWarning("velmorinSourceQuantizePosition: position %g s is beyond any signal: %.0f samples at %g Hz do not "
+                  "fit in memory\n",
+                  positionSec, samples, fs);
         return -1.0;
     }
     const auto index = static_cast<long>(quantized);

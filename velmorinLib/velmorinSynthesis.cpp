@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/qvBase.h"
+#include "base/qvSampleConvert.h"
 #include "matrix/maudio.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorinLib/velmorinPrivate.h"
@@ -51,12 +52,11 @@ bool sameSpan(long frames, const char *part, long otherFrames, const char *other
 
 bool velmorin::api::partsAgree(const VelmorinConfig &e, VelmorinSource source, VelmorinSpecgram specgram)
 {
-    const qvDMatrix ap = source->ap.get();
     const long frames = source->frames();
     return onGrid("F0", source->f0FrameShift, e) && onGrid("spectrogram", specgram->frameShift, e) &&
-           (ap == nullptr || onGrid("aperiodicity", source->apFrameShift, e)) &&
+           onGrid("aperiodicity", source->apFrameShift, e) &&
            sameSpan(frames, "F0", specgram->n2sgram->row, "spectrogram") &&
-           (ap == nullptr || sameSpan(ap->row, "aperiodicity", frames, "F0"));
+           sameSpan(source->ap->row, "aperiodicity", frames, "F0");
 }
 
 namespace {
@@ -156,10 +156,7 @@ vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSp
                             double timeAxisConversionRate)
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (velmorin == nullptr || source == nullptr || specgram == nullptr || synth == nullptr ||
-            source->f0() == nullptr || specgram->n2sgram == nullptr) {
-            return 0;
-        }
+        if (velmorin == nullptr || source == nullptr || specgram == nullptr || synth == nullptr) return 0;
         const velmorin::api::Rates rates{pitchConversionRate, frequencyAxisConversionRate, timeAxisConversionRate};
         const velmorin::api::EngineView view = velmorin::api::viewOf(velmorin);
         if (!velmorin::api::fitsSynth(view, source, specgram, rates) ||
@@ -210,12 +207,19 @@ vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const
                       bits);
             return 0;
         }
+        const qvDVector wave = synth->wave.get();
         const long written =
-            dvwriteaudiocb(synth->wave.get(), filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency,
-                           bits, 1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+            dvwriteaudiocb(wave, filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency, bits, 1,
+                           1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
         if (written <= 0) {
             qvWarning("Cannot write audio file: %s\n", filename);
             return 0;
+        }
+        // Samples are full scale at 1, as the writer scales them.
+        const long clipped = qvCountClippedSamples(wave->data, written, bits, qvGetDoubleNormalizeFactor(bits));
+        if (clipped > 0) {
+            qvWarning("velmorinWriteSynthAudioFile: %ld samples beyond full scale were clipped in %s\n", clipped,
+                      filename);
         }
         qvDebug(50, apiName, "dvwriteaudiofile done: %s\n", filename);
         return 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "base/qvBase.h"
 #include "base/qvSeek64.h"
@@ -124,11 +125,6 @@ void setF0Shift(VelmorinSource source, double shift)
 using VectorLoader = qvDVector (*)(VelmorinFile *, double *, int *, double *);
 using ValuesCheck = bool (*)(qvDVector);
 
-bool finiteVector(qvDVector v)
-{
-    return velmorin::finiteValues(v);
-}
-
 // Loads one F0-information chunk into member `member`: true also when the
 // chunk could not be read (the member is then none), false when it was
 // refused (its shift or values unusable, or its frames other than those
@@ -140,7 +136,7 @@ bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long mem
     int chunkBits = 64;
     OwnedVector v(load(file, &shift, &chunkBits, &chunkWeight));
     if (v != nullptr &&
-        (!velmorin::api::shiftOfSamples(shift, velmorinGetSamplingFrequency(source->velmorin)) || !usable(v.get()))) {
+        (!velmorin::shiftOfSamples(shift, velmorinGetSamplingFrequency(source->velmorin)) || !usable(v.get()))) {
         qvWarning("velmorinVlf: chunk \"%s\" has a frame shift or values the engine cannot use\n", id);
         return false;
     }
@@ -178,7 +174,7 @@ bool finiteCandidates(const velmorin::api::CandidateSeq &sets)
     for (long i = 0; i < sets.count(); i++) {
         const qvDVectors set = sets.get()[i];
         for (long j = 0; set != nullptr && j < set->num_vector; j++) {
-            if (set->vector[j] != nullptr && !finiteVector(set->vector[j])) return false;
+            if (!velmorin::finiteValues(set->vector[j])) return false;
         }
     }
     return true;
@@ -191,7 +187,7 @@ vzBool writeMember(VelmorinFile *file, VelmorinSource source, qvDVector member, 
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || source == nullptr || member == nullptr) return 0;
-        if (!writable(file, finiteVector(member), id)) return 0;
+        if (!writable(file, velmorin::finiteValues(member), id)) return 0;
         return write(member, f0ShiftOf(source));
     });
 }
@@ -356,8 +352,8 @@ vzBool velmorinVlfLoadPeriodicityLevel(VelmorinFile *file, VelmorinSource source
 {
     return loadPending(file, [&] {
         return source != nullptr &&
-               loadMember(file, source, 1, defaultMembers(source), xvlfLoadPeriodicityLevel, finiteVector, "PRLV",
-                          &source->periodicityLevelBits, &source->periodicityLevelWeight);
+               loadMember(file, source, 1, defaultMembers(source), xvlfLoadPeriodicityLevel, velmorin::finiteValues,
+                          "PRLV", &source->periodicityLevelBits, &source->periodicityLevelWeight);
     });
 }
 
@@ -377,7 +373,7 @@ vzBool velmorinVlfLoadF0Candidates(VelmorinFile *file, VelmorinSource source)
         for (long i = 0; i < frames; i++) {
             const qvDVectors set = sets.get()[i];
             for (long j = 0; j < set->num_vector; j++) {
-                if (set->vector[j] != nullptr && !finiteVector(set->vector[j])) {
+                if (!velmorin::finiteValues(set->vector[j])) {
                     qvWarning("velmorinVlf: chunk \"F0CN\" holds a value that is not a finite number\n");
                     return false;
                 }
@@ -412,7 +408,7 @@ MatrixChunk readMatrixChunk(VelmorinFile *file, Velmorin velmorin, MatrixLoader 
     MatrixChunk chunk;
     chunk.values.reset(load(file, &chunk.shift, &chunk.fftl, &chunk.bits, &chunk.weight));
     const qvDMatrix m = chunk.values.get();
-    if (m != nullptr && (!velmorin::api::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) ||
+    if (m != nullptr && (!velmorin::shiftOfSamples(chunk.shift, velmorinGetSamplingFrequency(velmorin)) ||
                          chunk.fftl < 1 || chunk.fftl > velmorin::api::longestFFT ||
                          2 * (m->col - 1) > velmorin::api::longestFFT || !velmorin::finiteValues(m))) {
         qvWarning("velmorinVlf: chunk \"%s\" has a frame shift, FFT length or values the engine cannot use\n", id);
@@ -427,7 +423,9 @@ vzBool velmorinVlfLoadAperiodicity(VelmorinFile *file, VelmorinSource source)
 {
     return loadPending(file, [&] {
         if (source == nullptr) return false;
-        MatrixChunk read = readMatrixChunk(file, source->velmorin, xvlfLoadAperiodicity, "AP  ");
+        // "AP  " (a spectrum) or "APSG" (sigmoid parameters), named as the file names it.
+        const std::string id = file->nextChunkId;
+        MatrixChunk read = readMatrixChunk(file, source->velmorin, xvlfLoadAperiodicity, id.c_str());
         if (read.values == nullptr) return false;
         const double shift = read.shift;
         Velmorin velmorin = source->velmorin;

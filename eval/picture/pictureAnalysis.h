@@ -14,9 +14,6 @@ namespace velmorinpicture {
 // The rates a picture accepts, from a wave or a parameter file.
 constexpr double minSamplingFrequency = 1000.0;
 constexpr double maxSamplingFrequency = 1e6;
-// The shortest and longest frame shift of a parameter file, in ms.
-constexpr double minShiftMs = 1e-3;
-constexpr double maxShiftMs = 1000.0;
 // The longest wave analysed (62.5 s at 16 kHz): the spectrogram of 1 ms
 // frames takes about 256 bytes a sample.
 constexpr long maxWaveSamples = 1000000;

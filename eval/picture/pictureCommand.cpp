@@ -47,9 +47,15 @@ bool parseOptions(int argc, const char *const *argv, Options &o, std::string &er
     o.height = defaultHeight;
     for (int i = 0; i < argc; i++) {
         const std::string arg = argv[i];
-        if (arg == "-help" || arg == "-h") {
+        if (arg == "-help" || (arg == "-h" && argc == 1)) {
             o.help = true;
             return true;
+        }
+        // Among other arguments -h is taken for a height that was meant: a
+        // script must not end well without its picture.
+        if (arg == "-h") {
+            error = "-h asks for the usage alone; the height is -ht";
+            return false;
         }
         if (arg == "-o" || arg == "-w" || arg == "-ht") {
             if (i + 1 >= argc) {

@@ -7,8 +7,9 @@
 //
 // draws the analysis of a WAV file (by the default engine) or of a parameter
 // file into a PNG picture, by default the input's name with ".png" for its
-// suffix. -help (or -h, as with the project's other programs) prints the
-// usage line.
+// suffix. -help, or -h alone (as with the project's other programs), prints
+// the usage line; -h among other arguments is refused, the height being
+// -ht.
 #include <string>
 
 namespace velmorinpicture {

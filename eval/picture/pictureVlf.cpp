@@ -4,9 +4,8 @@
 // picture refuses what the tool refuses; the chunks a picture does not show
 // are let go after that. The reader checks each size against the file
 // before it allocates; what is checked here beside the shared judgement is
-// what the picture needs of the values.
+// the width the picture can draw.
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -42,11 +41,6 @@ private:
     long count_;
 };
 
-bool usableShift(double shiftMs)
-{
-    return std::isfinite(shiftMs) && shiftMs >= minShiftMs && shiftMs <= maxShiftMs;
-}
-
 bool usableBins(long bins)
 {
     return bins >= 2 && bins <= maxBins;
@@ -54,13 +48,13 @@ bool usableBins(long bins)
 
 // Loads the pending chunk, its values into values (those the picture shows
 // kept in a); false when it cannot be read. An unknown chunk is skipped.
-bool loadChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a,
+bool loadChunk(VelmorinFile *file, const std::string &id, long size, double fs, Analysis &a,
                std::unique_ptr<CandidateSets> &candidates, qv::OwnedDVector &track, velmorin::ChunkValues &values)
 {
     long fftl = 0;
     if (id == "F0  ") {
         a.f0.reset(xvlfLoadF0(file, &a.f0ShiftMs, nullptr, nullptr));
-        values = {.track = a.f0.get(), .shiftMs = a.f0ShiftMs};
+        values = {.track = a.f0.get(), .shiftMs = a.f0ShiftMs, .rate = fs};
         return a.f0 != nullptr;
     }
     if (id == "UVF0" || id == "PRLV") {
@@ -78,23 +72,22 @@ bool loadChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a
     }
     if (id == "SPEC") {
         a.spectrogram.reset(xvlfLoadSpecgram(file, &a.spectrogramShiftMs, &fftl, nullptr, nullptr));
-        values = {.frames = a.spectrogram.get(), .shiftMs = a.spectrogramShiftMs, .fftl = fftl};
+        values = {.frames = a.spectrogram.get(), .shiftMs = a.spectrogramShiftMs, .rate = fs, .fftl = fftl};
         return a.spectrogram != nullptr;
     }
     if (id == "AP  " || id == "APSG") {
         a.aperiodicity.reset(xvlfLoadAperiodicity(file, &a.aperiodicityShiftMs, &fftl, nullptr, nullptr));
-        values = {.frames = a.aperiodicity.get(), .shiftMs = a.aperiodicityShiftMs, .fftl = fftl};
+        values = {.frames = a.aperiodicity.get(), .shiftMs = a.aperiodicityShiftMs, .rate = fs, .fftl = fftl};
         return a.aperiodicity != nullptr;
     }
     return vlfSkipChunk(file, size) == QV_TRUE;
 }
 
-// Whether the chunk just loaded has a shift and width the picture can draw.
+// Whether the chunk just loaded has a width the picture can draw.
 bool drawable(const std::string &id, const Analysis &a)
 {
-    if (id == "F0  ") return usableShift(a.f0ShiftMs);
-    if (id == "SPEC") return usableShift(a.spectrogramShiftMs) && usableBins(a.spectrogram->col);
-    if (id == "AP  " || id == "APSG") return usableShift(a.aperiodicityShiftMs) && usableBins(a.aperiodicity->col);
+    if (id == "SPEC") return usableBins(a.spectrogram->col);
+    if (id == "AP  " || id == "APSG") return usableBins(a.aperiodicity->col);
     return true;
 }
 
@@ -110,13 +103,13 @@ void countFrames(const std::string &id, const velmorin::ChunkValues &values, vel
 
 // Reads and judges the pending chunk, counting the frames of a per-frame
 // one; false with the reason when it cannot be read or used.
-bool readChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a, velmorin::ChunkFrames &frames,
-               std::string &error)
+bool readChunk(VelmorinFile *file, const std::string &id, long size, double fs, Analysis &a,
+               velmorin::ChunkFrames &frames, std::string &error)
 {
     std::unique_ptr<CandidateSets> candidates;
     qv::OwnedDVector track;
     velmorin::ChunkValues values;
-    if (loadChunk(file, id, size, a, candidates, track, values)) {
+    if (loadChunk(file, id, size, fs, a, candidates, track, values)) {
         countFrames(id, values, frames);
         if (const char *problem = velmorin::unusableChunk(id.c_str(), values)) {
             error = "chunk \"" + id + "\" " + problem;
@@ -124,7 +117,7 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, Analysis &a
         }
         if (drawable(id, a)) return true;
     }
-    error = "chunk \"" + id + "\" cannot be read, or has a frame shift or a width the picture cannot use";
+    error = "chunk \"" + id + "\" cannot be read, or has a width the picture cannot use";
     return false;
 }
 
@@ -148,11 +141,16 @@ bool readParameterFile(const std::string &path, Analysis &a, std::string &error)
         error = "not a parameter file, or one without data";
         return false;
     }
+    // The chunks' frame shifts are judged at the file's rate.
+    if (!(fs >= minSamplingFrequency && fs <= maxSamplingFrequency)) {
+        error = "the parameter file's sampling frequency is outside 1 kHz to 1 MHz";
+        return false;
+    }
     char id[5];
     long size = 0;
     velmorin::ChunkFrames frames;
     while (vlfLoadChunkInfo(file.get(), id, &size)) {
-        if (!readChunk(file.get(), id, size, a, frames, error)) return false;
+        if (!readChunk(file.get(), id, size, fs, a, frames, error)) return false;
     }
     // The reader gave up on chunks it could not follow.
     if (file->failed) {
@@ -161,10 +159,6 @@ bool readParameterFile(const std::string &path, Analysis &a, std::string &error)
     }
     error = velmorin::disagreeingFrames(frames);
     if (!error.empty()) return false;
-    if (!(fs >= minSamplingFrequency && fs <= maxSamplingFrequency)) {
-        error = "the parameter file's sampling frequency is outside 1 kHz to 1 MHz";
-        return false;
-    }
     if (a.spectrogram == nullptr || a.spectrogram->row < 1) {
         error = "the parameter file holds no spectrogram (\"SPEC\")";
         return false;

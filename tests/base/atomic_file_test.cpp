@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,17 +106,50 @@ TEST(AtomicFile, FailedWriteIsNeverCommitted)
     EXPECT_EQ(entries(dir), 1);
 }
 
-TEST(AtomicFile, LinkIsFollowedAndKept)
+// A link, or a chain of them, is written where it leads, whether a file is
+// there yet or not; each relative target is taken from its own link's
+// folder, and the links stay.
+TEST(AtomicFile, LinksAreFollowedToTheirEndAndKept)
 {
     ScratchDir dir;
+    fs::create_directory(dir / "sub");
     std::ofstream(dir / "real.txt") << "old";
-    fs::create_symlink(dir / "real.txt", dir / "link.txt");
-    qv::AtomicFile file;
-    ASSERT_TRUE(file.open((dir / "link.txt").c_str(), nullptr));
-    ASSERT_TRUE(write(file, "new"));
-    ASSERT_TRUE(file.commit());
-    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(text(dir / "real.txt"), "new");
+    const struct {
+        std::vector<std::pair<std::string, std::string>> links; // name, target
+        std::string written;
+    } cases[] = {
+        {{{"link.txt", dir / "real.txt"}}, "real.txt"},
+        {{{"link.txt", "new.txt"}}, "new.txt"},
+        {{{"link.txt", "sub/hop"}, {"sub/hop", "../sub/end.txt"}}, "sub/end.txt"},
+        {{{"link.txt", "sub/hop"}, {"sub/hop", "end.txt"}}, "sub/end.txt"},
+        {{{"link.txt", dir / "sub/hop"}, {"sub/hop", dir / "new.txt"}}, "new.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        for (const auto &[name, target] : c.links) fs::create_symlink(target, dir / name);
+        std::string file;
+        EXPECT_EQ(qv::linkedFile((dir / "link.txt").c_str(), file), 0);
+        EXPECT_TRUE(fs::equivalent(fs::path(file).parent_path(), fs::path(dir / c.written).parent_path()));
+        EXPECT_EQ(fs::path(file).filename(), fs::path(c.written).filename());
+        qv::AtomicFile atomic;
+        ASSERT_TRUE(atomic.open((dir / "link.txt").c_str(), nullptr));
+        ASSERT_TRUE(write(atomic, "new"));
+        ASSERT_TRUE(atomic.commit());
+        EXPECT_EQ(text(dir / c.written), "new");
+        for (const auto &[name, target] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+            fs::remove(dir / name);
+        }
+        fs::remove(dir / c.written);
+    }
+    // A chain that goes round has no end.
+    fs::create_symlink("round2", dir / "round1");
+    fs::create_symlink("round1", dir / "round2");
+    std::string file;
+    EXPECT_EQ(qv::linkedFile((dir / "round1").c_str(), file), ELOOP);
+    EXPECT_EQ(qv::whyUnwritable((dir / "round1").c_str()), ELOOP);
+    EXPECT_EQ(qv::linkedFile((dir / "plain.txt").c_str(), file), 0);
+    EXPECT_EQ(file, dir / "plain.txt");
 }
 
 TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)

@@ -300,8 +300,10 @@ TEST(ToolLimits, RatesTooLowForTheFFTLengthAreNamed)
     ScratchDir dir;
     writeBytes(dir / "one.wav", waveBytes(1, 1, 16, tone(40)));
     writeBytes(dir / "hundred.wav", waveBytes(100, 1, 16, tone(400)));
+    // Frames of one sample, the shortest shift at that rate.
     Params slow;
     slow.rate = 1.0;
+    slow.f0Shift = slow.specShift = slow.apShift = 1000.0;
     writeParams(dir, "one.vlf", slow);
     const auto tooLow = [](const char *rate, const char *longest) {
         return std::string("velmorin: sampling frequency ") + rate + " Hz is too low for -fftl 1024; at this rate -fftl "

@@ -192,15 +192,65 @@ TEST_F(RunOutputs, TwoOutputsThatAreOneFileAreRefused)
     EXPECT_EQ(fileText(dir / "old.wav"), "an earlier wave\n");
 }
 
+// A link is judged by the file it leads to, whether that file exists yet or
+// not: the writers follow the link (a chain of them, each relative target
+// taken from its own link's folder), so a link to another output or to an
+// input would lose one of them.
+TEST_F(RunOutputs, AnOutputThatIsALinkIsJudgedByTheFileItLeadsTo)
+{
+    const auto sameFile = [](const std::string &kind, const std::string &path, const std::string &option,
+                             const std::string &earlier) {
+        return "velmorin: can't write " + kind + ": " + path + ": " + option + " and " + earlier +
+               " name the same file\n";
+    };
+    const std::string in = dir / "in.wav";
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"dl.setup", "o.wav"},      {"dl.ap", "o.sp"},         {"dl.wav", "s.setup"},
+        {"chain1", "chain2"},       {"chain2", "o.wav"},       {"absolute.setup", dir / "o.wav"},
+        {"folder/dl.setup", "../o.wav"}, {"toinput.wav", "chain3"}, {"chain3", "in.wav"},
+        {"dl.f0", "o.ap"},          {"loop.setup", "loop.setup"}};
+    for (const auto &[link, target] : links) std::filesystem::create_symlink(target, dir / link);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-q", "-oparam", "dl.setup", "in.wav", "o.wav"},
+         sameFile("setup file", "dl.setup", "-oparam", "the output file")},
+        {{"-q", "-ana", "-apfile", "dl.ap", "in.wav", "o.sp"},
+         sameFile("aperiodic energy file", "dl.ap", "-apfile", "the output file")},
+        // The output argument is the link, to the setup file written after it.
+        {{"-q", "-oparam", "s.setup", "in.wav", "dl.wav"},
+         sameFile("setup file", "s.setup", "-oparam", "the output file")},
+        {{"-q", "-oparam", "chain1", "in.wav", "o.wav"}, sameFile("setup file", "chain1", "-oparam", "the output file")},
+        {{"-q", "-oparam", "absolute.setup", "in.wav", "o.wav"},
+         sameFile("setup file", "absolute.setup", "-oparam", "the output file")},
+        {{"-q", "-oparam", "folder/dl.setup", "in.wav", "o.wav"},
+         sameFile("setup file", "folder/dl.setup", "-oparam", "the output file")},
+        {{"-q", "in.wav", "toinput.wav"},
+         "velmorin: can't write wave file: " + dir / "toinput.wav" + ": it is the input file " + in + "\n"},
+        // An input named by a link to a file the run is about to make.
+        {{"-q", "-ana", "-f0file", "dl.f0", "-apfile", "o.ap", "in.wav", "o.sp"},
+         "velmorin: can't write aperiodic energy file: o.ap: it is the input file dl.f0\n"},
+        {{"-q", "-oparam", "loop.setup", "in.wav", "o.wav"},
+         "velmorin: can't write setup file: loop.setup: Too many levels of symbolic links\n"},
+    };
+    for (const auto &[args, message] : cases) expectRefusedAtOnce(args, message);
+    for (const char *made : {"o.wav", "o.sp", "o.ap", "s.setup"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / made)) << made;
+    }
+    for (const auto &[link, target] : links) EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+}
+
 // What the checks let through: new files, files that can be replaced,
-// devices, and an input setup file written back.
+// devices, an input setup file written back, and a link that leads to a
+// file of its own (its relative target taken from its folder), which is
+// written behind the link.
 TEST_F(RunOutputs, WritableOutputsPass)
 {
     writeVowel(dir / "short.wav", 125.0, 0.3);
     std::ofstream(dir / "setup.txt") << "shift 5\n";
+    std::filesystem::create_symlink("o.wav", dir / "folder/dl.setup");
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"-q", "-iparam", "setup.txt", "-oparam", "setup.txt", "short.wav", "kept.txt"},
-             {"-q", "-shift", "5", "-src", "-vuvfile", "/dev/null", "short.wav", "folder/f0.txt"},
+             {"-q", "-shift", "5", "-src", "-vuvfile", "/dev/null", "-oparam", "folder/dl.setup", "short.wav",
+              "folder/f0.txt"},
          }) {
         const Outcome outcome = runTool(dir, args);
         EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
@@ -208,6 +258,8 @@ TEST_F(RunOutputs, WritableOutputsPass)
     EXPECT_EQ(fileText(dir / "kept.txt").substr(0, 4), "RIFF");
     EXPECT_TRUE(contains(fileText(dir / "setup.txt"), "shift 5"));
     EXPECT_TRUE(std::filesystem::exists(dir / "folder/f0.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "folder/dl.setup"));
+    EXPECT_TRUE(contains(fileText(dir / "folder/o.wav"), "shift 5"));
 }
 
 } // namespace

@@ -72,6 +72,10 @@ TEST(PictureCommand, WrongOptionsEndWithTheUsageAndStatus1)
         {{"-q", "in.vlf"}, "unknown option: -q"},
         {{"a.vlf", "b.vlf"}, "one input at a time: b.vlf"},
         {{}, "no input named"},
+        // -h meant as a height: a script that gives it must not end well
+        // without a picture.
+        {{"-w", "800", "-h", "600", "-o", "y.png", "in.wav"}, "-h asks for the usage alone; the height is -ht"},
+        {{"in.vlf", "-h"}, "-h asks for the usage alone; the height is -ht"},
     };
     for (const auto &c : cases) {
         const Outcome o = run(c.args);
@@ -82,9 +86,10 @@ TEST(PictureCommand, WrongOptionsEndWithTheUsageAndStatus1)
 
 TEST(PictureCommand, HelpPrintsTheUsageLine)
 {
-    // -h asks for help as with the project's other programs, wherever it stands.
+    // -h alone asks for help as with the project's other programs; -help
+    // does wherever it stands.
     for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"-help"}, {"-h"}, {"-w", "400", "-h", "in.vlf"}}) {
+         {std::vector<std::string>{"-help"}, {"-h"}, {"-w", "400", "-help", "in.vlf"}}) {
         const Outcome o = run(args);
         EXPECT_EQ(o.status, 0) << args[0];
         EXPECT_EQ(o.out, usage);
@@ -148,7 +153,7 @@ TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
              picturetest::writeParameterFile(p, 16000.0, 5.0, Values(10, 100.0), 5.0,
                                              makeMatrix(10, 1, [](long, long) { return 1.0; }));
          },
-         "chunk \"SPEC\" cannot be read, or has a frame shift or a width the picture cannot use"},
+         "chunk \"SPEC\" cannot be read, or has a width the picture cannot use"},
         {"slow.vlf",
          [](const std::string &p) {
              picturetest::writeParameterFile(p, 100.0, 5.0, Values(10, 100.0), 5.0,
@@ -162,7 +167,7 @@ TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
              ASSERT_GT(bytes.size(), 1000u);
              writeBytes(p, Bytes(bytes.begin(), bytes.end() - 1000));
          },
-         "chunk \"SPEC\" cannot be read, or has a frame shift or a width the picture cannot use"},
+         "chunk \"SPEC\" cannot be read, or has a width the picture cannot use"},
     };
     const std::string output = dir / "out.png";
     for (const auto &c : cases) {

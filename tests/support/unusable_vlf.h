@@ -3,8 +3,9 @@
 
 // Parameter files that every program must refuse: each chunk kind the engine
 // reads with a value that is not a finite number, an unvoiced F0 track whose
-// frame shift is not a positive number, and per-frame chunks that do not
-// cover the F0 track's frames. The same files serve the
+// frame shift is not a positive number, an F0 track, aperiodicity or
+// spectrogram whose frame shift is shorter than a sample at the file's rate,
+// and per-frame chunks that do not cover the F0 track's frames. The same files serve the
 // tool's tests and the picture's, so that both judge them alike.
 #include <cmath>
 #include <limits>
@@ -25,6 +26,7 @@ struct UnusableVlf {
 // the engine reads; spoilt in one place by the cases below.
 struct VlfParts {
     double rate = 16000.0, shift = 5.0, uvf0Shift = 5.0;
+    double f0Shift = 5.0, apShift = 5.0, specShift = 5.0;
     Values f0 = Values(20, 120.0), uvf0 = Values(20, 120.0), level = Values(20, 0.9);
     Values candidate = {120.0, 0.9};
     long candidateFrames = 20;
@@ -39,7 +41,7 @@ inline void writeVlfParts(const std::string &path, const VlfParts &p)
     ASSERT_NE(file, nullptr);
     vlfSetChunkList(file.get(), "F0  UVF0PRLVF0CNAP  SPEC");
     ASSERT_TRUE(vlfWriteHeader(file.get(), p.rate));
-    ASSERT_TRUE(vlfWriteF0Chunk(file.get(), makeVector(p.f0).get(), p.shift, 64, 1.0));
+    ASSERT_TRUE(vlfWriteF0Chunk(file.get(), makeVector(p.f0).get(), p.f0Shift, 64, 1.0));
     // The custom writer keeps a shift of 0, which the typed one makes 1.
     ASSERT_TRUE(dvWriteCustomChunk(file.get(), "UVF0", p.uvf0Shift, 1, 64, 1.0, makeVector(p.uvf0).get()));
     ASSERT_TRUE(vlfWritePeriodicityLevelChunk(file.get(), makeVector(p.level).get(), p.shift, 64, 1.0));
@@ -52,10 +54,10 @@ inline void writeVlfParts(const std::string &path, const VlfParts &p)
         file.get(),
         makeMatrix(frames, p.apColumns, [&](long i, long j) { return at(i, j, p.apValue, j == 0 ? 3000.0 : -10.0); })
             .get(),
-        p.shift, 64, 1.0));
+        p.apShift, 64, 1.0));
     ASSERT_TRUE(vlfWriteSpecgramChunk(
-        file.get(), makeMatrix(frames, 257, [&](long i, long j) { return at(i, j, p.specValue, 1.0); }).get(), p.shift,
-        64, 1.0));
+        file.get(), makeMatrix(frames, 257, [&](long i, long j) { return at(i, j, p.specValue, 1.0); }).get(),
+        p.specShift, 64, 1.0));
     ASSERT_TRUE(vlfClose(file.release()));
 }
 
@@ -89,6 +91,16 @@ inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
     for (const double shift : {0.0, nan, inf}) {
         add("uvf0shift-" + std::to_string(files.size()), "chunk \"UVF0\"", true,
             [&](VlfParts &p) { p.uvf0Shift = shift; });
+    }
+    // Shorter than one sample at 16 kHz: frames without samples of their own.
+    const auto badShift = [](const char *id) {
+        return std::string("chunk \"") + id + "\" has a frame shift the engine cannot use";
+    };
+    for (const double shift : {1e-9, 0.05}) {
+        const std::string kind = shift < 1e-3 ? "tiny" : "short";
+        add("f0shift-" + kind, badShift("F0  "), false, [&](VlfParts &p) { p.f0Shift = shift; });
+        add("apsgshift-" + kind, badShift("APSG"), false, [&](VlfParts &p) { p.apShift = shift; });
+        add("specshift-" + kind, badShift("SPEC"), false, [&](VlfParts &p) { p.specShift = shift; });
     }
     add("uvf0-frames", "unvoiced F0 of 19 frames do not match the F0 track of 20 frames", false,
         [](VlfParts &p) { p.uvf0.resize(19); });

@@ -443,7 +443,9 @@ TEST(FrameGrid, QuantisationSnapsToSamplesThenFrames)
         double time;
     } rows[] = {{1.0, 0.01234, 12, 0.012},   {0.33, 0.01234, 39, 0.0121875}, {0.02, 0.01234, untouched, -1.0},
                 {1.0, -0.0004, 0, 0.0},      {1.0, -1.0, untouched, -1.0},   {1.0, -0.0006, untouched, -1.0},
-                {1.0, nan, untouched, -1.0}, {1.0, 1e300, untouched, -1.0}};
+                {1.0, nan, untouched, -1.0}, {1.0, 1e300, untouched, -1.0},
+                // An hour is a signal; 1e9 s (128 TB of samples) is beyond any.
+                {1.0, 3600.0, 3600000, 3600.0}, {1.0, 1e9, untouched, -1.0}};
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.shift << " ms, " << row.position << " s");
         VelmorinConfig config;

@@ -167,18 +167,21 @@ TEST_F(Vowel, AFailedSynthesisStillEndsDoneWithoutAWave)
     Source source = sourceFor(engine.get(), 3003);
     Specgram specgram = specgramFor(engine.get(), 3003);
     Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
-    // F0 and a spectrogram, but no aperiodicity: the synthesiser refuses.
-    ASSERT_TRUE(velmorinSourceCreateF0(engine.get(), source.get(), 50));
+    // Every part there; the synthesis fails once started, cancelled at its
+    // first progress report.
+    ASSERT_TRUE(velmorinSourceCreate(engine.get(), source.get(), 50));
     ASSERT_TRUE(velmorinSpecgramCreate(engine.get(), specgram.get(), 50));
     Recorder r;
+    r.refuseType = VZ_CALLBACK_SYNTH_PROGRESS;
     r.state = [&] { return velmorinSynthGetState(synth.get()); };
     velmorinSetCallbackFunc(engine.get(), ~0UL, recordingCallback, &r);
     EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
-    ASSERT_EQ(r.calls.size(), 2u);
+    ASSERT_EQ(r.calls.size(), 3u);
     EXPECT_EQ(r.calls[0].type, VZ_CALLBACK_SYNTH_START);
-    EXPECT_EQ(r.calls[1].type, VZ_CALLBACK_SYNTH_DONE);
-    EXPECT_EQ(r.calls[1].arg, reinterpret_cast<intptr_t>(synth.get()));
-    EXPECT_EQ(r.calls[1].stateAtCall, VZ_STATE_SYNTH_COMPUTED);
+    EXPECT_EQ(r.calls[1].type, VZ_CALLBACK_SYNTH_PROGRESS);
+    EXPECT_EQ(r.calls[2].type, VZ_CALLBACK_SYNTH_DONE);
+    EXPECT_EQ(r.calls[2].arg, reinterpret_cast<intptr_t>(synth.get()));
+    EXPECT_EQ(r.calls[2].stateAtCall, VZ_STATE_SYNTH_COMPUTED);
     EXPECT_EQ(synth->wave, nullptr);
     EXPECT_FALSE(velmorinNormalizeSynthWave(engine.get(), synth.get(), 1.0));
     EXPECT_FALSE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), scratch("none.wav").c_str(), nullptr, 16));

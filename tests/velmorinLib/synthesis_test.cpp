@@ -1,8 +1,11 @@
 // The synthesis's parts and its written file: parts that do not lie on the
 // engine's one frame grid (other frame counts, or made at another frame
-// shift, also after a reset) are refused with a warning and change nothing,
-// parts of the same samples a frame apart are taken; the written file has
-// exactly the bits asked for, and other bits are refused.
+// shift, also after a reset) or missing are refused with a warning and
+// change nothing, parts of the same samples a frame apart are taken; the
+// written file has exactly the bits asked for, other bits are refused, and
+// samples clipped in writing are counted in a warning.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -142,6 +145,19 @@ const PartsCase partsCases[] = {
          ASSERT_TRUE(velmorinSourceCreateAperiodicity(t.engine.get(), t.source.get(), 60));
      },
      "the F0 was made at a frame shift of 5 ms, not the engine's 1 ms"},
+    // Every engine's synthesis reads all three parts: a missing one is named.
+    {"parts without an aperiodicity",
+     [](SynthesisParts &t) {
+         ASSERT_TRUE(velmorinSourceCreateF0(t.engine.get(), t.source.get(), 60));
+         ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 60));
+     },
+     "velmorinSynth: the source has no aperiodicity"},
+    {"parts without an F0",
+     [](SynthesisParts &t) { ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 60)); },
+     "velmorinSynth: the source has no F0"},
+    {"parts without a spectrogram",
+     [](SynthesisParts &t) { ASSERT_TRUE(velmorinSourceCreate(t.engine.get(), t.source.get(), 60)); },
+     "velmorinSynth: the spectrogram record holds no spectrogram"},
     {"parts of the same samples", [](SynthesisParts &t) { t.analyse(); }, nullptr},
     {"a spectrogram one frame shorter than the F0",
      [](SynthesisParts &t) {
@@ -221,6 +237,36 @@ TEST_F(SynthesisParts, TheFileHasTheBitsAskedForAndOtherBitsAreRefused)
         EXPECT_FALSE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), "output_wav", bits));
         EXPECT_NE(printed.text().find(std::to_string(bits) + " bits per sample"), std::string::npos) << printed.text();
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// A sample of 1 is full scale: each integer width clips what lies beyond
+// its largest sample, 32-bit floats what lies beyond 1, doubles nothing;
+// a write that clips says how many samples it clipped.
+TEST_F(SynthesisParts, SamplesBeyondFullScaleAreClippedWithTheirCount)
+{
+    make(VZ_ENGINE_EXP4TEST, 1.0);
+    const Values samples = {0.0, 0.5, 1.0, -1.0, 1.5, -2.0, 0.99999};
+    synth->wave.reset(makeVector(samples).release());
+    const std::string out = scratch("loud.wav");
+    const struct {
+        int bits;
+        long clipped;
+        double loudest; // the largest magnitude read back
+    } cases[] = {{8, 4, 1.0}, {16, 4, 1.0}, {24, 3, 1.0}, {32, 3, 1.0}, {33, 2, 1.0}, {64, 0, 2.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bits);
+        const DebugCapture printed(-1);
+        ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), "output_wav", c.bits));
+        const std::string warning = "velmorinWriteSynthAudioFile: " + std::to_string(c.clipped) +
+                                    " samples beyond full scale were clipped in " + out + "\n";
+        EXPECT_EQ(printed.text(), c.clipped > 0 ? warning : "");
+        qv::OwnedDVector back(xdvreadaudio(out.c_str(), nullptr, nullptr, nullptr, nullptr, 1.0));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->length, static_cast<long>(samples.size()));
+        double loudest = 0.0;
+        for (long i = 0; i < back->length; i++) loudest = std::max(loudest, std::fabs(back->data[i]));
+        EXPECT_NEAR(loudest, c.loudest, 1e-6);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/unusable_vlf.h"
 #include "tests/support/vlf_test_util.h"
 
 using namespace apitest;
@@ -305,6 +306,29 @@ TEST_F(ParameterFiles, WritersRefuseMissingParts)
     EXPECT_TRUE(velmorinVlfWritePeriodicityLevelChunk(file, source.get()));
     EXPECT_TRUE(velmorinVlfClose(file));
     EXPECT_EQ(velmorinVlfOpen(nullptr, "w"), nullptr);
+}
+
+// The files the tool and the picture refuse: the API's reading loop refuses
+// (or drops, after the reader's warning) the spoilt chunk of each, naming it
+// in its own words.
+TEST(ParameterFileRefusal, FilesEveryProgramRefusesAreRefusedByTheApi)
+{
+    ScratchDir dir;
+    for (const testsupport::UnusableVlf &file : testsupport::writeUnusableVlfs(dir)) {
+        SCOPED_TRACE(file.path);
+        Engine engine = engineWith(3003, "");
+        Source source = sourceFor(engine.get(), 3003);
+        Specgram specgram = specgramFor(engine.get(), 3003);
+        const DebugCapture printed(-1);
+        readThroughWrappers(file.path, engine.get(), source.get(), specgram.get());
+        const std::string text = DebugCapture::text();
+        EXPECT_FALSE(text.empty());
+        // The chunk a reason names ("chunk \"SPEC\" ...").
+        if (file.reason.starts_with("chunk ")) {
+            const std::string chunk = file.reason.substr(0, file.reason.find('"', 7) + 1);
+            EXPECT_NE(text.find(chunk), std::string::npos) << text;
+        }
+    }
 }
 
 } // namespace

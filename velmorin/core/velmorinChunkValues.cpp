@@ -34,6 +34,11 @@ bool usableShift(double shiftMs)
     return std::isfinite(shiftMs) && shiftMs > 0.0 && shiftMs <= limits::longestFrameMs;
 }
 
+bool shiftOfSamples(double shiftMs, double rate)
+{
+    return usableShift(shiftMs) && shiftMs * rate / 1000.0 >= 1.0;
+}
+
 namespace {
 
 bool finiteSets(qvDVectors *sets, long count)
@@ -60,12 +65,14 @@ const char *unusableChunk(const char *id, const ChunkValues &v)
 {
     if (id == nullptr) return nullptr;
     // The F0 track's shift places every per-frame chunk; the others follow it.
-    if (is(id, "F0  ")) return !usableShift(v.shiftMs) ? badShift : finiteValues(v.track) ? nullptr : notFinite;
+    if (is(id, "F0  ")) {
+        return !shiftOfSamples(v.shiftMs, v.rate) ? badShift : finiteValues(v.track) ? nullptr : notFinite;
+    }
     if (is(id, "UVF0") || is(id, "PRLV")) return finiteValues(v.track) ? nullptr : notFinite;
     if (is(id, "F0CN")) return finiteSets(v.sets, v.setCount) ? nullptr : notFinite;
     if (is(id, "AP  ") || is(id, "APSG") || is(id, "SPEC")) {
         if (!finiteValues(v.frames)) return notFinite;
-        if (!usableShift(v.shiftMs)) return badShift;
+        if (!shiftOfSamples(v.shiftMs, v.rate)) return badShift;
         if (v.fftl > limits::longestFFT) return "has an FFT length the engine cannot use";
     }
     return nullptr;

@@ -20,6 +20,10 @@ bool finiteValues(qvDVector vector);
 bool finiteValues(qvDMatrix matrix);
 // A frame shift the engine can use: above 0, at most limits::longestFrameMs.
 bool usableShift(double shiftMs);
+// A usable shift of one sample at least at the rate (Hz): frames of whole
+// samples, never more frames than samples. A parameter file's shifts are
+// judged at the file's rate.
+bool shiftOfSamples(double shiftMs, double rate);
 
 // The values loaded from one chunk; only the member of the chunk's kind is
 // set, the others stay null. Nothing is owned.
@@ -29,6 +33,7 @@ struct ChunkValues {
     long setCount = 0;
     qvDMatrix frames = nullptr; // "AP  ", "APSG", "SPEC": frames x values
     double shiftMs = 0.0;       // the chunk's frame shift ("F0  " and frames)
+    double rate = 0.0;          // the file's sampling frequency (with a shift)
     long fftl = 0;              // the chunk's FFT length (frames)
 };
 
