@@ -200,9 +200,9 @@ void reportSetupLine(const char *shown, long line, const std::string &what)
               what.c_str());
 }
 
-// Whether the option's kind stores a setup-file text as written: a number
-// kind's whole number, a switch word, a buffer's value within its size.
-// Texts and characters take anything.
+// Whether the option's kind stores a setup-file text as written: for a
+// number kind the whole text a number that fits, a switch word, a buffer's
+// value within its size. Texts and characters take anything.
 bool kindStores(const qvOptionRec &option, const std::string &text)
 {
     double number = 0.0;
@@ -259,6 +259,7 @@ bool takesSetupText(qvOptions options, const qvOptionRec &option, const std::str
     return false;
 }
 
+// The option's value came from this line of the file (as messages name it).
 void noteOrigin(qvOptions options, int index, const char *shown, long line)
 {
     if (options->origins == nullptr) {
