@@ -5,15 +5,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/optionText.h"
 #include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "base/textLine.h"
+
+// Where the values read from setup files came from: the files, as the
+// reader's messages name them (a deque, so that the names stay where they
+// are as more are added), and for each option the file and line that gave
+// its value last.
+struct _qvSetupOrigins {
+    struct Origin {
+        const std::string *file = nullptr;
+        long line = 0;
+    };
+    std::deque<std::string> files;
+    std::vector<Origin> of;
+};
 
 namespace {
 
@@ -48,9 +63,21 @@ void setBoolean(const qvOptionRec &option, const char *arg)
     }
 }
 
-bool textToBoolean(const std::string &text)
+// The words a switch takes, in any case, and what they mean; the text of
+// the refusal lists them.
+constexpr struct {
+    const char *word;
+    bool on;
+} switchWords[] = {{"true", true},   {"yes", true}, {"on", true},   {"1", true},
+                   {"false", false}, {"no", false}, {"off", false}, {"0", false}};
+constexpr const char *switchWordsText = "true, yes, on, 1, false, no, off or 0, in any case";
+
+std::optional<bool> switchWord(const std::string &text)
 {
-    return text[0] == 'T' || text == "1" || text == "ON" || text == "On";
+    for (const auto &entry : switchWords) {
+        if (qvStrCaseCmp(text.c_str(), entry.word) == 0) return entry.on;
+    }
+    return std::nullopt;
 }
 
 // The alternative a default text selects: the one marked '@', else the first.
@@ -173,44 +200,75 @@ void reportSetupLine(const char *shown, long line, const std::string &what)
               what.c_str());
 }
 
-// Whether a setup-file text is one the option's kind stores as written:
-// the whole text a number (in base 10 for whole numbers) that fits, a
-// boolean's True/False, 1/0 or ON/OFF, a buffer's value within its size.
-// Texts and characters take anything.
-bool storableText(const qvOptionRec &option, const std::string &text)
+// Whether the option's kind stores a setup-file text as written: for a
+// number kind the whole text a number that fits, a switch word, a buffer's
+// value within its size. Texts and characters take anything.
+bool kindStores(const qvOptionRec &option, const std::string &text)
 {
-    const char *start = text.c_str();
-    char *end = nullptr;
-    errno = 0;
+    double number = 0.0;
     switch (kindOf(option.type)) {
     case QV_TYPE_BOOLEAN:
-        return text[0] == 'T' || text[0] == 'F' || text == "1" || text == "0" || text == "ON" || text == "On" ||
-               text == "OFF" || text == "Off";
+        return switchWord(text).has_value();
     case QV_TYPE_INT:
     case QV_TYPE_SHORT:
     case QV_TYPE_LONG:
-    case QV_TYPE_LONG2: {
-        if (text.empty() || std::isspace(static_cast<unsigned char>(start[0]))) return false;
-        const long value = strtol(start, &end, 10);
-        if (errno != 0 || *end != '\0') return false;
-        if (kindOf(option.type) == QV_TYPE_INT) return value >= INT_MIN && value <= INT_MAX;
-        if (kindOf(option.type) == QV_TYPE_SHORT) return value >= SHRT_MIN && value <= SHRT_MAX;
-        return true;
-    }
+    case QV_TYPE_LONG2:
     case QV_TYPE_FLOAT:
     case QV_TYPE_DOUBLE:
-        if (text.empty() || std::isspace(static_cast<unsigned char>(start[0]))) return false;
-        if (kindOf(option.type) == QV_TYPE_FLOAT) {
-            strtof(start, &end);
-        } else {
-            strtod(start, &end);
-        }
-        return errno == 0 && *end == '\0';
+        return qvParseOptionNumber(&option, text.c_str(), &number) == 1;
     case QV_TYPE_STRING_A:
         return text.size() < bufferVariableSize;
     default:
         return true;
     }
+}
+
+// What a value of the option's kind must be, as a refusal says it.
+std::string kindTakes(const qvOptionRec &option)
+{
+    switch (kindOf(option.type)) {
+    case QV_TYPE_BOOLEAN:
+        return switchWordsText;
+    case QV_TYPE_INT:
+        return qv::formatText("a whole number from %d to %d", INT_MIN, INT_MAX);
+    case QV_TYPE_SHORT:
+        return qv::formatText("a whole number from %d to %d", SHRT_MIN, SHRT_MAX);
+    case QV_TYPE_LONG:
+    case QV_TYPE_LONG2:
+        return "a whole number";
+    case QV_TYPE_FLOAT:
+    case QV_TYPE_DOUBLE:
+        return "a number";
+    case QV_TYPE_STRING_A:
+        return qv::formatText("at most %zu characters", bufferVariableSize - 1);
+    default:
+        return "";
+    }
+}
+
+// Whether the option takes a setup-file text: its kind stores it and the
+// options' judge, when there is one, takes it. Otherwise what it takes: the
+// judge's words when it refused, else the kind's.
+bool takesSetupText(qvOptions options, const qvOptionRec &option, const std::string &text, std::string &accepted)
+{
+    char judged[256] = "";
+    const bool judgeTakes =
+        options->judge == nullptr || options->judge(&option, text.c_str(), judged, sizeof judged) != 0;
+    if (judgeTakes && kindStores(option, text)) return true;
+    accepted = !judgeTakes && judged[0] != '\0' ? std::string(judged) : kindTakes(option);
+    return false;
+}
+
+// The option's value came from this line of the file (as messages name it).
+void noteOrigin(qvOptions options, int index, const char *shown, long line)
+{
+    if (options->origins == nullptr) {
+        options->origins = new _qvSetupOrigins;
+        options->origins->of.resize(static_cast<size_t>(options->num_option));
+    }
+    _qvSetupOrigins &origins = *options->origins;
+    if (origins.files.empty() || origins.files.back() != shown) origins.files.emplace_back(shown);
+    origins.of[static_cast<size_t>(index)] = {&origins.files.back(), line};
 }
 
 enum class SetupRead { notOpened, read, refused };
@@ -249,14 +307,18 @@ SetupRead readSetupFile(const std::string &path, const char *shown, qvOptions op
         }
         if (value.empty()) continue;
         qvOptionRec &option = options->option[j];
+        std::string accepted;
         if (options->given_flag[j] == 1) {
             qvDebug(80, name, "%s: already updated\n", key.c_str());
-        } else if (option.value != nullptr && !storableText(option, chosenAlternative(value.c_str()))) {
-            reportSetupLine(shown, position.first, "wrong value for " + key + ": " + value);
+        } else if (option.value != nullptr &&
+                   !takesSetupText(options, option, chosenAlternative(value.c_str()), accepted)) {
+            const std::string takes = accepted.empty() ? "" : " (" + accepted + ")";
+            reportSetupLine(shown, position.first, "wrong value for " + key + ": " + value + takes);
             outcome = SetupRead::refused;
         } else {
             qvDebug(100, name, "call qvConvertOptionValue\n");
             qvConvertOptionValue(&option, value.c_str());
+            noteOrigin(options, j, shown, position.first);
         }
     }
     qvCloseFile(stream);
@@ -493,6 +555,7 @@ void qvFreeOptions(qvOptions options)
         qvRemoveExitCallback(freeCurrentAtExit, options);
     }
     if (options->option_alloc_flag == 1) _xqvFree(options->option);
+    delete options->origins;
     _xqvFree(options->progname);
     // Only the array: the collected names belong to the caller (qvGetFile).
     _xqvFree(options->files);
@@ -588,10 +651,13 @@ int convertOptionValue(qvOptionRec *option, const char *value, int init_flag)
 
     int result = 1;
     switch (kind) {
-    case QV_TYPE_BOOLEAN:
-        variable<int>(*option) = textToBoolean(text) ? 1 : 0;
+    case QV_TYPE_BOOLEAN: {
+        const std::optional<bool> on = switchWord(text);
+        if (!on) return -1;
+        variable<int>(*option) = *on ? 1 : 0;
         result = 0;
         break;
+    }
     case QV_TYPE_STRING: {
         char *&stored = variable<char *>(*option);
         if (init_flag == 0) _xqvFree(stored);
@@ -642,6 +708,38 @@ int convertOptionValue(qvOptionRec *option, const char *value, int init_flag)
 int qvConvertOptionValue(qvOptionRec *option, const char *value)
 {
     return convertOptionValue(option, value, 0);
+}
+
+int qvParseOptionNumber(const qvOptionRec *option, const char *text, double *value)
+{
+    if (option == nullptr || text == nullptr || value == nullptr) return 0;
+    if (text[0] == '\0' || std::isspace(static_cast<unsigned char>(text[0]))) return 0;
+    char *end = nullptr;
+    errno = 0;
+    double number = 0.0;
+    switch (const int kind = kindOf(option->type)) {
+    case QV_TYPE_INT:
+    case QV_TYPE_SHORT:
+    case QV_TYPE_LONG:
+    case QV_TYPE_LONG2: {
+        const long whole = strtol(text, &end, 10);
+        if (kind == QV_TYPE_INT && (whole < INT_MIN || whole > INT_MAX)) return 0;
+        if (kind == QV_TYPE_SHORT && (whole < SHRT_MIN || whole > SHRT_MAX)) return 0;
+        number = static_cast<double>(whole);
+        break;
+    }
+    case QV_TYPE_FLOAT:
+        number = strtof(text, &end);
+        break;
+    case QV_TYPE_DOUBLE:
+        number = strtod(text, &end);
+        break;
+    default:
+        return 0;
+    }
+    if (errno != 0 || *end != '\0') return 0;
+    *value = number;
+    return 1;
 }
 
 const char *qvGetOptionValue(int argc, const char *const *argv, qvOptions options)
@@ -762,6 +860,21 @@ int qvReadSetup(const char *filename, qvOptions options)
         break;
     }
     return -1;
+}
+
+void qvSetOptionJudge(qvOptions options, qvOptionJudgeFunc judge)
+{
+    if (options != nullptr) options->judge = judge;
+}
+
+long qvGetOptionSetupLine(qvOptions options, int index, const char **file)
+{
+    if (file != nullptr) *file = nullptr;
+    if (options == nullptr || options->origins == nullptr || index < 0 || index >= options->num_option) return 0;
+    const _qvSetupOrigins::Origin &origin = options->origins->of[static_cast<size_t>(index)];
+    if (origin.file == nullptr) return 0;
+    if (file != nullptr) *file = origin.file->c_str();
+    return origin.line;
 }
 
 int qvWriteSetup(const char *filename, qvOptions options)

@@ -39,6 +39,18 @@ typedef struct {
     const char *def_value; // default: '|' alternatives, '@' marks the default
 } qvOptionRec;
 
+// A program's own judgement of the values its setup files give, beyond
+// what an option's kind can store (a number's range, say): 1 when the option
+// takes the text (the whole value as written); 0 when it does not, with what
+// it takes written into `accepted` for the message (at most `size` bytes
+// with the end, "from 0.01 to 100"), or left empty. Called for every value a
+// setup-file line gives an option that has a variable, texts its kind cannot
+// store among them.
+typedef int (*qvOptionJudgeFunc)(const qvOptionRec *option, const char *text, char *accepted, int size);
+
+// Where the values of setup files came from; private to the reader.
+struct _qvSetupOrigins;
+
 typedef struct _qvOptions {
     char *progname;             // base name of argument 0
     int section;                // manual section, 1 at start
@@ -54,6 +66,8 @@ typedef struct _qvOptions {
     int file_index;             // cursor of qvGetFile
     int ignore_unknown_option;  // 1: unknown "-" arguments are skipped
     int files_capacity;         // entries allocated in files
+    qvOptionJudgeFunc judge;    // set with qvSetOptionJudge, or null
+    struct _qvSetupOrigins *origins; // owned; see qvGetOptionSetupLine
 } *qvOptions;
 
 // Makes the options object for a program: sets every variable from its
@@ -102,10 +116,20 @@ int flagEq(qvOptions options, const char *arg);
 
 // Stores a value text into an option's variable. Returns 1 when a value was
 // taken, 0 for a boolean, -1 when nothing could be taken (null or empty
-// text, unknown kind, a text too long for a buffer variable). With
-// init_flag 1 (defaults) an earlier string value is not freed.
+// text, unknown kind, a text too long for a buffer variable, a boolean text
+// that is none of the switch words below). With init_flag 1 (defaults) an
+// earlier string value is not freed.
+//
+// The switch words, in any case: true, yes, on and 1 set a boolean; false,
+// no, off and 0 clear it.
 int convertOptionValue(qvOptionRec *option, const char *value, int init_flag);
 int qvConvertOptionValue(qvOptionRec *option, const char *value);
+
+// The value of a text that an option of a number kind stores as written:
+// the whole text a number (in base 10 for whole kinds) that fits the kind.
+// Answers 1 with the value in *value; 0 for any other text, a kind that is
+// no number, or null arguments.
+int qvParseOptionNumber(const qvOptionRec *option, const char *text, double *value);
 
 // "Not enough files." or "Too many files." through qvOptionError.
 void qvCheckNumFile(qvOptions options);
@@ -125,15 +149,24 @@ void qvOptionError(const char *format, ...) QV_PRINTF_LIKE(1, 2);
 // opened (a program's own setup file before its first save; a program that
 // reads a file the user named checks that it opens first). Of a file it
 // reads, it warns about every line whose key no option has ("file:line:
-// unknown key KEY; the line is ignored") and every value its option cannot
-// store as written ("file:line: wrong value for KEY: TEXT": a number that is
-// not all number or does not fit, a boolean other than True/False, 1/0 or
-// ON/OFF, a text too long for a buffer variable), which leaves the option
-// as it was; the warnings begin with the current program's name. It answers
-// 1 when every value was taken and -1 after a wrong value. Options the
-// command line named keep their values.
+// unknown key KEY; the line is ignored") and every value its option does
+// not take ("file:line: wrong value for KEY: TEXT (what it takes)": a
+// number that is not all number or does not fit, a boolean text other than
+// the switch words, a text too long for a buffer variable, a value the
+// options' judge refuses), which leaves the option as it was; the warnings
+// begin with the current program's name. It answers 1 when every value was
+// taken and -1 after a wrong value. Options the command line named keep
+// their values.
 void qvSetSetup(const char *filename);
 int qvReadSetup(const char *filename, qvOptions options);
+// The judge that qvReadSetup asks about every value (null: none).
+void qvSetOptionJudge(qvOptions options, qvOptionJudgeFunc judge);
+// The line (from 1) of the setup file that qvReadSetup last stored the
+// option's value from, with *file (when file is not null) set to that file
+// as the reader's messages name it, a text the object owns; 0 with *file
+// null when no setup file gave the option a value, or for a null object or
+// an index outside the table.
+long qvGetOptionSetupLine(qvOptions options, int index, const char **file);
 int qvWriteSetup(const char *filename, qvOptions options);
 int qvWriteCurrentSetup(void);
 int qvEqSetupFileName(const char *filename);

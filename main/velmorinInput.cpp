@@ -66,13 +66,14 @@ void velmorinRequireRows(const char *path, const char *what, long width, const V
             what, path, held.c_str(), settings.samp_freq, width);
 }
 
-void velmorinRequireRegularFile(const char *path)
+void velmorinRequireRegularFile(const char *path, const char *what)
 {
     if (unnamedOrStandard(path)) return;
     struct stat info{};
     // A name that does not exist is left to the reader, which says so.
     if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
-        qvError(1, "velmorin: not a regular file: %s\n", path);
+        const char *reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        qvError(1, "velmorin: can't read %s: %s: %s\n", what, path, reason);
     }
 }
 

@@ -1,9 +1,10 @@
 // The values the tool's options may take: every number is finite and within
 // what its meaning allows and what the engine can hold, and an option that
 // needs a value does not take the next option's name as one. A run with any
-// other value ends before any work with "velmorin: wrong value for -x: v".
-#include <cerrno>
-#include <climits>
+// other value ends before any work with "velmorin: wrong value for -x: v"
+// and what -x takes; a value of a setup file is named by its key, the file
+// and the line.
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -104,22 +105,47 @@ bool within(const Range *range, double value, Source source)
     return value <= range->high;
 }
 
-// The value of a whole numeric text as the option parser stores it (whole
-// numbers in base 10 for integer options); false when the text is not all
-// number or does not fit.
-bool parseNumber(const qvOptionRec &option, const char *text, double &value)
+// The shortest text that reads back as the value: whole numbers in full
+// (1000000, not 1e+06), others as printf's %g would, to the last digit.
+std::string numberText(double value)
 {
-    if (text[0] == '\0' || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    char *end = nullptr;
-    errno = 0;
-    if (kindOf(option) == QV_TYPE_DOUBLE) {
-        value = std::strtod(text, &end);
+    char text[64];
+    const bool whole = std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value);
+    const auto result = whole ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                              : std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// What a numeric option takes, as its refusal says it: "from 0.01 to 100",
+// "a whole number from 1 to 48", "a finite number".
+std::string acceptedText(const qvOptionRec &option)
+{
+    const bool whole = kindOf(option) != QV_TYPE_DOUBLE;
+    const Range *range = rangeOf(option.flag);
+    if (range == nullptr) return whole ? "a whole number" : "a finite number";
+    std::string span;
+    if (range->low == std::numeric_limits<double>::lowest()) {
+        span = "up to " + numberText(range->high);
+    } else if (range->lowOpen) {
+        span = "above " + numberText(range->low) + ", up to " + numberText(range->high);
     } else {
-        const long number = std::strtol(text, &end, 10);
-        if (kindOf(option) == QV_TYPE_INT && (number < INT_MIN || number > INT_MAX)) return false;
-        value = static_cast<double>(number);
+        span = "from " + numberText(range->low) + " to " + numberText(range->high);
     }
-    return errno == 0 && *end == '\0';
+    if (whole) span = "a whole number " + span;
+    return range->orNone ? "0, or " + span : span;
+}
+
+// The one judgement of a value text of the command line or a setup file:
+// an option that is no number takes any text; a numeric one the whole text
+// a number that its kind stores and its range holds. False with what it
+// takes.
+bool takesText(const qvOptionRec &option, const char *text, Source source, std::string &accepted)
+{
+    if (!isNumeric(option)) return true;
+    double value = 0.0;
+    if (qvParseOptionNumber(&option, text, &value) && within(rangeOf(option.flag), value, source)) return true;
+    accepted = acceptedText(option);
+    return false;
 }
 
 // "-q" or "+nr" is an option's name; "-3" and "-" (a standard stream) are not.
@@ -137,28 +163,18 @@ bool looksLikeOptionName(const char *text)
     std::exit(1);
 }
 
-[[noreturn]] void refuse(const char *flag, const char *text)
+// "velmorin: wrong value for -pc: 1000 (from 0.01 to 100)"; `named` says
+// which value, with its setup file and line when it is one of a setup file.
+[[noreturn]] void refuse(const std::string &named, const std::string &text, const std::string &accepted)
 {
-    endRun(std::string("velmorin: wrong value for ") + flag + ": " + text + "\n");
-}
-
-std::string numberText(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    endRun("velmorin: " + named + ": " + text + (accepted.empty() ? "" : " (" + accepted + ")") + "\n");
 }
 
 std::string valueText(const qvOptionRec &option)
 {
     if (kindOf(option) == QV_TYPE_DOUBLE) return numberText(*static_cast<const double *>(option.value));
-    char text[64];
-    if (kindOf(option) == QV_TYPE_INT) {
-        std::snprintf(text, sizeof text, "%d", *static_cast<const int *>(option.value));
-    } else {
-        std::snprintf(text, sizeof text, "%ld", *static_cast<const long *>(option.value));
-    }
-    return text;
+    if (kindOf(option) == QV_TYPE_INT) return std::to_string(*static_cast<const int *>(option.value));
+    return std::to_string(*static_cast<const long *>(option.value));
 }
 
 double valueOf(const qvOptionRec &option)
@@ -178,13 +194,55 @@ const qvOptionRec *optionNamed(const qvOptionRec *table, int count, const char *
     return nullptr;
 }
 
+int indexNamed(qvOptions options, const char *flag)
+{
+    return static_cast<int>(optionNamed(options->option, options->num_option, flag) - options->option);
+}
+
+// Where an option's value came from, as refusals name it: the command line,
+// a setup file's line, or the default, which ranks lowest.
+enum class Origin { byDefault, setupFile, commandLine };
+
+Origin originOf(qvOptions options, int index)
+{
+    if (options->given_flag[index]) return Origin::commandLine;
+    return qvGetOptionSetupLine(options, index, nullptr) > 0 ? Origin::setupFile : Origin::byDefault;
+}
+
+// The key of an option whose value a setup file gave, and that file and
+// line ("run.setup:3").
+struct SetupPlace {
+    std::string key;
+    std::string at;
+};
+
+SetupPlace setupPlaceOf(qvOptions options, int index)
+{
+    const char *file = nullptr;
+    const long line = qvGetOptionSetupLine(options, index, &file);
+    char *key = xqvGetOptionLabel(&options->option[index], 0);
+    SetupPlace place{key, std::string(file) + ":" + std::to_string(line)};
+    _xqvFree(key);
+    return place;
+}
+
+// "wrong value for -pc", or "run.setup:3: wrong value for pconv" for a value
+// a setup file gave.
+std::string wrongValueOf(qvOptions options, int index)
+{
+    if (originOf(options, index) != Origin::setupFile) {
+        return std::string("wrong value for ") + options->option[index].flag;
+    }
+    const SetupPlace place = setupPlaceOf(options, index);
+    return place.at + ": wrong value for " + place.key;
+}
+
 void checkValue(const qvOptionRec &option, const char *text)
 {
-    if (looksLikeOptionName(text)) refuse(option.flag, text);
-    if (!isNumeric(option)) return;
-    double value = 0.0;
-    if (!parseNumber(option, text, value)) refuse(option.flag, text);
-    if (!within(rangeOf(option.flag), value, Source::commandLine)) refuse(option.flag, text);
+    const std::string wrong = std::string("wrong value for ") + option.flag;
+    if (!isNumeric(option) && looksLikeOptionName(text)) refuse(wrong, text, "");
+    std::string accepted;
+    if (!takesText(option, text, Source::commandLine, accepted)) refuse(wrong, text, accepted);
 }
 
 } // namespace
@@ -199,34 +257,51 @@ void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionR
     }
 }
 
+int velmorinJudgeSetupValue(const qvOptionRec *option, const char *text, char *accepted, int size)
+{
+    std::string what;
+    if (takesText(*option, text, Source::setupFile, what)) return 1;
+    qvStrCopy(accepted, size, what.c_str());
+    return 0;
+}
+
 void velmorinCheckOptionValues(qvOptions options)
 {
+    // The F0 search runs from the floor up to the ceiling. The one set last,
+    // in the order default, setup file, command line, is blamed; the ceiling
+    // of two set alike.
+    const int floor = indexNamed(options, "-lf0");
+    const int ceiling = indexNamed(options, "-uf0");
     const qvOptionRec *table = options->option;
-    for (int i = 0; i < options->num_option; i++) {
-        const qvOptionRec &option = table[i];
-        // Values of the command line were checked as they were written.
-        if (options->given_flag[i] || !isNumeric(option)) continue;
-        if (!within(rangeOf(option.flag), valueOf(option), Source::setupFile)) {
-            refuse(option.flag, valueText(option).c_str());
-        }
+    if (valueOf(table[floor]) < valueOf(table[ceiling])) return;
+    if (originOf(options, ceiling) >= originOf(options, floor)) {
+        refuse(wrongValueOf(options, ceiling), valueText(table[ceiling]),
+               "above the F0 floor of " + valueText(table[floor]));
     }
-    // The F0 search runs from the floor up to the ceiling.
-    const qvOptionRec *floor = optionNamed(table, options->num_option, "-lf0");
-    const qvOptionRec *ceiling = optionNamed(table, options->num_option, "-uf0");
-    if (valueOf(*floor) < valueOf(*ceiling)) return;
-    const qvOptionRec &blamed = options->given_flag[ceiling - table] ? *ceiling : *floor;
-    refuse(blamed.flag, valueText(blamed).c_str());
+    refuse(wrongValueOf(options, floor), valueText(table[floor]),
+           "below the F0 ceiling of " + valueText(table[ceiling]));
 }
 
 void velmorinCheckFFTLengthOptions(qvOptions options, double rate)
 {
     const long longest = longestFFTAt(rate);
     for (const char *flag : {"-fftl", "-apfftl"}) {
-        const qvOptionRec *option = optionNamed(options->option, options->num_option, flag);
-        if (valueOf(*option) <= static_cast<double>(longest)) continue;
-        if (options->given_flag[option - options->option]) refuse(flag, valueText(*option).c_str());
+        const int index = indexNamed(options, flag);
+        const qvOptionRec &option = options->option[index];
+        if (valueOf(option) <= static_cast<double>(longest)) continue;
+        const std::string most = std::to_string(longest);
+        if (options->given_flag[index]) {
+            refuse(wrongValueOf(options, index), valueText(option),
+                   "at most " + most + " at " + numberText(rate) + " Hz");
+        }
         // A length the user did not write is not the fault: the rate is.
-        endRun("velmorin: sampling frequency " + numberText(rate) + " Hz is too low for " + flag + " " +
-               valueText(*option) + "; at this rate " + flag + " is at most " + std::to_string(longest) + "\n");
+        std::string named = flag, from;
+        if (originOf(options, index) == Origin::setupFile) {
+            const SetupPlace place = setupPlaceOf(options, index);
+            named = place.key;
+            from = " (" + place.at + ")";
+        }
+        endRun("velmorin: sampling frequency " + numberText(rate) + " Hz is too low for " + named + " " +
+               valueText(option) + from + "; at this rate " + named + " is at most " + most + "\n");
     }
 }

@@ -153,13 +153,15 @@ void reportNoFFTPlugin()
 }
 
 // The setup file the user named must be read whole: one that does not open,
-// or holds a value its option cannot take, ends the run before any work
-// (the reader has named the file, the line and the text).
+// or holds a value its option does not take (by its kind or its range),
+// ends the run before any work (the reader has named the file, the line,
+// the text and what the option takes).
 void readInputSetup(qvOptions options)
 {
-    velmorinRequireRegularFile(toolFlags.iparam);
+    velmorinRequireRegularFile(toolFlags.iparam, "setup file");
     velmorinRequireReadable(toolFlags.iparam, "setup file");
     qvMessage("Input Parameter File: %s\n", toolFlags.iparam);
+    qvSetOptionJudge(options, velmorinJudgeSetupValue);
     const int read = qvReadSetup(toolFlags.iparam, options);
     if (read == 0) qvError(1, "velmorin: can't read setup file: %s\n", toolFlags.iparam);
     if (read != 1) {

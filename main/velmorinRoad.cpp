@@ -48,7 +48,7 @@ double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
 // open, or holds no values, ends the run.
 qvDVector readF0File(const char *path, const VelmorinRunSettings &s, const char *what)
 {
-    velmorinRequireRegularFile(path);
+    velmorinRequireRegularFile(path, what);
     velmorinRequireReadable(path, what);
     qvDVector values = s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
     if (values == nullptr) qvError(1, "velmorin: can't read %s: %s: it holds no values\n", what, path);
@@ -90,8 +90,9 @@ void chooseEngine(RunData &d, VelmorinRunSettings &s)
 void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     d.outputVLF = velmorinIsVLFName(run.outputFile);
-    velmorinRequireRegularFile(run.inputFile);
-    if (velmorinIsVLFName(run.inputFile)) {
+    const bool inputVLF = velmorinIsVLFName(run.inputFile);
+    velmorinRequireRegularFile(run.inputFile, inputVLF ? "VLF file" : s.syn_flag ? "analysis file" : "wave file");
+    if (inputVLF) {
         if (d.outputVLF) {
             qvError(1, "velmorin: specifying VLF files to both of input and ouput arguments is invalid.\n");
         }
@@ -282,7 +283,7 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (velmorinNamed(s.vuvfile)) {
-        velmorinRequireRegularFile(s.vuvfile);
+        velmorinRequireRegularFile(s.vuvfile, "V/UV file");
         velmorinRequireReadable(s.vuvfile, "V/UV file");
         d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
         if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file: %s: it holds no values\n", s.vuvfile);
@@ -309,7 +310,7 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
     d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
-    velmorinRequireRegularFile(s.apfile);
+    velmorinRequireRegularFile(s.apfile, "aperiodic energy file");
     velmorinRequireReadable(s.apfile, "aperiodic energy file");
     velmorinRequireRows(s.apfile, "aperiodic energy file", columns, s);
     d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));

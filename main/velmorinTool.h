@@ -156,10 +156,14 @@ void velmorinPrintManual(const char *description);
 void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run);
 // Ends the run with status 1 when an option that needs a value is last or
 // has another option's name as its value, or a numeric option's text is not
-// a finite number within the option's range. Runs before the parsing.
+// a finite number within the option's range ("velmorin: wrong value for -pc:
+// 1000 (from 0.01 to 100)"). Runs before the parsing.
 void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionRec *table, int count);
-// The same ranges for the values that did not come from the command line
-// (from an input setup file), and an F0 floor below the F0 ceiling.
+// The same ranges for the values of a setup file, as the judge of its reader
+// (qvOptionJudgeFunc), which names the file and line of a value it refuses.
+int velmorinJudgeSetupValue(const qvOptionRec *option, const char *text, char *accepted, int size);
+// An F0 floor below the F0 ceiling, wherever they came from; a value that a
+// setup file gave is refused with its file, line and key.
 void velmorinCheckOptionValues(qvOptions options);
 // -fftl and -apfftl at most velmorin::limits::longestFFTAt the run's
 // sampling frequency. A value given on the command line is refused as a
@@ -194,9 +198,9 @@ bool velmorinIsVLFName(const char *name);
 // Inputs: a name that exists must be a regular file ("-" and "stdin" are
 // left to their readers), one that is read must open, and the per-frame
 // files of a run must have the F0 track's frames; anything else ends the
-// run with status 1, a file that does not open with "velmorin: can't read
-// <what>: <path>: <the system's reason>".
-void velmorinRequireRegularFile(const char *path);
+// run with status 1, a file that is no regular file or does not open with
+// "velmorin: can't read <what>: <path>: <the reason>".
+void velmorinRequireRegularFile(const char *path, const char *what);
 void velmorinRequireReadable(const char *path, const char *what);
 void velmorinRequireFrames(const char *what, long frames, long f0Frames, const char *path);
 // A wave input names a file: the standard input is not read.

@@ -250,8 +250,9 @@ vzBool velmorinDestroy(Velmorin velmorin);
    type, else by the input plug-in pluginName (may be null). False for a
    null argument, a pluginName that names no input plug-in (nothing
    changed), and for a file that cannot be read or whose rate is outside
-   1 Hz to 1 MHz (warning "Cannot read audio file: %s\n"; the engine then
-   holds no samples). Samples that are not finite numbers or beyond 1e100
+   1 Hz to 1 MHz (warning "Cannot read audio file: %s\n", after the
+   reader's line with the reason, "input_wav: nothere.wav: No such file or
+   directory"; the engine then holds no samples). Samples that are not finite numbers or beyond 1e100
    become silence, with a warning (see above). */
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName);
 /* Whether an input plug-in (pluginName when given, which must name one)

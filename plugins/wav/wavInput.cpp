@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,10 +27,39 @@ Input &of(void *instance)
     return *static_cast<Input *>(instance);
 }
 
-// A file that can be read is claimed by its contents, any other by its name.
+// A regular file opened for reading, with its size; null with the system's
+// reason otherwise. A FIFO is not waited on for a writer.
+FILE *openRegular(const char *filename, off_t &size, std::string &reason)
+{
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        reason = strerror(errno);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    FILE *stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        reason = strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    size = info.st_size;
+    return stream;
+}
+
+// A file that can be read is claimed by its contents, any other by its name
+// (and told why it cannot be read when it is opened).
 int isSupported(const char *filename)
 {
-    FILE *stream = fopen(filename, "rb");
+    off_t size = 0;
+    std::string reason;
+    FILE *stream = openRegular(filename, size, reason);
     if (stream == nullptr) return qv::wav::hasWavSuffix(filename) ? 1 : 0;
     unsigned char head[12] = {};
     const bool wave = fread(head, 1, sizeof head, stream) == sizeof head && memcmp(head, "RIFF", 4) == 0 &&
@@ -61,15 +93,14 @@ int openFile(void *instance, const char *filename, const char *mode)
 {
     Input &input = of(instance);
     if (filename == nullptr || mode == nullptr || mode[0] == 'w' || input.stream != nullptr) return 0;
-    FILE *stream = fopen(filename, "rb");
-    struct stat info;
-    if (stream == nullptr || fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
-        wavReport("input_wav: %s: cannot open the file\n", filename);
-        if (stream != nullptr) fclose(stream);
+    off_t size = 0;
+    std::string error;
+    FILE *stream = openRegular(filename, size, error);
+    if (stream == nullptr) {
+        wavReport("input_wav: %s: %s\n", filename, error.c_str());
         return 0;
     }
-    std::string error;
-    if (!qv::wav::readLayout(stream, info.st_size, input.layout, error) ||
+    if (!qv::wav::readLayout(stream, size, input.layout, error) ||
         fseeko(stream, input.layout.dataOffset, SEEK_SET) != 0) {
         wavReport("input_wav: %s: %s\n", filename, error.c_str());
         fclose(stream);

@@ -1,10 +1,14 @@
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -241,19 +245,69 @@ TEST_F(OptionTest, PlusFormNamesOnlyPlainBooleans)
     EXPECT_EQ(flagEq(nullptr, "-nf"), -1);
 }
 
+// The switch words, each in lower case, capitalised and upper case.
+std::vector<std::string> inThreeCases(std::initializer_list<const char *> words)
+{
+    std::vector<std::string> spellings;
+    for (const std::string word : words) {
+        std::string capital = word, upper = word;
+        for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        capital[0] = upper[0];
+        spellings.insert(spellings.end(), {word, capital, upper});
+    }
+    return spellings;
+}
+
+const std::vector<std::string> onWords = inThreeCases({"true", "yes", "on", "1"});
+const std::vector<std::string> offWords = inThreeCases({"false", "no", "off", "0"});
+// Words whose meaning is not plain: what the first letter once decided, and
+// near misses.
+const std::vector<std::string> unclearWords = inThreeCases({"t", "f", "y", "n", "tru", "yess", "of", "2", "10",
+                                                            "maybe", "truefalse", "-1", "o n"});
+
 TEST_F(OptionTest, BooleanTexts)
 {
     make({});
-    struct {
-        const char *text;
-        int expected;
-    } cases[] = {{"True", 1}, {"T", 1}, {"1", 1}, {"ON", 1}, {"On", 1},
-                 {"true", 0}, {"on", 0}, {"yes", 0}, {"False", 0}, {"10", 0}};
-    for (const auto &c : cases) {
-        v.flag = 7;
-        EXPECT_EQ(qvConvertOptionValue(&table_[0], c.text), 0) << c.text;
-        EXPECT_EQ(v.flag, c.expected) << c.text;
+    for (const auto &[words, expected] : {std::pair{onWords, 1}, std::pair{offWords, 0}}) {
+        for (const std::string &word : words) {
+            v.flag = 7;
+            EXPECT_EQ(qvConvertOptionValue(&table_[0], word.c_str()), 0) << word;
+            EXPECT_EQ(v.flag, expected) << word;
+        }
     }
+    for (const std::string &word : unclearWords) {
+        v.flag = 7;
+        EXPECT_EQ(qvConvertOptionValue(&table_[0], word.c_str()), -1) << word;
+        EXPECT_EQ(v.flag, 7) << word;
+    }
+}
+
+// A setup file's switch takes the plain words in any case; any other text
+// is refused with the words it takes, and the switch keeps its value.
+TEST_F(OptionTest, SetupFileSwitchWords)
+{
+    const std::string path = tempPath("switch.setup");
+    qvOptions options = make({});
+    for (const auto &[words, expected] : {std::pair{onWords, 1}, std::pair{offWords, 0}}) {
+        for (const std::string &word : words) {
+            writeFile(path, "no_fast " + word + "\n");
+            v.flag = 7;
+            EXPECT_EQ(qvReadSetup(path.c_str(), options), 1) << word;
+            EXPECT_EQ(v.flag, expected) << word;
+        }
+    }
+    EXPECT_EQ(err.text(), "");
+    for (const std::string &word : unclearWords) {
+        writeFile(path, "# switch\nno_fast " + word + "\n");
+        v.flag = 7;
+        const std::string before = err.text();
+        EXPECT_EQ(qvReadSetup(path.c_str(), options), -1) << word;
+        EXPECT_EQ(v.flag, 7) << word;
+        EXPECT_EQ(err.text().substr(before.size()),
+                  "tool: " + path + ":2: wrong value for no_fast: " + word +
+                      " (true, yes, on, 1, false, no, off or 0, in any case)\n");
+    }
+    unlink(path.c_str());
 }
 
 TEST_F(OptionTest, DefaultAlternatives)
@@ -635,7 +689,7 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
                     "frame_shift 5\n"
                     "double abc\n"
                     "short 99999 # too large\n"
-                    "no_fast yes\n"
+                    "no_fast maybe\n"
                     "text a \\\n"
                     "  continued\r\n"
                     "long 12x\n"
@@ -648,16 +702,16 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
     const std::string where = "tool: " + path + ":";
     const char *const expected[] = {
         "4: unknown key frame_shift; the line is ignored",
-        "5: wrong value for double: abc",
-        "6: wrong value for short: 99999",
-        "7: wrong value for no_fast: yes",
-        "10: wrong value for long: 12x",
-        "11: wrong value for float: 1e99",
+        "5: wrong value for double: abc (a number)",
+        "6: wrong value for short: 99999 (a whole number from -32768 to 32767)",
+        "7: wrong value for no_fast: maybe (true, yes, on, 1, false, no, off or 0, in any case)",
+        "10: wrong value for long: 12x (a whole number)",
+        "11: wrong value for float: 1e99 (a number)",
         "12: unknown key lone; the line is ignored",
     };
     std::string lines;
     for (const char *line : expected) lines += where + line + "\n";
-    lines += where + "13: wrong value for buffer: " + std::string(200, 'b') + "\n";
+    lines += where + "13: wrong value for buffer: " + std::string(200, 'b') + " (at most 191 characters)\n";
     EXPECT_EQ(err.text(), lines);
     // The good lines were taken, the wrong ones left the defaults.
     EXPECT_EQ(v.integer, 11);
@@ -670,6 +724,82 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
     EXPECT_FLOAT_EQ(v.floatValue, 0.25f);
     EXPECT_STREQ(v.buffer, "buf");
     unlink(path.c_str());
+}
+
+// Whole numbers up to 10; values of other kinds as their kinds store them.
+int upToTen(const qvOptionRec *option, const char *text, char *accepted, int size)
+{
+    const int kind = option->type & 0xff;
+    const bool whole = kind == QV_TYPE_INT || kind == QV_TYPE_SHORT || kind == QV_TYPE_LONG || kind == QV_TYPE_LONG2;
+    double value = 0.0;
+    if (!whole) return 1;
+    if (qvParseOptionNumber(option, text, &value) && value <= 10) return 1;
+    snprintf(accepted, static_cast<size_t>(size), "up to 10");
+    return 0;
+}
+
+// A program's judge refuses values the kind would store, in its own words,
+// and the reader keeps where each value it took came from.
+TEST_F(OptionTest, SetupFileJudgeAndOrigins)
+{
+    const std::string first = tempPath("judged.setup");
+    const std::string second = tempPath("second.setup");
+    writeFile(first, "int 12\ndouble 2.5\nint 7\nlong abc\ntext any\nshort 4\n");
+    writeFile(second, "double 3.5\n\nint 1\n");
+    qvOptions options = make({"-h16", "5"});
+    qvSetOptionJudge(options, upToTen);
+    EXPECT_EQ(qvReadSetup(first.c_str(), options), -1);
+    const std::string where = "tool: " + first + ":";
+    EXPECT_EQ(err.text(), where + "1: wrong value for int: 12 (up to 10)\n" + where +
+                              "4: wrong value for long: abc (up to 10)\n");
+    EXPECT_EQ(v.integer, 7);
+    EXPECT_EQ(v.shortValue, 5);
+    EXPECT_EQ(qvReadSetup(second.c_str(), options), 1);
+
+    // Indices of the table: 1 text, 2 int, 3 short, 4 long, 6 double.
+    const struct {
+        int index;
+        long line;
+        const std::string *file;
+    } origins[] = {{2, 3, &second}, {6, 1, &second}, {1, 5, &first},
+                   // The command line's value, a refused one, a default and no option at all.
+                   {3, 0, nullptr}, {4, 0, nullptr}, {0, 0, nullptr}, {-1, 0, nullptr}, {12, 0, nullptr}};
+    for (const auto &o : origins) {
+        const char *file = "unset";
+        EXPECT_EQ(qvGetOptionSetupLine(options, o.index, &file), o.line) << o.index;
+        EXPECT_EQ(file == nullptr ? std::string("none") : std::string(file), o.file ? *o.file : "none") << o.index;
+    }
+    EXPECT_EQ(qvGetOptionSetupLine(options, 2, nullptr), 3);
+    EXPECT_EQ(qvGetOptionSetupLine(nullptr, 2, nullptr), 0);
+    unlink(first.c_str());
+    unlink(second.c_str());
+}
+
+TEST_F(OptionTest, NumberTextsAsTheKindsStoreThem)
+{
+    make({});
+    const struct {
+        int index;
+        const char *text;
+        int parsed;
+        double value;
+    } cases[] = {
+        {2, "-2147483648", 1, -2147483648.0}, {2, "2147483648", 0, 0}, {2, "0x10", 0, 0}, {2, "1.5", 0, 0},
+        {3, "-32768", 1, -32768}, {3, "32768", 0, 0}, {4, "4000000000", 1, 4e9}, {9, "-5", 1, -5},
+        {5, "0.25", 1, 0.25}, {5, "1e99", 0, 0}, {6, "1e-3", 1, 1e-3}, {6, "1e999", 0, 0}, {6, "inf", 1, HUGE_VAL},
+        {6, " 5", 0, 0}, {6, "5 ", 0, 0}, {6, "", 0, 0},
+        // Kinds that are no numbers.
+        {0, "1", 0, 0}, {1, "1", 0, 0}, {7, "1", 0, 0}, {8, "1", 0, 0},
+    };
+    for (const auto &c : cases) {
+        double value = -99.0;
+        EXPECT_EQ(qvParseOptionNumber(&table_[c.index], c.text, &value), c.parsed) << c.index << " " << c.text;
+        EXPECT_EQ(value, c.parsed ? c.value : -99.0) << c.index << " " << c.text;
+    }
+    double value = 0.0;
+    EXPECT_EQ(qvParseOptionNumber(nullptr, "1", &value), 0);
+    EXPECT_EQ(qvParseOptionNumber(&table_[2], nullptr, &value), 0);
+    EXPECT_EQ(qvParseOptionNumber(&table_[2], "1", nullptr), 0);
 }
 
 TEST_F(OptionTest, SetupFileNamedBeforeOptionsIsReadByThem)

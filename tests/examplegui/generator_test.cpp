@@ -132,9 +132,15 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
 {
     {
         std::ofstream setup(dir / ".GenerateVLF");
-        setup << "frame 33.5\nvuv_threshold 0.25\nvelmorin_version_string Gen9x\n";
+        // Hand-made switches are taken; a value that cannot be taken is
+        // passed over (with a warning) and the window still opens.
+        setup << "frame 33.5\nvuv_threshold 0.25\nvelmorin_version_string Gen9x\nserial_processing yes\n"
+                 "dc_removal off\nshift 2ms\n";
     }
     start({"-cpo", "5", "-bc", "3", "-fftplugin", "no-such-fft"});
+    EXPECT_EQ(config->serialProcessing, 1);
+    EXPECT_EQ(config->specgram.kolvex.dcRemoval, 0);
+    EXPECT_EQ(config->engine.frameShift, 1.0);
     EXPECT_EQ(config->engine.frameLength, 33.5);
     EXPECT_EQ(config->source.kolvex.vuvThreshold, 0.25);
     EXPECT_STREQ(config->versionString, "Gen9x");

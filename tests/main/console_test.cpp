@@ -48,7 +48,7 @@ TEST(ToolConsole, AnInputThatCannotBeReadIsReportedOnceWithItsReason)
         {"missing.wav", "velmorin: can't read wave file: " + dir / "missing.wav" + ": No such file or directory\n"},
         {"folder/missing.wav",
          "velmorin: can't read wave file: " + dir / "folder/missing.wav" + ": No such file or directory\n"},
-        {"folder", "velmorin: not a regular file: " + dir / "folder" + "\n"},
+        {"folder", "velmorin: can't read wave file: " + dir / "folder" + ": Is a directory\n"},
     };
     for (const auto &c : cases) {
         for (const char *quiet : {"-q", "-debug"}) {

@@ -52,66 +52,66 @@ TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
 {
     ScratchDir dir;
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
-        {{"-shift", "0"}, "-shift: 0"},
-        {{"-shift", "-1"}, "-shift: -1"},
-        {{"-shift", "nan"}, "-shift: nan"},
-        {{"-shift", "inf"}, "-shift: inf"},
-        {{"-shift", "2e6"}, "-shift: 2e6"},
-        {{"-shift", "5ms"}, "-shift: 5ms"},
-        {{"-shift", ""}, "-shift: "},
-        {{"-frame", "0"}, "-frame: 0"},
-        {{"-apshift", "-5"}, "-apshift: -5"},
-        {{"-f", "0"}, "-f: 0"},
-        {{"-f", "4294967295"}, "-f: 4294967295"},
-        {{"-b", "4"}, "-b: 4"},
-        {{"-fftl", "0"}, "-fftl: 0"},
-        {{"-fftl", "-q"}, "-fftl: -q"},
-        {{"-fftl", "1.5"}, "-fftl: 1.5"},
-        {{"-fftl", "99999999999999999999"}, "-fftl: 99999999999999999999"},
-        {{"-apfftl", "4194304"}, "-apfftl: 4194304"},
-        {{"-lf0", "0"}, "-lf0: 0"},
-        {{"-lf0", "5"}, "-lf0: 5"},
-        {{"-uf0", "nan"}, "-uf0: nan"},
-        {{"-pc", "0"}, "-pc: 0"},
-        {{"-tc", "-2"}, "-tc: -2"},
-        {{"-gc", "1e300"}, "-gc: 1e300"},
-        {{"-bw", "0"}, "-bw: 0"},
-        {{"-sd", "-0.5"}, "-sd: -0.5"},
-        {{"-nfs", "0"}, "-nfs: 0"},
-        {{"-cpo", "1000"}, "-cpo: 1000"},
-        {{"-cpo", "0"}, "-cpo: 0"},
-        {{"-nhe", "0"}, "-nhe: 0"},
-        {{"-cand", "1000000"}, "-cand: 1000000"},
-        {{"-cbf0", "inf"}, "-cbf0: inf"},
-        {{"-lf0lim", "0.5"}, "-lf0lim: 0.5"},
-        {{"-cb", "50"}, "-cb: 50"},
-        {{"-cb", "0"}, "-cb: 0"},
-        {{"-asm", "-1"}, "-asm: -1"},
-        {{"-asm", "1000"}, "-asm: 1000"},
+        {{"-shift", "0"}, "-shift: 0 (above 0, up to 1000)"},
+        {{"-shift", "-1"}, "-shift: -1 (above 0, up to 1000)"},
+        {{"-shift", "nan"}, "-shift: nan (above 0, up to 1000)"},
+        {{"-shift", "inf"}, "-shift: inf (above 0, up to 1000)"},
+        {{"-shift", "2e6"}, "-shift: 2e6 (above 0, up to 1000)"},
+        {{"-shift", "5ms"}, "-shift: 5ms (above 0, up to 1000)"},
+        {{"-shift", ""}, "-shift:  (above 0, up to 1000)"},
+        {{"-frame", "0"}, "-frame: 0 (above 0, up to 1000)"},
+        {{"-apshift", "-5"}, "-apshift: -5 (above 0, up to 1000)"},
+        {{"-f", "0"}, "-f: 0 (from 1 to 1000000)"},
+        {{"-f", "4294967295"}, "-f: 4294967295 (from 1 to 1000000)"},
+        {{"-b", "4"}, "-b: 4 (a whole number from 8 to 64)"},
+        {{"-fftl", "0"}, "-fftl: 0 (a whole number from 1 to 1048576)"},
+        {{"-fftl", "-q"}, "-fftl: -q (a whole number from 1 to 1048576)"},
+        {{"-fftl", "1.5"}, "-fftl: 1.5 (a whole number from 1 to 1048576)"},
+        {{"-fftl", "99999999999999999999"}, "-fftl: 99999999999999999999 (a whole number from 1 to 1048576)"},
+        {{"-apfftl", "4194304"}, "-apfftl: 4194304 (0, or a whole number from 2 to 1048576)"},
+        {{"-lf0", "0"}, "-lf0: 0 (from 10 to 100000)"},
+        {{"-lf0", "5"}, "-lf0: 5 (from 10 to 100000)"},
+        {{"-uf0", "nan"}, "-uf0: nan (from 10 to 100000)"},
+        {{"-pc", "0"}, "-pc: 0 (from 0.01 to 100)"},
+        {{"-tc", "-2"}, "-tc: -2 (from 0.01 to 100)"},
+        {{"-gc", "1e300"}, "-gc: 1e300 (from 0.01 to 100)"},
+        {{"-bw", "0"}, "-bw: 0 (above 0, up to 1000000)"},
+        {{"-sd", "-0.5"}, "-sd: -0.5 (from 0 to 1000)"},
+        {{"-nfs", "0"}, "-nfs: 0 (from 100 to 1000000)"},
+        {{"-cpo", "1000"}, "-cpo: 1000 (a whole number from 1 to 48)"},
+        {{"-cpo", "0"}, "-cpo: 0 (a whole number from 1 to 48)"},
+        {{"-nhe", "0"}, "-nhe: 0 (a whole number from 1 to 100)"},
+        {{"-cand", "1000000"}, "-cand: 1000000 (a whole number from 1 to 100)"},
+        {{"-cbf0", "inf"}, "-cbf0: inf (above 0, up to 20)"},
+        {{"-lf0lim", "0.5"}, "-lf0lim: 0.5 (from 10 to 100000)"},
+        {{"-cb", "50"}, "-cb: 50 (from 0.5 to 20)"},
+        {{"-cb", "0"}, "-cb: 0 (from 0.5 to 20)"},
+        {{"-asm", "-1"}, "-asm: -1 (a whole number from 0 to 10)"},
+        {{"-asm", "1000"}, "-asm: 1000 (a whole number from 0 to 10)"},
         // Ids above 29999 name first-generation engines, which the run would
         // not use; beyond 32 bits they named a wrong one too.
-        {{"-kv", "2147483648"}, "-kv: 2147483648"},
-        {{"-kv", "30018"}, "-kv: 30018"},
-        {{"-kv", "40005"}, "-kv: 40005"},
+        {{"-kv", "2147483648"}, "-kv: 2147483648 (a whole number up to 29999)"},
+        {{"-kv", "30018"}, "-kv: 30018 (a whole number up to 29999)"},
+        {{"-kv", "40005"}, "-kv: 40005 (a whole number up to 29999)"},
         // 0 stands for no length of its own; a negative length means nothing.
-        {{"-apfftl", "-1"}, "-apfftl: -1"},
+        {{"-apfftl", "-1"}, "-apfftl: -1 (0, or a whole number from 2 to 1048576)"},
         // Values that made a silent output.
-        {{"-ksc", "1e308"}, "-ksc: 1e308"},
-        {{"-ksc", "-1e9"}, "-ksc: -1e9"},
-        {{"-ksc", "0.6"}, "-ksc: 0.6"},
-        {{"-cb", "1e-9"}, "-cb: 1e-9"},
-        {{"-cb", "0.4"}, "-cb: 0.4"},
+        {{"-ksc", "1e308"}, "-ksc: 1e308 (from -0.5 to 0.5)"},
+        {{"-ksc", "-1e9"}, "-ksc: -1e9 (from -0.5 to 0.5)"},
+        {{"-ksc", "0.6"}, "-ksc: 0.6 (from -0.5 to 0.5)"},
+        {{"-cb", "1e-9"}, "-cb: 1e-9 (from 0.5 to 20)"},
+        {{"-cb", "0.4"}, "-cb: 0.4 (from 0.5 to 20)"},
         // Values without a range are still finite numbers.
-        {{"-uvth", "nan"}, "-uvth: nan"},
-        {{"-ksc", "-inf"}, "-ksc: -inf"},
-        {{"-kv", "x"}, "-kv: x"},
-        {{"-bench", "2x"}, "-bench: 2x"},
+        {{"-uvth", "nan"}, "-uvth: nan (a finite number)"},
+        {{"-ksc", "-inf"}, "-ksc: -inf (from -0.5 to 0.5)"},
+        {{"-kv", "x"}, "-kv: x (a whole number up to 29999)"},
+        {{"-bench", "2x"}, "-bench: 2x (a whole number)"},
         // A name is not a value, of a string option either.
         {{"-f0file", "-q"}, "-f0file: -q"},
         {{"-oplugin", "+nr"}, "-oplugin: +nr"},
         // The F0 floor lies below the ceiling; the ceiling given is blamed.
-        {{"-lf0", "700"}, "-lf0: 700"},
-        {{"-uf0", "20"}, "-uf0: 20"},
+        {{"-lf0", "700"}, "-lf0: 700 (below the F0 ceiling of 650)"},
+        {{"-uf0", "20"}, "-uf0: 20 (above the F0 floor of 32)"},
     };
     std::vector<Case> cases;
     for (const auto &[args, message] : refused) {
@@ -159,20 +159,39 @@ TEST(ToolLimits, SensibleEdgeValuesPass)
 TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
 {
     ScratchDir dir;
-    std::ofstream(dir / "shift.setup") << "shift 0\n";
-    std::ofstream(dir / "cpo.setup") << "channels_per_octave 1000\n";
-    std::ofstream(dir / "f0.setup") << "lower_f0 800\n";
-    std::ofstream(dir / "kv.setup") << "kolvex_version_id 40005\n";
-    // What -oparam writes for an -apfftl not given.
-    std::ofstream(dir / "apfftl.setup") << "ap_fft_length -1\n";
+    // Every line the file cannot give is named, with the key, the file and
+    // the line and what the key takes, before the run ends.
+    std::ofstream(dir / "bad.setup") << "pconv 1000\n# ranges\nshift 0\nchannels_per_octave 1000\n"
+                                        "kolvex_version_id 40005\nsamp_freq 16kHz\n";
+    const Outcome bad = runTool(dir, withFiles({"-iparam", "bad.setup"}));
+    EXPECT_EQ(bad.status, 1);
+    const std::string refusals =
+        "Input Parameter File: bad.setup\n"
+        "velmorin: bad.setup:1: wrong value for pconv: 1000 (from 0.01 to 100)\n"
+        "velmorin: bad.setup:3: wrong value for shift: 0 (above 0, up to 1000)\n"
+        "velmorin: bad.setup:4: wrong value for channels_per_octave: 1000 (a whole number from 1 to 48)\n"
+        "velmorin: bad.setup:5: wrong value for kolvex_version_id: 40005 (a whole number up to 29999)\n"
+        "velmorin: bad.setup:6: wrong value for samp_freq: 16kHz (from 1 to 1000000)\n";
+    EXPECT_EQ(bad.err.substr(0, refusals.size()), refusals);
+
+    // The F0 floor and ceiling: the one set last, in the order default, setup
+    // file, command line, is blamed (the ceiling of two set alike).
+    std::ofstream(dir / "floor.setup") << "lower_f0 800\n";
+    std::ofstream(dir / "ceiling.setup") << "frame 30\nupper_f0 20\n";
+    std::ofstream(dir / "both.setup") << "lower_f0 300\nupper_f0 200.5\n";
+    // What -oparam writes for an -apfftl not given, and a value the command
+    // line overrides.
+    std::ofstream(dir / "passing.setup") << "ap_fft_length -1\nshift 0\n";
     expectRefused(dir, {
-                           {withFiles({"-iparam", "shift.setup"}), "velmorin: wrong value for -shift: 0\n"},
-                           {withFiles({"-iparam", "cpo.setup"}), "velmorin: wrong value for -cpo: 1000\n"},
-                           {withFiles({"-iparam", "f0.setup"}), "velmorin: wrong value for -lf0: 800\n"},
-                           {withFiles({"-iparam", "kv.setup"}), "velmorin: wrong value for -kv: 40005\n"},
-                           {withFiles({"-iparam", "apfftl.setup"}), noInput},
-                           // The command line wins over the file, and passes.
-                           {withFiles({"-iparam", "shift.setup", "-shift", "5"}), noInput},
+                           {withFiles({"-iparam", "floor.setup"}),
+                            "velmorin: floor.setup:1: wrong value for lower_f0: 800 (below the F0 ceiling of 650)\n"},
+                           {withFiles({"-iparam", "ceiling.setup"}),
+                            "velmorin: ceiling.setup:2: wrong value for upper_f0: 20 (above the F0 floor of 32)\n"},
+                           {withFiles({"-iparam", "both.setup"}),
+                            "velmorin: both.setup:2: wrong value for upper_f0: 200.5 (above the F0 floor of 300)\n"},
+                           {withFiles({"-iparam", "floor.setup", "-uf0", "700"}),
+                            "velmorin: wrong value for -uf0: 700 (above the F0 floor of 800)\n"},
+                           {withFiles({"-iparam", "passing.setup", "-shift", "5"}), noInput},
                        });
 }
 
@@ -207,9 +226,9 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
                            // each frame with zeros; one of 2^20 points took minutes or
                            // gigabytes on 0.3 s of audio.
                            {{"-legacy", "-fftl", "1048576", "vowel.wav", "out.wav"},
-                            "velmorin: wrong value for -fftl: 1048576\n"},
+                            "velmorin: wrong value for -fftl: 1048576 (at most 16384 at 16000 Hz)\n"},
                            {{"-lx1", "-apfftl", "32768", "vowel.wav", "out.wav"},
-                            "velmorin: wrong value for -apfftl: 32768\n"},
+                            "velmorin: wrong value for -apfftl: 32768 (at most 16384 at 16000 Hz)\n"},
                            {{"-lf0", "10", "-cbf0", "20", "-cpo", "48", "vowel.wav", "out.wav"},
                             "velmorin: the F0 analysis needs 291 channels of 16384-point FFTs a frame, more than "
                             "4194304 points; raise -lf0, lower -uf0, -cpo or -cbf0\n"},
@@ -305,6 +324,7 @@ TEST(ToolLimits, RatesTooLowForTheFFTLengthAreNamed)
     slow.rate = 1.0;
     slow.f0Shift = slow.specShift = slow.apShift = 1000.0;
     writeParams(dir, "one.vlf", slow);
+    std::ofstream(dir / "fft.setup") << "shift 1\nfft_length 1024\n";
     const auto tooLow = [](const char *rate, const char *longest) {
         return std::string("velmorin: sampling frequency ") + rate + " Hz is too low for -fftl 1024; at this rate -fftl "
                "is at most " + longest + "\n";
@@ -314,9 +334,13 @@ TEST(ToolLimits, RatesTooLowForTheFFTLengthAreNamed)
                            {{"-legacy", "hundred.wav", "out.wav"}, tooLow("100", "128")},
                            {{"-kv", "1004", "hundred.wav", "out.wav"}, tooLow("100", "128")},
                            {{"one.vlf", "out.wav"}, tooLow("1", "2")},
-                           {{"-fftl", "1024", "hundred.wav", "out.wav"}, "velmorin: wrong value for -fftl: 1024\n"},
+                           {{"-iparam", "fft.setup", "hundred.wav", "out.wav"},
+                            "velmorin: sampling frequency 100 Hz is too low for fft_length 1024 (fft.setup:2); at "
+                            "this rate fft_length is at most 128\n"},
+                           {{"-fftl", "1024", "hundred.wav", "out.wav"},
+                            "velmorin: wrong value for -fftl: 1024 (at most 128 at 100 Hz)\n"},
                            {{"-fftl", "128", "-apfftl", "256", "hundred.wav", "out.wav"},
-                            "velmorin: wrong value for -apfftl: 256\n"},
+                            "velmorin: wrong value for -apfftl: 256 (at most 128 at 100 Hz)\n"},
                        });
 }
 

@@ -31,19 +31,26 @@ TEST(ToolInput, SpecialFilesAreRefused)
     writeVowel(dir / "in.wav", 125.0, 0.2);
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     writeLines(dir / "f0.txt", 10, 100.0);
-    const std::vector<std::vector<std::string>> runs = {
-        {"fifo", "out.wav"},
-        {"/dev/zero", "out.wav"},
-        {"-iparam", "fifo", "in.wav", "out.wav"},
-        {"-iparam", "/dev/zero", "in.wav", "out.wav"},
-        {"-syn", "-f0file", "fifo", "in.wav", "out.wav"},
-        {"-syn", "-f0file", "f0.txt", "-vuvfile", "/dev/zero", "in.wav", "out.wav"},
-        {"-apfile", "fifo", "in.wav", "out.wav"},
+    std::filesystem::create_directory(dir / "folder");
+    // Each refusal says which file it is and why.
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } runs[] = {
+        {{"fifo", "out.wav"}, "wave file: " + dir / "fifo" + ": not a regular file"},
+        {{"/dev/zero", "out.wav"}, "wave file: /dev/zero: not a regular file"},
+        {{"-iparam", "fifo", "in.wav", "out.wav"}, "setup file: fifo: not a regular file"},
+        {{"-iparam", "/dev/zero", "in.wav", "out.wav"}, "setup file: /dev/zero: not a regular file"},
+        {{"-iparam", "folder", "in.wav", "out.wav"}, "setup file: folder: Is a directory"},
+        {{"-syn", "-f0file", "fifo", "in.wav", "out.wav"}, "f0 file: fifo: not a regular file"},
+        {{"-syn", "-f0file", "f0.txt", "-vuvfile", "/dev/zero", "in.wav", "out.wav"},
+         "V/UV file: /dev/zero: not a regular file"},
+        {{"-apfile", "fifo", "in.wav", "out.wav"}, "aperiodic energy file: fifo: not a regular file"},
     };
-    for (const auto &args : runs) {
-        const Outcome outcome = runTool(dir, args);
-        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
-        EXPECT_TRUE(contains(outcome.err, "velmorin: not a regular file: ")) << outcome.err;
+    for (const auto &run : runs) {
+        const Outcome outcome = runTool(dir, run.args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(run.args);
+        EXPECT_TRUE(contains(outcome.err, "velmorin: can't read " + run.message + "\n")) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
     }
 }
@@ -112,20 +119,20 @@ TEST(ToolOptions, ValuesOutOfRangeAreRefusedBeforeAnyWork)
         std::vector<std::string> args;
         const char *message;
     } cases[] = {
-        {{"-shift", "0"}, "-shift: 0\n"},
-        {{"-shift", "-1"}, "-shift: -1\n"},
-        {{"-shift", "nan"}, "-shift: nan\n"},
-        {{"-shift", "inf"}, "-shift: inf\n"},
-        {{"-tc", "0"}, "-tc: 0\n"},
-        {{"-f0shift", "-inf"}, "-f0shift: -inf\n"},
-        {{"-sd", "-0.5"}, "-sd: -0.5\n"},
-        {{"-ec", "nan"}, "-ec: nan\n"},
-        {{"-lf0", "300", "-uf0", "200"}, "-uf0: 200\n"},
-        {{"-asm", "-1"}, "-asm: -1\n"},
-        {{"-cpo", "0"}, "-cpo: 0\n"},
-        {{"-cand", "-3"}, "-cand: -3\n"},
-        {{"-fftl", "0"}, "-fftl: 0\n"},
-        {{"-apfftl", "1"}, "-apfftl: 1\n"},
+        {{"-shift", "0"}, "-shift: 0 (above 0, up to 1000)\n"},
+        {{"-shift", "-1"}, "-shift: -1 (above 0, up to 1000)\n"},
+        {{"-shift", "nan"}, "-shift: nan (above 0, up to 1000)\n"},
+        {{"-shift", "inf"}, "-shift: inf (above 0, up to 1000)\n"},
+        {{"-tc", "0"}, "-tc: 0 (from 0.01 to 100)\n"},
+        {{"-f0shift", "-inf"}, "-f0shift: -inf (above 0, up to 1000)\n"},
+        {{"-sd", "-0.5"}, "-sd: -0.5 (from 0 to 1000)\n"},
+        {{"-ec", "nan"}, "-ec: nan (a finite number)\n"},
+        {{"-lf0", "300", "-uf0", "200"}, "-uf0: 200 (above the F0 floor of 300)\n"},
+        {{"-asm", "-1"}, "-asm: -1 (a whole number from 0 to 10)\n"},
+        {{"-cpo", "0"}, "-cpo: 0 (a whole number from 1 to 48)\n"},
+        {{"-cand", "-3"}, "-cand: -3 (a whole number from 1 to 100)\n"},
+        {{"-fftl", "0"}, "-fftl: 0 (a whole number from 1 to 1048576)\n"},
+        {{"-apfftl", "1"}, "-apfftl: 1 (0, or a whole number from 2 to 1048576)\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
@@ -140,7 +147,8 @@ TEST(ToolOptions, ValuesOutOfRangeAreRefusedBeforeAnyWork)
     std::ofstream(dir / "bad.setup") << "shift -2\n";
     const Outcome outcome = runTool(dir, {"-iparam", "bad.setup", "in.wav", "out.wav"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(contains(outcome.err, "velmorin: wrong value for -shift: -2\n")) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, "velmorin: bad.setup:1: wrong value for shift: -2 (above 0, up to 1000)\n"))
+        << outcome.err;
 }
 
 } // namespace

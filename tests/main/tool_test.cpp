@@ -207,7 +207,10 @@ TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
 {
     ScratchDir dir;
     writeVowel(dir / "a.wav", 150.0, 0.2);
-    std::ofstream(dir / "in.setup") << "shift 5.0\nfft_length 2048\nzero_phase True\nvector_plugin\nsrc_flag True\n";
+    // Switches in the words a hand-made file may hold.
+    std::ofstream(dir / "in.setup") << "shift 5.0\nfft_length 2048\nzero_phase True\nvector_plugin\nsrc_flag True\n"
+                                       "swap_bin_file false\nproportional_gd YES\nno_fractional Off\ndc_removal no\n"
+                                       "use_thread_for_channel on\n";
     const Outcome outcome =
         runTool(dir, {"-iparam", "in.setup", "-shift", "2.0", "-oparam", "out.setup", "a.wav", "b.txt"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -216,6 +219,10 @@ TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
     EXPECT_DOUBLE_EQ(std::stod(values["shift"]), 2.0);
     EXPECT_EQ(values["fft_length"], "2048");
     EXPECT_EQ(values["zero_phase"], "True");
+    const std::pair<const char *, const char *> switches[] = {{"swap_bin_file", "False"},  {"proportional_gd", "True"},
+                                                              {"no_fractional", "False"},  {"dc_removal", "False"},
+                                                              {"use_thread_for_channel", "True"}};
+    for (const auto &[key, value] : switches) EXPECT_EQ(values[key], value) << key;
 
     // What one run writes, the next reads back unchanged.
     runTool(dir, {"-iparam", "out.setup", "-oparam", "again.setup", "a.wav", "b.txt"});
@@ -235,9 +242,12 @@ TEST(ToolSetupFiles, MistakesNameTheFileTheLineAndTheText)
         const char *message;
     } cases[] = {
         {"shift 5\nframe_shift 5\n", 0, "velmorin: in.setup:2: unknown key frame_shift; the line is ignored\n"},
-        {"# rate\nsamp_freq abc\n", 1, "velmorin: in.setup:2: wrong value for samp_freq: abc\n"},
-        {"fft_length 1024x\n", 1, "velmorin: in.setup:1: wrong value for fft_length: 1024x\n"},
-        {"zero_phase yes\n", 1, "velmorin: in.setup:1: wrong value for zero_phase: yes\n"},
+        {"# rate\nsamp_freq abc\n", 1, "velmorin: in.setup:2: wrong value for samp_freq: abc (from 1 to 1000000)\n"},
+        {"fft_length 1024x\n", 1,
+         "velmorin: in.setup:1: wrong value for fft_length: 1024x (a whole number from 1 to 1048576)\n"},
+        {"swap_bin_file false\nzero_phase maybe\n", 1,
+         "velmorin: in.setup:2: wrong value for zero_phase: maybe (true, yes, on, 1, false, no, off or 0, in any "
+         "case)\n"},
     };
     for (const auto &c : cases) {
         std::ofstream(dir / "in.setup") << c.text;

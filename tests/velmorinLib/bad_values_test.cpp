@@ -2,11 +2,16 @@
 // null, leaves what it was given unchanged, and never ends the process -
 // configurations (layout, engine ids, values), counts of frames and
 // candidates, frame shifts of less than a sample, conversion factors,
-// plug-in names, values set frame by frame, and parameter files whose
-// header or chunks hold values the engine cannot use.
+// plug-in names, values set frame by frame, audio files that cannot be
+// read, and parameter files whose header or chunks hold values the engine
+// cannot use.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -337,6 +342,39 @@ TEST_F(VowelRecords, AnUnknownPlugInNameIsRefused)
     for (const char *name : {"input_wav", "", static_cast<const char *>(nullptr)}) {
         EXPECT_TRUE(velmorinReadAudioFile(engine.get(), wav.c_str(), name));
         EXPECT_TRUE(velmorinIsSupportedAudioFile(wav.c_str(), name));
+    }
+}
+
+std::string printed;
+
+// An audio file that cannot be read is refused with the reason the system
+// gives, as the reader's line before the API's own.
+TEST(UnreadableAudioFiles, AreRefusedWithTheSystemsReason)
+{
+    ScratchDir dir;
+    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    std::filesystem::create_directory(dir / "folder.wav");
+    ASSERT_EQ(symlink((dir / "gone.wav").c_str(), (dir / "link.wav").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        const char *plugin;
+        const char *reason;
+    } cases[] = {
+        {dir / "nothere.wav", nullptr, "No such file or directory"},
+        {dir / "link.wav", nullptr, "No such file or directory"},
+        {dir / "folder.wav", nullptr, "Is a directory"},
+        {dir.path(), "input_wav", "Is a directory"},
+        // A FIFO is not waited on for a writer.
+        {dir / "fifo.wav", nullptr, "not a regular file"},
+    };
+    for (const auto &c : cases) {
+        printed.clear();
+        qvSetPrintFunc([](const char *text) { printed += text; });
+        EXPECT_FALSE(velmorinReadAudioFile(engine.get(), c.file.c_str(), c.plugin)) << c.file;
+        qvSetPrintFunc(nullptr);
+        EXPECT_EQ(printed, "input_wav: " + c.file + ": " + c.reason + "\nCannot read audio file: " + c.file + "\n");
     }
 }
 
