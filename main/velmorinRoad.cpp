@@ -18,6 +18,7 @@
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorin/core/velmorinChannels.h"
+#include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/core/velmorinSamples.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
@@ -224,7 +225,7 @@ void kolvexF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &r
                                          a.numberOfF0Candidates > 1 ? &candidates : nullptr));
     d.candidates = candidates;
     if (first) qvMessage("  Total Number of Channels: %ld\n", d.channels);
-    if (d.f0info == nullptr) qvError(1, "velmorin: pitch extraction failed\n");
+    if (!d.finiteF0()) qvError(1, "velmorin: pitch extraction failed\n");
     trackF0(d, s);
     if (last) qvMessage("Kolvex F0 done\n");
 }
@@ -241,7 +242,7 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
         }
         if (first) qvMessage("=== VELMORIN-HALVO ===\n");
         d.f0info.reset(velmorinRazaraF0(d, s, run));
-        if (d.f0info == nullptr) qvError(1, "velmorin: pitch extraction failed\n");
+        if (!d.finiteF0()) qvError(1, "velmorin: pitch extraction failed\n");
         if (last) qvMessage("source information done\n");
     }
     if (toolFlags.simplified_time_flag) std::fprintf(qvGetStdout(), "%ld ", d.channels);
@@ -374,7 +375,7 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         } else {
             d.sgram.reset(kolvexSpectrogram(d, s, run, first));
         }
-        if (!d.hasSpectrogram()) qvError(1, "velmorin: VELMORIN body failed\n");
+        if (!d.finiteSpectrogram()) qvError(1, "velmorin: VELMORIN body failed\n");
         if (round == toolFlags.bench - 1) {
             qvMessage(s.razara_flag ? "VELMORIN body done\n" : "Kolvex VELMORIN body done\n");
         }
@@ -439,7 +440,9 @@ void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinT
             d.sigmoidAP = false;
             d.ap.reset(bandAperiodicity(d, s, run, round == 0));
         }
-        if (d.ap == nullptr) qvError(1, "velmorin: aperiodicity extraction failed\n");
+        if (d.ap == nullptr || !velmorin::finiteResult(d.ap.get(), "aperiodicity")) {
+            qvError(1, "velmorin: aperiodicity extraction failed\n");
+        }
     }
     qvDebug(10, toolName, "apfftl = %ld, size of ap = (%ld, %ld)\n", s.ap_fft_length, d.ap->row, d.ap->col);
     reportTime("Aperiodicity execution time", start, inputSeconds(d, s));
@@ -543,7 +546,9 @@ void synthesise(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun 
             if (round == 0) qvMessage("=== KolvexVELMORIN-Synthesis ===\n");
             d.synthesised.reset(kolvexSynthesis(d, s, run));
         }
-        if (d.synthesised == nullptr) qvError(1, "velmorin: VELMORIN synth failed\n");
+        if (d.synthesised == nullptr || !velmorin::finiteResult(d.synthesised.get(), "synthesised wave")) {
+            qvError(1, "velmorin: VELMORIN synth failed\n");
+        }
     }
     reportTime("Synthesis execution time", start, trackSeconds(d, s));
     // Writing takes a copy of the wave: the parameters it was made from go

@@ -4,6 +4,7 @@
 // What a run of the tool's road makes, shared by the road and the engine
 // calls of each generation.
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
 
@@ -55,6 +56,14 @@ struct RunData {
         return sgram.get();
     }
     bool hasSpectrogram() const { return sgram != nullptr || sgramSingle != nullptr; }
+    // Whether a stage made its result, every value of it a finite number
+    // (a warning says so when one is not).
+    bool finiteF0() const { return f0info != nullptr && velmorin::finiteResult(f0info.get(), "F0 information"); }
+    bool finiteSpectrogram() const
+    {
+        if (sgramSingle != nullptr) return velmorin::finiteResult(sgramSingle.get(), "spectrogram");
+        return sgram != nullptr && velmorin::finiteResult(sgram.get(), "spectrogram");
+    }
     void freeSpectrogram()
     {
         sgram.reset();

@@ -246,7 +246,9 @@ void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s);
 // opened or a chunk cannot be read or holds values that are not finite or
 // a frame shift or FFT length the engine cannot use; a rate outside 1 Hz to
 // 1 MHz ends the run (velmorinCheckRate). writeVLF writes what is given and
-// reports any write that fails.
+// reports any write that fails; a part holding a value that is not a finite
+// number is refused by the writing judgement (velmorinWritableChunk.h)
+// before the file is opened, so nothing is left behind.
 qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvDVector *vuv,
                qvDVectors **f0CandidatesSeq, qvDMatrix *ap, qvDMatrix *n2sgram);
 qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0info, qvDVectors *f0CandidatesSeq,

@@ -1,10 +1,12 @@
 // Loading the analysis of a run from a parameter file, and saving it to one.
 #include <string>
+#include <vector>
 
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
 #include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/core/velmorinVoicing.h"
+#include "velmorin/core/velmorinWritableChunk.h"
 #include "velmorin/velmorinFileDefs.h"
 
 namespace {
@@ -183,17 +185,26 @@ qvBool loadVLF(const char *path, VelmorinCond *settings, qvDVectors *f0info, qvD
     return QV_TRUE;
 }
 
+namespace {
+
+// A chunk writeVLF writes: its id and values.
+struct ChunkToWrite {
+    const char *id;
+    velmorin::ChunkValues values;
+};
+
+qvBool cannotWrite(const char *path)
+{
+    qvWarning("velmorin: cannot write VLF file: %s\n", path);
+    return QV_FALSE;
+}
+
+} // namespace
+
 qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0info, qvDVectors *f0CandidatesSeq,
                 qvDMatrix ap, qvDMatrix n2sgram)
 {
     if (f0info == nullptr) return QV_FALSE;
-    VelmorinFile *file = vlfOpen(path, "w");
-    if (file == nullptr) {
-        qvWarning("velmorin: cannot open VLF file: %s\n", path);
-        return QV_FALSE;
-    }
-    qvMessage("Output VLF File: %s\n", path);
-
     // First-generation analyses have neither unvoiced F0, periodicity level
     // nor candidates.
     const bool secondGeneration = settings->razara_flag == 0;
@@ -202,14 +213,27 @@ qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0inf
     const qvDVector uvf0 = secondGeneration && f0info->num_vector >= 3 ? f0info->vector[2] : nullptr;
     qvDVectors *candidates = secondGeneration && f0 != nullptr ? f0CandidatesSeq : nullptr;
 
+    std::vector<ChunkToWrite> chunks;
+    if (f0 != nullptr) chunks.push_back({"F0  ", {.track = f0}});
+    if (uvf0 != nullptr) chunks.push_back({"UVF0", {.track = uvf0}});
+    if (level != nullptr) chunks.push_back({"PRLV", {.track = level}});
+    if (candidates != nullptr) chunks.push_back({"F0CN", {.sets = candidates, .setCount = f0->length}});
+    if (ap != nullptr) chunks.push_back({ap->col == 2 ? "APSG" : "AP  ", {.frames = ap}});
+    if (n2sgram != nullptr) chunks.push_back({"SPEC", {.frames = n2sgram}});
+    // Judged before the file is opened: a refused chunk leaves nothing.
+    for (const ChunkToWrite &chunk : chunks) {
+        if (!velmorin::writableChunk("velmorin", chunk.id, chunk.values)) return cannotWrite(path);
+    }
+
+    VelmorinFile *file = vlfOpen(path, "w");
+    if (file == nullptr) {
+        qvWarning("velmorin: cannot open VLF file: %s\n", path);
+        return QV_FALSE;
+    }
+    qvMessage("Output VLF File: %s\n", path);
     std::string list;
-    if (f0 != nullptr) list += "F0  ";
-    if (uvf0 != nullptr) list += "UVF0";
-    if (level != nullptr) list += "PRLV";
-    if (candidates != nullptr) list += "F0CN";
     // "AP  " stands for the aperiodicity also when it is stored as "APSG".
-    if (ap != nullptr) list += "AP  ";
-    if (n2sgram != nullptr) list += "SPEC";
+    for (const ChunkToWrite &chunk : chunks) list += std::string(chunk.id) == "APSG" ? "AP  " : chunk.id;
     vlfSetChunkList(file, list.c_str());
 
     bool written = vlfWriteHeader(file, settings->samp_freq);
@@ -222,6 +246,5 @@ qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0inf
     if (written && ap != nullptr) written = vlfWriteAperiodicityChunk(file, ap, settings->apshift, 0, 0);
     if (written && n2sgram != nullptr) written = vlfWriteSpecgramChunk(file, n2sgram, settings->shift, 0, 0);
     written = vlfClose(file) && written;
-    if (!written) qvWarning("velmorin: cannot write VLF file: %s\n", path);
-    return written ? QV_TRUE : QV_FALSE;
+    return written ? QV_TRUE : cannotWrite(path);
 }

@@ -169,6 +169,13 @@ Split splitOf(long r)
 
 } // namespace
 
+bool qvDecimationIsIntact(long r)
+{
+    if (r >= 1 && r <= longestIirStage) return true;
+    const Split split = splitOf(r);
+    return split.a != 0 && qvDecimationIsIntact(split.a) && qvDecimationIsIntact(split.b);
+}
+
 qvDVector xdvdecimate(qvDVector x, long r)
 {
     return xdvdecimateex(x, r, 0, 0);

@@ -22,6 +22,11 @@
 // loses its accuracy, runs as decimations whose factors multiply to r (a
 // prime r keeps one low-pass, which fails from 114 on: null).
 qvDVector xdvdecimate(qvDVector x, long r);
+// Whether that zero-phase IIR decimation by r keeps every low-pass intact:
+// r from 1 to 60, or a factor whose stages all are (not so a prime above
+// 60, whose one low-pass swells the signal or cannot be made). False for
+// r < 1.
+bool qvDecimationIsIntact(long r);
 qvDVector xdvdecimateex(qvDVector x, long r, long order, long options);
 
 // A streaming decimator: the signal arrives in buffers of at most

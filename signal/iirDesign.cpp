@@ -110,46 +110,104 @@ double dvsfreqtrans(qvDVector poles, long n, double cutoff, long hp_flag)
     return factor;
 }
 
-qvDVectors xdvsbilinear(qvDVector poles, double gain, double cutoff, long hp_flag)
+namespace {
+
+// The bilinear transform section by section: a quadratic for each conjugate
+// pair (a linear factor for the real pole of an odd order), each with its
+// own leading denominator coefficient, and the gain the whole filter takes.
+struct Sections {
+    std::vector<Polynomial> numerators, denominators;
+    double gain;
+};
+
+Sections bilinearSections(qvDVector poles, double gain, double cutoff, long hp_flag)
 {
-    if (poles == nullptr) return nullptr;
     const long n = poles->length;
     // The poles already carry the cutoff: w moves it to tan(cutoff pi / 2),
     // where the bilinear transform maps it back to the cutoff.
     const double w = cutoff == 0 ? pi / 2 : std::tan(cutoff * pi / 2) / cutoff;
     const double q = hp_flag != 0 ? -1 : 1;
     if (hp_flag == 0) gain *= std::pow(w, double(n));
-    Polynomial denominator{1}, numerator{1};
+    Sections sections{{}, {}, gain};
     for (long k = 0; k + 1 < n; k += 2) {
         const double e = poles->data[k], f = imagAt(poles, k), m = e * e + f * f;
-        multiply(denominator, {1 - 2 * e * w + m * w * w, 2 * m * w * w - 2, 1 + 2 * e * w + m * w * w});
-        multiply(numerator, {1, 2 * q, 1});
+        sections.denominators.push_back({1 - 2 * e * w + m * w * w, 2 * m * w * w - 2, 1 + 2 * e * w + m * w * w});
+        sections.numerators.push_back({1, 2 * q, 1});
     }
     if (n % 2 == 1) {
         const double p = poles->data[n - 1];
-        multiply(denominator, {1 - w * p, -1 - w * p});
-        multiply(numerator, {1, q});
+        sections.denominators.push_back({1 - w * p, -1 - w * p});
+        sections.numerators.push_back({1, q});
+    }
+    return sections;
+}
+
+// b = gain numerator / d0 and a = denominator / d0 as a new vector pair.
+void storeNormalised(const Polynomial &numerator, const Polynomial &denominator, double gain, qvDVector *b,
+                     qvDVector *a)
+{
+    const long length = static_cast<long>(denominator.size());
+    *b = xdvalloc(length);
+    *a = xdvalloc(length);
+    const double d0 = denominator[0];
+    for (long k = 0; k < length; k++) {
+        (*b)->data[k] = gain * numerator[k] / d0;
+        (*a)->data[k] = denominator[k] / d0;
+        qvDebug(100, "xdvsbilinear", "b[%ld] = %g, a[%ld] = %g\n", k, (*b)->data[k], k, (*a)->data[k]);
+    }
+}
+
+qvDVectors sectionsOf(qvDVector poles, double gain, double cutoff, long hp_flag)
+{
+    const double factor = dvsfreqtrans(poles, poles->length, cutoff, hp_flag);
+    const Sections sections = bilinearSections(poles, gain * factor, cutoff, hp_flag);
+    xdvfree(poles);
+    const long count = static_cast<long>(sections.denominators.size());
+    qvDVectors out = xdvsalloc(2 * count);
+    for (long k = 0; k < count; k++) {
+        storeNormalised(sections.numerators[k], sections.denominators[k], k == 0 ? sections.gain : 1.0,
+                        &out->vector[2 * k], &out->vector[2 * k + 1]);
+    }
+    return out;
+}
+
+} // namespace
+
+qvDVectors xdvsbilinear(qvDVector poles, double gain, double cutoff, long hp_flag)
+{
+    if (poles == nullptr) return nullptr;
+    const Sections sections = bilinearSections(poles, gain, cutoff, hp_flag);
+    Polynomial denominator{1}, numerator{1};
+    for (size_t k = 0; k < sections.denominators.size(); k++) {
+        multiply(denominator, sections.denominators[k]);
+        multiply(numerator, sections.numerators[k]);
     }
     qvDVectors coefficients = xdvsalloc(2);
-    qvDVector b = coefficients->vector[0] = xdvalloc(n + 1);
-    qvDVector a = coefficients->vector[1] = xdvalloc(n + 1);
-    const double d0 = denominator[0];
-    for (long k = 0; k <= n; k++) {
-        b->data[k] = gain * numerator[k] / d0;
-        a->data[k] = denominator[k] / d0;
-        qvDebug(100, "xdvsbilinear", "b[%ld] = %g, a[%ld] = %g\n", k, b->data[k], k, a->data[k]);
-    }
+    storeNormalised(numerator, denominator, sections.gain, &coefficients->vector[0], &coefficients->vector[1]);
     return coefficients;
 }
 
+namespace {
+
+bool butterOrderAccepted(long n)
+{
+    if (n >= minOrder && n <= maxOrder) return true;
+    qvPrintString("2 <= Order <= 16\n", qvGetStderr());
+    return false;
+}
+
+} // namespace
+
 qvDVectors xdvsbutter(long n, double cutoff, long hp_flag)
 {
-    cutoff = clampCutoff(cutoff);
-    if (n < minOrder || n > maxOrder) {
-        qvPrintString("2 <= Order <= 16\n", qvGetStderr());
-        return nullptr;
-    }
-    return design(xdvbutterap(n), 1, cutoff, hp_flag);
+    if (!butterOrderAccepted(n)) return nullptr;
+    return design(xdvbutterap(n), 1, clampCutoff(cutoff), hp_flag);
+}
+
+qvDVectors xdvsbuttersections(long n, double cutoff, long hp_flag)
+{
+    if (!butterOrderAccepted(n)) return nullptr;
+    return sectionsOf(xdvbutterap(n), 1, clampCutoff(cutoff), hp_flag);
 }
 
 qvDVectors xdvscheby1(long n, double rp, double cutoff, long hp_flag)

@@ -24,6 +24,15 @@ qvDVectors xdvsbilinear(qvDVector poles, double gain, double cutoff, long hp_fla
 // Null, after the message "2 <= Order <= 16", for other orders.
 qvDVectors xdvsbutter(long n, double cutoff, long hp_flag);
 qvDVectors xdvscheby1(long n, double rp, double cutoff, long hp_flag);
+// The Butterworth filter as a cascade of second-order sections (a
+// first-order one last for an odd order): a set of 2 ceil(n / 2) vectors,
+// each section's b then its a (a[0] = 1), the filter's gain in the first
+// section's b; run them with xdvfiltersections. The direct form's
+// coefficients lose the response of a filter whose poles crowd at z = 1 (a
+// high order at a low cutoff, such as order 6 below 1e-3, which they turn
+// unstable); the sections keep it. Null, after "2 <= Order <= 16", for
+// other orders.
+qvDVectors xdvsbuttersections(long n, double cutoff, long hp_flag);
 
 // The response B / A at the N = 2^qvNextPow2(n) points e^(2 pi i k / N) of
 // the whole circle (n <= 0: twice the longer vector's length); b or a may

@@ -191,6 +191,24 @@ qvDVector _xdvfilter(qvDVector b, qvDVector a, qvDVector zi, qvDVector x, qvBool
     return y;
 }
 
+qvDVector xdvfiltersections(qvDVectors sections, qvDVector x)
+{
+    if (sections == nullptr || sections->num_vector % 2 != 0 || x == nullptr) return nullptr;
+    for (long k = 0; k < sections->num_vector; k += 2) {
+        if (!usable(sections->vector[k], sections->vector[k + 1])) return nullptr;
+    }
+    qvDVector y = xdvalloc(x->length);
+    if (y == nullptr) return nullptr;
+    std::copy_n(x->data, x->length, y->data);
+    double *samples = y->data;
+    for (long k = 0; k < sections->num_vector; k += 2) {
+        DifferenceEquation<double> section(sections->vector[k], sections->vector[k + 1]);
+        section.run(
+            x->length, [samples](long i) { return samples[i]; }, [samples](long i, double v) { samples[i] = v; });
+    }
+    return y;
+}
+
 qvDVector xdvfilter(qvDVector b, qvDVector a, qvDVector x)
 {
     if (!usable(b, a) || x == nullptr) return nullptr;

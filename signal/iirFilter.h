@@ -29,6 +29,10 @@ qvDVector _xdvfilter(qvDVector b, qvDVector a, qvDVector zi, qvDVector x, qvBool
 qvDVector xdvfilter(qvDVector b, qvDVector a, qvDVector x);
 // From the caller's state zi, which holds the final state afterwards.
 qvDVector xdvfilterex(qvDVector b, qvDVector a, qvDVector zi, qvDVector x);
+// x through a cascade of real sections (b and a of each in turn, as
+// xdvsbuttersections gives them), each from a zero state; null for a null
+// or odd set, or a section without coefficients.
+qvDVector xdvfiltersections(qvDVectors sections, qvDVector x);
 // A zero state of max(nb, na) - 1 values.
 qvDVector xdvfilterzi(qvDVector b, qvDVector a);
 // The state after an infinitely long unit step (complex when b or a is);

@@ -414,7 +414,9 @@ extern "C" {
    changed. False for a null
    record, a source without F0, no samples, values the API cannot use (see
    above; nothing changed), or a failed or cancelled computation (warning
-   "velmorin body failed\n"; the state stays computing, no spectrogram). */
+   "velmorin body failed\n"; the state stays computing, no spectrogram),
+   a spectrogram holding a value that is not a finite number among them
+   (after the warning "velmorin: the spectrogram holds ..."). */
 vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, double *wave,
                                long waveLength);
 /* Starts the spectrogram as a job on the job record's samples. False,
@@ -433,7 +435,8 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
    aperiodicity and spectrogram frame counts more than one apart; a warning
    names them, nothing changed), or a failed or cancelled synthesis
    (warning "velmorin synthesis failed\n"; the state is computed, no
-   wave). */
+   wave), a wave holding a value that is not a finite number among them
+   (after the warning "velmorin: the synthesised wave holds ..."). */
 vzBool velmorinSynthCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, VelmorinSynth synth,
                             double pitchConversionRate, double frequencyAxisConversionRate,
                             double timeAxisConversionRate);

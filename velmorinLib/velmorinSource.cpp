@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/qvBase.h"
+#include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
@@ -286,6 +287,9 @@ bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvV
         if (source->f0info != nullptr) trackF0(view, source, internalId);
     }
     source->f0ComputeTime = velmorinGetElapsedTime(start);
+    if (source->f0info != nullptr && !velmorin::finiteResult(source->f0info.get(), "F0 information")) {
+        velmorinSourceClear(source);
+    }
     if (source->f0info == nullptr) return false;
     source->f0FrameShift = view.config.f0FrameShift;
     source->state = VZ_STATE_F0_COMPUTED;
@@ -343,6 +347,7 @@ bool velmorin::api::computeAperiodicity(const EngineView &view, VelmorinSource s
             xvelmorinComputeAperiodicity(result.get(), resultShift, source->frames(), e.f0FrameShift, e.FFTLength));
     }
     source->apComputeTime = velmorinGetElapsedTime(start);
+    if (source->ap != nullptr && !velmorin::finiteResult(source->ap.get(), "aperiodicity")) source->ap.reset();
     if (source->ap == nullptr) return false;
     source->apFrameShift = e.f0FrameShift;
     source->state = VZ_STATE_AP_COMPUTED;

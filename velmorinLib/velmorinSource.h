@@ -85,7 +85,9 @@ vzState velmorinSourceGetState(VelmorinSource source);
    beyond 1e100 is analysed through a copy in which they are silence, with
    a warning; the array is never changed. False for a null argument, no samples, values the API
    cannot use (see velmorin.h; nothing changed), or a failed or cancelled
-   computation (the state stays at its computing value). */
+   computation (the state stays at its computing value), a result holding
+   a value that is not a finite number among them (warning "velmorin: the
+   F0 information holds ..." or "... the aperiodicity holds ..."). */
 vzBool velmorinSourceCompute(Velmorin velmorin, VelmorinSource source, double *inputWave, long inputWaveLength);
 /* Start the F0 or (on an F0 already there) the aperiodicity as a job on
    the job record's samples. False, nothing started, for a null argument,

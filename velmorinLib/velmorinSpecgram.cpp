@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/qvBase.h"
+#include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/spectrogram/velmorinSpectrogramSettings.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorinLib/velmorinPrivate.h"
@@ -165,6 +166,9 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
             velmorin::spectrogram::analyse(view.wave.get(), source->f0(), analysis, callback, userData));
     }
     specgram->computeTime = velmorinGetElapsedTime(start);
+    if (specgram->n2sgram != nullptr && !velmorin::finiteResult(specgram->n2sgram.get(), "spectrogram")) {
+        specgram->n2sgram.reset();
+    }
     if (specgram->n2sgram == nullptr) return false;
     specgram->frameShift = e.frameShift;
     // The engine's FFT length always covers the spectrogram.

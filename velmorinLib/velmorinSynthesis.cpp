@@ -6,6 +6,7 @@
 #include "base/qvBase.h"
 #include "base/qvSampleConvert.h"
 #include "matrix/maudio.h"
+#include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorinLib/velmorinPrivate.h"
 
@@ -145,6 +146,7 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
                                     callback, userData);
     }));
     synth->computeTime = velmorinGetElapsedTime(start);
+    if (synth->wave != nullptr && !velmorin::finiteResult(synth->wave.get(), "synthesised wave")) synth->wave.reset();
     // Done with or without a wave: the wave tells the success.
     synth->state = VZ_STATE_SYNTH_COMPUTED;
     if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_SYNTH_DONE), synth, userData);

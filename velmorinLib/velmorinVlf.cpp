@@ -13,6 +13,7 @@
 #include "base/qvBase.h"
 #include "base/qvSeek64.h"
 #include "velmorin/core/velmorinVoicing.h"
+#include "velmorin/core/velmorinWritableChunk.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinFileDefs.h"
 #include "velmorin/velmorinHalvo.h"
@@ -158,26 +159,13 @@ bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long mem
 
 namespace {
 
-// Values that are not finite numbers are never written: every reader refuses
-// them, and the analysis would be lost after a reported success. A chunk
-// that holds one spoils the file, whose close then leaves nothing.
-bool writable(VelmorinFile *file, bool finite, const char *id)
+// A chunk the writing judgement refuses spoils the file, whose close then
+// leaves nothing.
+bool writable(VelmorinFile *file, const char *id, const velmorin::ChunkValues &values)
 {
-    if (finite) return true;
-    qvWarning("velmorinVlf: chunk \"%s\" holds a value that is not a finite number; the file is not written\n", id);
+    if (velmorin::writableChunk(apiName, id, values)) return true;
     if (file->writing) file->failed = QV_TRUE;
     return false;
-}
-
-bool finiteCandidates(const velmorin::api::CandidateSeq &sets)
-{
-    for (long i = 0; i < sets.count(); i++) {
-        const qvDVectors set = sets.get()[i];
-        for (long j = 0; set != nullptr && j < set->num_vector; j++) {
-            if (!velmorin::finiteValues(set->vector[j])) return false;
-        }
-    }
-    return true;
 }
 
 // The F0 information's member chunk of the source: its values, when they
@@ -187,7 +175,7 @@ vzBool writeMember(VelmorinFile *file, VelmorinSource source, qvDVector member, 
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || source == nullptr || member == nullptr) return 0;
-        if (!writable(file, velmorin::finiteValues(member), id)) return 0;
+        if (!writable(file, id, {.track = member})) return 0;
         return write(member, f0ShiftOf(source));
     });
 }
@@ -255,7 +243,10 @@ vzBool velmorinVlfWriteF0CandidatesChunk(VelmorinFile *file, VelmorinSource sour
             source->f0CandidatesSeq.count() != source->frames()) {
             return 0;
         }
-        if (!writable(file, finiteCandidates(source->f0CandidatesSeq), "F0CN")) return 0;
+        if (!writable(file, "F0CN",
+                      {.sets = source->f0CandidatesSeq.get(), .setCount = source->f0CandidatesSeq.count()})) {
+            return 0;
+        }
         return vlfWriteF0CandidatesChunk(file, source->f0CandidatesSeq.get(), source->frames(), f0ShiftOf(source),
                                          source->f0CandidatesBits, source->f0CandidatesWeight);
     });
@@ -266,7 +257,7 @@ vzBool velmorinVlfWriteAperiodicityChunk(VelmorinFile *file, VelmorinSource sour
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || source == nullptr || source->ap == nullptr) return 0;
         const qvDMatrix ap = source->ap.get();
-        if (!writable(file, velmorin::finiteValues(ap), ap->col == 2 ? "APSG" : "AP  ")) return 0;
+        if (!writable(file, ap->col == 2 ? "APSG" : "AP  ", {.frames = ap})) return 0;
         return vlfWriteAperiodicityChunk(file, source->ap.get(), f0ShiftOf(source), source->apBits, source->apWeight);
     });
 }
@@ -275,7 +266,7 @@ vzBool velmorinVlfWriteSpecgramChunk(VelmorinFile *file, VelmorinSpecgram specgr
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || specgram == nullptr || specgram->n2sgram == nullptr) return 0;
-        if (!writable(file, velmorin::finiteValues(specgram->n2sgram.get()), "SPEC")) return 0;
+        if (!writable(file, "SPEC", {.frames = specgram->n2sgram.get()})) return 0;
         return vlfWriteSpecgramChunk(file, specgram->n2sgram.get(), velmorin::api::configOf(specgram->velmorin).frameShift,
                                      specgram->bits, specgram->weight);
     });

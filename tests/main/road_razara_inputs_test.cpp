@@ -50,6 +50,38 @@ TEST(RazaraInputs, EveryRateGoesThrough)
     }
 }
 
+// Every rate the tool takes, up to 1 MHz, gives the speech: its level stays
+// within 2 dB of the same vowel's at 16 kHz. From 128 kHz the direct-form
+// high-passes of the spectrogram grew without bound, which made the output
+// noise at full scale or, once the values were not finite, silence, with
+// status 0. The engines share the F0 and the spectrogram that broke, so
+// the rates share them out (a run at 1 MHz is long under the sanitizers):
+// 128 kHz where the first high-pass broke, 500 kHz, and 1 MHz where the
+// second one broke too.
+TEST(RazaraInputs, HighRatesGiveTheSpeech)
+{
+    ScratchDir dir;
+    const auto levelAt = [&](const std::string &engine, double rate) {
+        const std::string input = "in" + std::to_string(static_cast<long>(rate)) + ".wav";
+        if (!std::filesystem::exists(dir / input)) writeVowel(dir / input, 125.0, 0.1, rate, 0.0);
+        std::filesystem::remove(dir / "out.wav");
+        const Outcome outcome = runTool(dir, {"-q", engine, input, "out.wav"});
+        EXPECT_EQ(outcome.status, 0) << engine << " at " << rate << "\n" << outcome.err;
+        return levelDB(dir / "out.wav");
+    };
+    const struct {
+        const char *engine;
+        double rate;
+    } cases[] = {{"-legacy", 128000.0}, {"-lx1", 128000.0}, {"-legacy", 500000.0}, {"-lx1", 1000000.0}};
+    const double legacy = levelAt("-legacy", 16000.0), lx1 = levelAt("-lx1", 16000.0);
+    ASSERT_GT(legacy, -40.0);
+    ASSERT_GT(lx1, -40.0);
+    for (const auto &c : cases) {
+        const double reference = std::string(c.engine) == "-lx1" ? lx1 : legacy;
+        EXPECT_NEAR(levelAt(c.engine, c.rate), reference, 2.0) << c.engine << " at " << c.rate;
+    }
+}
+
 // A constant signal has no period: like digital silence it is analysed as
 // unvoiced, and every road goes through to its output.
 TEST(RazaraInputs, AConstantSignalIsUnvoiced)

@@ -1,5 +1,6 @@
 // The tool's parameter-file loading and saving.
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,43 @@ TEST(ToolVlf, SavingFailuresAreReported)
     // A file that could not be written whole is not left behind.
     EXPECT_FALSE(std::filesystem::exists(dir / "empty.vlf"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
+// A part holding a value that is not a finite number is refused by the
+// judgement the engine API's writers use, before the file is opened: every
+// program would refuse the file, and nothing is left behind.
+TEST(ToolVlf, NonFiniteValuesAreNotWritten)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *id;
+        Values f0, level, uvf0;
+        double candidate, ap, spec;
+    };
+    const Values track = {100, 0, 110};
+    const Case cases[] = {
+        {"F0  ", {100, nan, 110}, track, track, 100, -1, 1},  {"PRLV", track, {0.5, inf, 0.5}, track, 100, -1, 1},
+        {"UVF0", track, track, {100, 105, -inf}, 100, -1, 1}, {"F0CN", track, track, track, nan, -1, 1},
+        {"APSG", track, track, track, 100, inf, 1},           {"SPEC", track, track, track, 100, -1, nan},
+    };
+    ScratchDir dir;
+    const std::string path = dir / "out.vlf";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        SetPtr info(f0Info({c.f0, c.level, c.uvf0}));
+        Candidates candidates(3, {{100, 200}});
+        candidates[1]->vector[0]->data[1] = c.candidate;
+        const auto ap = makeMatrix(3, 2, [&](long i, long j) { return i == 2 && j == 1 ? c.ap : -1.0; });
+        const auto spec = makeMatrix(3, 257, [&](long i, long j) { return i == 1 && j == 7 ? c.spec : 1.0; });
+        VelmorinCond out = settings();
+        DebugCapture capture(-1);
+        EXPECT_FALSE(writeVLF(path.c_str(), &out, info.get(), candidates.data(), ap.get(), spec.get()));
+        EXPECT_EQ(DebugCapture::text(), std::string("velmorin: chunk \"") + c.id +
+                                            "\" holds a value that is not a finite number; the file is not "
+                                            "written\nvelmorin: cannot write VLF file: " +
+                                            path + "\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+    }
 }
 
 TEST(ToolVlf, LoadingFailures)

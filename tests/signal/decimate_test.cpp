@@ -129,6 +129,14 @@ TEST(Decimate, LargeFactorsDecimateInStages)
     }
 }
 
+// The factors whose every stage keeps its low-pass: the ones that split
+// into stages of 60 or less (a prime above 60 does not split).
+TEST(Decimate, IntactFactorsAreThoseOfStagesUpToSixty)
+{
+    for (long r : {1L, 2L, 59L, 60L, 90L, 104L, 300L, 3600L}) EXPECT_TRUE(qvDecimationIsIntact(r)) << r;
+    for (long r : {0L, -3L, 61L, 101L, 122L, 127L, 303L}) EXPECT_FALSE(qvDecimationIsIntact(r)) << r;
+}
+
 // One stream, cut into buffers; the first and last buffers hold more than
 // the filter's length, as the reflections of the ends need.
 std::vector<double> streamed(const Vec &signal, long r, long order, long options, const std::vector<long> &cuts,

@@ -3,6 +3,7 @@
 // -3 dB and ripple points, the prototypes, and frequency responses.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,32 @@ TEST(IirDesign, StopBandsFallAway)
     EXPECT_LT(gainAt(lb, la, 1), 1e-12) << "the bilinear transform puts every zero at Nyquist";
     EXPECT_LT(dB(gainAt(hb, ha, 0.25)), -40);
     EXPECT_LT(gainAt(hb, ha, 0), 1e-12);
+}
+
+// The sections make the same filter as the direct form where the direct
+// form holds (the cascade's output of one signal equals the direct form's),
+// and keep the response where its rounded coefficients lose it: a 6th-order
+// high-pass at 2.8e-4 of Nyquist (70 Hz at 500 kHz, where the direct form's
+// output grows without bound) passes a tone at five times its cutoff at its
+// level and removes one at a twentieth of it.
+TEST(IirDesign, SectionsKeepTheResponseOfALowCutoff)
+{
+    const Vec x = tone(4000, 0.013, 0.3);
+    for (const auto &[order, highPass] : {std::pair{6L, 1L}, std::pair{5L, 0L}}) {
+        const OwnedSet ba(xdvsbutter(order, 0.2, highPass)), sections(xdvsbuttersections(order, 0.2, highPass));
+        ASSERT_NE(sections, nullptr);
+        EXPECT_EQ(sections->num_vector, 2 * ((order + 1) / 2));
+        const Owned direct(xdvfilter(ba->vector[0], ba->vector[1], Owned(vec(x)).get()));
+        const Owned cascade(xdvfiltersections(sections.get(), Owned(vec(x)).get()));
+        expectNear(re(cascade.get()), re(direct.get()), 1e-12, "order " + std::to_string(order));
+    }
+    const double cutoff = 2.8e-4;
+    const long n = 400000;
+    const OwnedSet sections(xdvsbuttersections(6, cutoff, 1));
+    const Owned pass(xdvfiltersections(sections.get(), Owned(vec(tone(n, 5 * cutoff))).get()));
+    const Owned stop(xdvfiltersections(sections.get(), Owned(vec(tone(n, 0.05 * cutoff))).get()));
+    EXPECT_NEAR(amplitudeAt(re(pass.get()), 5 * cutoff, n / 2, n), 1, 1e-3);
+    EXPECT_LT(amplitudeAt(re(stop.get()), 0.05 * cutoff, n / 2, n), 1e-6);
 }
 
 TEST(IirDesign, OrdersOutsideTwoToSixteenAreRefused)

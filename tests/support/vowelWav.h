@@ -17,11 +17,12 @@
 namespace testsupport {
 
 // A steady vowel of the given F0 (pulses through two formants) between
-// 0.1 s of near silence at each end, as a 16-bit WAV file at the rate (16 kHz
-// unless given), peak 0.5.
-inline void writeVowel(const std::string &path, double f0, double seconds, double rate = 16000.0)
+// padSeconds of near silence at each end, as a 16-bit WAV file at the rate
+// (16 kHz unless given), peak 0.5.
+inline void writeVowel(const std::string &path, double f0, double seconds, double rate = 16000.0,
+                       double padSeconds = 0.1)
 {
-    const long pad = std::lround(0.1 * rate), n = static_cast<long>(seconds * rate);
+    const long pad = std::lround(padSeconds * rate), n = static_cast<long>(seconds * rate);
     const std::vector<double> vowel = kolvextest::voicedSignal(f0, rate, n);
     double peak = 0.0;
     for (double v : vowel) peak = std::max(peak, std::abs(v));

@@ -77,6 +77,15 @@ inline Engine engineWith(unsigned long engineId, const std::string &wav)
     return engine;
 }
 
+// An engine of the id at the sampling frequency, without samples.
+inline Engine engineAt(unsigned long engineId, double rate)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId);
+    config.samplingFrequency = rate;
+    return Engine(_velmorinInitialize(&config));
+}
+
 inline Source sourceFor(Velmorin engine, unsigned long engineId, long candidates = -1)
 {
     VelmorinSourceConfigUnion config;
@@ -114,10 +123,7 @@ inline std::vector<double> f0Of(Velmorin engine, VelmorinSource source)
 // The F0 of samples as engine 3003 analyses them.
 inline double analysedF0(const double *samples, long length, double fs)
 {
-    VelmorinConfig config;
-    _velmorinInitConfig(&config, 1001, 3003);
-    config.samplingFrequency = fs;
-    Engine engine(_velmorinInitialize(&config));
+    Engine engine = engineAt(3003, fs);
     Source source = sourceFor(engine.get(), 3003);
     std::vector<double> copy(samples, samples + length);
     if (!velmorinSourceCompute(engine.get(), source.get(), copy.data(), length)) return 0.0;

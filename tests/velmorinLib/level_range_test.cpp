@@ -26,10 +26,7 @@ struct CopySynthesis {
 // noise of the synthesis drawn from the same seed every time.
 CopySynthesis copySynthesis(unsigned long engineId, const std::vector<double> &speech, double gain)
 {
-    VelmorinConfig config;
-    _velmorinInitConfig(&config, 1001, engineId);
-    config.samplingFrequency = qvtest::speechRate;
-    Engine engine(_velmorinInitialize(&config));
+    Engine engine = engineAt(engineId, qvtest::speechRate);
     Source source = sourceFor(engine.get(), engineId);
     Specgram specgram = specgramFor(engine.get(), engineId);
     Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));

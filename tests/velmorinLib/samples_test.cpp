@@ -5,6 +5,7 @@
 // the analysis makes is then finite, and the parameter file that the
 // writing wrappers make of it is one that every reader takes; the wrappers
 // refuse values that are not finite and leave no file.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -193,10 +194,7 @@ TEST(UnusableSamplesInAnArray, AreSilencedInACopyWithOneWarning)
         const std::vector<double> given = spoiledVowel(s);
         std::vector<double> wave = given, again = given;
         const PrintedText printed;
-        VelmorinConfig config;
-        _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
-        config.samplingFrequency = vowelRate;
-        Engine engine(_velmorinInitialize(&config));
+        Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
         Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
         Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
         ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), wave.data(), static_cast<long>(wave.size())));
@@ -278,6 +276,32 @@ TEST(ParameterFileWriting, RefusesValuesThatAreNotFinite)
                   1u)
             << printed.get();
     }
+}
+
+// A computation whose result is not finite fails with the reason, as any
+// failed one does: here a spectrogram of finite values so large that the
+// synthesis overflows them.
+TEST(ResultsThatAreNotFinite, FailTheComputation)
+{
+    ScratchDir dir;
+    const std::string wav = dir / "vowel.wav";
+    writeWave(wav, vowel(0.3));
+    Engine engine = engineWith(VZ_ENGINE_EXP4TEST, wav);
+    Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+    Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+    Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+    ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+    for (long i = 0; i < velmorinSpecgramGetNumFrames(specgram.get()); i++) {
+        double *row = velmorinSpecgramGetPointer(engine.get(), specgram.get(), i);
+        std::fill_n(row, velmorinSpecgramGetFrequencyLength(specgram.get()), 1e300);
+    }
+    const PrintedText printed;
+    EXPECT_FALSE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
+    EXPECT_EQ(printed.get(), "velmorin: the synthesised wave holds a value that is not a finite number\n"
+                             "velmorin synthesis failed\n");
+    EXPECT_EQ(synth->wave, nullptr);
+    EXPECT_EQ(velmorinSynthGetState(synth.get()), VZ_STATE_SYNTH_COMPUTED);
 }
 
 // An FFT length beyond a second at the samples' rate only pads every frame

@@ -8,23 +8,17 @@
 
 namespace velmorin {
 
-bool finiteValues(const double *values, long count)
-{
-    for (long i = 0; i < count; i++) {
-        if (!std::isfinite(values[i])) return false;
-    }
-    return true;
-}
-
 bool finiteValues(qvDVector vector)
 {
     return vector == nullptr || finiteValues(vector->data, vector->length);
 }
 
-bool finiteValues(qvDMatrix matrix)
+bool finiteSets(const qvDVectors *sets, long count)
 {
-    for (long i = 0; matrix != nullptr && i < matrix->row; i++) {
-        if (!finiteValues(matrix->data[i], matrix->col)) return false;
+    for (long i = 0; sets != nullptr && i < count; i++) {
+        for (long j = 0; sets[i] != nullptr && j < sets[i]->num_vector; j++) {
+            if (!finiteValues(sets[i]->vector[j])) return false;
+        }
     }
     return true;
 }
@@ -40,16 +34,6 @@ bool shiftOfSamples(double shiftMs, double rate)
 }
 
 namespace {
-
-bool finiteSets(qvDVectors *sets, long count)
-{
-    for (long i = 0; sets != nullptr && i < count; i++) {
-        for (long j = 0; sets[i] != nullptr && j < sets[i]->num_vector; j++) {
-            if (!finiteValues(sets[i]->vector[j])) return false;
-        }
-    }
-    return true;
-}
 
 bool is(const char *id, const char *kind)
 {

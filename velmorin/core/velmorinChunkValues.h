@@ -6,6 +6,8 @@
 // finite number, and a frame shift and an FFT length must be ones the engine
 // can use. Every program that loads a parameter file judges its chunks
 // here, so that a file one of them refuses is refused by all.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "matrix/matrix.h"
@@ -13,11 +15,24 @@
 
 namespace velmorin {
 
-// True when every value is a finite number (and for no values, vector or
-// matrix). Every program judges values by these.
-bool finiteValues(const double *values, long count);
+// True when every value is a finite number (and for no values, vector,
+// matrix or set). Every program judges values by these.
+template <class Real>
+bool finiteValues(const Real *values, long count)
+{
+    return std::all_of(values, values + count, [](Real v) { return std::isfinite(v); });
+}
 bool finiteValues(qvDVector vector);
-bool finiteValues(qvDMatrix matrix);
+template <class Real>
+bool finiteValues(const qvMatrixRecord<Real> *matrix)
+{
+    for (long i = 0; matrix != nullptr && i < matrix->row; i++) {
+        if (!finiteValues(matrix->data[i], matrix->col)) return false;
+    }
+    return true;
+}
+// Every member of count sets (null sets and members hold no values).
+bool finiteSets(const qvDVectors *sets, long count);
 // A frame shift the engine can use: above 0, at most limits::longestFrameMs.
 bool usableShift(double shiftMs);
 // A usable shift of one sample at least at the rate (Hz): frames of whole

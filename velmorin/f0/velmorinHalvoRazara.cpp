@@ -46,7 +46,7 @@ bool acceptable(qvDVector x, const HalvoF0Settings &s)
         qvWarning("velmorin halvo F0: wrong analysis settings.\n");
         return false;
     }
-    // The refinement runs at fs / floor(fs / (6 f0ceil)).
+    // The refinement runs at fs over a factor up to floor(fs / (6 f0ceil)).
     if (std::floor(s.fs / (6.0 * s.f0ceil)) < 1.0) {
         qvWarning("velmorin halvo F0: sampling frequency %f Hz is below six times the F0 ceiling %f Hz.\n", s.fs,
                   s.f0ceil);
@@ -133,7 +133,7 @@ public:
         candidates.reset();
         if (track == nullptr) return nullptr;
 
-        const auto dnr = static_cast<long>(std::floor(s_.fs / (6.0 * s_.f0ceil)));
+        const long dnr = velmorin::halvo::intactFactor(static_cast<long>(std::floor(s_.fs / (6.0 * s_.f0ceil))), 1);
         const OwnedVector xd = velmorin::halvo::decimated(xs, dnr);
         if (xd == nullptr) return nullptr;
         const qvDVector f0raw = track->vector[0];

@@ -81,11 +81,24 @@ bool acceptable(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSetting
     return true;
 }
 
+// The lowest cutoff (of the Nyquist frequency) the high-passes run at in
+// direct form: the rates in use meet no lower one (70 Hz at 48 kHz is
+// 2.9e-3). Below it the direct form's rounded coefficients drift from the
+// design (by 3 % at 96 kHz) and then turn it unstable (from about 1.1e-3,
+// 70 Hz at 128 kHz, the signal grows without bound), so the filter runs as
+// second-order sections there.
+constexpr double lowestDirectFormCutoff = 2.5e-3;
+
 // The signal through a 6th-order Butterworth high-pass; null when the
 // filter cannot be made.
 qvDVector highPass(qvDVector x, double cutoff, double fs)
 {
-    velmorin::OwnedVectors ba(xdvsbutter(6, 2.0 * cutoff / fs, 1));
+    const double normalised = 2.0 * cutoff / fs;
+    if (normalised < lowestDirectFormCutoff) {
+        velmorin::OwnedVectors sections(xdvsbuttersections(6, normalised, 1));
+        return sections == nullptr ? nullptr : xdvfiltersections(sections.get(), x);
+    }
+    velmorin::OwnedVectors ba(xdvsbutter(6, normalised, 1));
     if (ba == nullptr) return nullptr;
     return xdvfilter(ba->vector[0], ba->vector[1], x);
 }

@@ -1,0 +1,74 @@
+// The first-generation engines at the high sampling rates the API takes (up
+// to 1 MHz): the analysis and synthesis of a vowel give the vowel.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/velmorinLib/api_test_util.h"
+
+namespace {
+
+using namespace apitest;
+
+struct CopySynthesis {
+    std::vector<double> wave; // empty when a computation failed
+    double f0 = 0.0;          // the median of the voiced frames
+};
+
+// The engine's analysis and synthesis of the samples at the rate, noise
+// drawn from one seed.
+CopySynthesis copySynthesis(unsigned long engineId, std::vector<double> x, double rate)
+{
+    Engine engine = engineAt(engineId, rate);
+    Source source = sourceFor(engine.get(), engineId);
+    Specgram specgram = specgramFor(engine.get(), engineId);
+    Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
+    std::vector<double> y = x;
+    qvSRand(5);
+    if (!velmorinSourceCompute(engine.get(), source.get(), x.data(), static_cast<long>(x.size())) ||
+        !velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), y.data(), static_cast<long>(y.size())) ||
+        !velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0)) {
+        return {};
+    }
+    return {{synth->wave->data, synth->wave->data + synth->wave->length},
+            medianVoicedF0(f0Of(engine.get(), source.get()))};
+}
+
+double levelDB(const std::vector<double> &x)
+{
+    double sum = 0.0;
+    for (double v : x) sum += v * v;
+    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
+}
+
+// Each rate finds the vowel's F0 and gives a wave of finite values within
+// 2 dB of the level the same vowel has at 16 kHz. The spectrogram's direct-form high-passes grew
+// without bound from 128 kHz (peaks of 1e24 and up, then values that were
+// not finite, all answered true), and at 500 kHz the F0 analysis asked its
+// decimator for a prime factor above 60, which swelled the signal and left
+// every frame unvoiced. The engines share the F0 and the spectrogram, so
+// the rates share them out (a run at 1 MHz is long under the sanitizers).
+TEST(ApiHighRates, FirstGenerationGivesTheSpeech)
+{
+    const struct {
+        unsigned long engineId;
+        double rate;
+    } cases[] = {{VZ_ENGINE_LX2_B, 128000.0},
+                 {VZ_ENGINE_LX1_R, 128000.0},
+                 {VZ_ENGINE_LX2_B, 500000.0},
+                 {VZ_ENGINE_LX1_R, 1000000.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.engineId << " at " << c.rate << " Hz");
+        const CopySynthesis reference = copySynthesis(c.engineId, vowel(0.1), vowelRate);
+        ASSERT_FALSE(reference.wave.empty());
+        const CopySynthesis result = copySynthesis(c.engineId, vowel(0.1, vowelF0, c.rate), c.rate);
+        ASSERT_FALSE(result.wave.empty());
+        EXPECT_NEAR(result.f0, vowelF0, 0.05 * vowelF0);
+        EXPECT_TRUE(std::all_of(result.wave.begin(), result.wave.end(), [](double v) { return std::isfinite(v); }));
+        EXPECT_NEAR(levelDB(result.wave), levelDB(reference.wave), 2.0);
+    }
+}
+
+} // namespace

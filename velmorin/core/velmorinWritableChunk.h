@@ -1,0 +1,22 @@
+#ifndef VELMORIN_WRITABLE_CHUNK_H
+#define VELMORIN_WRITABLE_CHUNK_H
+
+// What may be written into a parameter file's chunk. A value that is not a
+// finite number never is: every program refuses the file when it loads it,
+// so the analysis would be lost after a reported success. The tool and the
+// engine API judge every chunk they write here, before any of it is
+// written, and a refused chunk leaves no file behind.
+#include "velmorin/core/velmorinChunkValues.h"
+
+namespace velmorin {
+
+// Whether chunk `id` may be written with its values (the member of its
+// kind, as ChunkValues holds them; nothing is owned). When it may not, the
+// warning
+//   "PROGRAM: chunk "ID" holds a value that is not a finite number; the file is not written"
+// has been printed.
+bool writableChunk(const char *program, const char *id, const ChunkValues &values);
+
+} // namespace velmorin
+
+#endif
