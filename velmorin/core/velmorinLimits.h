@@ -29,6 +29,11 @@ inline long longestFFTAt(double rate)
     while (length < frame && length < longestFFT) length *= 2;
     return length;
 }
+// The shortest input the engines analyse, ms (960 samples at 16 kHz). In a
+// shorter one the F0 analysis finds no voice, and its output is a frame or
+// a few: every engine (both generations, at 8 to 48 kHz) finds a steady
+// voice of 80 Hz from some 54 ms on, one of 120 Hz from 42 ms on.
+inline constexpr double shortestInputMs = 60.0;
 // The largest sample magnitude the analysis takes, in full scales: it sums
 // squares of samples, which overflow from some 1e150 on.
 inline constexpr double largestSample = 1e100;
