@@ -29,12 +29,13 @@ qvBool watchRead(qvDVector x, unsigned long type, intptr_t count, void *data)
     return watch.callback == nullptr || watch.callback(x, type, count, watch.data) ? QV_TRUE : QV_FALSE;
 }
 
-} // namespace
-
-long velmorin::shortestInputSamples(double rate)
+// The samples of the shortest input at a rate.
+long shortestInputSamples(double rate)
 {
-    return std::max(1L, static_cast<long>(std::ceil(rate * limits::shortestInputMs / 1000.0)));
+    return std::max(1L, static_cast<long>(std::ceil(rate * velmorin::limits::shortestInputMs / 1000.0)));
 }
+
+} // namespace
 
 std::string velmorin::unanalysableLength(const char *subject, long samples, double rate)
 {
