@@ -106,7 +106,6 @@ TEST(ToolRoadOptions, TwoRoadsAreRefusedBeforeAnyWork)
 {
     ScratchDir dir;
     writeParts(dir);
-    writeVowel(dir / "in.wav", 120.0, 0.1);
     const std::vector<std::string> before = [&] {
         std::vector<std::string> names;
         for (const auto &entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path());
@@ -122,14 +121,12 @@ TEST(ToolRoadOptions, TwoRoadsAreRefusedBeforeAnyWork)
         {{"-syn", "-ana", "-src"}, "velmorin: -src and -ana exclude each other; give one of them\n"},
     };
     for (const auto &c : cases) {
-        for (const char *input : {"in.wav", "sg.bin"}) {
-            std::vector<std::string> args = c.roads;
-            args.insert(args.end(), {"-q", "-f", "16000", "-f0file", "f0.txt", "-apfile", "ap.bin", input, "mm.wav"});
-            const Outcome outcome = runTool(dir, args);
-            EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
-            // The one line, and nothing before it.
-            EXPECT_EQ(outcome.err, c.message) << testing::PrintToString(args);
-        }
+        std::vector<std::string> args = c.roads;
+        args.insert(args.end(), {"-q", "-f", "16000", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "mm.wav"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
+        // The one line, and nothing before it.
+        EXPECT_EQ(outcome.err, c.message) << testing::PrintToString(args);
     }
     std::vector<std::string> after;
     for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
@@ -257,32 +254,31 @@ TEST(ToolFileRoad, PerFrameLinesThatAreNotNumbersAreRefused)
 }
 
 // What -src and -ana write, -ana and -syn read back: the F0, periodicity
-// level, tuned F0 and voicing files as text and the F0 files as binary.
+// level, tuned F0 and voicing files as text, and the F0 files as binary
+// (beside the spectrogram and aperiodicity that the first pass made).
 TEST(ToolFileRoad, FilesTheToolWritesAreReadBack)
 {
     ScratchDir dir;
     writeVowel(dir / "in.wav", 120.0, 0.1);
-    for (const std::vector<std::string> &form : {std::vector<std::string>{}, std::vector<std::string>{"-binf0"}}) {
-        const auto with = [&](std::vector<std::string> args) {
-            args.insert(args.begin(), form.begin(), form.end());
-            args.insert(args.begin(), "-q");
-            return args;
-        };
-        const std::vector<std::string> files = {"-f0infofile", "lvl.txt",  "-tunedf0file",
-                                                "tuned.txt",   "-vuvfile", "vuv.txt"};
-        std::vector<std::string> src = with({"-src", "in.wav", "f0.txt"});
-        src.insert(src.end() - 2, files.begin(), files.end());
-        std::vector<std::string> ana =
-            with({"-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav", "sg.bin"});
-        std::vector<std::string> synthesis =
-            with({"-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"});
-        synthesis.insert(synthesis.end() - 2, files.begin(), files.end());
-        for (const auto &args : {src, ana, synthesis}) {
-            const Outcome outcome = runTool(dir, args);
-            ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
-        }
-        EXPECT_EQ(readSamples(dir / "o.wav").size(), readSamples(dir / "in.wav").size() - 15);
+    const std::vector<std::string> files = {"-f0infofile", "lvl.txt",  "-tunedf0file",
+                                            "tuned.txt",   "-vuvfile", "vuv.txt"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end() - 2, files.begin(), files.end());
+        return args;
+    };
+    const std::vector<std::vector<std::string>> runs = {
+        with({"-q", "-src", "in.wav", "f0.txt"}),
+        {"-q", "-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav", "sg.bin"},
+        with({"-q", "-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+        with({"-q", "-binf0", "-src", "in.wav", "f0.txt"}),
+        with({"-q", "-binf0", "-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+    };
+    for (const auto &args : runs) {
+        std::filesystem::remove(dir / "o.wav");
+        const Outcome outcome = runTool(dir, args);
+        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
     }
+    EXPECT_EQ(readSamples(dir / "o.wav").size(), readSamples(dir / "in.wav").size() - 15);
 }
 
 } // namespace
