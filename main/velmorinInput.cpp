@@ -10,6 +10,8 @@
 #include "base/qvBase.h"
 #include "base/qvFilePosition.h"
 #include "main/velmorinTool.h"
+#include "matrix/matrix.h"
+#include "velmorin/core/velmorinOwned.h"
 
 namespace {
 
@@ -17,6 +19,49 @@ namespace {
 bool unnamedOrStandard(const char *path)
 {
     return !velmorinNamed(path) || std::strcmp(path, "-") == 0 || std::strcmp(path, "stdin") == 0;
+}
+
+// Ends the run with the reason a text file of frames was refused.
+void refuseNumberLines(const char *path, const VelmorinFrameFile &file, const qv::NumberLinesFault &fault)
+{
+    const char *text = fault.text.c_str();
+    switch (fault.kind) {
+    case qv::NumberLinesFault::unreadable:
+        qvError(1, "velmorin: can't read %s: %s: %s\n", file.what, path, std::strerror(fault.error));
+        break;
+    case qv::NumberLinesFault::empty:
+        qvError(1, "velmorin: can't read %s: %s: it holds no values\n", file.what, path);
+        break;
+    case qv::NumberLinesFault::outOfRange:
+        qvError(1, "velmorin: %s:%ld: a number out of range: %s\n", path, fault.line, text);
+        break;
+    case qv::NumberLinesFault::belowLowest:
+        qvError(1, "velmorin: %s:%ld: a negative %s: %s\n", path, fault.line, file.value, text);
+        break;
+    default:
+        if (fault.text.empty()) {
+            qvError(1, "velmorin: %s:%ld: an empty line where a number should be\n", path, fault.line);
+        } else {
+            qvError(1, "velmorin: %s:%ld: not a number: %s\n", path, fault.line, text);
+        }
+        break;
+    }
+}
+
+qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int swap)
+{
+    velmorin::OwnedVector values(xdvreadfile(path, 0, swap));
+    if (values == nullptr) {
+        qvError(1, "velmorin: can't read %s: %s: it holds no values\n", file.what, path);
+        return nullptr;
+    }
+    for (long i = 0; i < values->length; i++) {
+        if (values->data[i] < file.lowest) {
+            qvError(1, "velmorin: %s: value %ld is a negative %s: %g\n", path, i + 1, file.value, values->data[i]);
+            return nullptr;
+        }
+    }
+    return values.release();
 }
 
 } // namespace
@@ -82,4 +127,20 @@ void velmorinRequireFrames(const char *what, long frames, long f0Frames, const c
     if (frames == f0Frames) return;
     qvError(1, "velmorin: %s of %ld frames do not match the F0 track of %ld frames: %s\n", what, frames, f0Frames,
             path);
+}
+
+qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap)
+{
+    velmorinRequireRegularFile(path, file.what);
+    velmorinRequireReadable(path, file.what);
+    qvDVector values = nullptr;
+    if (binary) {
+        values = readBinaryFrames(path, file, swap);
+    } else {
+        qv::NumberLinesFault fault;
+        values = qv::xdvreadnumberlines(path, file.lowest, &fault);
+        if (values == nullptr) refuseNumberLines(path, file, fault);
+    }
+    if (values != nullptr) velmorinCheckFinite(values, path);
+    return values;
 }

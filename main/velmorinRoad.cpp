@@ -2,9 +2,11 @@
 // options, the input and the engine version, then only read), F0,
 // spectrogram and aperiodicity, then either the analysis files or a
 // synthesised waveform.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <malloc.h>
 
@@ -19,6 +21,8 @@
 #include "velmorin/velmorinHalvo.h"
 #include "velmorin/core/velmorinChannels.h"
 #include "velmorin/core/velmorinFiniteResult.h"
+#include "velmorin/core/velmorinFrameSpans.h"
+#include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/core/velmorinSamples.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
@@ -43,17 +47,6 @@ double inputSeconds(const RunData &d, const VelmorinRunSettings &s)
 double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
 {
     return static_cast<double>(d.frames()) * s.f0shift / 1000.0;
-}
-
-// A vector from a binary (under -binf0) or text file; a file that does not
-// open, or holds no values, ends the run.
-qvDVector readF0File(const char *path, const VelmorinRunSettings &s, const char *what)
-{
-    velmorinRequireRegularFile(path, what);
-    velmorinRequireReadable(path, what);
-    qvDVector values = s.bin_f0file_flag ? xdvreadfile(path, 0, s.swap_bin_file) : xdvreadtxt(path, 0);
-    if (values == nullptr) qvError(1, "velmorin: can't read %s: %s: it holds no values\n", what, path);
-    return values;
 }
 
 // Every output appears whole or not at all; one that cannot be written
@@ -113,12 +106,16 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     velmorinRequireWaveName(run.inputFile);
     velmorinRequireReadable(run.inputFile, "wave file");
     long bits = s.bits_per_sample;
-    d.x.reset(xdvreadaudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, 1.0));
+    d.x.reset(
+        velmorin::xreadInputAudio(run.inputFile, s.input_plugin, &s.samp_freq, &bits, &d.numChannel, nullptr, nullptr));
     if (d.x == nullptr) qvError(1, "velmorin: can't read wave file: %s\n", run.inputFile);
     // The reader's weight reaches integer samples only: the first
     // generation's full scale is applied here, to every sample format.
     if (d.scale != 1.0) dvsctimes(d.x.get(), d.scale);
     velmorinCheckRate(s.samp_freq, run.inputFile);
+    const std::string tooShort =
+        velmorin::unanalysableLength("it", d.x->length / std::max(d.numChannel, 1L), s.samp_freq);
+    if (!tooShort.empty()) qvError(1, "velmorin: can't read wave file: %s: %s\n", run.inputFile, tooShort.c_str());
     velmorin::silenceUnusableSamples(d.x->data, d.x->length, d.scale, run.inputFile);
     s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
@@ -266,29 +263,31 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
     }
 }
 
+// The per-frame files of the file road. F0s are in Hz, 0 where unvoiced; the
+// periodicity level may dip below 0; the voicing is 1 or 0.
+const VelmorinFrameFile f0File{"f0 file", "F0", 0.0};
+const VelmorinFrameFile levelFile{"F0 information file", "periodicity level", -HUGE_VAL};
+const VelmorinFrameFile tunedF0File{"Tuned-F0 file", "tuned F0", 0.0};
+const VelmorinFrameFile voicingFile{"V/UV file", "voicing decision", 0.0};
+
 void readF0(RunData &d, const VelmorinRunSettings &s)
 {
     if (!velmorinNamed(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
+    const bool binary = s.bin_f0file_flag != 0;
     d.f0info.reset(xdvsalloc(3));
-    d.f0info->vector[0] = readF0File(s.f0file, s, "f0 file");
-    velmorinCheckFinite(d.f0(), s.f0file);
+    d.f0info->vector[0] = velmorinReadFrameFile(s.f0file, f0File, binary, s.swap_bin_file);
     qvMessage("read F0 file: %s\n", s.f0file);
     if (velmorinNamed(s.f0infofile)) {
-        d.f0info->vector[1] = readF0File(s.f0infofile, s, "F0 information file");
-        velmorinCheckFinite(d.level(), s.f0infofile);
+        d.f0info->vector[1] = velmorinReadFrameFile(s.f0infofile, levelFile, binary, s.swap_bin_file);
         qvMessage("read F0 information file: %s\n", s.f0infofile);
     }
     if (velmorinNamed(s.tunedf0file)) {
-        d.f0info->vector[2] = readF0File(s.tunedf0file, s, "Tuned-F0 file");
-        velmorinCheckFinite(d.tuned(), s.tunedf0file);
+        d.f0info->vector[2] = velmorinReadFrameFile(s.tunedf0file, tunedF0File, binary, s.swap_bin_file);
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (velmorinNamed(s.vuvfile)) {
-        velmorinRequireRegularFile(s.vuvfile, "V/UV file");
-        velmorinRequireReadable(s.vuvfile, "V/UV file");
-        d.vuv.reset(xdvreadtxt(s.vuvfile, 0));
-        if (d.vuv == nullptr) qvError(1, "velmorin: can't read V/UV file: %s: it holds no values\n", s.vuvfile);
-        velmorinCheckFinite(d.vuv.get(), s.vuvfile);
+        // Written as text whatever -binf0 says.
+        d.vuv.reset(velmorinReadFrameFile(s.vuvfile, voicingFile, false, s.swap_bin_file));
         qvMessage("read V/UV file: %s\n", s.vuvfile);
     }
     // Each frame of the F0 track goes with a frame of the others.
@@ -473,6 +472,30 @@ bool writeAnalysis(RunData &d, const VelmorinRunSettings &s, const VelmorinToolR
     return s.src_flag != 0;
 }
 
+// A part that covers another time than the F0 track would leave the output
+// silent or short: the run ends naming both.
+void requireSpan(const char *what, const char *path, velmorin::FrameSpan span, const char *otherWhat,
+                 const char *otherPath, velmorin::FrameSpan other)
+{
+    if (velmorin::sameSpan(span, other)) return;
+    qvError(1,
+            "velmorin: the %s of %s (%ld frames of %g ms) and the %s of %s (%ld frames of %g ms) do not cover the "
+            "same time\n",
+            what, path, span.frames, span.shiftMs, otherWhat, otherPath, other.frames, other.shiftMs);
+}
+
+// The parts a synthesis takes from files (the file road's, a parameter
+// file's chunks) cover one time, each on its own frame shift.
+void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    if (d.f0() == nullptr) return;
+    const char *f0Path = d.inputVLF ? run.inputFile : s.f0file;
+    const char *apPath = d.inputVLF ? run.inputFile : s.apfile;
+    const velmorin::FrameSpan f0{d.frames(), s.f0shift};
+    if (d.sgram != nullptr) requireSpan("F0", f0Path, f0, "spectrogram", run.inputFile, {d.sgram->row, s.shift});
+    if (d.ap != nullptr) requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0);
+}
+
 void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
 {
     if (d.ap == nullptr) {
@@ -575,6 +598,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     // the later signal-sized blocks resident in the heap once freed.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 2 << 20);
+    velmorinCheckRoadOptions(cond);
     velmorinCheckOutputs(run);
     RunData d;
     const VelmorinRunSettings s = runSettings(d, run);
@@ -598,6 +622,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
         malloc_trim(0);
         aperiodicityStage(d, s, run);
     }
+    if (s.syn_flag || d.inputVLF) requireOneSpan(d, s, run);
     if (writeAnalysis(d, s, run)) return;
     prepareAperiodicity(d, s);
     synthesise(d, s, run);

@@ -134,3 +134,20 @@ void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)
                 samples, needed / 1e6, qv::availableMemoryBytes() / 1e6);
     }
 }
+
+void velmorinCheckRoadOptions(const VelmorinCond &settings)
+{
+    const struct {
+        const char *option;
+        int given;
+    } roads[] = {{"-src", settings.src_flag}, {"-ana", settings.ana_flag}, {"-syn", settings.syn_flag}};
+    const char *first = nullptr;
+    for (const auto &road : roads) {
+        if (!road.given) continue;
+        if (first != nullptr) {
+            qvError(1, "velmorin: %s and %s exclude each other; give one of them\n", first, road.option);
+            return;
+        }
+        first = road.option;
+    }
+}

@@ -170,6 +170,9 @@ void velmorinCheckOptionValues(qvOptions options);
 // wrong value; one the run did not get there (the default, or a setup
 // file's) is refused naming the sampling frequency as the reason.
 void velmorinCheckFFTLengthOptions(qvOptions options, double rate);
+// Before any work: at most one of -src, -ana and -syn, which choose
+// different roads; two end the run with status 1 and a line naming them.
+void velmorinCheckRoadOptions(const VelmorinCond &settings);
 // Before the first stage: every file the run will write can be written (its
 // folder exists and takes new files; the name is neither a folder nor a
 // write-protected file) and none is a file the run reads, under any name;
@@ -205,6 +208,20 @@ void velmorinRequireReadable(const char *path, const char *what);
 void velmorinRequireFrames(const char *what, long frames, long f0Frames, const char *path);
 // A wave input names a file: the standard input is not read.
 void velmorinRequireWaveName(const char *path);
+// A per-frame file of the file road: what messages call it, what its
+// values are, and the lowest value that makes sense.
+struct VelmorinFrameFile {
+    const char *what;  // "f0 file"
+    const char *value; // "F0"
+    double lowest;
+};
+// The values of a per-frame file, a new vector: binary doubles (byte order
+// swapped under swap) or text of one number a line (matrix/mnumberlines.h).
+// A file that is not a regular one, does not open or holds no values, a
+// line that is not a number, or a value that is not a finite number or is
+// below the lowest ends the run with status 1 and a line naming the file
+// (and the line of a text file, with its text).
+qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap);
 // A file of rows of `width` doubles (the row width an analysis makes at the
 // run's settings) must hold whole rows; otherwise the run ends, saying the
 // width the file's rows seem to have and that -f must be the analysis's.

@@ -19,6 +19,7 @@
 #include "matrix/mframe.h"
 #include "matrix/mlevel.h"
 #include "matrix/mmake.h"
+#include "matrix/mnumberlines.h"
 #include "matrix/moperate.h"
 #include "matrix/mproduct.h"
 #include "matrix/mresample.h"

@@ -37,6 +37,10 @@
      is taken as silence, with a warning that counts them ("velmorin: %ld
      samples of %s are not finite numbers; they are taken as silence\n",
      "... are beyond 1e+100 times full scale; ...");
+   - samples of 60 ms at least (960 at 16 kHz), read from an audio file or
+     given to a computation: a shorter input is refused with its length
+     and the minimum ("... holds 10 samples (0.625 ms at 16000 Hz), fewer
+     than the 960 (60 ms) the engines analyse");
    - parts and results no larger than the memory the process can have.
 
    Records are opaque, made by their _...Initialize function and owned by
@@ -252,7 +256,10 @@ vzBool velmorinDestroy(Velmorin velmorin);
    changed), and for a file that cannot be read or whose rate is outside
    1 Hz to 1 MHz (warning "Cannot read audio file: %s\n", after the
    reader's line with the reason, "input_wav: nothere.wav: No such file or
-   directory"; the engine then holds no samples). Samples that are not finite numbers or beyond 1e100
+   directory"), that holds no samples or fewer than the engines analyse
+   (warning "Cannot read audio file: %s: it holds no samples\n", "...: it
+   holds %ld samples (...), fewer than the %ld (60 ms) the engines
+   analyse\n"); the engine then holds no samples. Samples that are not finite numbers or beyond 1e100
    become silence, with a warning (see above). */
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName);
 /* Whether an input plug-in (pluginName when given, which must name one)

@@ -5,9 +5,11 @@
 // the process, or a kernel's loop without end.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
+#include "velmorin/core/velmorinInputWave.h"
 #include "velmorinLib/velmorinPrivate.h"
 
 namespace {
@@ -38,10 +40,21 @@ double framesOver(long n, double ms, double fs)
 
 constexpr double doubleBytes = sizeof(double);
 
+// Whether the view's samples are long enough to analyse, with a warning
+// when they are not.
+bool analysableLength(const EngineView &view)
+{
+    const std::string tooShort =
+        velmorin::unanalysableLength("the wave to analyse", view.wave->length, view.config.samplingFrequency);
+    if (tooShort.empty()) return true;
+    qvWarning("velmorin: %s\n", tooShort.c_str());
+    return false;
+}
+
 // Whether the view's samples and shifts make frames of whole samples.
 bool framesOfSamples(const EngineView &view, double shiftMs)
 {
-    return usableConfig(view.config) && view.wave != nullptr && view.wave->length >= 1 &&
+    return usableConfig(view.config) && view.wave != nullptr && analysableLength(view) &&
            shiftOfSamples(shiftMs, view.config.samplingFrequency);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "base/qvAudioIo.h"
 #include "base/qvBase.h"
@@ -14,6 +15,7 @@
 #include "platform/clock.h"
 #include "signal/fftPlugin.h"
 #include "vector/vplugin.h"
+#include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/core/velmorinSamples.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorinLib/velmorinPrivate.h"
@@ -337,10 +339,15 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
             fs = velmorin->config.samplingFrequency;
         }
         long bits = 16, channels = 1;
-        velmorin::OwnedVector x(xdvreadaudiocb(filename, pluginName, &fs, &bits, &channels, 1.0,
-                                               velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
+        velmorin::OwnedVector x(velmorin::xreadInputAudio(filename, pluginName, &fs, &bits, &channels,
+                                                          velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
         if (x == nullptr || !velmorin::api::usableRate(fs)) {
             qvWarning("Cannot read audio file: %s\n", filename);
+            return 0;
+        }
+        const std::string tooShort = velmorin::unanalysableLength("it", x->length / std::max(channels, 1L), fs);
+        if (!tooShort.empty()) {
+            qvWarning("Cannot read audio file: %s: %s\n", filename, tooShort.c_str());
             return 0;
         }
         // The engines analyse one channel: the first.

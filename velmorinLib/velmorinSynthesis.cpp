@@ -1,12 +1,12 @@
 // The synthesis record: configuration, the synthesis core shared with the
 // jobs, normalisation and writing of the synthesised wave.
 #include <cmath>
-#include <cstdlib>
 
 #include "base/qvBase.h"
 #include "base/qvSampleConvert.h"
 #include "matrix/maudio.h"
 #include "velmorin/core/velmorinFiniteResult.h"
+#include "velmorin/core/velmorinFrameSpans.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorinLib/velmorinPrivate.h"
 
@@ -39,13 +39,12 @@ bool onGrid(const char *part, double shift, const VelmorinConfig &e)
     return false;
 }
 
-// Analyses of the same samples at the same shift give counts a frame apart
-// at most; a warning when two parts cover different times.
-bool sameSpan(long frames, const char *part, long otherFrames, const char *otherPart)
+// A warning when two parts cover different times (velmorin::sameSpan).
+bool coverSameTime(velmorin::FrameSpan span, const char *part, velmorin::FrameSpan other, const char *otherPart)
 {
-    if (std::labs(frames - otherFrames) <= 1) return true;
-    qvWarning("velmorinSynth: %ld %s frames and %ld %s frames do not cover the same time\n", frames, part, otherFrames,
-              otherPart);
+    if (velmorin::sameSpan(span, other)) return true;
+    qvWarning("velmorinSynth: %ld %s frames and %ld %s frames do not cover the same time\n", span.frames, part,
+              other.frames, otherPart);
     return false;
 }
 
@@ -54,10 +53,11 @@ bool sameSpan(long frames, const char *part, long otherFrames, const char *other
 bool velmorin::api::partsAgree(const VelmorinConfig &e, VelmorinSource source, VelmorinSpecgram specgram)
 {
     const long frames = source->frames();
+    const velmorin::FrameSpan f0{frames, source->f0FrameShift};
     return onGrid("F0", source->f0FrameShift, e) && onGrid("spectrogram", specgram->frameShift, e) &&
            onGrid("aperiodicity", source->apFrameShift, e) &&
-           sameSpan(frames, "F0", specgram->n2sgram->row, "spectrogram") &&
-           sameSpan(source->ap->row, "aperiodicity", frames, "F0");
+           coverSameTime(f0, "F0", {specgram->n2sgram->row, specgram->frameShift}, "spectrogram") &&
+           coverSameTime({source->ap->row, source->apFrameShift}, "aperiodicity", f0, "F0");
 }
 
 namespace {

@@ -449,6 +449,18 @@ TEST_F(Generator, AnUnreadableFileEndsTheRun)
     EXPECT_EQ(window->files[0], a);
 }
 
+// The engine's judgement of a wave too short to analyse holds here too.
+TEST_F(Generator, AFileTooShortToAnalyseEndsTheRun)
+{
+    start();
+    const std::string a = wav("a.wav", 0.01);
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a}));
+    EXPECT_FALSE(fs::exists(dir / "a.vlf"));
+}
+
 TEST_F(Generator, UnderAJapaneseLocaleTheTextsAreJapanese)
 {
     start({}, "ja_JP.utf8");

@@ -1,7 +1,9 @@
 // Fuzz target of the readers of the files -syn takes: F0, periodicity level,
-// tuned-F0 and voicing files as text and as binary vectors, and aperiodicity
-// and spectrogram files as binary matrices (both byte orders). The first
-// byte picks the reader and its shape; the rest is the file.
+// tuned-F0 and voicing files as text (one number a line, read strictly,
+// with the lowest value of an F0 or of a level) and as binary vectors, and
+// aperiodicity and spectrogram files as binary matrices (both byte orders).
+// The first byte picks the reader and its shape; the rest is the file.
+#include <cmath>
 #include <cstdint>
 
 #include "matrix/matrix.h"
@@ -18,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // FFT length of bins.
     const long columns = (choice & 0x40) != 0 ? 2 : 1L << ((choice >> 3) & 7);
     switch (choice & 3) {
-    case 0: xdvfree(xdvreadtxt(path, 0)); break;
+    case 0: {
+        // The byte-order bit picks a level's lowest value (none) over an F0's.
+        qv::NumberLinesFault fault;
+        xdvfree(qv::xdvreadnumberlines(path, swap != 0 ? -HUGE_VAL : 0.0, &fault));
+        break;
+    }
     case 1: xdvfree(xdvreadfile(path, 0, swap)); break;
     case 2: xdmfree(xdmreadfile(path, columns + 1, swap)); break;
     default: xdmfree(xdmreadfile(path, columns, swap)); break;

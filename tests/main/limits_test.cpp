@@ -208,7 +208,7 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
     writeBytes(dir / "huge.wav", waveBytes(4294967295u, 1, 16, tone(4000)));
     writeBytes(dir / "zero.wav", waveBytes(0, 1, 16, tone(4000)));
     writeBytes(dir / "toofast.wav", waveBytes(2000000, 1, 16, tone(4000)));
-    writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(4000)));
+    writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(60000)));
     writeVowel(dir / "vowel.wav", 150.0, 0.2);
     expectRefused(dir, {
                            {{"huge.wav", "out.wav"},

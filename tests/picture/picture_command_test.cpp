@@ -184,6 +184,23 @@ TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
     }
 }
 
+// A wave shorter than the engines analyse is refused by the engine's own
+// judgement, whose line gives the length and the minimum.
+TEST(PictureCommand, AWaveTooShortToAnalyseIsRefusedWithTheEnginesReason)
+{
+    ScratchDir dir;
+    const std::string input = dir / "short.wav", output = dir / "out.png";
+    ASSERT_EQ(dvwriteaudio(makeVector(Values(10, 0.1)).get(), input.c_str(), "output_wav", 16000.0, 16, 1, 1.0), 10);
+    const Outcome o = run({"-o", output, input});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Cannot read audio file: " + input +
+                         ": it holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines "
+                         "analyse\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST(PictureCommand, OutputThatCannotBeWrittenOrWouldReplaceTheInput)
 {
     ScratchDir dir;

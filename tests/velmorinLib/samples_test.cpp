@@ -210,6 +210,46 @@ TEST(UnusableSamplesInAnArray, AreSilencedInACopyWithOneWarning)
     }
 }
 
+// An input shorter than the engines analyse is refused before any analysis,
+// read from a file or handed in as an array, with its length and the
+// minimum; an empty file says that it holds no samples.
+TEST(ShortInputs, AreRefusedWithTheirLengthAndTheMinimum)
+{
+    ScratchDir dir;
+    const std::vector<double> voice = vowel(0.1);
+    const std::string fewer = ", fewer than the 960 (60 ms) the engines analyse\n";
+    const struct {
+        long samples;
+        std::string why;
+    } cases[] = {
+        {0, "holds no samples\n"},
+        {1, "holds 1 sample (0.0625 ms at 16000 Hz)" + fewer},
+        {10, "holds 10 samples (0.625 ms at 16000 Hz)" + fewer},
+        {959, "holds 959 samples (59.9375 ms at 16000 Hz)" + fewer},
+        {960, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.samples);
+        const bool refused = !c.why.empty();
+        const std::string wav = dir / "short.wav";
+        std::vector<double> given(voice.begin(), voice.begin() + c.samples);
+        writeWave(wav, given);
+        VelmorinConfig config;
+        _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
+        config.samplingFrequency = vowelRate;
+        Engine engine(_velmorinInitialize(&config));
+        Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        const PrintedText printed;
+        EXPECT_EQ(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr), refused ? 0 : 1);
+        EXPECT_EQ(printed.get(), refused ? "Cannot read audio file: " + wav + ": it " + c.why : "");
+        if (c.samples == 0) continue;
+        // The same length handed in as an array.
+        EXPECT_EQ(velmorinSourceCompute(engine.get(), source.get(), given.data(), c.samples), refused ? 0 : 1);
+        const std::string arrayWarning = refused ? "velmorin: the wave to analyse " + c.why : "";
+        EXPECT_EQ(printed.get(), (refused ? "Cannot read audio file: " + wav + ": it " + c.why : "") + arrayWarning);
+    }
+}
+
 std::vector<std::string> filesIn(const std::string &dir)
 {
     std::vector<std::string> names;

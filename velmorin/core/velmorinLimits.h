@@ -29,6 +29,13 @@ inline long longestFFTAt(double rate)
     while (length < frame && length < longestFFT) length *= 2;
     return length;
 }
+// The shortest input the engines analyse, ms (960 samples at 16 kHz). In a
+// shorter one the F0 analysis finds no voice, and the analysis is a frame
+// or a few: every engine (both generations, engine 8 at its own settings;
+// measured at 8, 16 and 48 kHz) finds a steady voice of 80 Hz from some
+// 54 ms on, one of 120 Hz from 42 ms on. The length of a voice is a time,
+// whatever the rate.
+inline constexpr double shortestInputMs = 60.0;
 // The largest sample magnitude the analysis takes, in full scales: it sums
 // squares of samples, which overflow from some 1e150 on.
 inline constexpr double largestSample = 1e100;

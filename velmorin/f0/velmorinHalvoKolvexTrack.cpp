@@ -92,6 +92,9 @@ qvBool refineAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVe
                             double fs, const velmorin::VoicingRefinementSettings &r)
 {
     if (vuv == nullptr) return QV_FALSE;
+    // A track without a voiced frame has no segment to refine: the tracking
+    // said so already.
+    if (std::none_of(vuv->data, vuv->data + vuv->length, [](double v) { return v > 0.0; })) return QV_TRUE;
     qvLVector onOff = xtfCalcOnOffLocationsForRVD(tunedF0, vuv, shiftm, r.segmentLengthThreshold);
     if (onOff == nullptr) {
         std::fill(vuv->data, vuv->data + vuv->length, 0.0);

@@ -1,0 +1,46 @@
+#ifndef QV_MNUMBERLINES_H
+#define QV_MNUMBERLINES_H
+
+// Text files of one number a line, read strictly: every line is an element,
+// so a line that does not hold a number is refused with its place and text
+// rather than read as something else (the readers of mtext.h take what they
+// can of any text, which suits a dump but not a file of frames).
+//
+// A line holds one number, blanks (spaces, tabs, a carriage return) around
+// it allowed: an optional sign, digits with an optional decimal point and
+// an optional exponent ("120", "-0.5", "+1e3", ".5"; the decimal point is
+// a point whatever the locale), or inf, infinity or nan, letters in either
+// case. Empty lines after the last number are passed over; an empty line
+// before it is refused like any line without a number. What dvwritetxt
+// writes reads back as the same numbers as with xdvreadtxt.
+#include <string>
+
+#include "vector/vector.h"
+
+namespace qv {
+
+// Why a file of number lines was refused.
+struct NumberLinesFault {
+    enum Kind {
+        none,
+        unreadable, // the file cannot be opened or read: error holds errno
+        empty,      // no line holds a number
+        notNumber,  // line `line` holds no number, or more than one
+        outOfRange, // line `line` holds a number beyond the range of a double
+        belowLowest // line `line` holds a number below the lowest one allowed
+    };
+    Kind kind = none;
+    long line = 0;    // from 1
+    std::string text; // the line without the blanks around it, at most 64 bytes, control characters as '?'
+    int error = 0;
+};
+
+// The file's numbers, one element a line, each at least `lowest` (NaN is
+// left to the caller to judge). "-" and "stdin" name the standard input.
+// Null when the file is refused; *fault (when given) then says why and
+// where. The caller frees the vector (xdvfree).
+qvDVector xdvreadnumberlines(const char *path, double lowest, NumberLinesFault *fault);
+
+} // namespace qv
+
+#endif

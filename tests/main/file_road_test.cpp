@@ -1,0 +1,284 @@
+// The file road's refusals, each before any synthesis and leaving no output:
+// options of two roads, parts that cover another time than the F0 track,
+// per-frame text files with a line that is not a number; and the files the
+// tool writes, which its own readers take back.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/main/tool_test_util.h"
+#include "tests/support/vlf_test_util.h"
+
+namespace {
+
+using namespace tooltest;
+
+// 0.3 s at 16 kHz, every millisecond a frame.
+constexpr long frames = 300;
+
+void writeLines(const std::string &path, const std::vector<std::string> &lines)
+{
+    std::ofstream out(path);
+    for (const std::string &line : lines) out << line << "\n";
+}
+
+void writeLines(const std::string &path, long count, const std::string &value)
+{
+    writeLines(path, std::vector<std::string>(static_cast<size_t>(count), value));
+}
+
+// rows × cols doubles of one value, as -ana writes its binary files.
+void writeDoubles(const std::string &path, long rows, long cols, double value)
+{
+    const std::vector<double> values(static_cast<size_t>(rows * cols), value);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(values.data()),
+               static_cast<std::streamsize>(values.size() * sizeof(double)));
+}
+
+// The parts of an analysis of 0.3 s as the file road leaves them: F0 and
+// periodicity level as text, the spectrogram (rows of 513) and the sigmoid
+// aperiodicity as binary doubles, each also a third short; and the first
+// generation's aperiodicity spectra at 5 ms and at 3 ms.
+void writeParts(const ScratchDir &dir)
+{
+    const long shortFrames = frames * 2 / 3;
+    writeLines(dir / "f0.txt", frames, "120");
+    writeLines(dir / "f0short.txt", shortFrames, "120");
+    writeLines(dir / "lvl.txt", frames, "0.9");
+    writeLines(dir / "lvlshort.txt", shortFrames, "0.9");
+    writeDoubles(dir / "sg.bin", frames, 513, 1e-4);
+    writeDoubles(dir / "sgshort.bin", shortFrames, 513, 1e-4);
+    writeDoubles(dir / "sgless.bin", frames - 1, 513, 1e-4);
+    writeDoubles(dir / "ap.bin", frames, 2, 0.5);
+    writeDoubles(dir / "apshort.bin", shortFrames, 2, 0.5);
+    writeDoubles(dir / "ap5.bin", frames / 5, 513, -30.0);
+    writeDoubles(dir / "ap5short.bin", shortFrames / 5, 513, -30.0);
+    writeDoubles(dir / "ap3.bin", frames / 3, 513, -30.0);
+    writeDoubles(dir / "ap3short.bin", shortFrames / 3, 513, -30.0);
+}
+
+// A parameter file of F0 frames and spectrogram and aperiodicity rows, 5 ms
+// apart.
+std::string writeParameterFile(const ScratchDir &dir, const std::string &name, long f0Frames, long specRows,
+                               long apRows)
+{
+    const std::string path = dir / name;
+    FilePtr file(vlfOpen(path.c_str(), "w"));
+    vlfSetChunkList(file.get(), "F0  AP  SPEC");
+    vlfWriteHeader(file.get(), 16000.0);
+    vlfWriteF0Chunk(file.get(), makeVector(Values(static_cast<size_t>(f0Frames), 120.0)).get(), 5.0, 0, 0);
+    vlfWriteAperiodicityChunk(file.get(), makeMatrix(apRows, 2, [](long, long) { return 0.5; }).get(), 5.0, 0, 0);
+    vlfWriteSpecgramChunk(file.get(), makeMatrix(specRows, 513, [](long, long) { return 1e-4; }).get(), 5.0, 0, 0);
+    vlfClose(file.release());
+    return path;
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+// Each run ends with status 1 and the message, before any synthesis, and
+// writes no output.
+void expectRefusedBeforeSynthesis(const ScratchDir &dir, const std::vector<Refusal> &cases)
+{
+    for (const Refusal &c : cases) {
+        const Outcome outcome = runTool(dir, c.args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(c.args) << "\n" << outcome.err;
+        EXPECT_TRUE(contains(outcome.err, c.message))
+            << testing::PrintToString(c.args) << "\nwanted: " << c.message << "\ngot: " << outcome.err;
+        EXPECT_FALSE(contains(outcome.err, "Synthesis")) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "o.wav")) << testing::PrintToString(c.args);
+    }
+}
+
+std::vector<std::string> syn(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"-q", "-syn", "-f", "16000"});
+    return args;
+}
+
+TEST(ToolRoadOptions, TwoRoadsAreRefusedBeforeAnyWork)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path());
+        return names;
+    }();
+    const struct {
+        std::vector<std::string> roads;
+        std::string message;
+    } cases[] = {
+        {{"-src", "-ana"}, "velmorin: -src and -ana exclude each other; give one of them\n"},
+        {{"-src", "-syn"}, "velmorin: -src and -syn exclude each other; give one of them\n"},
+        {{"-ana", "-syn"}, "velmorin: -ana and -syn exclude each other; give one of them\n"},
+        {{"-syn", "-ana", "-src"}, "velmorin: -src and -ana exclude each other; give one of them\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.roads;
+        args.insert(args.end(), {"-q", "-f", "16000", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "mm.wav"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
+        // The one line, and nothing before it.
+        EXPECT_EQ(outcome.err, c.message) << testing::PrintToString(args);
+    }
+    std::vector<std::string> after;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename() != "stdout.txt" && entry.path().filename() != "stderr.txt") {
+            after.push_back(entry.path());
+        }
+    }
+    EXPECT_EQ(after.size(), before.size()) << testing::PrintToString(after);
+}
+
+// Every part judged against the F0 track, on its own frame shift; the
+// periodicity level, read on the F0 frames, must have them all.
+TEST(ToolFileRoad, PartsThatCoverAnotherTimeAreRefused)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    const std::string sg = dir / "sg.bin", sgShort = dir / "sgshort.bin";
+    const std::string vlfF0 = writeParameterFile(dir, "f0short.vlf", 40, 60, 60);
+    const std::string vlfSpec = writeParameterFile(dir, "specshort.vlf", 60, 40, 60);
+    const std::string vlfAp = writeParameterFile(dir, "apshort.vlf", 60, 60, 40);
+    const auto across = [](const std::string &a, const std::string &b) {
+        return "velmorin: the " + a + " and the " + b + " do not cover the same time\n";
+    };
+    expectRefusedBeforeSynthesis(
+        dir,
+        {
+            {syn({"-f0file", "f0short.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+             across("F0 of f0short.txt (200 frames of 1 ms)", "spectrogram of " + sg + " (300 frames of 1 ms)")},
+            {syn({"-f0file", "f0.txt", "-apfile", "ap.bin", "sgshort.bin", "o.wav"}),
+             across("F0 of f0.txt (300 frames of 1 ms)", "spectrogram of " + sgShort + " (200 frames of 1 ms)")},
+            {syn({"-f0file", "f0.txt", "-apfile", "apshort.bin", "sg.bin", "o.wav"}),
+             across("aperiodicity of apshort.bin (200 frames of 1 ms)", "F0 of f0.txt (300 frames of 1 ms)")},
+            {syn({"-f0file", "f0.txt", "-f0infofile", "lvlshort.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+             "velmorin: periodicity level of 200 frames do not match the F0 track of 300 frames: lvlshort.txt\n"},
+            {syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap5short.bin", "sg.bin", "o.wav"}),
+             across("aperiodicity of ap5short.bin (40 frames of 5 ms)", "F0 of f0.txt (300 frames of 1 ms)")},
+            {syn({"-legacy", "-apshift", "3", "-f0file", "f0.txt", "-apfile", "ap3short.bin", "sg.bin", "o.wav"}),
+             across("aperiodicity of ap3short.bin (66 frames of 3 ms)", "F0 of f0.txt (300 frames of 1 ms)")},
+            {syn({"-legacy", "-f0file", "f0short.txt", "-apfile", "ap5.bin", "sgshort.bin", "o.wav"}),
+             across("aperiodicity of ap5.bin (60 frames of 5 ms)", "F0 of f0short.txt (200 frames of 1 ms)")},
+            {{"-q", "f0short.vlf", "o.wav"},
+             across("F0 of " + vlfF0 + " (40 frames of 5 ms)", "spectrogram of " + vlfF0 + " (60 frames of 5 ms)")},
+            {{"-q", "specshort.vlf", "o.wav"},
+             across("F0 of " + vlfSpec + " (60 frames of 5 ms)", "spectrogram of " + vlfSpec + " (40 frames of 5 ms)")},
+            {{"-q", "apshort.vlf", "o.wav"},
+             across("aperiodicity of " + vlfAp + " (40 frames of 5 ms)", "F0 of " + vlfAp + " (60 frames of 5 ms)")},
+        });
+}
+
+// Analyses of the same samples end a frame apart at most, and an
+// aperiodicity on a frame shift of its own covers the F0 track's time.
+TEST(ToolFileRoad, PartsOnTheirOwnShiftOrAFrameApartAreSynthesised)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    const std::vector<std::vector<std::string>> runs = {
+        syn({"-f0file", "f0.txt", "-apfile", "ap.bin", "sgless.bin", "o.wav"}),
+        syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap5.bin", "sg.bin", "o.wav"}),
+        syn({"-legacy", "-apshift", "3", "-f0file", "f0.txt", "-apfile", "ap3.bin", "sg.bin", "o.wav"}),
+    };
+    for (const auto &args : runs) {
+        std::filesystem::remove(dir / "o.wav");
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+        EXPECT_GT(readSamples(dir / "o.wav").size(), 4000u) << testing::PrintToString(args);
+    }
+}
+
+TEST(ToolFileRoad, PerFrameLinesThatAreNotNumbersAreRefused)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    // The F0 track with its line 150 changed.
+    const auto f0With = [&](const std::string &name, const std::string &line) {
+        std::vector<std::string> lines(frames, "120");
+        lines[149] = line;
+        writeLines(dir / name, lines);
+        return name;
+    };
+    const auto refused = [](const std::string &file, const std::string &why) {
+        return "velmorin: " + file + ":150: " + why + "\n";
+    };
+    std::vector<Refusal> cases;
+    const struct {
+        const char *line;
+        std::string why;
+    } lines[] = {
+        {"12O.5", "not a number: 12O.5"},
+        {"120 Hz", "not a number: 120 Hz"},
+        {"abc", "not a number: abc"},
+        {"", "an empty line where a number should be"},
+        {"1e999", "a number out of range: 1e999"},
+        {"-120", "a negative F0: -120"},
+    };
+    for (size_t i = 0; i < std::size(lines); i++) {
+        const std::string name = "f0bad" + std::to_string(i) + ".txt";
+        cases.push_back({syn({"-f0file", f0With(name, lines[i].line), "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                         refused(name, lines[i].why)});
+    }
+    writeLines(dir / "abc.txt", frames, "abc");
+    cases.push_back({syn({"-f0file", "abc.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                     "velmorin: abc.txt:1: not a number: abc\n"});
+    // The other per-frame files are read the same way, each with what its
+    // values cannot be.
+    const std::string tuned = f0With("tuned.txt", "-1"), vuv = f0With("vuv.txt", "-1"), lvl = f0With("lvl.txt", "x");
+    cases.push_back({syn({"-f0file", "f0.txt", "-tunedf0file", tuned, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                     refused(tuned, "a negative tuned F0: -1")});
+    cases.push_back({syn({"-f0file", "f0.txt", "-vuvfile", vuv, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                     refused(vuv, "a negative voicing decision: -1")});
+    cases.push_back({syn({"-f0file", "f0.txt", "-f0infofile", lvl, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                     refused(lvl, "not a number: x")});
+    // A binary F0 file has no lines: its value is named by its place.
+    std::vector<double> binary(frames, 120.0);
+    binary[149] = -120.0;
+    std::ofstream(dir / "f0.bin", std::ios::binary)
+        .write(reinterpret_cast<const char *>(binary.data()), static_cast<std::streamsize>(frames * sizeof(double)));
+    cases.push_back({syn({"-binf0", "-f0file", "f0.bin", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                     "velmorin: f0.bin: value 150 is a negative F0: -120\n"});
+    // And -ana reads its F0 file so too.
+    writeVowel(dir / "in.wav", 120.0, 0.1);
+    cases.push_back({{"-q", "-ana", "-f0file", f0With("ana.txt", "12O.5"), "in.wav", "o.sgram"},
+                     refused("ana.txt", "not a number: 12O.5")});
+    expectRefusedBeforeSynthesis(dir, cases);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.sgram"));
+}
+
+// What -src and -ana write, -ana and -syn read back: the F0, periodicity
+// level, tuned F0 and voicing files as text, and the F0 files as binary
+// (beside the spectrogram and aperiodicity that the first pass made).
+TEST(ToolFileRoad, FilesTheToolWritesAreReadBack)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 120.0, 0.1);
+    const std::vector<std::string> files = {"-f0infofile", "lvl.txt",  "-tunedf0file",
+                                            "tuned.txt",   "-vuvfile", "vuv.txt"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end() - 2, files.begin(), files.end());
+        return args;
+    };
+    const std::vector<std::vector<std::string>> runs = {
+        with({"-q", "-src", "in.wav", "f0.txt"}),
+        {"-q", "-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav", "sg.bin"},
+        with({"-q", "-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+        with({"-q", "-binf0", "-src", "in.wav", "f0.txt"}),
+        with({"-q", "-binf0", "-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+    };
+    for (const auto &args : runs) {
+        std::filesystem::remove(dir / "o.wav");
+        const Outcome outcome = runTool(dir, args);
+        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+    }
+    EXPECT_EQ(readSamples(dir / "o.wav").size(), readSamples(dir / "in.wav").size() - 15);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Text files of one number a line, read strictly: what they take, what they
+// refuse with the line and its text, and the files dvwritetxt writes, which
+// read back as the lenient reader reads them.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/matrix/matrix_test_util.h"
+#include "tests/support/base_test_util.h"
+
+namespace {
+
+using Fault = qv::NumberLinesFault;
+
+const double inf = std::numeric_limits<double>::infinity();
+
+void writeText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(NumberLines, TakesNumbersWithBlanksAroundThemAndPassesOverTrailingEmptyLines)
+{
+    ScratchDir dir;
+    const std::string path = dir / "f0.txt";
+    const struct {
+        const char *text;
+        Values values;
+    } cases[] = {
+        {"120\n0\n130.5\n", {120, 0, 130.5}},
+        {"120\n0\n130.5", {120, 0, 130.5}},
+        {"120\r\n0\r\n130.5\r\n", {120, 0, 130.5}},
+        {"  120\t\n\t0 \n+130.5  \n\n \n\r\n", {120, 0, 130.5}},
+        {"-0.05\n.5\n1.\n2e2\n-3E-1\n", {-0.05, 0.5, 1, 200, -0.3}},
+        {"inf\n-Infinity\n", {inf, -inf}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        writeText(path, c.text);
+        Fault fault;
+        V x(qv::xdvreadnumberlines(path.c_str(), -inf, &fault));
+        ASSERT_NE(x.p, nullptr) << fault.kind << " at line " << fault.line;
+        EXPECT_EQ(realOf(x), c.values);
+        EXPECT_EQ(fault.kind, Fault::none);
+    }
+    // NaN is a number here: whether it is usable is the caller's judgement.
+    writeText(path, "nan\n");
+    V x(qv::xdvreadnumberlines(path.c_str(), 0.0, nullptr));
+    ASSERT_NE(x.p, nullptr);
+    EXPECT_TRUE(std::isnan(x->data[0]));
+}
+
+TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
+{
+    ScratchDir dir;
+    const std::string path = dir / "f0.txt";
+    const std::string before = "120\n121\n", after = "\n122\n";
+    const struct {
+        std::string line;
+        Fault::Kind kind;
+        std::string text;
+    } cases[] = {
+        {"12O.5", Fault::notNumber, "12O.5"},
+        {"120 Hz", Fault::notNumber, "120 Hz"},
+        {"abc", Fault::notNumber, "abc"},
+        {"120 130", Fault::notNumber, "120 130"},
+        {"0x78", Fault::notNumber, "0x78"},
+        {"1e", Fault::notNumber, "1e"},
+        {"--1", Fault::notNumber, "--1"},
+        {"+-1", Fault::notNumber, "+-1"},
+        {"+", Fault::notNumber, "+"},
+        {"120,5", Fault::notNumber, "120,5"},
+        {"# 120", Fault::notNumber, "# 120"},
+        {"", Fault::notNumber, ""},
+        {"  \t", Fault::notNumber, ""},
+        {std::string("1\0002", 3), Fault::notNumber, "1?2"},
+        {"1e999", Fault::outOfRange, "1e999"},
+        {"-120", Fault::belowLowest, "-120"},
+        {"-inf", Fault::belowLowest, "-inf"},
+        {" -0.5 ", Fault::belowLowest, "-0.5"},
+        {std::string(2000, '1'), Fault::notNumber, std::string(64, '1')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeText(path, before + c.line + after);
+        Fault fault;
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+        EXPECT_EQ(fault.kind, c.kind);
+        EXPECT_EQ(fault.line, 3);
+        EXPECT_EQ(fault.text, c.text);
+    }
+    // Every line wrong: the first is named.
+    writeText(path, "abc\nabc\nabc\n");
+    Fault fault;
+    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(fault.kind, Fault::notNumber);
+    EXPECT_EQ(fault.line, 1);
+    // Negative zero is not below zero.
+    writeText(path, "-0.000000000000\n");
+    V zero(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault));
+    ASSERT_NE(zero.p, nullptr);
+}
+
+TEST(NumberLines, FilesWithoutNumbersOrThatDoNotOpenAreRefused)
+{
+    ScratchDir dir;
+    const std::string path = dir / "f0.txt";
+    for (const char *text : {"", "\n", "\n \n\r\n"}) {
+        writeText(path, text);
+        Fault fault;
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+        EXPECT_EQ(fault.kind, Fault::empty) << testing::PrintToString(text);
+    }
+    Fault fault;
+    EXPECT_EQ(qv::xdvreadnumberlines((dir / "nothere.txt").c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(fault.kind, Fault::unreadable);
+    EXPECT_EQ(fault.error, ENOENT);
+    EXPECT_EQ(qv::xdvreadnumberlines(dir.path().c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(fault.kind, Fault::unreadable);
+}
+
+// What dvwritetxt writes (twelve decimals a line) reads back as the lenient
+// reader reads it, bit for bit, and as the values rounded to the decimals.
+TEST(NumberLines, WhatTheTextWriterWritesReadsBackUnchanged)
+{
+    ScratchDir dir;
+    const std::string path = dir / "written.txt";
+    const Values written = {0.0,
+                            -0.0,
+                            120.123456789012345,
+                            649.999999999999,
+                            1e-13,
+                            0.05,
+                            -0.0517,
+                            1.0,
+                            32.000000000000004,
+                            1e5,
+                            1234567.891,
+                            1.0 / 3.0};
+    V x(makeVector(written));
+    ASSERT_EQ(dvwritetxt(path.c_str(), x), QV_TRUE);
+    V strict(qv::xdvreadnumberlines(path.c_str(), -inf, nullptr));
+    V lenient(xdvreadtxt(path.c_str(), 0));
+    ASSERT_NE(strict.p, nullptr);
+    ASSERT_NE(lenient.p, nullptr);
+    ASSERT_EQ(strict->length, static_cast<long>(written.size()));
+    ASSERT_EQ(lenient->length, strict->length);
+    for (long i = 0; i < strict->length; i++) {
+        EXPECT_TRUE(sameBits(strict->data[i], lenient->data[i])) << i << ": " << strict->data[i];
+        EXPECT_NEAR(strict->data[i], written[static_cast<size_t>(i)], 5e-13) << i;
+    }
+}
+
+} // namespace
