@@ -85,7 +85,7 @@ lists_fftw "$prefix" || fail "velmorin -fftplugin list does not show fftw"
 
 echo "== C11 through pkg-config: shared and static library"
 examples=$prefix/share/velmorin/examples
-demo_sources=("$examples/demosync.c" "$examples/democommon.c")
+demo_sources=("$examples/demosync.c" "$examples/democommon.c" "$examples/democonsole.c")
 demo_flags=(-std=c11 -pedantic -Wall -Wextra -Werror -DDEMO_ENGINE_ID=3003 -DDEMO_PROGRESS=0)
 # shellcheck disable=SC2046  # pkg-config's flags are words
 cc "${demo_flags[@]}" "${demo_sources[@]}" -o "$work/c-shared" $(pkg-config --cflags --libs velmorin)
