@@ -97,14 +97,18 @@ void pushComponents(const std::string &path, std::vector<std::string> *pending)
 // Follows a path as the system does, one component at a time: the real path
 // it leads to when every symbolic link on the way, of a folder or of the
 // file, sits in a folder only the caller or root can change (so that no one
-// else can turn it elsewhere later); else nothing, with a debug line.
-std::optional<std::string> resolvedTrusted(const std::string &path, const char *what)
+// else can turn it elsewhere later); else nothing, with why in *skipped.
+std::optional<std::string> resolvedTrusted(const std::string &path, const char *what, std::string *skipped)
 {
+    const std::string head = std::string("plug-in ") + what + " skipped: " + path;
     std::vector<std::string> pending;
     pushComponents(path, &pending);
     if (!path.starts_with('/')) {
         char *here = getcwd(nullptr, 0);
-        if (here == nullptr) return std::nullopt;
+        if (here == nullptr) {
+            *skipped = head + " cannot be examined";
+            return std::nullopt;
+        }
         pushComponents(here, &pending);
         std::free(here);
     }
@@ -124,19 +128,22 @@ std::optional<std::string> resolvedTrusted(const std::string &path, const char *
             continue;
         }
         if (++links > 40) {
-            qvDebug(10, caller, "plug-in %s skipped: %s leads through too many links\n", what, path.c_str());
+            *skipped = head + " leads through too many links";
             return std::nullopt;
         }
         const std::string folder = real.empty() ? "/" : real;
         std::string culprit;
         if (const char *reason = distrustFolder(folder, &culprit)) {
-            qvDebug(10, caller, "plug-in %s skipped: %s leads through the link %s, whose folder %s\n", what,
-                    path.c_str(), next.c_str(), folderReason(folder, reason, culprit).c_str());
+            *skipped =
+                head + " leads through the link " + next + ", whose folder " + folderReason(folder, reason, culprit);
             return std::nullopt;
         }
         char target[PATH_MAX];
         const ssize_t length = readlink(next.c_str(), target, sizeof target);
-        if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return std::nullopt;
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof target) {
+            *skipped = head + " leads through the link " + next + ", which cannot be read";
+            return std::nullopt;
+        }
         const std::string text(target, static_cast<size_t>(length));
         if (text.starts_with('/')) real.clear();
         pushComponents(text, &pending);
@@ -144,22 +151,45 @@ std::optional<std::string> resolvedTrusted(const std::string &path, const char *
     return real.empty() ? "/" : real;
 }
 
-bool trustedFile(const std::string &path)
+std::optional<std::string> fileSkipped(const std::string &path)
 {
     const char *reason = distrust(path);
-    if (reason == nullptr) return true;
-    qvDebug(10, caller, "plug-in file skipped: %s %s\n", path.c_str(), reason);
-    return false;
+    if (reason == nullptr) return std::nullopt;
+    return "plug-in file skipped: " + path + " " + reason;
 }
 
-bool trustedFolder(const std::string &folder)
+std::optional<std::string> folderSkipped(const std::string &folder)
 {
     std::string culprit;
     const char *reason = distrustFolder(folder, &culprit);
-    if (reason == nullptr) return true;
-    qvDebug(10, caller, "plug-in folder skipped: %s %s\n", folder.c_str(),
-            folderReason(folder, reason, culprit).c_str());
+    if (reason == nullptr) return std::nullopt;
+    return "plug-in folder skipped: " + folder + " " + folderReason(folder, reason, culprit);
+}
+
+// True when nothing was skipped; else the debug line that says why, which
+// *skipped (unless null) receives too.
+bool trustedSaying(const std::optional<std::string> &why, std::string *skipped)
+{
+    if (!why) return true;
+    qvDebug(10, caller, "%s\n", why->c_str());
+    if (skipped != nullptr) *skipped = *why;
     return false;
+}
+
+std::optional<std::string> whyFolderSkipped(const std::string &folder)
+{
+    std::string skipped;
+    const std::optional<std::string> real = resolvedTrusted(folder, "folder", &skipped);
+    return real ? folderSkipped(*real) : skipped;
+}
+
+std::optional<std::string> whyFileSkipped(const std::string &path)
+{
+    std::string skipped;
+    const std::optional<std::string> real = resolvedTrusted(path, "file", &skipped);
+    if (!real) return skipped;
+    if (auto folder = folderSkipped(folderOf(*real))) return folder;
+    return fileSkipped(*real);
 }
 
 } // namespace
@@ -181,16 +211,14 @@ std::optional<std::string> searchFolder(const std::string &item)
     return item;
 }
 
-bool trustedPluginFolder(const std::string &folder)
+bool trustedPluginFolder(const std::string &folder, std::string *skipped)
 {
-    const std::optional<std::string> real = resolvedTrusted(folder, "folder");
-    return real && trustedFolder(*real);
+    return trustedSaying(whyFolderSkipped(folder), skipped);
 }
 
-bool trustedPluginFile(const std::string &path)
+bool trustedPluginFile(const std::string &path, std::string *skipped)
 {
-    const std::optional<std::string> real = resolvedTrusted(path, "file");
-    return real && trustedFolder(folderOf(*real)) && trustedFile(*real);
+    return trustedSaying(whyFileSkipped(path), skipped);
 }
 
 } // namespace qv::plugin

@@ -21,10 +21,12 @@ std::optional<std::string> searchFolder(const std::string &item);
 // followed, and the rule holds for what they lead to: the real file and its
 // real folder, and the folder of every link on the way (a link in a trusted
 // folder that leads into a folder others can write to is refused). Anything
-// else is skipped with a debug line.
-bool trustedPluginFile(const std::string &path);
+// else is skipped with a debug line that says why ("plug-in folder skipped:
+// /h/p is inside /h, which is writable by group or others"), which *skipped
+// (unless null) receives without its line end.
+bool trustedPluginFile(const std::string &path, std::string *skipped = nullptr);
 // The same rule for a folder searched for plug-ins.
-bool trustedPluginFolder(const std::string &folder);
+bool trustedPluginFolder(const std::string &folder, std::string *skipped = nullptr);
 
 } // namespace qv::plugin
 

@@ -88,17 +88,29 @@ bool loadsAsPlugin(const char *path)
     return true;
 }
 
+// Whether the trust rule lets discovery use a folder or file; else why not
+// joins the host's list of skipped plug-ins, unless there is nothing there.
+bool trustedForDiscovery(qvPluginHostData *data, bool (*trusted)(const std::string &, std::string *),
+                         const std::string &path)
+{
+    std::string skipped;
+    if (trusted(path, &skipped)) return true;
+    if (qvIsDir(path.c_str()) || qvIsFile(path.c_str())) data->skippedPlugins.push_back(std::move(skipped));
+    return false;
+}
+
 void findPluginFiles(qvPluginHostData *data)
 {
     data->pluginFiles.emplace();
+    data->skippedPlugins.clear();
     for (int i = 0;; i++) {
         char *dir = xqvGetPluginSearchDir(i);
         if (dir == nullptr) break;
-        qvDir *listing = qv::plugin::trustedPluginFolder(dir) ? qvOpenDir(dir) : nullptr;
+        qvDir *listing = trustedForDiscovery(data, qv::plugin::trustedPluginFolder, dir) ? qvOpenDir(dir) : nullptr;
         while (const char *entry = qvReadDir(listing)) {
             if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0) continue;
             const std::string path = join(dir, entry);
-            if (!isPluginCandidate(path.c_str()) || !qv::plugin::trustedPluginFile(path) ||
+            if (!isPluginCandidate(path.c_str()) || !trustedForDiscovery(data, qv::plugin::trustedPluginFile, path) ||
                 !loadsAsPlugin(path.c_str())) {
                 continue;
             }
@@ -263,6 +275,15 @@ char *xqvSearchPluginFile(int index)
 {
     HostLock lock(hostMutex());
     return xqvSearchPluginFileInHost(qvGetPluginHostData(), index);
+}
+
+char *xqvGetPluginSkipReason(int index)
+{
+    HostLock lock(hostMutex());
+    qvPluginHostData *data = qvGetPluginHostData();
+    if (!data->pluginFiles) findPluginFiles(data);
+    if (index < 0 || static_cast<size_t>(index) >= data->skippedPlugins.size()) return nullptr;
+    return newString(data->skippedPlugins[static_cast<size_t>(index)]);
 }
 
 qvBool qvIsPluginFile(const char *path)

@@ -18,6 +18,7 @@ struct _qvPluginHostData {
     };
     int version = QV_PLUGIN_HOST_VERSION;
     std::optional<std::vector<std::string>> pluginFiles; // built by the first discovery request
+    std::vector<std::string> skippedPlugins;             // why that discovery skipped folders and files
     char host_name[192] = "";
     bool exitCallbackAdded = false;
     std::vector<Node> recList; // in order of loading and registering

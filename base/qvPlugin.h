@@ -143,6 +143,12 @@ const char *qvSearchPluginFile(qvPluginHostData *host_data, int index); // index
 const char *qvSearchPluginFileByIndex(int index);
 char *xqvSearchPluginFile(int index);
 char *xqvSearchPluginFileInHost(qvPluginHostData *host_data, int index);
+// Why the discovery skipped a folder or file of the search directories that
+// exists, walking them first when they were not walked yet: entry index as
+// its debug line says it ("plug-in folder skipped: /h/p is inside /h, which
+// is writable by group or others"), a new copy the caller frees; null past
+// the last.
+char *xqvGetPluginSkipReason(int index);
 // 1 for an existing ".so" file that loads as a plug-in.
 qvBool qvIsPluginFile(const char *path);
 

@@ -130,8 +130,23 @@ void reportNoFFTPlugin()
               folders.c_str());
 }
 
-// "-fftplugin list": one line per FFT plug-in that loads, then the end of
-// the run.
+// The folders and plug-in files the search passed over for trust, each with
+// why, and what would let it load them.
+void reportSkippedPlugins()
+{
+    int skipped = 0;
+    for (; char *why = xqvGetPluginSkipReason(skipped); skipped++) {
+        qvWarning("velmorin: %s\n", why);
+        _xqvFree(why);
+    }
+    if (skipped > 0) {
+        qvWarning("velmorin: a plug-in is loaded only when you or root own its file and every folder above it, "
+                  "and no one else can write to them (a sticky folder such as /tmp aside)\n");
+    }
+}
+
+// "-fftplugin list": one line per FFT plug-in that loads, what the search
+// passed over, then the end of the run.
 [[noreturn]] void listFFTPlugins()
 {
     char **list = xvelmorinGetFFTPluginList();
@@ -147,6 +162,7 @@ void reportNoFFTPlugin()
         }
     }
     xvelmorinFreeFFTPluginList(list);
+    reportSkippedPlugins();
     if (listed == 0) reportNoFFTPlugin();
     qvExit(0);
     exit(0);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a built tree (argument: the build folder, a Release build) into a
 # temporary prefix and uses it as an application developer would, with
-# nothing of the source or build tree: a C11 program through pkg-config and
-# a C++ program through find_package(Velmorin), each with the shared and
+# nothing of the source or build tree: a C11 program through pkg-config (and
+# the README's first program) and a C++ program through
+# find_package(Velmorin), each with the shared and
 # the static library, the installed tool and its FFT plug-in without
 # QV_PLUGIN_PATH, the installed picture program, the installed examples
 # project, the shared library's exported names, the manual page, and a
@@ -85,7 +86,7 @@ lists_fftw "$prefix" || fail "velmorin -fftplugin list does not show fftw"
 
 echo "== C11 through pkg-config: shared and static library"
 examples=$prefix/share/velmorin/examples
-demo_sources=("$examples/demosync.c" "$examples/democommon.c")
+demo_sources=("$examples/demosync.c" "$examples/democommon.c" "$examples/democonsole.c")
 demo_flags=(-std=c11 -pedantic -Wall -Wextra -Werror -DDEMO_ENGINE_ID=3003 -DDEMO_PROGRESS=0)
 # shellcheck disable=SC2046  # pkg-config's flags are words
 cc "${demo_flags[@]}" "${demo_sources[@]}" -o "$work/c-shared" $(pkg-config --cflags --libs velmorin)
@@ -108,6 +109,17 @@ cc -std=c11 -pedantic -Wall -Wextra -Werror "$source_dir/tests/velmorinLib/c11_m
 messages=$(env "$empty_path" LD_LIBRARY_PATH="$prefix/lib" "$work/c-messages" 2>&1) ||
   fail "the print function did not get the library's warning (status $?)"
 [ -z "$messages" ] || fail "the library printed although a print function was installed: $messages"
+
+echo "== the README's first program, built and run as the README shows"
+awk '/^```c$/ {inside = 1; next} /^```$/ {inside = 0} inside' "$source_dir/README.md" >"$work/pitch.c"
+grep -q '^/\* pitch.c:' "$work/pitch.c" || fail "the README's first program was not found"
+# shellcheck disable=SC2046
+cc -std=c11 -pedantic -Wall -Wextra -Werror "$work/pitch.c" -o "$work/pitch" $(pkg-config --cflags --libs velmorin) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir velmorin)"
+"$prefix/bin/speechlike" "$work/in3.wav" 3 >/dev/null
+shown=$(cd "$work" && env "$empty_path" ./pitch in3.wav pitch.wav 2>/dev/null) || fail "the README's program failed"
+[ "$shown" = "written: 3000 frames of 513 bins" ] || fail "the README's program printed: $shown"
+expect_sound "$work/pitch.wav"
 
 echo "== C++ through find_package(Velmorin): shared and static library"
 for kind in shared static; do

@@ -4,6 +4,7 @@
 // exit status that still names the signal; a write past the file-size limit
 // fails like any failed write instead of ending the program.
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,13 +40,13 @@ std::string text(const std::string &path)
 }
 
 // A child that writes the files named, part of their content at once and the
-// rest as it comes through a pipe: it reports each open file through the
-// ready pipe and then waits for input that never comes.
+// rest as it comes through a socket: it reports through the ready pipe once
+// its files are open, then echoes there each byte it has written.
 class SlowWriter {
 public:
     SlowWriter(const std::vector<std::string> &targets, const std::function<void()> &prepare)
     {
-        if (pipe(ready_) != 0 || pipe(input_) != 0) ADD_FAILURE() << "pipe";
+        if (pipe(ready_) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, input_) != 0) ADD_FAILURE() << "pipes";
         std::fflush(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
@@ -65,6 +66,7 @@ public:
             char byte;
             while (read(input_[0], &byte, 1) == 1) {
                 for (auto &file : files) std::fputc(byte, file.stream());
+                if (write(ready_[1], &byte, 1) != 1) _exit(3);
             }
             for (auto &file : files) file.commit();
             _exit(0);
@@ -94,13 +96,15 @@ public:
         waited_ = waitpid(pid_, &status, 0) == pid_;
         return status;
     }
-    // True when the child is still running a moment after the signal.
+    // True when the child goes on after the signal: it echoes a byte sent
+    // after it. A signal that ends it is pending from the kill on, so the
+    // child dies before it runs again and the echo finds the pipe closed.
     bool survives(int signal)
     {
         kill(pid_, signal);
-        usleep(100000);
-        int status = 0;
-        return waitpid(pid_, &status, WNOHANG) == 0;
+        const char byte = 'x';
+        char echoed = 0;
+        return send(input_[1], &byte, 1, MSG_NOSIGNAL) == 1 && read(ready_[0], &echoed, 1) == 1 && echoed == byte;
     }
 
 private:

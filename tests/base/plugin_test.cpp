@@ -756,6 +756,38 @@ TEST_F(PluginHost, FoldersAboveMustBeSafeToo)
     fs::permissions(open.path(), fs::perms::owner_all, fs::perm_options::replace);
 }
 
+// What the discovery skipped for trust is kept with why, so that a listing
+// can say it: a folder inside a group-writable one (a home folder under
+// umask 002) and a group-writable plug-in file; not a folder that does not
+// exist. Once the rule is met and the folders walked again, nothing is.
+TEST_F(PluginHost, SkippedFoldersAndFilesAreListedWithWhy)
+{
+    ScratchDir home, safe;
+    const std::string plugins = home / "plugins";
+    fs::create_directory(plugins);
+    addPlugin(home, "good", "plugins/inside.so");
+    const std::string writable = addPlugin(safe, "good", "writable.so");
+    fs::permissions(home.path(), fs::perms::group_write, fs::perm_options::add);
+    fs::permissions(writable, fs::perms::group_write, fs::perm_options::add);
+    qvSetPluginSearchPath((plugins + ";" + home / "missing" + ";" + safe.path()).c_str());
+    qvSearchPluginFileByIndex(-1);
+    std::vector<std::string> skipped;
+    for (int i = 0; i < 3; i++) skipped.push_back(take(xqvGetPluginSkipReason(i)));
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "plug-in folder skipped: " + plugins + " is inside " + home.path() +
+                               ", which is writable by group or others",
+                           "plug-in file skipped: " + writable + " is writable by group or others", "<null>"}));
+    EXPECT_FALSE(isLibraryLoaded(plugins + "/inside.so"));
+
+    fs::permissions(home.path(), fs::perms::group_write, fs::perm_options::remove);
+    fs::permissions(writable, fs::perms::group_write, fs::perm_options::remove);
+    qvSearchPluginFileByIndex(-1);
+    EXPECT_EQ(take(xqvGetPluginSkipReason(0)), "<null>");
+    const std::string programPlugins = std::string(qvGetApplicationLibDir()) + "/plugins/discovered.so";
+    EXPECT_EQ(numbering(), (std::vector<std::string>{programPlugins, plugins + "/inside.so", writable}));
+    qvSearchPluginFileByIndex(-1);
+}
+
 // "~" is $HOME whatever the program's folder; relative items are ignored
 // with a warning, never taken against the working folder.
 TEST_F(PluginHost, TildeIsHomeAndRelativeItemsAreIgnored)

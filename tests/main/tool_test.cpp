@@ -1,5 +1,6 @@
 // The velmorin program as users run it: usage, option semantics, setup files,
 // plug-in selection and the messages of its set-up.
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -24,6 +25,15 @@ std::map<std::string, std::string> setupValues(const std::string &path)
     std::string value;
     while (in >> key && std::getline(in >> std::ws, value)) values[key] = value;
     return values;
+}
+
+// The lines of a program's output, without their ends.
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // A run whose input is missing ends after its set-up.
@@ -129,6 +139,33 @@ TEST(ToolPlugins, EmptyFFTPluginListSaysWhereItLooked)
     EXPECT_EQ(outcome.err.rfind("velmorin: no FFT plug-in found in ", 0), 0u) << outcome.err;
     EXPECT_TRUE(contains(outcome.err, ", " + dir.path() + "; set QV_PLUGIN_PATH to the folder that holds them\n"))
         << outcome.err;
+}
+
+// A plug-in folder in a home folder its group can write to (umask 002), and
+// a plug-in file its group can write to, are passed over for trust: the
+// listing names each with why, and what would let them load.
+TEST(ToolPlugins, ListingNamesWhatItSkippedAndWhy)
+{
+    ScratchDir dir;
+    const std::string home = dir / "home", plugins = dir / "home/qv_plugins", safe = dir / "safe";
+    for (const std::string &folder : {home, plugins, safe}) std::filesystem::create_directory(folder);
+    std::ofstream(plugins + "/fft.so") << "never opened";
+    std::ofstream(safe + "/writable.so") << "never opened";
+    std::filesystem::permissions(home, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(safe + "/writable.so", std::filesystem::perms::group_write,
+                                 std::filesystem::perm_options::add);
+    const Outcome outcome =
+        runTool(dir, {"-fftplugin", "list"}, {{"HOME", home}, {"QV_PLUGIN_PATH", "~/qv_plugins;" + safe + ";/none"}});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+    const std::vector<std::string> lines = splitLines(outcome.err);
+    ASSERT_EQ(lines.size(), 4u) << outcome.err;
+    EXPECT_EQ(lines[0], "velmorin: plug-in folder skipped: " + plugins + " is inside " + home +
+                            ", which is writable by group or others");
+    EXPECT_EQ(lines[1], "velmorin: plug-in file skipped: " + safe + "/writable.so is writable by group or others");
+    EXPECT_EQ(lines[2], "velmorin: a plug-in is loaded only when you or root own its file and every folder above it, "
+                        "and no one else can write to them (a sticky folder such as /tmp aside)");
+    EXPECT_TRUE(lines[3].starts_with("velmorin: no FFT plug-in found in ")) << lines[3];
 }
 
 TEST(ToolPlugins, OrdinaryRunOpensNoPluginLibrary)

@@ -2,7 +2,6 @@
 #include "democommon.h"
 
 #include <stdint.h>
-#include <stdio.h>
 
 /* The peak of the written output, just below full scale. */
 #define DEMO_OUTPUT_PEAK 0.9765625
@@ -10,7 +9,7 @@
 vzBool demoArguments(int argc, int count, const char *usage)
 {
     if (argc > count) return 1;
-    fputs(usage, stderr);
+    demoPrintLine("%s", usage);
     return 0;
 }
 
@@ -22,49 +21,18 @@ Velmorin demoCreateEngine(unsigned long engineVersionId)
         config.samplingFrequency = 16000.0;
         velmorin = _velmorinInitialize(&config);
     }
-    if (velmorin == NULL) fputs("Error: Cannot initialize VELMORIN engine\n", stderr);
+    if (velmorin == NULL) demoPrintLine("Error: Cannot initialize VELMORIN engine\n");
     return velmorin;
 }
 
 vzBool demoReadInput(Velmorin velmorin, const char *input)
 {
     if (!velmorinReadAudioFile(velmorin, input, NULL)) {
-        fprintf(stderr, "Error: Cannot open file: %s\n", input);
+        demoPrintLine("Error: Cannot open file: %s\n", input);
         velmorinDestroy(velmorin);
         return 0;
     }
-    fprintf(stderr, "Input file: %s\n", input);
-    return 1;
-}
-
-/* The progress types 1, 4, 16 and 64 with their names in the lines. */
-#define DEMO_PROGRESS_KINDS 4
-static const struct {
-    vzCallbackType type;
-    const char *what;
-} progressKinds[DEMO_PROGRESS_KINDS] = {{VZ_CALLBACK_F0_PROGRESS, "F0"},
-                                        {VZ_CALLBACK_AP_PROGRESS, "AP"},
-                                        {VZ_CALLBACK_SPECGRAM_PROGRESS, "spectrogram"},
-                                        {VZ_CALLBACK_SYNTH_PROGRESS, "synthesis"}};
-
-/* The percentage each kind printed last, -1 before its first line: the
-   engines report many times a percent, and a line is printed only when the
-   whole percentage changes. One a kind, as jobs of different kinds run
-   side by side. */
-static atomic_int shownPercent[DEMO_PROGRESS_KINDS] = {-1, -1, -1, -1};
-
-/* Prints one progress line for a progress type whose percentage differs
-   from the one it printed last; answers whether the type was a progress
-   type. */
-static int demoPrintProgress(vzCallbackType type, void *arg)
-{
-    const int percent = (int)(intptr_t)arg;
-    int kind = 0;
-    while (kind < DEMO_PROGRESS_KINDS && progressKinds[kind].type != type) kind++;
-    if (kind == DEMO_PROGRESS_KINDS) return 0;
-    if (atomic_exchange(&shownPercent[kind], percent) == percent) return 1;
-    /* One call a line: the lines of jobs running side by side do not mix. */
-    fprintf(stderr, "VELMORIN %s: %d %%\r%s", progressKinds[kind].what, percent, percent >= 100 ? "\n" : "");
+    demoPrintLine("Input file: %s\n", input);
     return 1;
 }
 
@@ -72,7 +40,7 @@ vzBool demoProgressCallback(Velmorin velmorin, vzCallbackType type, void *arg, v
 {
     (void)velmorin;
     (void)userData;
-    demoPrintProgress(type, arg);
+    demoShowProgress(type, (int)(intptr_t)arg);
     return 1;
 }
 
@@ -82,15 +50,15 @@ vzBool demoProgressCallback(Velmorin velmorin, vzCallbackType type, void *arg, v
 static vzBool writeOutput(Velmorin velmorin, VelmorinSynth synth, const char *output, const char *doneLine)
 {
     if (!velmorinNormalizeSynthWave(velmorin, synth, DEMO_OUTPUT_PEAK)) {
-        fputs("Error: Synthesis failed\n", stderr);
+        demoPrintLine("Error: Synthesis failed\n");
         return 0;
     }
-    if (doneLine != NULL) fputs(doneLine, stderr);
+    if (doneLine != NULL) demoPrintDoneLine(VZ_CALLBACK_SYNTH_DONE, "%s", doneLine);
     if (!velmorinWriteSynthAudioFile(velmorin, synth, output, "output_wav", 16)) {
-        fprintf(stderr, "Error: Cannot open file: %s\n", output);
+        demoPrintLine("Error: Cannot open file: %s\n", output);
         return 0;
     }
-    fprintf(stderr, "Output file: %s\n", output);
+    demoPrintLine("Output file: %s\n", output);
     return 1;
 }
 
@@ -114,14 +82,10 @@ static void demoJobsInit(DemoJobs *jobs, const char *output)
 
 /* A done type: its line, or the error line when the computation failed
    (the record still at its computing state). */
-static void analysisDone(DemoJobs *jobs, int failed, const char *doneLine, const char *errorLine)
+static void analysisDone(DemoJobs *jobs, vzCallbackType type, int failed, const char *doneLine, const char *errorLine)
 {
-    if (failed) {
-        fputs(errorLine, stderr);
-        atomic_store(&jobs->failed, 1);
-    } else {
-        fputs(doneLine, stderr);
-    }
+    demoPrintDoneLine(type, "%s", failed ? errorLine : doneLine);
+    if (failed) atomic_store(&jobs->failed, 1);
 }
 
 /* The job callback (mask 255); every done type sets the job's event last. */
@@ -130,15 +94,15 @@ static vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *ar
     DemoJobs *jobs = userData;
     switch (type) {
     case VZ_CALLBACK_F0_DONE:
-        analysisDone(jobs, velmorinSourceGetState(arg) == VZ_STATE_F0_COMPUTING, "VELMORIN source: F0 computed\n",
+        analysisDone(jobs, type, velmorinSourceGetState(arg) == VZ_STATE_F0_COMPUTING, "VELMORIN source: F0 computed\n",
                      "Error: F0 computation failed\n");
         break;
     case VZ_CALLBACK_AP_DONE:
-        analysisDone(jobs, velmorinSourceGetState(arg) == VZ_STATE_AP_COMPUTING, "VELMORIN source: AP computed\n",
+        analysisDone(jobs, type, velmorinSourceGetState(arg) == VZ_STATE_AP_COMPUTING, "VELMORIN source: AP computed\n",
                      "Error: AP computation failed\n");
         break;
     case VZ_CALLBACK_SPECGRAM_DONE:
-        analysisDone(jobs, velmorinSpecgramGetState(arg) == VZ_STATE_SPECGRAM_COMPUTING,
+        analysisDone(jobs, type, velmorinSpecgramGetState(arg) == VZ_STATE_SPECGRAM_COMPUTING,
                      "VELMORIN specgram: computed\n", "Error: Spectrogram computation failed\n");
         break;
     case VZ_CALLBACK_SYNTH_DONE:
@@ -149,7 +113,7 @@ static vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *ar
         /* The last use of the records: the main thread may now end. */
         atomic_store(&jobs->written, 1);
         break;
-    default: demoPrintProgress(type, arg); return 1;
+    default: demoShowProgress(type, (int)(intptr_t)arg); return 1;
     }
     velmorinAsyncSetEvent(async);
     return 1;
@@ -157,7 +121,7 @@ static vzBool demoJobCallback(VelmorinAsync async, vzCallbackType type, void *ar
 
 vzBool demoStarted(vzBool ok, const char *what)
 {
-    if (!ok) fprintf(stderr, "Error: Cannot start %s computation\n", what);
+    if (!ok) demoPrintLine("Error: Cannot start %s computation\n", what);
     return ok;
 }
 

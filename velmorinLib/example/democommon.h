@@ -2,8 +2,9 @@
 #define VELMORIN_LIB_EXAMPLE_DEMOCOMMON_H
 
 /* What the example programs share: the engine set-up with its messages, the
-   progress printer, normalise-and-write, and the job callback of the
-   asynchronous programs with the flags it shares with the main thread.
+   progress callback, normalise-and-write, and the job callback of the
+   asynchronous programs with the flags it shares with the main thread. Every
+   line goes through democonsole.h.
 
    Every program ends with status 0 when it has written its output, and
    with status 1 after the line that names what failed (a usage error, an
@@ -13,6 +14,8 @@
 #include <stdatomic.h>
 
 #include <velmorin.h>
+
+#include "democonsole.h"
 
 /* Whether the program has its count of file names; else the usage line
    (the program then ends with status 1). */

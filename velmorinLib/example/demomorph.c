@@ -3,7 +3,6 @@
    and spectrum as geometric means, aperiodicity as the arithmetic mean.
    Built as demomorph (Lx2_b) and demomorphk (Exp4Test) by DEMO_ENGINE_ID. */
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "democommon.h"
@@ -22,7 +21,7 @@ static vzBool readVoice(Velmorin velmorin, const char *name, Voice *voice)
 {
     if (!velmorinReadAudioFile(velmorin, name, NULL) ||
         (voice->wave = xvelmorinGetWave(velmorin, &voice->length)) == NULL) {
-        fprintf(stderr, "Error: Cannot open file: %s\n", name);
+        demoPrintLine("Error: Cannot open file: %s\n", name);
         return 0;
     }
     return 1;
@@ -132,14 +131,14 @@ int main(int argc, char **argv)
     }
     /* Both voices are analysed at the engine's one rate, B's. */
     if (velmorinGetSamplingFrequency(velmorin) != fsA) {
-        fprintf(stderr, "Error: The sampling frequencies of %s and %s differ\n", inputA, inputB);
+        demoPrintLine("Error: The sampling frequencies of %s and %s differ\n", inputA, inputB);
         free(b.wave);
         free(a.wave);
         velmorinDestroy(velmorin);
         return 1;
     }
-    fprintf(stderr, "Input file A: %s\n", inputA);
-    fprintf(stderr, "Input file B: %s\n", inputB);
+    demoPrintLine("Input file A: %s\n", inputA);
+    demoPrintLine("Input file B: %s\n", inputB);
     velmorinSetCallbackFunc(velmorin, VZ_CALLBACK_MASK_PROGRESS, demoProgressCallback, NULL);
 
     analyseVoice(velmorin, &a);
@@ -147,7 +146,7 @@ int main(int argc, char **argv)
     nA = velmorinSpecgramGetNumFrames(a.specgram);
     nB = velmorinSpecgramGetNumFrames(b.specgram);
     n = nA < nB ? nA : nB;
-    fprintf(stderr, "nframesA = %ld, nframesB = %ld, nframes = %ld\n", nA, nB, n);
+    demoPrintLine("nframesA = %ld, nframesB = %ld, nframes = %ld\n", nA, nB, n);
 
     source = _velmorinSourceInitialize(velmorin, NULL);
     velmorinSourceCreateF0(velmorin, source, n);

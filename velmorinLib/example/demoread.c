@@ -1,7 +1,6 @@
 /* Synthesis from a VLF parameter file. Built as demoreadk (Exp4Test) and
    demoread (Lx2_b) by DEMO_ENGINE_ID; a file's two-column aperiodicity makes
    the synthesis second-generation whatever the engine. */
-#include <stdio.h>
 #include <string.h>
 
 #include "democommon.h"
@@ -37,13 +36,13 @@ int main(int argc, char **argv)
     if (velmorin == NULL) return 1;
     file = velmorinVlfOpen(input, "r");
     if (file == NULL) {
-        fprintf(stderr, "Error: Cannot open file: %s\n", input);
+        demoPrintLine("Error: Cannot open file: %s\n", input);
         velmorinDestroy(velmorin);
         return 1;
     }
-    fprintf(stderr, "Input file: %s\n", input);
+    demoPrintLine("Input file: %s\n", input);
     if (!velmorinVlfLoadHeader(file, velmorin)) {
-        fprintf(stderr, "Error: Cannot load VLF header: %s\n", input);
+        demoPrintLine("Error: Cannot load VLF header: %s\n", input);
         velmorinVlfClose(file);
         velmorinDestroy(velmorin);
         return 1;

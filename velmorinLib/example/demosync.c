@@ -6,7 +6,6 @@
    DEMO_PROGRESS            1: progress lines through the engine callback
    DEMO_FFT_ENGINE          an FFT engine selected by name first (optional)
    DEMO_SPECGRAM_ENGINE_ID  the spectrogram record's own engine id (optional) */
-#include <stdio.h>
 
 #include "democommon.h"
 
@@ -22,10 +21,10 @@ int main(int argc, char **argv)
     velmorin = demoCreateEngine(DEMO_ENGINE_ID);
     if (velmorin == NULL) return 1;
 #ifdef DEMO_FFT_ENGINE
-    fprintf(stderr, "FFT engine: %s\n", DEMO_FFT_ENGINE);
+    demoPrintLine("FFT engine: %s\n", DEMO_FFT_ENGINE);
     /* Without the plug-in the internal FFT stays in use. */
     if (!velmorinSetFFTEngine(velmorin, DEMO_FFT_ENGINE)) {
-        fprintf(stderr, "velmorinSetFFTEngine to %s failed\n", DEMO_FFT_ENGINE);
+        demoPrintLine("velmorinSetFFTEngine to %s failed\n", DEMO_FFT_ENGINE);
     }
 #endif
     if (!demoReadInput(velmorin, argv[1])) return 1;

@@ -1,7 +1,6 @@
 /* Analysis into a VLF parameter file. Built as demowritek (Exp4Test,
    DEMO_SUPPORTED_CHUNKS 1: the chunks the source record supports) and
    demowrite (Lx2_b, DEMO_SUPPORTED_CHUNKS 0: "F0  AP  SPEC"). */
-#include <stdio.h>
 #include <string.h>
 
 #include "democommon.h"
@@ -57,14 +56,14 @@ int main(int argc, char **argv)
 
     file = velmorinVlfOpen(output, "w");
     if (file == NULL) {
-        fprintf(stderr, "Error: Cannot open file: %s\n", output);
+        demoPrintLine("Error: Cannot open file: %s\n", output);
     } else {
-        fprintf(stderr, "Output file: %s\n", output);
+        demoPrintLine("Output file: %s\n", output);
         /* A failed analysis leaves a part to write missing; a full disk
            shows at a chunk or at the close. */
         written = writeChunks(file, velmorin, source, specgram);
         written = velmorinVlfClose(file) && written;
-        if (!written) fprintf(stderr, "Error: Cannot write file: %s\n", output);
+        if (!written) demoPrintLine("Error: Cannot write file: %s\n", output);
     }
 
     velmorinSourceDestroy(source);

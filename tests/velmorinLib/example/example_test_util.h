@@ -86,8 +86,47 @@ inline std::vector<Progress> progressOf(const std::string &err)
     return found;
 }
 
-// The lines of a program's standard error less its progress lines (which
-// the lines of other jobs may interrupt) and empty lines.
+// The lines a terminal shows of what a program printed: a carriage return
+// goes back to the start of the line, whose text the next characters
+// write over.
+inline std::vector<std::string> screenLines(const std::string &printed)
+{
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (const char c : printed) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            std::string &line = lines.back();
+            if (column < line.size()) {
+                line[column] = c;
+            } else {
+                line += c;
+            }
+            column++;
+        }
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// A line of the screen that no other was written over: one progress line,
+// or a line with nothing of one.
+inline bool wholeLine(const std::string &line)
+{
+    if (progressEnd(line + "\r", 0) == line.size() + 1) return true;
+    if (line.find(" %") != std::string::npos) return false;
+    for (const char *kind : {"F0", "AP", "spectrogram", "synthesis"}) {
+        if (line.find(std::string("VELMORIN ") + kind + ": ") != std::string::npos) return false;
+    }
+    return true;
+}
+
+// The lines of a program's standard error less its progress lines (a line of
+// another job may end one where it stands) and empty lines.
 inline std::vector<std::string> messageLines(const std::string &err)
 {
     std::string text;

@@ -113,6 +113,8 @@ TEST_P(Examples, RunToTheirOutput)
         EXPECT_TRUE(last == shown.end() || last->second != line.percent) << line.kind << " " << line.percent;
         shown[line.kind] = line.percent;
     }
+    // On a terminal no line is written over another.
+    for (const std::string &line : screenLines(run.err)) EXPECT_TRUE(wholeLine(line)) << line;
 
     std::vector<std::string> got = run.lines;
     ASSERT_EQ(got.size(), want.size()) << run.err;
