@@ -63,22 +63,12 @@ void setBoolean(const qvOptionRec &option, const char *arg)
     }
 }
 
-// The words a switch takes, in any case, and what they mean; the text of
-// the refusal lists them.
+// The words a switch takes, in any case, and what they mean.
 constexpr struct {
     const char *word;
     bool on;
 } switchWords[] = {{"true", true},   {"yes", true}, {"on", true},   {"1", true},
                    {"false", false}, {"no", false}, {"off", false}, {"0", false}};
-constexpr const char *switchWordsText = "true, yes, on, 1, false, no, off or 0, in any case";
-
-std::optional<bool> switchWord(const std::string &text)
-{
-    for (const auto &entry : switchWords) {
-        if (qvStrCaseCmp(text.c_str(), entry.word) == 0) return entry.on;
-    }
-    return std::nullopt;
-}
 
 // The alternative a default text selects: the one marked '@', else the first.
 std::string chosenAlternative(const char *text)
@@ -207,8 +197,10 @@ bool kindStores(const qvOptionRec &option, const std::string &text)
 {
     double number = 0.0;
     switch (kindOf(option.type)) {
-    case QV_TYPE_BOOLEAN:
-        return switchWord(text).has_value();
+    case QV_TYPE_BOOLEAN: {
+        int on = 0;
+        return qvParseSwitchWord(text.c_str(), &on) == 1;
+    }
     case QV_TYPE_INT:
     case QV_TYPE_SHORT:
     case QV_TYPE_LONG:
@@ -228,7 +220,7 @@ std::string kindTakes(const qvOptionRec &option)
 {
     switch (kindOf(option.type)) {
     case QV_TYPE_BOOLEAN:
-        return switchWordsText;
+        return QV_SWITCH_WORDS_TEXT;
     case QV_TYPE_INT:
         return qv::formatText("a whole number from %d to %d", INT_MIN, INT_MAX);
     case QV_TYPE_SHORT:
@@ -624,6 +616,18 @@ int flagEq(qvOptions options, const char *arg)
     return -1;
 }
 
+int qvParseSwitchWord(const char *text, int *on)
+{
+    if (text == nullptr || on == nullptr) return 0;
+    for (const auto &entry : switchWords) {
+        if (qvStrCaseCmp(text, entry.word) == 0) {
+            *on = entry.on ? 1 : 0;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int convertOptionValue(qvOptionRec *option, const char *value, int init_flag)
 {
     const char *name = "convertOptionValue";
@@ -651,13 +655,10 @@ int convertOptionValue(qvOptionRec *option, const char *value, int init_flag)
 
     int result = 1;
     switch (kind) {
-    case QV_TYPE_BOOLEAN: {
-        const std::optional<bool> on = switchWord(text);
-        if (!on) return -1;
-        variable<int>(*option) = *on ? 1 : 0;
+    case QV_TYPE_BOOLEAN:
+        if (qvParseSwitchWord(text.c_str(), &variable<int>(*option)) == 0) return -1;
         result = 0;
         break;
-    }
     case QV_TYPE_STRING: {
         char *&stored = variable<char *>(*option);
         if (init_flag == 0) _xqvFree(stored);

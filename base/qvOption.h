@@ -114,14 +114,20 @@ void qvSetOptionsFromArgs(int argc, const char *const *argv, qvOptions options);
 // "-x".
 int flagEq(qvOptions options, const char *arg);
 
+// The words a switch (a boolean) takes, in any case: true, yes, on and 1
+// mean on; false, no, off and 0 mean off. Every reader of a switch's text
+// (command line, setup files, the GUI toolkit's defaults and panels) judges
+// it by this rule. Answers 1 with *on set to 1 or 0 for a switch word; 0
+// for any other text or a null argument, *on untouched.
+int qvParseSwitchWord(const char *text, int *on);
+// The switch words as a refusal lists them.
+#define QV_SWITCH_WORDS_TEXT "true, yes, on, 1, false, no, off or 0, in any case"
+
 // Stores a value text into an option's variable. Returns 1 when a value was
 // taken, 0 for a boolean, -1 when nothing could be taken (null or empty
 // text, unknown kind, a text too long for a buffer variable, a boolean text
-// that is none of the switch words below). With init_flag 1 (defaults) an
+// that is none of the switch words). With init_flag 1 (defaults) an
 // earlier string value is not freed.
-//
-// The switch words, in any case: true, yes, on and 1 set a boolean; false,
-// no, off and 0 clear it.
 int convertOptionValue(qvOptionRec *option, const char *value, int init_flag);
 int qvConvertOptionValue(qvOptionRec *option, const char *value);
 

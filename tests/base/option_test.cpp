@@ -1,11 +1,9 @@
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "tests/support/capturedStream.h"
+#include "tests/support/switchWords.h"
 
 namespace {
 
@@ -245,26 +244,11 @@ TEST_F(OptionTest, PlusFormNamesOnlyPlainBooleans)
     EXPECT_EQ(flagEq(nullptr, "-nf"), -1);
 }
 
-// The switch words, each in lower case, capitalised and upper case.
-std::vector<std::string> inThreeCases(std::initializer_list<const char *> words)
-{
-    std::vector<std::string> spellings;
-    for (const std::string word : words) {
-        std::string capital = word, upper = word;
-        for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        capital[0] = upper[0];
-        spellings.insert(spellings.end(), {word, capital, upper});
-    }
-    return spellings;
-}
+using qvtest::offWords;
+using qvtest::onWords;
+using qvtest::unclearWords;
 
-const std::vector<std::string> onWords = inThreeCases({"true", "yes", "on", "1"});
-const std::vector<std::string> offWords = inThreeCases({"false", "no", "off", "0"});
-// Words whose meaning is not plain: what the first letter once decided, and
-// near misses.
-const std::vector<std::string> unclearWords = inThreeCases({"t", "f", "y", "n", "tru", "yess", "of", "2", "10",
-                                                            "maybe", "truefalse", "-1", "o n"});
-
+// An option's switch and the rule itself, which the GUI toolkit judges by.
 TEST_F(OptionTest, BooleanTexts)
 {
     make({});
@@ -273,13 +257,23 @@ TEST_F(OptionTest, BooleanTexts)
             v.flag = 7;
             EXPECT_EQ(qvConvertOptionValue(&table_[0], word.c_str()), 0) << word;
             EXPECT_EQ(v.flag, expected) << word;
+            int on = 7;
+            EXPECT_EQ(qvParseSwitchWord(word.c_str(), &on), 1) << word;
+            EXPECT_EQ(on, expected) << word;
         }
     }
     for (const std::string &word : unclearWords) {
         v.flag = 7;
         EXPECT_EQ(qvConvertOptionValue(&table_[0], word.c_str()), -1) << word;
         EXPECT_EQ(v.flag, 7) << word;
+        int on = 7;
+        EXPECT_EQ(qvParseSwitchWord(word.c_str(), &on), 0) << word;
+        EXPECT_EQ(on, 7) << word;
     }
+    int on = 7;
+    EXPECT_EQ(qvParseSwitchWord(nullptr, &on), 0);
+    EXPECT_EQ(qvParseSwitchWord("on", nullptr), 0);
+    EXPECT_EQ(on, 7);
 }
 
 // A setup file's switch takes the plain words in any case; any other text

@@ -2,9 +2,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/base_test_util.h"
+#include "tests/support/switchWords.h"
 #include "toolkit/core/qvObject.h"
 
 namespace {
@@ -153,23 +156,42 @@ TEST_F(ObjectFixture, DefaultsAreParsedByTypeLetter)
     EXPECT_EQ(qvIsObjectCreated(object), 0);
 }
 
+// A switch's default is judged by the option reader's words; any other text
+// leaves the switch off and says so.
 TEST(ObjectDefaults, BooleanTexts)
 {
-    const struct {
-        const char *text;
+    struct Case {
+        std::string text;
         int value;
-    } cases[] = {{"TRUE", 1}, {"True", 1}, {"T", 1}, {"ON", 1}, {"On", 1}, {"1", 1}, {"true", 0},
-                 {"on", 0},   {"yes", 0},  {"2", 0}, {"", 0},   {nullptr, 0}};
+        bool warned;
+    };
+    std::vector<Case> cases;
+    for (const std::string &word : qvtest::onWords) cases.push_back({word, 1, false});
+    for (const std::string &word : qvtest::offWords) cases.push_back({word, 0, false});
+    for (const std::string &word : qvtest::unclearWords) cases.push_back({word, 0, true});
+    cases.push_back({"", 0, false});
     for (const auto &c : cases) {
-        const qvParamRec params[] = {{"bFlag", all, offsetof(DerivedRec, root.bFlag), c.text}};
+        SCOPED_TRACE(c.text);
+        const qvParamRec params[] = {{"bFlag", all, offsetof(DerivedRec, root.bFlag), c.text.c_str()}};
         _qvClassRec oneClass = {{"One", nullptr, sizeof(DerivedRec), 1, params, nullptr, nullptr, 0, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr}};
+        DebugCapture printed(-1);
         qvComponent object = qvAllocObject(&oneClass, nullptr, "");
-        EXPECT_EQ(asDerived(object)->root.bFlag, c.value) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(asDerived(object)->root.bFlag, c.value);
+        EXPECT_EQ(printed.text(), c.warned ? "wrong default for bFlag: " + c.text +
+                                                 " (true, yes, on, 1, false, no, off or 0, in any case); it starts off\n"
+                                           : "");
         EXPECT_EQ(object->object.type_name, nullptr);
         EXPECT_EQ(object->object.name, nullptr);
         qvFreeObject(object);
     }
+    // No default text at all is off.
+    const qvParamRec none[] = {{"bFlag", all, offsetof(DerivedRec, root.bFlag), nullptr}};
+    _qvClassRec noneClass = {{"None", nullptr, sizeof(DerivedRec), 1, none, nullptr, nullptr, 0, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr}};
+    qvComponent object = qvAllocObject(&noneClass, nullptr, "");
+    EXPECT_EQ(asDerived(object)->root.bFlag, 0);
+    qvFreeObject(object);
 }
 
 TEST_F(ObjectFixture, DoublesTravelAsTenThousandths)

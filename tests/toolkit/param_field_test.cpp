@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/qvMemory.h"
+#include "tests/support/base_test_util.h"
+#include "tests/support/switchWords.h"
 #include "tests/toolkit/toolkitFixture.h"
 #include "toolkit/controls/qvSlider.h"
 #include "toolkit/controls/qvText.h"
@@ -282,6 +284,41 @@ TEST_F(OptionPanels, RowsFollowTheTableAndReadBack)
     EXPECT_STREQ(qvGetTextString(made[1]), "a");
     EXPECT_STREQ(qvGetTextString(made[2]), "2.0");
     qvFreeOptions(options);
+}
+
+// A switch without a variable shows the alternative its default selects,
+// judged by the option reader's words; any other text leaves the box off and
+// says so.
+TEST_F(OptionPanels, SwitchRowsWithoutAVariableFollowTheSwitchWords)
+{
+    struct Case {
+        std::string text;
+        int on;
+        bool warned;
+    };
+    std::vector<Case> cases;
+    for (const std::string &word : qvtest::onWords) cases.push_back({word, 1, false});
+    for (const std::string &word : qvtest::offWords) cases.push_back({word, 0, false});
+    for (const std::string &word : qvtest::unclearWords) cases.push_back({word, 0, true});
+    // The marked alternative of a list, as the option reader takes it.
+    cases.push_back({"off|@yes", 1, false});
+    cases.push_back({"", 0, false});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        qvOptionRec bare[] = {{"-x", nullptr, "bare", "bare|Bare", QV_TYPE_BOOLEAN, nullptr, c.text.c_str()}};
+        qvOptions options = xqvAllocOptions(1, bare);
+        qvComponent box = qvCreateBox(column, "box", 0, nullptr);
+        DebugCapture printed(-1);
+        ASSERT_TRUE(qvCreateOptionParamFields(box, options));
+        qvBool on = -1;
+        EXPECT_TRUE(qvGetToggleState(qvGetComponentChild(box), &on));
+        EXPECT_EQ(on, c.on);
+        EXPECT_EQ(printed.text(), c.warned ? "wrong default for bare: " + c.text +
+                                                 " (true, yes, on, 1, false, no, off or 0, in any case); it starts off\n"
+                                           : "");
+        qvDestroyComponent(box, 0);
+        qvFreeOptions(options);
+    }
 }
 
 TEST_F(OptionPanels, LongValuesSurviveResetAndReadBack)

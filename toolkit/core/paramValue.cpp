@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/qvDebug.h"
 #include "base/qvMemory.h"
+#include "base/qvOption.h"
 #include "toolkit/core/paramValue.h"
 
 namespace {
@@ -19,12 +21,6 @@ Field loadFrom(const void *field)
     Field value;
     memcpy(&value, field, sizeof value);
     return value;
-}
-
-bool isTrueText(const char *text)
-{
-    return text != nullptr && (text[0] == 'T' || strcmp(text, "1") == 0 || strcmp(text, "ON") == 0 ||
-                               strcmp(text, "On") == 0);
 }
 
 long parseLong(const char *text)
@@ -72,7 +68,7 @@ void storeDefault(qvComponent object, const qvParamRec &entry)
     void *field = fieldOf(object, entry);
     const char *text = entry.default_value;
     switch (qvGetParamType(entry.name)) {
-    case QV_PARAM_TYPE_BOOLEAN: storeAt(field, static_cast<int>(isTrueText(text))); break;
+    case QV_PARAM_TYPE_BOOLEAN: storeAt(field, static_cast<int>(switchDefault(entry.name, text))); break;
     case QV_PARAM_TYPE_STRING: storeAt(field, text != nullptr ? xqvStrClone(text) : nullptr); break;
     case QV_PARAM_TYPE_INT: storeAt(field, static_cast<int>(parseLong(text))); break;
     case QV_PARAM_TYPE_SHORT: storeAt(field, static_cast<short>(parseLong(text))); break;
@@ -85,6 +81,16 @@ void storeDefault(qvComponent object, const qvParamRec &entry)
     case QV_PARAM_TYPE_FUNCTION: storeAt(field, static_cast<qvFunction>(nullptr)); break;
     default: break;
     }
+}
+
+bool switchDefault(const char *name, const char *text)
+{
+    if (text == nullptr || text[0] == '\0') return false;
+    int on = 0;
+    if (qvParseSwitchWord(text, &on) == 1) return on != 0;
+    qvWarning("wrong default for %s: %s (" QV_SWITCH_WORDS_TEXT "); it starts off\n", name != nullptr ? name : "a switch",
+              text);
+    return false;
 }
 
 void writeParamValue(const detail::ParamValue &value, void *target)

@@ -1,13 +1,12 @@
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "base/optionText.h"
 #include "base/qvDebug.h"
 #include "base/qvMemory.h"
-#include "base/qvString.h"
 #include "toolkit/controls/qvText.h"
 #include "toolkit/core/componentInternal.h"
+#include "toolkit/core/paramValue.h"
 #include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/qvButton.h"
 
@@ -54,24 +53,23 @@ bool currentValue(const qvOptionRec &o, std::string *text)
     return o.value != nullptr && qv::optionValueText(o, *text);
 }
 
-bool defaultIsOn(const char *text)
+// Whether a switch option is on: its variable, or without one the
+// alternative its default text selects, judged as the option reader judges it.
+bool switchIsOn(const qvOptionRec &o)
 {
-    if (text == nullptr) return false;
-    return text[0] == 'T' || strcmp(text, "1") == 0 || strcmp(text, "ON") == 0 || strcmp(text, "On") == 0;
+    if (o.value != nullptr) return *static_cast<const int *>(o.value) != 0;
+    char *chosen = xqvCutOptionValue(o.def_value, -1);
+    std::string name = qv::optionKey(o);
+    if (name.empty() && o.flag != nullptr) name = o.flag;
+    const bool on = qv::toolkit::switchDefault(name.c_str(), chosen);
+    xqvFree(chosen);
+    return on;
 }
 
 void makeBooleanRow(qvComponent parent, qvOptionRec &o, const std::string &title, const char *tip)
 {
-    std::string value;
-    bool on;
-    if (currentValue(o, &value)) {
-        qvDebug(80, "qvCreateOptionParamFields", "BOOL: qvGetOptionValueString result: buf = %s\n", value.c_str());
-        on = qvStrCaseCmp(value.c_str(), "True") == 0;
-    } else {
-        on = defaultIsOn(o.def_value);
-    }
-    qvCreateCheckBox(parent, "checkBox", "STitle", title.c_str(), "SDescription", tip, "PUserData", &o, "bSet", on ? 1 : 0,
-                     nullptr);
+    qvCreateCheckBox(parent, "checkBox", "STitle", title.c_str(), "SDescription", tip, "PUserData", &o, "bSet",
+                     switchIsOn(o) ? 1 : 0, nullptr);
 }
 
 void makeChoiceRow(qvComponent parent, qvOptionRec &o, const std::string &title, const std::string &unit, int offset, int size,
@@ -193,7 +191,7 @@ void qvResetOptionParamFieldsData(qvComponent parent)
         std::string value;
         if (!currentValue(o, &value)) return;
         if (isBoolean(o)) {
-            qvSetToggleState(row, qvStrCaseCmp(value.c_str(), "True") == 0 ? 1 : 0);
+            qvSetToggleState(row, switchIsOn(o) ? 1 : 0);
         } else if (hasFlag(o, 0x200) || (hasFlag(o, 0x400) && hasFlag(o, 0x100))) {
             qvSelectListItemByString(row, value.c_str());
         } else {
