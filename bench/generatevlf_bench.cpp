@@ -88,7 +88,7 @@ void conversionLoop(bool parallel)
     const VlfConvertStep step{1, &warmedUp, nullptr, nullptr};
     for (const std::string &input : inputs()) {
         const std::string output = fs::path(input).replace_extension(".vlf").string();
-        benchmark::DoNotOptimize(vlfConvertFile(&records, input.c_str(), output.c_str(), &step));
+        benchmark::DoNotOptimize(vlfConvertFile(&records, input.c_str(), output.c_str(), &step, nullptr));
     }
     velmorinSourceDestroy(records.source);
     velmorinSpecgramDestroy(records.specgram);

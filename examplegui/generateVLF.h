@@ -56,6 +56,8 @@ typedef struct VlfWindowRec {
     // Under the mutex.
     int filePercent = 0;
     std::string currentFile;
+    // What the library printed about the input whose read failed last.
+    std::string readFailure;
     long fileIndex = 0;
     long fileCount = 0;
     double audioSeconds = 0.0;

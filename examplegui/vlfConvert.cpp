@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/qvDebug.h"
+#include "examplegui/vlfPrintCapture.h"
 
 namespace {
 
@@ -44,9 +45,16 @@ vzBool vlfWriteParameterFile(const VlfRecords *records, const char *output)
 }
 
 VlfConvertResult vlfConvertFile(const VlfRecords *records, const char *input, const char *output,
-                                const VlfConvertStep *step)
+                                const VlfConvertStep *step, std::string *readFailure)
 {
-    if (!velmorinReadAudioFile(records->engine, input, nullptr)) return vlfConvertReadFailed;
+    if (readFailure != nullptr) readFailure->clear();
+    {
+        VlfPrintCapture printed;
+        if (!velmorinReadAudioFile(records->engine, input, nullptr)) {
+            if (readFailure != nullptr) *readFailure = printed.text();
+            return vlfConvertReadFailed;
+        }
+    }
     long length = 0;
     velmorinGetAudioData(records->engine, &length);
     const double rate = velmorinGetSamplingFrequency(records->engine);

@@ -2,6 +2,8 @@
 #define GENERATEVLF_VLF_CONVERT_H
 
 // One audio file into one parameter file through the engine API.
+#include <string>
+
 #include "velmorinLib/velmorin.h"
 
 typedef struct {
@@ -29,9 +31,12 @@ typedef struct {
 } VlfConvertStep;
 
 // Reads input, computes source information and spectrogram step.repeat
-// times and, with an output name, writes the parameter file.
+// times and, with an output name, writes the parameter file. When the read
+// fails, readFailure (when given) receives the lines the library printed
+// about it (the reader's reason, the engine API's refusal), else it is
+// emptied.
 VlfConvertResult vlfConvertFile(const VlfRecords *records, const char *input, const char *output,
-                                const VlfConvertStep *step);
+                                const VlfConvertStep *step, std::string *readFailure);
 // The chunk list of what the source record supports, and the file: header,
 // chunks in that order, spectrogram last. False when any write or the close
 // fails.

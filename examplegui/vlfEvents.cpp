@@ -30,9 +30,13 @@ void endRun(VlfWindow w)
     vlfWindowResetProgress(w);
 }
 
-void error(VlfWindow w, const char *text, const char *argument = "")
+// The message, and under it the library's lines that say why, when there
+// are any.
+void error(VlfWindow w, const char *text, const char *argument = "", const std::string &reason = "")
 {
-    vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, text, argument);
+    std::string message = vlfMessageText(text, argument);
+    if (!reason.empty()) message += "\n" + reason;
+    vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, "%s", message.c_str());
     endRun(w);
 }
 
@@ -79,12 +83,13 @@ int vlfWindowEventCB(qvComponent, long event, void *data)
         error(w, VLF_TEXT_ENGINE_ERROR);
         break;
     case VLF_READ_FILE_ERROR: {
-        std::string name;
+        std::string name, reason;
         {
             VlfWindowLock lock(w);
             name = vlfStripFinishedMark(w->currentFile);
+            reason = w->readFailure;
         }
-        error(w, VLF_TEXT_CANNOT_OPEN, name.c_str());
+        error(w, VLF_TEXT_CANNOT_OPEN, name.c_str(), reason);
         break;
     }
     case VLF_VELMORIN_ANALYSIS_STARTED:

@@ -1,6 +1,8 @@
 #ifndef GENERATEVLF_VLF_MESSAGES_H
 #define GENERATEVLF_VLF_MESSAGES_H
 
+#include <string>
+
 #include "toolkit/qvComponent.h"
 
 // Message boxes of the generator: the text is looked up (qvGetString) and
@@ -15,5 +17,7 @@
 
 // A null title takes the toolkit's title of the dialog type.
 int vlfShowMessage(qvComponent parent, const char *title, int type, int buttons, const char *text, ...);
+// The text looked up and formatted as a message box shows it.
+std::string vlfMessageText(const char *text, ...);
 
 #endif

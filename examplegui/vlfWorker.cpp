@@ -98,9 +98,12 @@ long runPass(VlfWindow w, const VlfRecords &r, int *warmedUp, bool *allSkipped)
             // Marked entries of the later passes are read under their path.
             const std::string path = vlfStripFinishedMark(entry);
             const std::string output = cpo == end ? vlfGetOutputFileName(w, path) : std::string();
+            std::string readFailure;
             const VlfConvertResult converted =
-                vlfConvertFile(&r, path.c_str(), cpo == end ? output.c_str() : nullptr, &step);
+                vlfConvertFile(&r, path.c_str(), cpo == end ? output.c_str() : nullptr, &step, &readFailure);
             if (converted == vlfConvertReadFailed) {
+                VlfWindowLock lock(w);
+                w->readFailure = readFailure;
                 result = VLF_READ_FILE_ERROR;
             } else if (converted == vlfConvertComputeFailed) {
                 result = w->analysis.load() ? VLF_VELMORIN_ERROR : VLF_VELMORIN_ANALYSIS_CANCELED;

@@ -17,6 +17,13 @@ using gentest::Generator;
 using gentest::listItems;
 namespace fs = std::filesystem;
 
+// The engine API's refusal of the 10 ms file wav(name, 0.01) writes.
+std::string tooShort(const std::string &path)
+{
+    return "Cannot read audio file: " + path +
+           ": it holds 160 samples (10 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse";
+}
+
 int synthesise(const std::string &vlf, const std::string &wav)
 {
     const std::string command =
@@ -437,7 +444,9 @@ TEST_F(Generator, ASettingRefusedAtStartCanBeMendedBeforeARun)
     EXPECT_TRUE(fs::exists(dir / "a.vlf"));
 }
 
-TEST_F(Generator, AnUnreadableFileEndsTheRun)
+// The box says why under its own line: the reader's reason and the engine
+// API's refusal, as they go to the standard error stream too.
+TEST_F(Generator, AnUnreadableFileEndsTheRunWithTheReason)
 {
     start();
     const std::string a = wav("a.wav", 0.3);
@@ -445,19 +454,21 @@ TEST_F(Generator, AnUnreadableFileEndsTheRun)
     fs::remove(a);
     backend.scriptAnswer(QV_ANSWER_OK);
     ASSERT_TRUE(runAnalysis());
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a + "\ninput_wav: " + a +
+                                                    ": No such file or directory\nCannot read audio file: " + a}));
     EXPECT_EQ(window->files[0], a);
 }
 
-// The engine's judgement of a wave too short to analyse holds here too.
-TEST_F(Generator, AFileTooShortToAnalyseEndsTheRun)
+// The engine's judgement of a wave too short to analyse holds here too, and
+// the box gives the length and the minimum.
+TEST_F(Generator, AFileTooShortToAnalyseEndsTheRunWithTheEnginesReason)
 {
     start();
     const std::string a = wav("a.wav", 0.01);
     ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
     backend.scriptAnswer(QV_ANSWER_OK);
     ASSERT_TRUE(runAnalysis());
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a + "\n" + tooShort(a)}));
     EXPECT_FALSE(fs::exists(dir / "a.vlf"));
 }
 
@@ -478,6 +489,12 @@ TEST_F(Generator, UnderAJapaneseLocaleTheTextsAreJapanese)
     vlfWindowAddFileCB(window->addFileItem, window);
     ASSERT_EQ(backend.dialogs().size(), 1u);
     EXPECT_EQ(backend.dialogs()[0].title, "ファイルの追加");
+    // A failed read: the program's line translated, the library's as printed.
+    const std::string a = wav("a.wav", 0.01);
+    ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages().back(), "ファイルを開けません: " + a + "\n" + tooShort(a));
 }
 
 } // namespace
