@@ -6,6 +6,7 @@
 
 #include "base/qvPlugin.h"
 #include "tests/examplegui/generatorFixture.h"
+#include "tests/support/capturedStream.h"
 #include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/qvDialog.h"
 
@@ -453,9 +454,14 @@ TEST_F(Generator, AnUnreadableFileEndsTheRunWithTheReason)
     ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
     fs::remove(a);
     backend.scriptAnswer(QV_ANSWER_OK);
-    ASSERT_TRUE(runAnalysis());
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a + "\ninput_wav: " + a +
-                                                    ": No such file or directory\nCannot read audio file: " + a}));
+    CapturedStream err;
+    qvSetStdFiles(stdin, stdout, err.get());
+    const bool ran = runAnalysis();
+    qvSetStdFiles(stdin, stdout, stderr);
+    ASSERT_TRUE(ran);
+    const std::string reason = "input_wav: " + a + ": No such file or directory\nCannot read audio file: " + a;
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a + "\n" + reason}));
+    EXPECT_EQ(err.text(), reason + "\n");
     EXPECT_EQ(window->files[0], a);
 }
 
