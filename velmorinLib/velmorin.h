@@ -253,13 +253,14 @@ vzBool velmorinDestroy(Velmorin velmorin);
    file's rate as the engine's sampling frequency. The file is opened by its
    type, else by the input plug-in pluginName (may be null). False for a
    null argument, a pluginName that names no input plug-in (nothing
-   changed), and for a file that cannot be read or whose rate is outside
-   1 Hz to 1 MHz (warning "Cannot read audio file: %s\n", after the
-   reader's line with the reason, "input_wav: nothere.wav: No such file or
-   directory"), that holds no samples or fewer than the engines analyse
-   (warning "Cannot read audio file: %s: it holds no samples\n", "...: it
-   holds %ld samples (...), fewer than the %ld (60 ms) the engines
-   analyse\n"); the engine then holds no samples. Samples that are not finite numbers or beyond 1e100
+   changed), and for a file that cannot be read (warning "Cannot read audio
+   file: %s\n", after the reader's line with the reason, "input_wav:
+   nothere.wav: No such file or directory"), whose rate is outside 1 Hz to
+   1 MHz (warning "Cannot read audio file: %s: its sampling frequency, %g
+   Hz, is outside 1 Hz to 1 MHz\n"), that holds no samples or fewer than
+   the engines analyse (warning "Cannot read audio file: %s: it holds no
+   samples\n", "...: it holds %ld samples (...), fewer than the %ld (60
+   ms) the engines analyse\n"); the engine then holds no samples. Samples that are not finite numbers or beyond 1e100
    become silence, with a warning (see above). */
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName);
 /* Whether an input plug-in (pluginName when given, which must name one)

@@ -341,8 +341,13 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
         long bits = 16, channels = 1;
         velmorin::OwnedVector x(velmorin::xreadInputAudio(filename, pluginName, &fs, &bits, &channels,
                                                           velmorin::api::qvVelmorinVectorPrivateCallback, velmorin));
-        if (x == nullptr || !velmorin::api::usableRate(fs)) {
+        if (x == nullptr) {
             qvWarning("Cannot read audio file: %s\n", filename);
+            return 0;
+        }
+        if (!velmorin::api::usableRate(fs)) {
+            qvWarning("Cannot read audio file: %s: its sampling frequency, %g Hz, is outside 1 Hz to 1 MHz\n", filename,
+                      fs);
             return 0;
         }
         const std::string tooShort = velmorin::unanalysableLength("it", x->length / std::max(channels, 1L), fs);

@@ -83,7 +83,12 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
         return false;
     }
     if (!velmorinReadAudioFile(v.get(), path.c_str(), nullptr)) {
-        error = "cannot read it as audio (a WAV file or a parameter file)";
+        // Audio that opens has been refused by the engine API, whose line
+        // (printed just before) says why: too short, a rate it does not
+        // take, a read that failed on the way.
+        error = velmorinIsSupportedAudioFile(path.c_str(), nullptr)
+                    ? "the engine API does not take this audio (the line above says why)"
+                    : "cannot read it as audio (a WAV file or a parameter file)";
         return false;
     }
     velmorinWarnFirstChannelOnly("velmorinpicture", path.c_str(), channelsOf(path));

@@ -184,21 +184,33 @@ TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
     }
 }
 
-// A wave shorter than the engines analyse is refused by the engine's own
-// judgement, whose line gives the length and the minimum.
-TEST(PictureCommand, AWaveTooShortToAnalyseIsRefusedWithTheEnginesReason)
+// A WAV file the engine API refuses (too short, no samples, a rate it does
+// not take) is refused with the API's line giving the reason, and the
+// program's own line after it points there rather than calling the file
+// no audio.
+TEST(PictureCommand, AWaveTheEngineRefusesIsRefusedWithTheEnginesReason)
 {
     ScratchDir dir;
-    const std::string input = dir / "short.wav", output = dir / "out.png";
-    ASSERT_EQ(dvwriteaudio(makeVector(Values(10, 0.1)).get(), input.c_str(), "output_wav", 16000.0, 16, 1, 1.0), 10);
-    const Outcome o = run({"-o", output, input});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("Cannot read audio file: " + input +
-                         ": it holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines "
-                         "analyse\n"),
-              std::string::npos)
-        << o.err;
-    EXPECT_FALSE(std::filesystem::exists(output));
+    const struct {
+        long samples;
+        double rate;
+        std::string why;
+    } cases[] = {
+        {10, 16000.0, "it holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse"},
+        {0, 16000.0, "it holds no samples"},
+        {2000, 2e6, "its sampling frequency, 2e+06 Hz, is outside 1 Hz to 1 MHz"},
+    };
+    const std::string input = dir / "refused.wav", output = dir / "out.png";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_EQ(dvwriteaudio(makeVector(Values(c.samples, 0.1)).get(), input.c_str(), "output_wav", c.rate, 16, 1, 1.0),
+                  c.samples);
+        const Outcome o = run({"-o", output, input});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "Cannot read audio file: " + input + ": " + c.why + "\nvelmorinpicture: " + input +
+                             ": the engine API does not take this audio (the line above says why)\n");
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 TEST(PictureCommand, OutputThatCannotBeWrittenOrWouldReplaceTheInput)

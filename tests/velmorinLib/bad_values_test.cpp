@@ -378,6 +378,25 @@ TEST(UnreadableAudioFiles, AreRefusedWithTheSystemsReason)
     }
 }
 
+// A WAV file the reader opens at a rate the engines do not take is refused
+// with the rate and the range, and leaves the engine without samples.
+TEST(UnreadableAudioFiles, ARateOutsideTheRangeIsRefusedWithTheRate)
+{
+    ScratchDir dir;
+    const std::string fast = dir / "fast.wav";
+    writeWave(fast, vowel(0.1), 2e6);
+    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    printed.clear();
+    qvSetPrintFunc([](const char *text) { printed += text; });
+    EXPECT_FALSE(velmorinReadAudioFile(engine.get(), fast.c_str(), nullptr));
+    qvSetPrintFunc(nullptr);
+    EXPECT_EQ(printed, "Cannot read audio file: " + fast + ": its sampling frequency, 2e+06 Hz, is outside 1 Hz to 1 MHz\n");
+    long length = -1;
+    velmorinGetAudioData(engine.get(), &length);
+    EXPECT_EQ(length, 0);
+}
+
 // ---- Parameter files ------------------------------------------------------------------
 
 void writeHeaderOnly(const std::string &path, long rate)
