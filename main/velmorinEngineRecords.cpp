@@ -142,7 +142,8 @@ void velmorinMakeEngineRecords(VelmorinRunSettings &s, double fullScale, qvPlugi
                            .shiftm = s.shift,
                            .frameLength = s.frame,
                            .fs = s.samp_freq,
-                           .fftl = s.fft_length};
+                           .fftl = s.fft_length,
+                           .f0ShiftMs = s.f0shift};
     s.kolvexAperiodicity = kolvexAperiodicity(s);
     s.bandAperiodicity = {
         .f0floor = s.lower_f0, .f0ceil = s.upper_f0, .shiftm = s.apshift, .fs = s.samp_freq, .bins = apBins(s)};
