@@ -338,6 +338,29 @@ TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
     }
 }
 
+// The first generation's spectrogram reads an F0 track made on a frame
+// shift of its own on the spectrogram's frames: after a reset that moved
+// the F0 grid, the rows cover the samples' time, not the track's count.
+TEST_F(Vowel, FirstGenerationSpectrogramReadsTheF0OnItsOwnFrames)
+{
+    for (const unsigned long id : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B}) {
+        SCOPED_TRACE(id);
+        Engine engine = engineWith(id, "");
+        // Made on the engine's frame shift, which its reset gives the F0 too.
+        Source source = sourceFor(engine.get(), id);
+        VelmorinConfig config;
+        ASSERT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, id));
+        config.f0FrameShift = 2.0 * config.frameShift;
+        ASSERT_TRUE(_velmorinReset(engine.get(), &config));
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), 250);
+        Specgram specgram = specgramFor(engine.get(), id);
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+        EXPECT_EQ(velmorinSpecgramGetNumFrames(specgram.get()), 500);
+    }
+}
+
 } // namespace
 
 namespace {

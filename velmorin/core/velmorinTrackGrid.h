@@ -19,8 +19,8 @@ long framesOnGrid(FrameSpan track, double shiftMs);
 
 // A new vector (the caller frees it) of `frames` values, value k the track
 // at k × shiftMs: between two frames that both hold a value above 0
-// interpolated linearly, else the nearer frame's value, so that voicing
-// changes at the frame nearest to where the track changes it; past the
+// interpolated linearly, else the nearer frame's value (the later one
+// halfway), so that voicing changes where the track changes it; past the
 // track's end its last value. Null for a null or empty track, shifts that
 // are not positive, or frames below 1.
 qvDVector xtrackOnGrid(qvDVector track, double trackShiftMs, double shiftMs, long frames);
