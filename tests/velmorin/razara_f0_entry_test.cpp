@@ -1,6 +1,7 @@
 // The first-generation F0 extraction as a whole: vowels and a glide of
-// known F0, digital silence, the amplitude scale, refused input, the
-// running percentage and cancellation at every stage.
+// known F0, on grids finer than its candidates' columns too, digital
+// silence, the amplitude scale, refused input, the running percentage and
+// cancellation at every stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>

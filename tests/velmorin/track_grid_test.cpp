@@ -35,8 +35,8 @@ TEST(TrackGrid, FramesThatCoverTheTracksTime)
         {{300, 1.0}, 1.0, 300},   {{0, 1.0}, 1.0, 0},       {{10, 0.0}, 1.0, 0},      {{10, 1.0}, -1.0, 0},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(velmorin::framesOnGrid(c.track, c.shiftMs), c.frames) << c.track.frames << " x " << c.track.shiftMs
-                                                                        << " on " << c.shiftMs;
+        EXPECT_EQ(velmorin::framesOnGrid(c.track, c.shiftMs), c.frames)
+            << c.track.frames << " x " << c.track.shiftMs << " on " << c.shiftMs;
     }
 }
 
@@ -52,7 +52,11 @@ TEST(TrackGrid, ValuesOnTheFramesOfAnotherGrid)
         {"one grid", {100.0, 0.0, 130.0}, 1.0, 1.0, 3, {100.0, 0.0, 130.0}},
         // Voiced to voiced is interpolated; at a voicing change the nearer
         // frame (the later one halfway) decides; the last value is held.
-        {"twice as fine", {100.0, 200.0, 0.0, 0.0, 150.0}, 2.0, 1.0, 10,
+        {"twice as fine",
+         {100.0, 200.0, 0.0, 0.0, 150.0},
+         2.0,
+         1.0,
+         10,
          {100.0, 150.0, 200.0, 0.0, 0.0, 0.0, 0.0, 150.0, 150.0, 150.0}},
         {"half as fine", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, 1.0, 2.0, 3, {1.0, 3.0, 5.0}},
         {"a third off", {120.0, 0.0, 0.0, 90.0}, 3.0, 2.0, 6, {120.0, 0.0, 0.0, 0.0, 90.0, 90.0}},

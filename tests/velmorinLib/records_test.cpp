@@ -1,6 +1,7 @@
 // The records computed synchronously: the order of states and callbacks,
 // cancelling, masks, audio reading progress, and which parts each engine
-// makes, with a synthesis that keeps the input's F0.
+// makes, with a synthesis that keeps the input's F0; the first generation's
+// spectrogram of an F0 made on a frame shift of its own.
 #include <algorithm>
 #include <iterator>
 #include <vector>

@@ -207,8 +207,7 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
     OwnedVectors result(chain.run(rec.get(), xs.get()));
     if (progress.active() && !progress.growAndReport(100 - progress.current())) return nullptr;
     if (progress.cancelled() || result == nullptr) return nullptr;
-    if (analysed.shiftm != settings.shiftm &&
-        !velmorin::tracksOnGrid(result.get(), analysed.shiftm, settings.shiftm)) {
+    if (analysed.shiftm != settings.shiftm && !velmorin::tracksOnGrid(result.get(), analysed.shiftm, settings.shiftm)) {
         return nullptr;
     }
     return result.release();
