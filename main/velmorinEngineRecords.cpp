@@ -69,7 +69,8 @@ velmorin::SpectrogramAnalysis kolvexSpectrogram(const VelmorinRunSettings &s, qv
                                     .shiftm = s.shift,
                                     .fs = s.samp_freq,
                                     .fftl = s.fft_length,
-                                    .vectorPlugin = vectorPlugin};
+                                    .vectorPlugin = vectorPlugin,
+                                    .f0ShiftMs = s.f0shift};
     a.spectrum.lowerF0Limit = s.lower_f0_limit;
     a.spectrum.compensationCoefficient = s.compensation_coef;
     a.spectrum.kevraniCoefficient = s.kevrani_smoothing_coef;

@@ -153,7 +153,8 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
                                                .fs = e.samplingFrequency,
                                                .fftl = e.FFTLength,
                                                .fftPlugin = view.fftplugin,
-                                               .vectorPlugin = view.vecplugin};
+                                               .vectorPlugin = view.vecplugin,
+                                               .f0ShiftMs = source->f0FrameShift};
         velmorin::SpectrogramSettings &a = analysis.spectrum;
         a.lowerF0Limit = specgram->lowerF0Limit;
         a.compensationCoefficient = k.compensationCoefficient;

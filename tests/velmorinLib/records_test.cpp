@@ -1,7 +1,7 @@
 // The records computed synchronously: the order of states and callbacks,
 // cancelling, masks, audio reading progress, and which parts each engine
-// makes, with a synthesis that keeps the input's F0; the first generation's
-// spectrogram of an F0 made on a frame shift of its own.
+// makes, with a synthesis that keeps the input's F0; the spectrogram of an
+// F0 made on a frame shift of its own.
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -339,12 +339,12 @@ TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
     }
 }
 
-// The first generation's spectrogram reads an F0 track made on a frame
-// shift of its own on the spectrogram's frames: after a reset that moved
-// the F0 grid, the rows cover the samples' time, not the track's count.
-TEST_F(Vowel, FirstGenerationSpectrogramReadsTheF0OnItsOwnFrames)
+// Every generation's spectrogram reads an F0 track made on a frame shift of
+// its own on the spectrogram's frames: after a reset that moved the F0
+// grid, the rows cover the samples' time, not the track's count.
+TEST_F(Vowel, SpectrogramReadsAnF0OfAnotherShiftOnItsOwnFrames)
 {
-    for (const unsigned long id : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B}) {
+    for (const unsigned long id : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST}) {
         SCOPED_TRACE(id);
         Engine engine = engineWith(id, "");
         // Made on the engine's frame shift, which its reset gives the F0 too.

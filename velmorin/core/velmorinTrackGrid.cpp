@@ -3,12 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+double velmorin::trackShift(double trackShiftMs, double shiftMs)
+{
+    return trackShiftMs == 0.0 ? shiftMs : trackShiftMs;
+}
 
 long velmorin::framesOnGrid(FrameSpan track, double shiftMs)
 {
-    if (track.frames < 1 || !(track.shiftMs > 0.0) || !(shiftMs > 0.0)) return 0;
+    const auto usable = [](double shift) { return std::isfinite(shift) && shift > 0.0; };
+    if (track.frames < 1 || !usable(track.shiftMs) || !usable(shiftMs)) return 0;
     if (track.shiftMs == shiftMs) return track.frames;
-    return static_cast<long>(std::llround(static_cast<double>(track.frames) * track.shiftMs / shiftMs));
+    const double frames = std::round(static_cast<double>(track.frames) * track.shiftMs / shiftMs);
+    return frames < static_cast<double>(std::numeric_limits<long>::max()) ? static_cast<long>(frames) : 0;
 }
 
 qvDVector velmorin::xtrackOnGrid(qvDVector track, double trackShiftMs, double shiftMs, long frames)

@@ -11,10 +11,13 @@
 
 namespace velmorin {
 
+// The shift of a track that a caller may leave unset (0): the grid's own.
+double trackShift(double trackShiftMs, double shiftMs);
+
 // Frames of a grid every shiftMs that cover the track's time:
 // round(frames × track shift / shiftMs), the track's own count when the
-// shifts are equal. 0 for a track of no frames or a shift that is not
-// positive.
+// shifts are equal. 0 for a track of no frames, a shift that is not a
+// positive finite number, or a count beyond a long.
 long framesOnGrid(FrameSpan track, double shiftMs);
 
 // A new vector (the caller frees it) of `frames` values, value k the track

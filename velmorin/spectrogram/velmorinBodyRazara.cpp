@@ -357,7 +357,7 @@ qvMatrixRecord<Real> *analyseC03ma(qvDVector waveform, qvDVector f0, const Razar
     if (weight != 1.0)
         for (long i = 0; i < working->length; i++) working->data[i] *= weight;
 
-    const double f0Shift = settings.f0ShiftMs > 0.0 ? settings.f0ShiftMs : shift;
+    const double f0Shift = velmorin::trackShift(settings.f0ShiftMs, shift);
     C03ma<Real> analysis(settings, f0, f0Shift, shift, fs, frameSamples(frameLength, fs), rec.get(), callback,
                          userData);
     return analysis.run(working.get(), weight);
