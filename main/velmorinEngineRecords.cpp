@@ -69,7 +69,8 @@ velmorin::SpectrogramAnalysis kolvexSpectrogram(const VelmorinRunSettings &s, qv
                                     .shiftm = s.shift,
                                     .fs = s.samp_freq,
                                     .fftl = s.fft_length,
-                                    .vectorPlugin = vectorPlugin};
+                                    .vectorPlugin = vectorPlugin,
+                                    .f0ShiftMs = s.f0shift};
     a.spectrum.lowerF0Limit = s.lower_f0_limit;
     a.spectrum.compensationCoefficient = s.compensation_coef;
     a.spectrum.kevraniCoefficient = s.kevrani_smoothing_coef;
@@ -142,7 +143,8 @@ void velmorinMakeEngineRecords(VelmorinRunSettings &s, double fullScale, qvPlugi
                            .shiftm = s.shift,
                            .frameLength = s.frame,
                            .fs = s.samp_freq,
-                           .fftl = s.fft_length};
+                           .fftl = s.fft_length,
+                           .f0ShiftMs = s.f0shift};
     s.kolvexAperiodicity = kolvexAperiodicity(s);
     s.bandAperiodicity = {
         .f0floor = s.lower_f0, .f0ceil = s.upper_f0, .shiftm = s.apshift, .fs = s.samp_freq, .bins = apBins(s)};

@@ -24,6 +24,7 @@
 #include "velmorin/core/velmorinFrameSpans.h"
 #include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/core/velmorinSamples.h"
+#include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
 
@@ -44,9 +45,10 @@ double inputSeconds(const RunData &d, const VelmorinRunSettings &s)
     return static_cast<double>(d.x->length) / s.samp_freq;
 }
 
+// The F0 track's time once it lies on the spectrogram's frames.
 double trackSeconds(const RunData &d, const VelmorinRunSettings &s)
 {
-    return static_cast<double>(d.frames()) * s.f0shift / 1000.0;
+    return static_cast<double>(d.frames()) * s.shift / 1000.0;
 }
 
 // Every output appears whole or not at all; one that cannot be written
@@ -496,6 +498,25 @@ void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const Velmor
     if (d.ap != nullptr) requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0);
 }
 
+// Both synthesisers read one F0 value a spectrogram frame: a track on a
+// frame shift of its own (the first generation's, a file's) is brought onto
+// the spectrogram's frames, with every member and the voicing. The
+// candidates, kept by the track's own frame count, go first.
+void trackOnSpectrogramFrames(RunData &d, const VelmorinRunSettings &s)
+{
+    if (s.f0shift == s.shift || d.f0info == nullptr) return;
+    d.freeCandidates();
+    const long frames = velmorin::framesOnGrid({d.frames(), s.f0shift}, s.shift);
+    bool moved = velmorin::tracksOnGrid(d.f0info.get(), s.f0shift, s.shift);
+    if (moved && d.vuv != nullptr) {
+        d.vuv.reset(velmorin::xtrackOnGrid(d.vuv.get(), s.f0shift, s.shift, frames));
+        moved = d.vuv != nullptr;
+    }
+    if (!moved) qvError(1, "velmorin: the F0 track cannot be read on the spectrogram's frames\n");
+}
+
+// The aperiodicity on the spectrogram's frames, where the F0 track lies by
+// now.
 void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
 {
     if (d.ap == nullptr) {
@@ -517,20 +538,20 @@ void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
     const int64_t start = qv::platform::milliseconds();
     qvMessage("=== Compute Aperiodicity from dapv ===\n");
     qvMessage("  AP Frame Shift: %f\n", s.apshift);
-    qvMessage("  F0 Frame Shift: %f\n", s.f0shift);
+    qvMessage("  F0 Frame Shift: %f\n", s.shift);
     qvMessage("  F0 Length: %ld\n", d.frames());
     if (s.razara_synth_flag) {
-        d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.f0shift,
+        d.ap.reset(xvelmorinComputeAperiodicity(d.ap.get(), s.apshift, d.frames(), s.shift,
                                                 velmorinSpectrogramFFTLength(s)));
         if (d.ap == nullptr) qvError(1, "velmorin: aperiodic energy interpolation failed\n");
     } else {
         // The second-generation synthesiser reads the rows on the F0 frames
         // as they are needed: the resampled matrix, as large as the
         // spectrogram, is never made.
-        if (d.ap->row < 1 || d.ap->col < 1 || d.frames() < 1 || !(s.apshift > 0.0) || !(s.f0shift > 0.0)) {
+        if (d.ap->row < 1 || d.ap->col < 1 || d.frames() < 1 || !(s.apshift > 0.0) || !(s.shift > 0.0)) {
             qvError(1, "velmorin: aperiodic energy interpolation failed\n");
         }
-        d.apGrid = {s.apshift, s.f0shift, d.frames()};
+        d.apGrid = {s.apshift, s.shift, d.frames()};
     }
     reportTime("Aperiodicity interpolation execution", start, trackSeconds(d, s));
 }
@@ -624,6 +645,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     }
     if (s.syn_flag || d.inputVLF) requireOneSpan(d, s, run);
     if (writeAnalysis(d, s, run)) return;
+    trackOnSpectrogramFrames(d, s);
     prepareAperiodicity(d, s);
     synthesise(d, s, run);
 }

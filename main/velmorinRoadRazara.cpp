@@ -50,7 +50,7 @@ qvDVector velmorinRazaraSynthesis(const RunData &d, const VelmorinRunSettings &s
     const velmorin::RazaraSynthesisSettings &r = s.razaraSynthesis;
     // Without a map (none asked for, or none reachable) time stretches
     // uniformly.
-    velmorin::OwnedVector imap(r.sconv != 1.0 ? xvelmorinMakeImap(d.sgram.get(), s.f0shift, 70.0, 5.0, r.sconv, r.fs)
+    velmorin::OwnedVector imap(r.sconv != 1.0 ? xvelmorinMakeImap(d.sgram.get(), s.shift, 70.0, 5.0, r.sconv, r.fs)
                                               : nullptr);
     return velmorin::synthesis::synthesiseGraded(d.sgram.get(), d.f0(), d.ap.get(), imap.get(), r, run.callback,
                                                  nullptr);

@@ -21,7 +21,8 @@ qvDVectors velmorin::api::firstGenerationF0(const EngineView &view, qvVelmorinCa
 }
 
 qvDMatrix velmorin::api::firstGenerationSpecgram(const EngineView &view, const VelmorinSpecgramConfigLx2 &config,
-                                                 qvDVector f0, qvVelmorinCallbackFunc callback, void *userData)
+                                                 qvDVector f0, double f0ShiftMs, qvVelmorinCallbackFunc callback,
+                                                 void *userData)
 {
     const VelmorinConfig &e = view.config;
     return velmorin::razara::bodyC03ma(view.wave.get(), f0,
@@ -34,7 +35,8 @@ qvDMatrix velmorin::api::firstGenerationSpecgram(const EngineView &view, const V
                                         .shiftm = e.frameShift,
                                         .frameLength = e.frameLength,
                                         .fs = e.samplingFrequency,
-                                        .fftl = e.FFTLength},
+                                        .fftl = e.FFTLength,
+                                        .f0ShiftMs = f0ShiftMs},
                                        callback, userData);
 }
 

@@ -267,8 +267,9 @@ SynthesisCommonSettings synthesisOf(const VelmorinSynthConfig &config, const Rat
 
 // The first-generation engines.
 qvDVectors firstGenerationF0(const EngineView &view, qvVelmorinCallbackFunc callback, void *userData);
+// The spectrogram on the engine's frame shift of an F0 track every f0ShiftMs.
 qvDMatrix firstGenerationSpecgram(const EngineView &view, const VelmorinSpecgramConfigLx2 &config, qvDVector f0,
-                                  qvVelmorinCallbackFunc callback, void *userData);
+                                  double f0ShiftMs, qvVelmorinCallbackFunc callback, void *userData);
 qvDMatrix firstGenerationAperiodicity(const EngineView &view, unsigned long engineVersionId, qvDVectors f0info,
                                       double apShiftMs, qvVelmorinCallbackFunc callback, void *userData);
 qvDVector firstGenerationSynth(const EngineView &view, unsigned long engineVersionId, const VelmorinSynthConfig &config,

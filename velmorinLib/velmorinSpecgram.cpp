@@ -140,7 +140,8 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
     qvDebug(10, apiName, "engineVersionId = %ld, frameShift = %f, f0FrameShift = %f\n", static_cast<long>(engineId),
             e.frameShift, e.f0FrameShift);
     if (!secondGeneration(engineId)) {
-        specgram->n2sgram.reset(firstGenerationSpecgram(view, c.lx2, source->f0(), callback, userData));
+        specgram->n2sgram.reset(
+            firstGenerationSpecgram(view, c.lx2, source->f0(), source->f0FrameShift, callback, userData));
     } else {
         const VelmorinSpecgramConfigKolvex &k = c.kolvex;
         qvDebug(10, apiName, "compensationCoefficient = %f, correctionForBlackman = %f, dcRemoval = %d\n",
@@ -152,7 +153,8 @@ bool velmorin::api::computeSpecgram(const EngineView &view, VelmorinSource sourc
                                                .fs = e.samplingFrequency,
                                                .fftl = e.FFTLength,
                                                .fftPlugin = view.fftplugin,
-                                               .vectorPlugin = view.vecplugin};
+                                               .vectorPlugin = view.vecplugin,
+                                               .f0ShiftMs = source->f0FrameShift};
         velmorin::SpectrogramSettings &a = analysis.spectrum;
         a.lowerF0Limit = specgram->lowerF0Limit;
         a.compensationCoefficient = k.compensationCoefficient;

@@ -1,6 +1,7 @@
 // The first-generation F0 extraction as a whole: vowels and a glide of
-// known F0, digital silence, the amplitude scale, refused input, the
-// running percentage and cancellation at every stage.
+// known F0, on grids finer than its candidates' columns too, digital
+// silence, the amplitude scale, refused input, the running percentage and
+// cancellation at every stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +68,40 @@ TEST_P(HalvoKnownF0, VoicedFramesFollowTheF0AndSilenceIsUnvoiced)
 
 INSTANTIATE_TEST_SUITE_P(Vowels, HalvoKnownF0, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// The candidates lie on the columns of a decimated signal, a little over
+// half a millisecond apart at 16 kHz for an F0 ceiling of 800 Hz and
+// further for a lower ceiling. A grid finer than the columns keeps its
+// frames' times all the same: the track covers the signal, and a glide read
+// at k x shift follows its F0 throughout.
+TEST(HalvoFrameGrid, FramesCloserThanTheCandidateColumnsKeepTheirTimes)
+{
+    const auto glide = [](double t) { return 100.0 * std::pow(2.0, t / voicedSeconds); };
+    Vector x = vectorOf(vowel(glide, 200.0));
+    const double signalMs = static_cast<double>(x->length) / fs * 1000.0;
+    const struct {
+        double shiftm, f0ceil;
+    } grids[] = {{0.25, 800.0}, {1.0, 250.0}};
+    for (const auto &grid : grids) {
+        SCOPED_TRACE(testing::Message() << grid.shiftm << " ms up to " << grid.f0ceil << " Hz");
+        velmorin::HalvoF0Settings s = settings();
+        s.shiftm = grid.shiftm;
+        s.f0ceil = grid.f0ceil;
+        Set info(velmorin::halvo::extractF0(x.get(), s, nullptr, nullptr));
+        ASSERT_NE(info, nullptr);
+        const qvDVector f0 = info->vector[0];
+        ASSERT_EQ(info->vector[1]->length, f0->length);
+        EXPECT_NEAR(static_cast<double>(f0->length) * grid.shiftm, signalMs, 3.0);
+        std::vector<double> errors;
+        for (long k = 0; k < f0->length; k++) {
+            const double t = static_cast<double>(k) * grid.shiftm / 1000.0 - silence;
+            if (t > 0.03 && t < voicedSeconds - 0.03) errors.push_back(std::abs(f0->data[k] / glide(t) - 1.0));
+        }
+        ASSERT_GT(static_cast<double>(errors.size()) * grid.shiftm, 900.0);
+        std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+        EXPECT_LT(errors[errors.size() / 2], 0.005);
+    }
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The records computed synchronously: the order of states and callbacks,
 // cancelling, masks, audio reading progress, and which parts each engine
-// makes, with a synthesis that keeps the input's F0.
+// makes, with a synthesis that keeps the input's F0; the spectrogram of an
+// F0 made on a frame shift of its own.
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -335,6 +336,29 @@ TEST_F(Vowel, RatioAperiodicityStaysOnTheF0Grid)
     ASSERT_EQ(direct->row, source->ap->row);
     for (long i = 0; i < direct->row; i++) {
         ASSERT_TRUE(std::equal(direct->data[i], direct->data[i] + direct->col, source->ap->data[i])) << i;
+    }
+}
+
+// Every generation's spectrogram reads an F0 track made on a frame shift of
+// its own on the spectrogram's frames: after a reset that moved the F0
+// grid, the rows cover the samples' time, not the track's count.
+TEST_F(Vowel, SpectrogramReadsAnF0OfAnotherShiftOnItsOwnFrames)
+{
+    for (const unsigned long id : {VZ_ENGINE_LX1_R, VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST}) {
+        SCOPED_TRACE(id);
+        Engine engine = engineWith(id, "");
+        // Made on the engine's frame shift, which its reset gives the F0 too.
+        Source source = sourceFor(engine.get(), id);
+        VelmorinConfig config;
+        ASSERT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, id));
+        config.f0FrameShift = 2.0 * config.frameShift;
+        ASSERT_TRUE(_velmorinReset(engine.get(), &config));
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), 250);
+        Specgram specgram = specgramFor(engine.get(), id);
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+        EXPECT_EQ(velmorinSpecgramGetNumFrames(specgram.get()), 500);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "signal/fftPlugin.h"
 #include "signal/filter.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -23,6 +24,22 @@ namespace {
 bool positive(double v)
 {
     return v > 0.0 && std::isfinite(v);
+}
+
+// The wavelet channels that span the F0 range.
+long channelCount(const HalvoF0Settings &s)
+{
+    return static_cast<long>(std::ceil(std::log2(s.f0ceil / s.f0floor) * static_cast<double>(s.channelsPerOctave)));
+}
+
+// The closest frames the candidates can lie on (ms): a column of the
+// fundamental's decimated signal. At a closer shift frames would share
+// columns and the track would fall off its grid; 0.5625 ms at 16 kHz with
+// the tool's F0 range, longer for a lower F0 ceiling.
+double candidateColumnMs(const HalvoF0Settings &s)
+{
+    const long dn = velmorin::halvo::harmonicDecimation(s.fs, s.f0floor, channelCount(s), s.channelsPerOctave);
+    return 1000.0 * static_cast<double>(3 * dn) / s.fs;
 }
 
 // The inputs the analysis can run on; a warning for the first that it
@@ -52,7 +69,7 @@ bool acceptable(qvDVector x, const HalvoF0Settings &s)
                   s.f0ceil);
         return false;
     }
-    if (std::ceil(std::log2(s.f0ceil / s.f0floor) * static_cast<double>(s.channelsPerOctave)) < 3.0) {
+    if (channelCount(s) < 3) {
         qvWarning("velmorin halvo F0: the F0 range %f to %f Hz is too narrow.\n", s.f0floor, s.f0ceil);
         return false;
     }
@@ -106,8 +123,7 @@ public:
     qvDVectors run(qvFFTRec *rec, qvDVector xs)
     {
         rec_ = rec;
-        const auto nvc =
-            static_cast<long>(std::ceil(std::log2(s_.f0ceil / s_.f0floor) * static_cast<double>(s_.channelsPerOctave)));
+        const long nvc = channelCount(s_);
         qv::OwnedDMatrices candidates(fixpF0VexMltpBG4(rec_, xs, s_.fs, s_.f0floor, nvc, s_.channelsPerOctave,
                                                        s_.waveletWidth, s_.shiftm, s_.mapSmoothingWidth,
                                                        s_.minimumSmoothingSpanMs, s_.powerExponent, s_.harmonicAnalyses,
@@ -163,7 +179,11 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
                                       void *userData)
 {
     if (!acceptable(x, settings)) return nullptr;
-    Chain chain(settings, callback, userData);
+    // A grid finer than the candidates' columns is analysed a column apart
+    // and read on its own frames.
+    HalvoF0Settings analysed = settings;
+    analysed.shiftm = std::max(settings.shiftm, candidateColumnMs(settings));
+    Chain chain(analysed, callback, userData);
     SharedProgress progress = chain.progress();
     if (!progress.reportOffset(0)) return nullptr;
 
@@ -186,7 +206,10 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
     }
     OwnedVectors result(chain.run(rec.get(), xs.get()));
     if (progress.active() && !progress.growAndReport(100 - progress.current())) return nullptr;
-    if (progress.cancelled()) return nullptr;
+    if (progress.cancelled() || result == nullptr) return nullptr;
+    if (analysed.shiftm != settings.shiftm && !velmorin::tracksOnGrid(result.get(), analysed.shiftm, settings.shiftm)) {
+        return nullptr;
+    }
     return result.release();
 }
 

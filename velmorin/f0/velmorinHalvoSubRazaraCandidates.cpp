@@ -278,10 +278,10 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     const OwnedVector xc = cleanLowNoise(fftrec, x, fs, f0floor);
     std::vector<double> fxx(nvc), fx(nvc);
     for (long k = 0; k < nvc; k++) {
-        fxx[k] = f0floor * std::pow(2.0, static_cast<double>(k) / static_cast<double>(nvo));
+        fxx[k] = velmorin::halvo::channelFrequency(f0floor, k, nvo);
         fx[k] = 2.0 * pi * fxx[k];
     }
-    const long dn = velmorin::halvo::intactFactor(static_cast<long>(std::floor(fs / (6.3 * fxx[nvc - 1]))), 3);
+    const long dn = velmorin::halvo::harmonicDecimation(fs, f0floor, nvc, nvo);
     qvDebug(50, "fixpF0VexMltpBG4", "dn = %f, nc = %d\n", static_cast<double>(dn), static_cast<int>(nc));
     std::vector<Harmonic> harmonics;
     if (nc >= 2) {

@@ -102,6 +102,17 @@ long velmorin::halvo::intactFactor(long r, long multiple)
     return factor;
 }
 
+double velmorin::halvo::channelFrequency(double f0floor, long k, long nvo)
+{
+    return f0floor * std::pow(2.0, static_cast<double>(k) / static_cast<double>(nvo));
+}
+
+long velmorin::halvo::harmonicDecimation(double fs, double f0floor, long nvc, long nvo)
+{
+    const double highest = channelFrequency(f0floor, nvc - 1, nvo);
+    return intactFactor(static_cast<long>(std::floor(fs / (6.3 * highest))), 3);
+}
+
 velmorin::OwnedVector velmorin::halvo::decimated(qvDVector x, long r)
 {
     OwnedVector y(xdvdecimateex(x, r, 0, 0));

@@ -38,6 +38,17 @@ std::vector<double> unitHann(long n);
 // the analysis runs at a rate a little higher.
 long intactFactor(long r, long multiple);
 
+// The wavelet channel k (of nvc, nvo an octave) lies at
+// f0floor 2^(k / nvo) Hz.
+double channelFrequency(double f0floor, long k, long nvo);
+
+// The factor the candidates' harmonic analyses decimate the signal by, so
+// that the highest of nvc channels (nvo an octave from f0floor) stays below
+// a sixth of the decimated rate; the fundamental's analysis decimates by
+// three times it, and its columns, 3 dn / fs apart, are the closest frames
+// the candidates can lie on.
+long harmonicDecimation(double fs, double f0floor, long nvc, long nvo);
+
 // x decimated by r through the default low-pass (in stages for a large
 // factor); null, with a warning, when the decimator cannot make its filter.
 OwnedVector decimated(qvDVector x, long r);

@@ -14,6 +14,7 @@
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/spectrogram/velmorinRazaraBody.h"
 #include "velmorin/spectrogram/velmorinRazaraWork.h"
@@ -74,7 +75,7 @@ bool acceptable(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSetting
     }
     if (!positive(shift) || !positive(frameLength) || !positive(fs) || !positive(s.eta) || !positive(s.pc) ||
         !(std::isfinite(s.mag) && s.mag >= 0.0) || !std::isfinite(amplitudeScale) ||
-        frameSamples(frameLength, fs) < 1) {
+        !(std::isfinite(s.f0ShiftMs) && s.f0ShiftMs >= 0.0) || frameSamples(frameLength, fs) < 1) {
         qvWarning("velmorin analysis: wrong parameter value\n");
         return false;
     }
@@ -124,10 +125,10 @@ class C03ma {
     using OwnedRows = qv::OwnedMatrixOf<Real>;
 
 public:
-    C03ma(const RazaraSpectrogramSettings &s, qvDVector f0, double shift, double fs, long h, qvFFTRec *rec,
-          qvVelmorinCallbackFunc callback, void *userData)
-        : s_(s), f0_(f0), shift_(shift), fs_(fs), h_(h), rec_(rec), n_(qvGetFFTLength(rec)), callback_(callback),
-          userData_(userData), plan_(planFor(s, shift))
+    C03ma(const RazaraSpectrogramSettings &s, qvDVector f0, double f0Shift, double shift, double fs, long h,
+          qvFFTRec *rec, qvVelmorinCallbackFunc callback, void *userData)
+        : s_(s), f0_(f0), f0Shift_(f0Shift), shift_(shift), fs_(fs), h_(h), rec_(rec), n_(qvGetFFTLength(rec)),
+          callback_(callback), userData_(userData), plan_(planFor(s, shift))
     {
     }
 
@@ -155,11 +156,18 @@ private:
             return nullptr;
         }
         const double step = shift_ * fs_ / 1000.0;
-        const long count =
-            std::min(f0_->length, static_cast<long>(qvRound(static_cast<double>(working->length) / step)));
+        const long count = std::min(velmorin::framesOnGrid({f0_->length, f0Shift_}, shift_),
+                                    static_cast<long>(qvRound(static_cast<double>(working->length) / step)));
         if (count < 1) {
             qvWarning("velmorin analysis: empty waveform or F0 track\n");
             return nullptr;
+        }
+        // A track on a frame shift of its own is read on the spectrogram's
+        // frames, by every stage below.
+        if (f0Shift_ != shift_) {
+            f0OnFrames_.reset(velmorin::xtrackOnGrid(f0_, f0Shift_, shift_, count));
+            if (f0OnFrames_ == nullptr) return nullptr;
+            f0_ = f0OnFrames_.get();
         }
         std::vector<double> f0(count);
         for (long i = 0; i < count; i++) f0[i] = f0_->data[i] > 0.0 ? f0_->data[i] : velmorin::razara::unvoicedF0;
@@ -298,7 +306,8 @@ private:
 
     const RazaraSpectrogramSettings &s_;
     qvDVector f0_;
-    double shift_, fs_;
+    velmorin::OwnedVector f0OnFrames_;
+    double f0Shift_, shift_, fs_;
     long h_;
     qvFFTRec *rec_;
     long n_;
@@ -348,7 +357,9 @@ qvMatrixRecord<Real> *analyseC03ma(qvDVector waveform, qvDVector f0, const Razar
     if (weight != 1.0)
         for (long i = 0; i < working->length; i++) working->data[i] *= weight;
 
-    C03ma<Real> analysis(settings, f0, shift, fs, frameSamples(frameLength, fs), rec.get(), callback, userData);
+    const double f0Shift = velmorin::trackShift(settings.f0ShiftMs, shift);
+    C03ma<Real> analysis(settings, f0, f0Shift, shift, fs, frameSamples(frameLength, fs), rec.get(), callback,
+                         userData);
     return analysis.run(working.get(), weight);
 }
 

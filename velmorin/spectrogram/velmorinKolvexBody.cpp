@@ -11,6 +11,7 @@
 #include "velmorin/core/velmorinFramePool.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
+#include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
 #include "velmorin/spectrogram/velmorinKolvexBody.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
@@ -141,7 +142,13 @@ qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0,
 qvDMatrix velmorin::spectrogram::analyse(qvDVector waveform, qvDVector f0, const SpectrogramAnalysis &a,
                                          qvVelmorinCallbackFunc callback, void *userData)
 {
-    return analyseRegion(waveform, f0, 0, 0, a, callback, userData);
+    if (f0 == nullptr || !(a.f0ShiftMs >= 0.0)) return nullptr;
+    const double f0Shift = velmorin::trackShift(a.f0ShiftMs, a.shiftm);
+    if (f0Shift == a.shiftm) return analyseRegion(waveform, f0, 0, 0, a, callback, userData);
+    const velmorin::OwnedVector onFrames(
+        velmorin::xtrackOnGrid(f0, f0Shift, a.shiftm, velmorin::framesOnGrid({f0->length, f0Shift}, a.shiftm)));
+    if (onFrames == nullptr) return nullptr;
+    return analyseRegion(waveform, onFrames.get(), 0, 0, a, callback, userData);
 }
 
 bool velmorin::spectrogram::spectrogramFrame(KolvexBodyRec *body, const SpectrogramSettings &s, double fs, qvDVector x,

@@ -88,7 +88,9 @@ namespace velmorin::spectrogram {
 // to the waveform's own level.
 qvDMatrix analyseRegion(qvDVector waveform, qvDVector f0, long start, long count, const SpectrogramAnalysis &analysis,
                         qvVelmorinCallbackFunc callback, void *userData);
-// All frames.
+// All frames, an F0 track on a frame shift of its own (analysis.f0ShiftMs)
+// read on the spectrogram's frames: as many as cover the track's time
+// (velmorin::framesOnGrid).
 qvDMatrix analyse(qvDVector waveform, qvDVector f0, const SpectrogramAnalysis &analysis,
                   qvVelmorinCallbackFunc callback, void *userData);
 

@@ -25,25 +25,31 @@ struct RazaraSpectrogramSettings {
     // The waveform's full scale: 0 or 32768 for samples in the 16-bit range,
     // 1.0 for samples of ±1.
     double amplitudeScale = 1.0;
-    // Frame k of the F0 track lies at k shiftm milliseconds; frames are
+    // Frame k of the spectrogram lies at k shiftm milliseconds; frames are
     // frameLength milliseconds long; fs is the waveform's rate (which the
     // caller sets); the FFT covers a frame and at least fftl points.
     double shiftm = 1.0;
     double frameLength = 40.0;
     double fs = 0.0;
     long fftl = 1024;
+    // The F0 track's frames lie every f0ShiftMs milliseconds, read on the
+    // spectrogram's frames (velmorin::xtrackOnGrid); 0: on the
+    // spectrogram's frames already.
+    double f0ShiftMs = 0.0;
 };
 
 namespace razara {
 
 // The first-generation spectrogram of the waveform along the F0 track
 // (unvoiced frames read as 160 Hz): one row of sbGetC03maFFTLength / 2 + 1
-// amplitudes per frame, for min(F0 frames, round(waveform length / shift
-// samples)) frames; a new matrix, which the caller frees. The padding noise
-// comes from the library's random generator. Progress goes to the callback
-// as type 16; a false answer stops the analysis. Null (with a warning) for
-// an empty waveform or track, a shift, frame length, fs, eta or pc that is
-// not positive, and on failure or cancellation.
+// amplitudes per frame, for min(the F0 track's frames on the spectrogram's
+// grid (velmorin::framesOnGrid), round(waveform length / shift samples))
+// frames; a new matrix, which the caller frees. The padding noise comes
+// from the library's random generator. Progress goes to the callback as
+// type 16; a false answer stops the analysis. Null (with a warning) for an
+// empty waveform or track, a shift, frame length, fs, eta or pc that is not
+// positive, an F0 shift that is negative or not a number, and on failure or
+// cancellation.
 qvDMatrix bodyC03ma(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSettings &settings,
                     qvVelmorinCallbackFunc callback, void *userData);
 // The same analysis with every row kept in single precision (each value is

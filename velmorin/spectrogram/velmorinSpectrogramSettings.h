@@ -36,8 +36,8 @@ struct SpectrogramAnalysis {
     // spectrum settings (the member default is version 1002's, as are the
     // spectrum's).
     long versionId = 1002;
-    // Frame k of the F0 track lies at k shiftm milliseconds of the waveform,
-    // sampled at fs (which the caller sets).
+    // Frame k of the spectrogram lies at k shiftm milliseconds of the
+    // waveform, sampled at fs (which the caller sets).
     double shiftm = 1.0;
     double fs = 0.0;
     // Only shown in debug output: the spectrum settings set the FFT length.
@@ -45,6 +45,10 @@ struct SpectrogramAnalysis {
     // Where the records transform and allocate (null: the defaults).
     qvPlugin fftPlugin = nullptr;
     qvPlugin vectorPlugin = nullptr;
+    // The F0 track's frames lie every f0ShiftMs milliseconds, read on the
+    // spectrogram's frames by spectrogram::analyse (velmorin::xtrackOnGrid);
+    // 0: on the spectrogram's frames already, as analyseRegion takes them.
+    double f0ShiftMs = 0.0;
 };
 
 namespace spectrogram {
