@@ -281,7 +281,8 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         fxx[k] = f0floor * std::pow(2.0, static_cast<double>(k) / static_cast<double>(nvo));
         fx[k] = 2.0 * pi * fxx[k];
     }
-    const long dn = velmorin::halvo::intactFactor(static_cast<long>(std::floor(fs / (6.3 * fxx[nvc - 1]))), 3);
+    // 3 dn, a product of intact factors, is intact too.
+    const long dn = qvIntactDecimationFactor(static_cast<long>(std::floor(fs / (6.3 * fxx[nvc - 1]))));
     qvDebug(50, "fixpF0VexMltpBG4", "dn = %f, nc = %d\n", static_cast<double>(dn), static_cast<int>(nc));
     std::vector<Harmonic> harmonics;
     if (nc >= 2) {

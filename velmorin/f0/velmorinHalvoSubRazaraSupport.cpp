@@ -95,13 +95,6 @@ std::vector<double> velmorin::halvo::unitHann(long n)
     return w;
 }
 
-long velmorin::halvo::intactFactor(long r, long multiple)
-{
-    long factor = std::max(r, 1L);
-    while (factor > 1 && !(qvDecimationIsIntact(factor) && qvDecimationIsIntact(factor * multiple))) factor--;
-    return factor;
-}
-
 velmorin::OwnedVector velmorin::halvo::decimated(qvDVector x, long r)
 {
     OwnedVector y(xdvdecimateex(x, r, 0, 0));

@@ -31,13 +31,6 @@ qvFFTRec *recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own);
 // 0.5 - 0.5 cos(2 pi (k + 1) / (n + 1)) for k < n, divided by its sum.
 std::vector<double> unitHann(long n);
 
-// The largest factor from 1 up to r by which a signal decimates with its
-// low-passes intact, and so does it times multiple. At a high rate the
-// factor the analysis asks for may be a prime above 60, which one
-// low-pass cannot take: a factor a little below it takes its place, and
-// the analysis runs at a rate a little higher.
-long intactFactor(long r, long multiple);
-
 // x decimated by r through the default low-pass (in stages for a large
 // factor); null, with a warning, when the decimator cannot make its filter.
 OwnedVector decimated(qvDVector x, long r);
