@@ -31,7 +31,9 @@ bool qvDecimationIsIntact(long r);
 // The largest intact factor from 1 up to r: r itself when it is intact, the
 // nearest smaller one where r is not (100 for 101); 1 for r < 2. A rate
 // decimated towards a nominal one takes it in place of the factor asked
-// for, and lies a little higher.
+// for, and lies a little higher. The search walks down from r, a few steps
+// for the factors of sampling rates (up to a million); far larger factors
+// lie far apart.
 long qvIntactDecimationFactor(long r);
 qvDVector xdvdecimateex(qvDVector x, long r, long order, long options);
 

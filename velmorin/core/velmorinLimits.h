@@ -16,6 +16,10 @@ namespace velmorin::limits {
 
 // Sampling frequencies, Hz.
 inline constexpr double lowestRate = 1.0, highestRate = 1e6;
+// The largest factor an analysis decimates by: from the highest rate to
+// the lowest. A larger one leaves no rate the engine takes, and may not fit
+// in a long.
+inline constexpr double largestDecimation = highestRate / lowestRate;
 // The longest frame shift and frame length, ms.
 inline constexpr double longestFrameMs = 1000.0;
 // The longest FFT: a second of the highest sampling frequency.
@@ -68,7 +72,7 @@ inline double firstGenerationF0Bytes(double samples, double fs, double f0floor, 
 {
     const double channels = std::ceil(std::log2(f0ceil / f0floor) * 24.0);
     const double ratio = std::floor(fs / (6.3 * f0ceil));
-    const double asked = ratio >= 1.0 ? std::min(ratio, highestRate / lowestRate) : 1.0;
+    const double asked = ratio >= 1.0 ? std::min(ratio, largestDecimation) : 1.0;
     const double decimation = 3.0 * static_cast<double>(qvIntactDecimationFactor(static_cast<long>(asked)));
     return (2.0 * channels + 4.0 * workers) * (samples / decimation) * static_cast<double>(sizeof(double));
 }

@@ -40,10 +40,7 @@ velmorin::F0TrackingSettings velmorin::f0::trackingFor(double shiftm, long versi
 
 long velmorin::f0::decimationFactor(double fs, double nominalSamplingFrequency)
 {
-    // From the highest rate to the lowest: beyond it the factor is no rate
-    // the engine takes, and may not fit in a long.
-    constexpr double largestFactor = limits::highestRate / limits::lowestRate;
     const double factor = std::floor(fs / nominalSamplingFrequency);
-    if (!(factor >= 1.0 && factor <= largestFactor)) return 0;
+    if (!(factor >= 1.0 && factor <= limits::largestDecimation)) return 0;
     return qvIntactDecimationFactor(static_cast<long>(factor));
 }
