@@ -9,7 +9,6 @@
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
-#include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 
@@ -33,16 +32,6 @@ void velmorinCheckRate(double rate, const char *file)
     qvError(1, "velmorin: sampling frequency %g Hz is outside 1 Hz to 1 MHz: %s\n", rate, file);
 }
 
-void velmorinCheckFinite(qvDVector vector, const char *file)
-{
-    if (!velmorin::finiteValues(vector)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
-}
-
-void velmorinCheckFinite(qvDMatrix matrix, const char *file)
-{
-    if (!velmorin::finiteValues(matrix)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
-}
-
 long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)
 {
     if (s.razara_flag) return s.fft_length;
@@ -64,10 +53,11 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
     }
     if (s.razara_flag) return;
     // The F0 analysis runs at the rate decimated towards the nominal one.
-    const double decimation = std::floor(s.samp_freq / s.nominal_samp_freq);
-    if (decimation >= 1.0) {
-        const long length = tbGetKolvexFFTLength(s.lower_f0, s.correction_blackman_f0, s.samp_freq / decimation,
-                                                 s.fft_length, s.kolvex_version_id);
+    const long decimation = velmorin::f0::decimationFactor(s.samp_freq, s.nominal_samp_freq);
+    if (decimation >= 1) {
+        const long length =
+            tbGetKolvexFFTLength(s.lower_f0, s.correction_blackman_f0, s.samp_freq / static_cast<double>(decimation),
+                                 s.fft_length, s.kolvex_version_id);
         checkFFTLength(length, "F0 analysis", "raise -lf0 or lower -cbf0");
         const long channels = tfGetKolvexF0MaxChannel(s.lower_f0, s.upper_f0, s.channels_per_octave, nullptr) + 1;
         if (channels * length > mostF0PointsPerFrame) {

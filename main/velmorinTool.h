@@ -9,8 +9,9 @@
 #include "matrix/matrix.h"
 #include "vector/vector.h"
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
-#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/aperiodicity/velmorinRazaraAperiodicitySettings.h"
+#include "velmorin/core/velmorinChunkValues.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/f0/velmorinF0Settings.h"
 #include "velmorin/f0/velmorinRazaraF0Settings.h"
 #include "velmorin/spectrogram/velmorinRazaraSpectrogramSettings.h"
@@ -237,8 +238,12 @@ void printExecutionTime(const char *label, int count, int64_t startMs, double le
 // with status 1 and a message naming the file or the options to change.
 // A sampling frequency from 1 Hz to 1 MHz.
 void velmorinCheckRate(double rate, const char *file);
-void velmorinCheckFinite(qvDVector vector, const char *file);
-void velmorinCheckFinite(qvDMatrix matrix, const char *file);
+// Values read from file (a vector or a matrix), each a finite number.
+template <class Values>
+void velmorinCheckFinite(Values values, const char *file)
+{
+    if (!velmorin::finiteValues(values)) qvError(1, "velmorin: %s holds a value that is not a finite number\n", file);
+}
 // The FFT length of the spectrogram that the analysis makes under these
 // settings, and so the row width of a spectrogram file it wrote: the tool's
 // own for the first generation, the second generation's rule otherwise.

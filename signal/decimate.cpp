@@ -176,6 +176,13 @@ bool qvDecimationIsIntact(long r)
     return split.a != 0 && qvDecimationIsIntact(split.a) && qvDecimationIsIntact(split.b);
 }
 
+long qvIntactDecimationFactor(long r)
+{
+    long factor = std::max(r, 1L);
+    while (!qvDecimationIsIntact(factor)) factor--;
+    return factor;
+}
+
 qvDVector xdvdecimate(qvDVector x, long r)
 {
     return xdvdecimateex(x, r, 0, 0);

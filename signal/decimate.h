@@ -25,8 +25,16 @@ qvDVector xdvdecimate(qvDVector x, long r);
 // Whether that zero-phase IIR decimation by r keeps every low-pass intact:
 // r from 1 to 60, or a factor whose stages all are (not so a prime above
 // 60, whose one low-pass swells the signal or cannot be made). False for
-// r < 1.
+// r < 1. The intact factors are those whose prime factors are all 60 or
+// less, so a product of intact factors is intact.
 bool qvDecimationIsIntact(long r);
+// The largest intact factor from 1 up to r: r itself when it is intact, the
+// nearest smaller one where r is not (100 for 101); 1 for r < 2. A rate
+// decimated towards a nominal one takes it in place of the factor asked
+// for, and lies a little higher. The search walks down from r, a few steps
+// for the factors of sampling rates (up to a million); far larger factors
+// lie far apart.
+long qvIntactDecimationFactor(long r);
 qvDVector xdvdecimateex(qvDVector x, long r, long order, long options);
 
 // A streaming decimator: the signal arrives in buffers of at most

@@ -361,14 +361,9 @@ vzBool velmorinVlfLoadF0Candidates(VelmorinFile *file, VelmorinSource source)
             sets.reset(loaded, loaded != nullptr ? frames : 0);
         }
         if (sets.get() == nullptr || !agrees(source, -1, frames, "F0CN")) return false;
-        for (long i = 0; i < frames; i++) {
-            const qvDVectors set = sets.get()[i];
-            for (long j = 0; j < set->num_vector; j++) {
-                if (!velmorin::finiteValues(set->vector[j])) {
-                    qvWarning("velmorinVlf: chunk \"F0CN\" holds a value that is not a finite number\n");
-                    return false;
-                }
-            }
+        if (const char *problem = velmorin::unusableChunk("F0CN", {.sets = sets.get(), .setCount = frames})) {
+            qvWarning("velmorinVlf: chunk \"F0CN\" %s\n", problem);
+            return false;
         }
         const qvDVector first = frames > 0 ? velmorin::api::f0Member(sets.get()[0], 0) : nullptr;
         source->numF0Candidates = first != nullptr ? first->length : 0;

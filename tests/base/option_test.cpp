@@ -14,6 +14,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvFile.h"
+#include "tests/support/base_test_util.h"
 #include "tests/support/capturedStream.h"
 #include "tests/support/switchWords.h"
 
@@ -843,17 +844,20 @@ TEST_F(OptionTest, SetupFileWrittenOnlyOnStatus0)
 
 TEST_F(OptionTest, BareSetupFileNameLivesInTheApplicationDirectory)
 {
-    // The application directory is made under the configuration folder:
-    // keep it in the test's temporary folder.
-    setenv("XDG_CONFIG_HOME", testing::TempDir().c_str(), 1);
+    // The application directory is made under the configuration folder,
+    // once for the process by the set-up call: this test makes its own in
+    // a scratch folder rather than take the one an earlier test made (and
+    // may have deleted since).
+    ScratchDir scratch;
+    ScopedEnv config("XDG_CONFIG_HOME", scratch / "config");
+    const char *applicationDir = qvPrepareApplicationDir(nullptr, nullptr);
+    ASSERT_NE(applicationDir, nullptr);
     qvSetSetup("some/where/tool.setup");
-    const std::string expected = std::string(qvGetApplicationDir(nullptr)) + "/tool.setup";
+    const std::string expected = std::string(applicationDir) + "/tool.setup";
     EXPECT_EQ(qvEqSetupFileName(expected.c_str()), 1);
     make({});
     EXPECT_EQ(qvWriteCurrentSetup(), 1);
     EXPECT_TRUE(std::filesystem::exists(expected));
-    unlink(expected.c_str());
-    rmdir(qvGetApplicationDir(nullptr));
     qvSetSetup("");
     EXPECT_EQ(qvEqSetupFileName(expected.c_str()), 0);
 }

@@ -116,19 +116,6 @@ double levelBeforeTheLimit(const std::vector<double> &out, const std::string &me
     return levelDB(out) + 20.0 * std::log10(peak / peakOf(out));
 }
 
-double voicedFrames(const std::vector<double> &f0)
-{
-    return static_cast<double>(std::count_if(f0.begin(), f0.end(), [](double v) { return v > 0.0; }));
-}
-
-std::vector<double> textValues(const std::string &path)
-{
-    std::vector<double> values;
-    std::istringstream text(fileText(path));
-    for (double v = 0.0; text >> v;) values.push_back(v);
-    return values;
-}
-
 // What the second-generation roads make of one input: the default engine's
 // parameter file, engine 9's F0, and the levels of the copy syntheses of
 // the parameter file by either synthesiser.

@@ -34,18 +34,6 @@ long waveLength(const std::string &path)
     return n;
 }
 
-double medianVoiced(const std::string &path)
-{
-    std::istringstream in(fileText(path));
-    std::vector<double> voiced;
-    for (double v; in >> v;) {
-        if (v > 0.0) voiced.push_back(v);
-    }
-    if (voiced.empty()) return 0.0;
-    std::nth_element(voiced.begin(), voiced.begin() + static_cast<long>(voiced.size() / 2), voiced.end());
-    return voiced[voiced.size() / 2];
-}
-
 // Lines of the run's console output, in this order.
 void expectInOrder(const std::string &text, const std::vector<std::string> &lines, const std::string &what)
 {
@@ -66,7 +54,7 @@ protected:
     {
         const Outcome outcome = runTool(dir, {"-q", "-shift", "5", "-src", wave, wave + ".f0"});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        return medianVoiced(dir / (wave + ".f0"));
+        return medianVoicedF0(textValues(dir / (wave + ".f0")));
     }
     ScratchDir dir;
 };
@@ -137,7 +125,7 @@ TEST_F(RazaraRoad, SeparateFilesCarryTheFirstGenerationAnalysis)
     ASSERT_EQ(source.status, 0) << source.err;
     EXPECT_TRUE(contains(source.err, "=== VELMORIN-HALVO ===\n"));
     EXPECT_FALSE(contains(source.err, "=== VELMORIN-Analysis ===\n"));
-    EXPECT_NEAR(medianVoiced(dir / "f0.txt"), vowelF0, 0.02 * vowelF0);
+    EXPECT_NEAR(medianVoicedF0(textValues(dir / "f0.txt")), vowelF0, 0.02 * vowelF0);
 
     const Outcome analysis = run({"-legacy", "-ana", "-apfile", "ap.bin", "in.wav", "sg.bin"});
     ASSERT_EQ(analysis.status, 0) << analysis.err;

@@ -125,6 +125,16 @@ inline bool contains(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+// The numbers of a text file (an F0 track of the separate-file road: one
+// value a line), in order.
+inline std::vector<double> textValues(const std::string &path)
+{
+    std::vector<double> values;
+    std::istringstream text(fileText(path));
+    for (double v = 0.0; text >> v;) values.push_back(v);
+    return values;
+}
+
 // The samples of an audio file at full scale 1; none when it cannot be read.
 inline std::vector<double> readSamples(const std::string &path)
 {
@@ -142,6 +152,8 @@ inline double levelDB(const std::vector<double> &x)
     return 10.0 * std::log10(sum / static_cast<double>(x.size()));
 }
 
+using kolvextest::medianVoicedF0;
+using kolvextest::voicedFrames;
 using testsupport::writeVowel;
 
 } // namespace tooltest

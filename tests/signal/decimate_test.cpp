@@ -137,6 +137,18 @@ TEST(Decimate, IntactFactorsAreThoseOfStagesUpToSixty)
     for (long r : {0L, -3L, 61L, 101L, 122L, 127L, 303L}) EXPECT_FALSE(qvDecimationIsIntact(r)) << r;
 }
 
+// The largest intact factor up to the one asked for: the factor itself
+// when it is intact, else the nearest smaller one (122 = 2 x 61 gives way
+// to 121, 166 = 2 x 83 to 165); at least 1.
+TEST(Decimate, TheIntactFactorIsTheNearestAtOrBelow)
+{
+    const struct {
+        long asked, taken;
+    } cases[] = {{-5, 1},    {0, 1},     {1, 1},     {60, 60},   {61, 60},   {83, 82},
+                 {101, 100}, {122, 121}, {127, 126}, {166, 165}, {738, 738}, {10007, 10005}};
+    for (const auto &c : cases) EXPECT_EQ(qvIntactDecimationFactor(c.asked), c.taken) << c.asked;
+}
+
 // One stream, cut into buffers; the first and last buffers hold more than
 // the filter's length, as the reflections of the ends need.
 std::vector<double> streamed(const Vec &signal, long r, long order, long options, const std::vector<long> &cuts,

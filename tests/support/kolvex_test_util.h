@@ -2,7 +2,9 @@
 #define VELMORIN_TESTS_KOLVEX_TEST_UTIL_H
 
 // Shared helpers of the spectrum-analysis tests: owning handles for records
-// and vectors, a synthetic voiced signal, and captured diagnostics.
+// and vectors, a synthetic voiced signal, what an F0 track holds, and
+// captured diagnostics.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -70,6 +72,24 @@ inline std::vector<double> voicedSignal(double f0, double fs, long length,
         }
     }
     return x;
+}
+
+// The frames of an F0 track that are voiced (F0 above 0).
+inline long voicedFrames(const std::vector<double> &f0)
+{
+    return static_cast<long>(std::count_if(f0.begin(), f0.end(), [](double v) { return v > 0.0; }));
+}
+
+// The median F0 of the voiced frames; 0 when none is voiced.
+inline double medianVoicedF0(const std::vector<double> &f0)
+{
+    std::vector<double> voiced;
+    for (double v : f0) {
+        if (v > 0.0) voiced.push_back(v);
+    }
+    if (voiced.empty()) return 0.0;
+    std::nth_element(voiced.begin(), voiced.begin() + static_cast<long>(voiced.size() / 2), voiced.end());
+    return voiced[voiced.size() / 2];
 }
 
 // Collects what the library prints while it lives, at the given debug level.

@@ -1,7 +1,9 @@
 // The settings records of the engine's families: each version's defaults as
 // the default functions report them, the records made with their settings,
 // the kernels on settings against the positional entry points, the named
-// tracking values, and the progress reporter.
+// tracking values, the F0 analysis's decimation factor, and the progress
+// reporter.
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -196,6 +198,22 @@ TEST(EngineSettings, TrackingValuesAreTheNamedOnes)
     EXPECT_EQ(valuesOf(named.vuv.get()), valuesOf(literal.vuv.get()));
     EXPECT_EQ(valuesOf(named.info->vector[0]), valuesOf(literal.info->vector[0]));
     EXPECT_EQ(valuesOf(named.info->vector[1]), valuesOf(literal.info->vector[1]));
+}
+
+// The F0 analysis decimates towards the nominal rate by floor(rate /
+// nominal), or by the nearest smaller factor that decimates intact; a rate
+// below the nominal one, or a million times it and more, has no factor.
+TEST(EngineSettings, TheF0DecimationFactorIsIntact)
+{
+    const struct {
+        double fs, nominal;
+        long factor;
+    } cases[] = {{16000.0, 6000.0, 2},      {48000.0, 4000.0, 12}, {606000.0, 6000.0, 100}, {404000.0, 4000.0, 100},
+                 {1e6, 6000.0, 165},        {1e6, 1.0, 1000000},   {5999.0, 6000.0, 0},     {1e6, 0.999, 0},
+                 {std::nan(""), 6000.0, 0}, {16000.0, 0.0, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(velmorin::f0::decimationFactor(c.fs, c.nominal), c.factor) << c.fs << " towards " << c.nominal;
+    }
 }
 
 namespace {

@@ -86,6 +86,17 @@ inline Engine engineAt(unsigned long engineId, double rate)
     return Engine(_velmorinInitialize(&config));
 }
 
+// The configuration of the engine id at the vowel's rate, both frame shifts
+// at shift (ms).
+inline VelmorinConfig vowelConfig(unsigned long engineId, double shift = 1.0)
+{
+    VelmorinConfig config;
+    EXPECT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId));
+    config.samplingFrequency = vowelRate;
+    config.frameShift = config.f0FrameShift = shift;
+    return config;
+}
+
 inline Source sourceFor(Velmorin engine, unsigned long engineId, long candidates = -1)
 {
     VelmorinSourceConfigUnion config;
@@ -101,17 +112,8 @@ inline Specgram specgramFor(Velmorin engine, unsigned long engineId)
     return Specgram(_velmorinSpecgramInitialize(engine, &config));
 }
 
-// The median F0 of the voiced frames.
-inline double medianVoicedF0(const std::vector<double> &f0)
-{
-    std::vector<double> voiced;
-    for (double v : f0) {
-        if (v > 0.0) voiced.push_back(v);
-    }
-    if (voiced.empty()) return 0.0;
-    std::nth_element(voiced.begin(), voiced.begin() + voiced.size() / 2, voiced.end());
-    return voiced[voiced.size() / 2];
-}
+using kolvextest::medianVoicedF0;
+using kolvextest::voicedFrames;
 
 inline std::vector<double> f0Of(Velmorin engine, VelmorinSource source)
 {
@@ -120,15 +122,71 @@ inline std::vector<double> f0Of(Velmorin engine, VelmorinSource source)
     return f0;
 }
 
+// The F0 track of samples as the engine of the id analyses them at fs;
+// empty when the analysis fails.
+inline std::vector<double> analysedF0Track(unsigned long engineId, std::vector<double> samples, double fs)
+{
+    Engine engine = engineAt(engineId, fs);
+    Source source = sourceFor(engine.get(), engineId);
+    if (!velmorinSourceCompute(engine.get(), source.get(), samples.data(), static_cast<long>(samples.size()))) {
+        return {};
+    }
+    return f0Of(engine.get(), source.get());
+}
+
 // The F0 of samples as engine 3003 analyses them.
 inline double analysedF0(const double *samples, long length, double fs)
 {
-    Engine engine = engineAt(3003, fs);
-    Source source = sourceFor(engine.get(), 3003);
-    std::vector<double> copy(samples, samples + length);
-    if (!velmorinSourceCompute(engine.get(), source.get(), copy.data(), length)) return 0.0;
-    return medianVoicedF0(f0Of(engine.get(), source.get()));
+    return medianVoicedF0(analysedF0Track(VZ_ENGINE_EXP4TEST, std::vector<double>(samples, samples + length), fs));
 }
+
+// A vowel of 0.3 s in a file the suite's tests share, and an engine with it
+// read in and the records of its id: make() sets them up, analyse()
+// computes the source and the spectrogram.
+class VowelEngine : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        dir_ = new ScratchDir;
+        writeWave(path(), vowel(0.3));
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::string path() { return scratch("vowel.wav"); }
+    static std::string scratch(const std::string &name) { return *dir_ / name; }
+
+    // The engine of the id at the frame shift (ms) with the vowel, and
+    // fresh records of that id.
+    void make(unsigned long engineId, double shift = 1.0)
+    {
+        synth.reset();
+        specgram.reset();
+        source.reset();
+        VelmorinConfig config = vowelConfig(engineId, shift);
+        engine.reset(_velmorinInitialize(&config));
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
+        source = sourceFor(engine.get(), engineId);
+        specgram = specgramFor(engine.get(), engineId);
+        synth.reset(_velmorinSynthInitialize(engine.get(), nullptr));
+    }
+    void analyse()
+    {
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+    }
+
+    Engine engine;
+    Source source;
+    Specgram specgram;
+    Synth synth;
+
+private:
+    static inline ScratchDir *dir_ = nullptr;
+};
 
 // What a callback was told, in order.
 struct Call {

@@ -31,14 +31,6 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr long huge = 1L << 50;
 
-VelmorinConfig configFor(unsigned long engineId)
-{
-    VelmorinConfig config;
-    EXPECT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId));
-    config.samplingFrequency = vowelRate;
-    return config;
-}
-
 struct ConfigCase {
     const char *what;
     std::function<void(VelmorinConfig &)> spoil;
@@ -71,7 +63,7 @@ const ConfigCase badConfigs[] = {
 TEST(BadValues, EngineConfigurationsAreRefusedAndChangeNothing)
 {
     for (const unsigned long engineId : {VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST}) {
-        VelmorinConfig good = configFor(engineId);
+        VelmorinConfig good = vowelConfig(engineId);
         Engine engine(_velmorinInitialize(&good));
         ASSERT_NE(engine, nullptr);
         for (const ConfigCase &c : badConfigs) {
@@ -87,7 +79,7 @@ TEST(BadValues, EngineConfigurationsAreRefusedAndChangeNothing)
 
 TEST(BadValues, RecordConfigurationsOfUnknownLayoutsOrEnginesAreRefused)
 {
-    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
     Engine engine(_velmorinInitialize(&config));
     for (const unsigned long id : {0UL, 1UL, 1009UL, 3004UL, ULONG_MAX}) {
         VelmorinSpecgramConfig specgram;
@@ -135,7 +127,7 @@ TEST(BadValues, RecordConfigurationsOfUnknownLayoutsOrEnginesAreRefused)
 
 TEST(BadValues, RecordConfigurationValuesAreRefused)
 {
-    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
     Engine engine(_velmorinInitialize(&config));
     VelmorinSpecgramConfig specgram;
     ASSERT_TRUE(_velmorinSpecgramInitConfig(&specgram, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST));
@@ -181,28 +173,9 @@ TEST(BadValues, RecordConfigurationValuesAreRefused)
     }
 }
 
-class VowelRecords : public ::testing::Test {
+class VowelRecords : public VowelEngine {
 protected:
-    void SetUp() override
-    {
-        writeWave(dir / "vowel.wav", vowel(0.3));
-        VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
-        engine.reset(_velmorinInitialize(&config));
-        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), (dir / "vowel.wav").c_str(), nullptr));
-        source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
-        specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
-        synth.reset(_velmorinSynthInitialize(engine.get(), nullptr));
-    }
-    void analyse()
-    {
-        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
-        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
-    }
-    ScratchDir dir;
-    Engine engine;
-    Source source;
-    Specgram specgram;
-    Synth synth;
+    void SetUp() override { make(VZ_ENGINE_EXP4TEST); }
 };
 
 // A frame shift below one sample would make more frames than samples: the
@@ -329,7 +302,7 @@ TEST_F(VowelRecords, ValuesSetFrameByFrameMustBeNumbers)
 
 TEST_F(VowelRecords, AnUnknownPlugInNameIsRefused)
 {
-    const std::string wav = dir / "vowel.wav";
+    const std::string wav = path();
     long before = 0;
     ASSERT_NE(velmorinGetAudioData(engine.get(), &before), nullptr);
     for (const char *name : {"no_such_plugin", "output_wav"}) {
@@ -352,7 +325,7 @@ std::string printed;
 TEST(UnreadableAudioFiles, AreRefusedWithTheSystemsReason)
 {
     ScratchDir dir;
-    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
     Engine engine(_velmorinInitialize(&config));
     std::filesystem::create_directory(dir / "folder.wav");
     ASSERT_EQ(symlink((dir / "gone.wav").c_str(), (dir / "link.wav").c_str()), 0);
@@ -412,7 +385,7 @@ void writeHeaderOnly(const std::string &path, long rate)
 TEST(BadValuesInFiles, AHeaderRateOutsideTheRangeIsRefused)
 {
     ScratchDir dir;
-    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
     Engine engine(_velmorinInitialize(&config));
     writeHeaderOnly(dir / "fast.vlf", 2000000);
     VelmorinFile *file = velmorinVlfOpen((dir / "fast.vlf").c_str(), "r");
@@ -442,7 +415,7 @@ TEST(BadValuesInFiles, ChunksTheEngineCannotUseStayPendingAndChangeNothing)
         ASSERT_TRUE(dmWriteCustomChunk(file, "SPEC", 1.0, 8, 64, 1.0, spectrum.get()));
         ASSERT_TRUE(vlfClose(file));
     }
-    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
     Engine engine(_velmorinInitialize(&config));
     Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
     Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);

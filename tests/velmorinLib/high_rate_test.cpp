@@ -1,5 +1,6 @@
-// The first-generation engines at the high sampling rates the API takes (up
-// to 1 MHz): the analysis and synthesis of a vowel give the vowel.
+// The engines at the high sampling rates the API takes (up to 1 MHz): the
+// first generation's analysis and synthesis of a vowel give the vowel, and
+// the second generation's F0 analysis finds its voice.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -68,6 +69,30 @@ TEST(ApiHighRates, FirstGenerationGivesTheSpeech)
         EXPECT_NEAR(result.f0, vowelF0, 0.05 * vowelF0);
         EXPECT_TRUE(std::all_of(result.wave.begin(), result.wave.end(), [](double v) { return std::isfinite(v); }));
         EXPECT_NEAR(levelDB(result.wave), levelDB(reference.wave), 2.0);
+    }
+}
+
+// The second generation decimates its F0 analysis towards a nominal rate
+// (6 kHz, engine 3000's 4 kHz) by floor(rate / nominal rate): at 606 kHz
+// (engine 3003) and 404 kHz (engine 3000) that is 101, a prime whose one
+// low-pass swelled the signal, which left every frame unvoiced or gave an
+// F0 of some 2 kHz. The nearest smaller factor that decimates intact finds
+// the voice the engine finds at 16 kHz (engine 3000 gives an F0 in every
+// frame, voiced or not).
+TEST(ApiHighRates, SecondGenerationFindsTheVoice)
+{
+    const struct {
+        unsigned long engineId;
+        double rate;
+    } cases[] = {{VZ_ENGINE_EXP4TEST, 606000.0}, {VZ_ENGINE_GEN8X, 404000.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.engineId << " at " << c.rate << " Hz");
+        const std::vector<double> reference = analysedF0Track(c.engineId, vowel(0.15), vowelRate);
+        ASSERT_GT(voicedFrames(reference), 100);
+        const std::vector<double> f0 = analysedF0Track(c.engineId, vowel(0.15, vowelF0, c.rate), c.rate);
+        EXPECT_NEAR(static_cast<double>(voicedFrames(f0)), static_cast<double>(voicedFrames(reference)),
+                    0.1 * static_cast<double>(voicedFrames(reference)));
+        EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 0.02 * vowelF0);
     }
 }
 

@@ -56,11 +56,6 @@ double levelDB(const std::vector<double> &x)
     return 10.0 * std::log10(sum / static_cast<double>(x.size()));
 }
 
-double voicedFrames(const std::vector<double> &f0)
-{
-    return static_cast<double>(std::count_if(f0.begin(), f0.end(), [](double v) { return v > 0.0; }));
-}
-
 // The first generation keeps the level of a quiet input, and its
 // aperiodicity; the second meets the floor of its spectrogram's log (some
 // -100 dB of full scale), quiet still, and its sigmoid aperiodicity moves

@@ -19,73 +19,22 @@ using namespace apitest;
 
 namespace {
 
-VelmorinConfig configAt(unsigned long engineId, double shift)
-{
-    VelmorinConfig config;
-    EXPECT_TRUE(_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, engineId));
-    config.samplingFrequency = vowelRate;
-    config.frameShift = config.f0FrameShift = shift;
-    return config;
-}
-
 vzBool ignoreJob(VelmorinAsync, vzCallbackType, void *, void *)
 {
     return 1;
 }
 
 // The table's cases below set the records up through it.
-class SynthesisParts : public ::testing::Test {
+class SynthesisParts : public VowelEngine {
 public:
-    static void SetUpTestSuite()
-    {
-        dir_ = new ScratchDir;
-        writeWave(path(), vowel(0.3));
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    static std::string path() { return *dir_ / "vowel.wav"; }
-    static std::string scratch(const std::string &name) { return *dir_ / name; }
-
-    // The engine with the vowel, and its records, of the engine id at the
-    // frame shift.
-    void make(unsigned long engineId, double shift)
-    {
-        synth.reset();
-        specgram.reset();
-        source.reset();
-        VelmorinConfig config = configAt(engineId, shift);
-        engine.reset(_velmorinInitialize(&config));
-        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
-        source = sourceFor(engine.get(), engineId);
-        specgram = specgramFor(engine.get(), engineId);
-        synth.reset(_velmorinSynthInitialize(engine.get(), nullptr));
-    }
-    void analyse()
-    {
-        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
-        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
-    }
     // A reset of the engine to another frame shift; the vowel read again.
     void resetTo(double shift)
     {
-        VelmorinConfig config = configAt(VZ_ENGINE_EXP4TEST, shift);
+        VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST, shift);
         ASSERT_TRUE(_velmorinReset(engine.get(), &config));
         ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
     }
-
-    Engine engine;
-    Source source;
-    Specgram specgram;
-    Synth synth;
-
-private:
-    static ScratchDir *dir_;
 };
-
-ScratchDir *SynthesisParts::dir_ = nullptr;
 
 struct PartsCase {
     const char *name;

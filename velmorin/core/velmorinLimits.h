@@ -10,10 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "signal/decimate.h"
+
 namespace velmorin::limits {
 
 // Sampling frequencies, Hz.
 inline constexpr double lowestRate = 1.0, highestRate = 1e6;
+// The largest factor an analysis decimates by: from the highest rate to
+// the lowest. A larger one leaves no rate the engine takes, and may not fit
+// in a long.
+inline constexpr double largestDecimation = highestRate / lowestRate;
 // The longest frame shift and frame length, ms.
 inline constexpr double longestFrameMs = 1000.0;
 // The longest FFT: a second of the highest sampling frequency.
@@ -58,11 +64,16 @@ inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandi
 // between the F0 limits on `workers` threads: two real maps (the
 // instantaneous frequency and the noise level) of 24 channels an octave by
 // the samples decimated to some six times the F0 ceiling, and each worker's
-// transform of a channel, some four times those samples.
+// transform of a channel, some four times those samples. The decimation
+// takes an intact factor as the analysis does, asked for by the ceiling
+// rather than the top channel at or below it: at most the analysis's
+// factor, so the estimate counts its samples or more.
 inline double firstGenerationF0Bytes(double samples, double fs, double f0floor, double f0ceil, double workers)
 {
     const double channels = std::ceil(std::log2(f0ceil / f0floor) * 24.0);
-    const double decimation = 3.0 * std::max(1.0, std::floor(fs / (6.3 * f0ceil)));
+    const double ratio = std::floor(fs / (6.3 * f0ceil));
+    const double asked = ratio >= 1.0 ? std::min(ratio, largestDecimation) : 1.0;
+    const double decimation = 3.0 * static_cast<double>(qvIntactDecimationFactor(static_cast<long>(asked)));
     return (2.0 * channels + 4.0 * workers) * (samples / decimation) * static_cast<double>(sizeof(double));
 }
 

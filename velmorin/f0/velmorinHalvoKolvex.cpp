@@ -109,15 +109,15 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
 {
     const F0Settings &a = e.analysis;
     if (x == nullptr || x->length < 1) return nullptr;
-    const double ndivide = std::floor(e.fs / a.nominalSamplingFrequency);
-    if (!(ndivide >= 1.0)) {
-        qvWarning("velmorin kolvex F0: sampling frequency %f Hz is below the nominal %f Hz.\n", e.fs,
+    const long ndivide = decimationFactor(e.fs, a.nominalSamplingFrequency);
+    if (ndivide < 1) {
+        qvWarning("velmorin kolvex F0: sampling frequency %f Hz is not from 1 to 1e6 times the nominal %f Hz.\n", e.fs,
                   a.nominalSamplingFrequency);
         return nullptr;
     }
     F0FrameSettings settings;
     settings.analysis = a;
-    settings.fs = e.fs / ndivide;
+    settings.fs = e.fs / static_cast<double>(ndivide);
     const double fsd = settings.fs;
     const long channels = tfGetKolvexF0MaxChannel(a.f0floor, a.f0ceil, a.channelsPerOctave, nullptr) + 1;
     const long batch = e.batched ? channels : 1;
@@ -134,7 +134,7 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
         e.batched ? xtfGetKolvexF0FreqList(tfrec.get(), a.f0floor, a.f0ceil, a.channelsPerOctave, batch) : nullptr);
     calibrateRecord(tfrec.get(), frequencyList.get());
     double gain = 1.0;
-    OwnedVector xd(decimatedAtWorkingLevel(x, static_cast<long>(ndivide), &gain));
+    OwnedVector xd(decimatedAtWorkingLevel(x, ndivide, &gain));
     if (xd == nullptr) return nullptr;
     if (e.vectorPlugin != nullptr && xd->plugin != e.vectorPlugin) dvsetplugin(xd.get(), e.vectorPlugin);
     qv::pullForHost(xd.get());

@@ -149,7 +149,7 @@ public:
         candidates.reset();
         if (track == nullptr) return nullptr;
 
-        const long dnr = velmorin::halvo::intactFactor(static_cast<long>(std::floor(s_.fs / (6.0 * s_.f0ceil))), 1);
+        const long dnr = qvIntactDecimationFactor(static_cast<long>(std::floor(s_.fs / (6.0 * s_.f0ceil))));
         const OwnedVector xd = velmorin::halvo::decimated(xs, dnr);
         if (xd == nullptr) return nullptr;
         const qvDVector f0raw = track->vector[0];

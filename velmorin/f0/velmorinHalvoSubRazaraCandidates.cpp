@@ -281,6 +281,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         fxx[k] = velmorin::halvo::channelFrequency(f0floor, k, nvo);
         fx[k] = 2.0 * pi * fxx[k];
     }
+    // 3 dn, a product of intact factors, is intact too.
     const long dn = velmorin::halvo::harmonicDecimation(fs, f0floor, nvc, nvo);
     qvDebug(50, "fixpF0VexMltpBG4", "dn = %f, nc = %d\n", static_cast<double>(dn), static_cast<int>(nc));
     std::vector<Harmonic> harmonics;

@@ -95,13 +95,6 @@ std::vector<double> velmorin::halvo::unitHann(long n)
     return w;
 }
 
-long velmorin::halvo::intactFactor(long r, long multiple)
-{
-    long factor = std::max(r, 1L);
-    while (factor > 1 && !(qvDecimationIsIntact(factor) && qvDecimationIsIntact(factor * multiple))) factor--;
-    return factor;
-}
-
 double velmorin::halvo::channelFrequency(double f0floor, long k, long nvo)
 {
     return f0floor * std::pow(2.0, static_cast<double>(k) / static_cast<double>(nvo));
@@ -110,7 +103,7 @@ double velmorin::halvo::channelFrequency(double f0floor, long k, long nvo)
 long velmorin::halvo::harmonicDecimation(double fs, double f0floor, long nvc, long nvo)
 {
     const double highest = channelFrequency(f0floor, nvc - 1, nvo);
-    return intactFactor(static_cast<long>(std::floor(fs / (6.3 * highest))), 3);
+    return qvIntactDecimationFactor(static_cast<long>(std::floor(fs / (6.3 * highest))));
 }
 
 velmorin::OwnedVector velmorin::halvo::decimated(qvDVector x, long r)

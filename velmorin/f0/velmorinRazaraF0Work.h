@@ -31,20 +31,14 @@ qvFFTRec *recordOfOrder(qvFFTRec *given, int order, OwnedFFT &own);
 // 0.5 - 0.5 cos(2 pi (k + 1) / (n + 1)) for k < n, divided by its sum.
 std::vector<double> unitHann(long n);
 
-// The largest factor from 1 up to r by which a signal decimates with its
-// low-passes intact, and so does it times multiple. At a high rate the
-// factor the analysis asks for may be a prime above 60, which one
-// low-pass cannot take: a factor a little below it takes its place, and
-// the analysis runs at a rate a little higher.
-long intactFactor(long r, long multiple);
-
 // The wavelet channel k (of nvc, nvo an octave) lies at
 // f0floor 2^(k / nvo) Hz.
 double channelFrequency(double f0floor, long k, long nvo);
 
 // The factor the candidates' harmonic analyses decimate the signal by, so
 // that the highest of nvc channels (nvo an octave from f0floor) stays below
-// a sixth of the decimated rate; the fundamental's analysis decimates by
+// a sixth of the decimated rate, taken intact (qvIntactDecimationFactor;
+// three times it is intact too); the fundamental's analysis decimates by
 // three times it, and its columns, 3 dn / fs apart, are the closest frames
 // the candidates can lie on.
 long harmonicDecimation(double fs, double f0floor, long nvc, long nvo);

@@ -1,0 +1,54 @@
+// The second generation's F0 analysis decimates its input towards a nominal
+// rate (6 kHz, engine 8's own 4 kHz) by floor(rate / nominal rate). Where
+// that factor has a prime factor above 60, one of its low-passes swells the
+// signal: the analysis takes the nearest smaller factor that decimates
+// intact, and finds the voice it finds at 16 kHz.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/main/tool_test_util.h"
+
+namespace {
+
+using namespace tooltest;
+
+struct Track {
+    long voiced = 0;
+    double median = 0.0;
+};
+
+// Each rate asks for 101, a prime: at 606 kHz the default engine found no
+// voiced frame, and at 404 kHz engine 8 at its own settings a handful at
+// some 400 Hz, both with status 0.
+TEST(DecimatedF0, RatesWhoseFactorIsAPrimeAboveSixtyFindTheVoice)
+{
+    ScratchDir dir;
+    const auto trackOf = [&](const std::vector<std::string> &engine, double rate) {
+        const std::string input = "in" + std::to_string(static_cast<long>(rate)) + ".wav";
+        writeVowel(dir / input, 125.0, 0.2, rate, 0.05);
+        std::vector<std::string> args = {"-q", "-src"};
+        args.insert(args.end(), engine.begin(), engine.end());
+        args.insert(args.end(), {input, "out.f0"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+        const std::vector<double> f0 = textValues(dir / "out.f0");
+        return Track{voicedFrames(f0), medianVoicedF0(f0)};
+    };
+    const struct {
+        std::vector<std::string> engine;
+        double rate;
+    } cases[] = {{{}, 606000.0}, {{"-kv", "8", "-kdef"}, 404000.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.engine) + " at " + std::to_string(c.rate));
+        const Track reference = trackOf(c.engine, 16000.0);
+        ASSERT_GT(reference.voiced, 150);
+        const Track track = trackOf(c.engine, c.rate);
+        EXPECT_NEAR(static_cast<double>(track.voiced), static_cast<double>(reference.voiced),
+                    0.1 * static_cast<double>(reference.voiced));
+        EXPECT_NEAR(track.median, reference.median, 0.02 * reference.median);
+    }
+}
+
+} // namespace
