@@ -358,8 +358,7 @@ TEST(UnreadableAudioFiles, ARateOutsideTheRangeIsRefusedWithTheRate)
     ScratchDir dir;
     const std::string fast = dir / "fast.wav";
     writeWave(fast, vowel(0.1), 2e6);
-    VelmorinConfig config = configFor(VZ_ENGINE_EXP4TEST);
-    Engine engine(_velmorinInitialize(&config));
+    Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
     printed.clear();
     qvSetPrintFunc([](const char *text) { printed += text; });
     EXPECT_FALSE(velmorinReadAudioFile(engine.get(), fast.c_str(), nullptr));

@@ -111,8 +111,8 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
     if (x == nullptr || x->length < 1) return nullptr;
     const long ndivide = decimationFactor(e.fs, a.nominalSamplingFrequency);
     if (ndivide < 1) {
-        qvWarning("velmorin kolvex F0: sampling frequency %f Hz is not from 1 to 1e6 times the nominal %f Hz.\n", e.fs,
-                  a.nominalSamplingFrequency);
+        qvWarning("velmorin kolvex F0: sampling frequency %f Hz is %s the nominal %f Hz.\n", e.fs,
+                  e.fs < a.nominalSamplingFrequency ? "below" : "more than a million times", a.nominalSamplingFrequency);
         return nullptr;
     }
     F0FrameSettings settings;
