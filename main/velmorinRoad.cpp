@@ -272,6 +272,19 @@ const VelmorinFrameFile levelFile{"F0 information file", "periodicity level", -H
 const VelmorinFrameFile tunedF0File{"Tuned-F0 file", "tuned F0", 0.0};
 const VelmorinFrameFile voicingFile{"V/UV file", "voicing decision", 0.0};
 
+// Whether the F0 track comes from a file rather than an analysis of the
+// input wave.
+bool f0FromFile(const RunData &d, const VelmorinRunSettings &s)
+{
+    return d.x == nullptr || (velmorinNamed(s.f0file) && !s.src_flag);
+}
+
+// Whether the aperiodicity comes from a file beside the spectrogram.
+bool apFromFile(const VelmorinRunSettings &s)
+{
+    return !s.ana_flag && velmorinNamed(s.apfile);
+}
+
 void readF0(RunData &d, const VelmorinRunSettings &s)
 {
     if (!velmorinNamed(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
@@ -423,7 +436,7 @@ qvDMatrix bandAperiodicity(const RunData &d, const VelmorinRunSettings &s, const
 void aperiodicityStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (s.ana_flag && !velmorinNamed(s.apfile)) return;
-    if (!s.ana_flag && velmorinNamed(s.apfile)) {
+    if (apFromFile(s)) {
         readAperiodicityFile(d, s);
         return;
     }
@@ -487,13 +500,20 @@ void requireSpan(const char *what, const char *path, velmorin::FrameSpan span, c
 }
 
 // The parts a synthesis takes from files (the file road's, a parameter
-// file's chunks) cover one time, each on its own frame shift.
+// file's chunks, a track given beside a wave) cover one time, each on its
+// own frame shift, and a track given beside a wave covers the wave's.
 void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (d.f0() == nullptr) return;
+    if (!s.syn_flag && !d.inputVLF && !f0FromFile(d, s) && !apFromFile(s)) return;
     const char *f0Path = d.inputVLF ? run.inputFile : s.f0file;
     const char *apPath = d.inputVLF ? run.inputFile : s.apfile;
     const velmorin::FrameSpan f0{d.frames(), s.f0shift};
+    if (d.x != nullptr && f0FromFile(d, s)) {
+        const double step = s.f0shift * s.samp_freq / 1000.0;
+        const auto waveFrames = static_cast<long>(std::round(static_cast<double>(d.x->length) / step));
+        requireSpan("F0", f0Path, f0, "samples", run.inputFile, {waveFrames, s.f0shift});
+    }
     if (d.sgram != nullptr) requireSpan("F0", f0Path, f0, "spectrogram", run.inputFile, {d.sgram->row, s.shift});
     if (d.ap != nullptr) requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0);
 }
@@ -625,7 +645,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     const VelmorinRunSettings s = runSettings(d, run);
     d.sigmoidAP = !s.razara_flag && s.no_sigmoid_ap == 0;
     if (!d.inputVLF) {
-        if (d.x == nullptr || (velmorinNamed(s.f0file) && !s.src_flag)) {
+        if (f0FromFile(d, s)) {
             readF0(d, s);
         } else {
             extractF0(d, s, run);
@@ -643,7 +663,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
         malloc_trim(0);
         aperiodicityStage(d, s, run);
     }
-    if (s.syn_flag || d.inputVLF) requireOneSpan(d, s, run);
+    requireOneSpan(d, s, run);
     if (writeAnalysis(d, s, run)) return;
     trackOnSpectrogramFrames(d, s);
     prepareAperiodicity(d, s);

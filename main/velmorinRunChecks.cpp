@@ -53,7 +53,7 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
     }
     if (s.razara_flag) return;
     // The F0 analysis runs at the rate decimated towards the nominal one.
-    const long decimation = velmorin::f0::decimationFactor(s.samp_freq, s.nominal_samp_freq);
+    const long decimation = velmorin::limits::decimationFactor(s.samp_freq, s.nominal_samp_freq);
     if (decimation >= 1) {
         const long length =
             tbGetKolvexFFTLength(s.lower_f0, s.correction_blackman_f0, s.samp_freq / static_cast<double>(decimation),

@@ -171,9 +171,13 @@ Split splitOf(long r)
 
 bool qvDecimationIsIntact(long r)
 {
-    if (r >= 1 && r <= longestIirStage) return true;
-    const Split split = splitOf(r);
-    return split.a != 0 && qvDecimationIsIntact(split.a) && qvDecimationIsIntact(split.b);
+    if (r < 1) return false;
+    // The stages split r into factors of at most 60 exactly when none of
+    // its prime factors lies above 60.
+    for (long p = 2; p <= longestIirStage && r > longestIirStage; p++) {
+        while (r % p == 0) r /= p;
+    }
+    return r <= longestIirStage;
 }
 
 long qvIntactDecimationFactor(long r)

@@ -1,5 +1,7 @@
 // The memory estimate of the first generation's F0 analysis, which the tool
 // and the API check before the analysis: an upper bound of what it holds.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "velmorin/core/velmorinLimits.h"
@@ -18,6 +20,23 @@ TEST(FirstGenerationF0Bytes, CountTheSamplesOfTheIntactFactor)
     const double samples = 1e6, asking127 = 642600.0, asking126 = 637560.0;
     EXPECT_EQ(firstGenerationF0Bytes(samples, asking127, 40.0, 800.0, 4.0),
               firstGenerationF0Bytes(samples, asking126, 40.0, 800.0, 4.0));
+}
+
+
+// An analysis decimates towards the rate it runs at by floor(rate /
+// nominal), or by the nearest smaller factor that decimates intact; a rate
+// below the nominal one, or a million times it and more, has no factor.
+TEST(Limits, TheDecimationFactorIsIntact)
+{
+    const struct {
+        double fs, nominal;
+        long factor;
+    } cases[] = {{16000.0, 6000.0, 2},      {48000.0, 4000.0, 12}, {606000.0, 6000.0, 100}, {404000.0, 4000.0, 100},
+                 {1e6, 6000.0, 165},        {1e6, 1.0, 1000000},   {5999.0, 6000.0, 0},     {1e6, 0.999, 0},
+                 {std::nan(""), 6000.0, 0}, {16000.0, 0.0, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(velmorin::limits::decimationFactor(c.fs, c.nominal), c.factor) << c.fs << " towards " << c.nominal;
+    }
 }
 
 } // namespace

@@ -200,22 +200,6 @@ TEST(EngineSettings, TrackingValuesAreTheNamedOnes)
     EXPECT_EQ(valuesOf(named.info->vector[1]), valuesOf(literal.info->vector[1]));
 }
 
-// The F0 analysis decimates towards the nominal rate by floor(rate /
-// nominal), or by the nearest smaller factor that decimates intact; a rate
-// below the nominal one, or a million times it and more, has no factor.
-TEST(EngineSettings, TheF0DecimationFactorIsIntact)
-{
-    const struct {
-        double fs, nominal;
-        long factor;
-    } cases[] = {{16000.0, 6000.0, 2},      {48000.0, 4000.0, 12}, {606000.0, 6000.0, 100}, {404000.0, 4000.0, 100},
-                 {1e6, 6000.0, 165},        {1e6, 1.0, 1000000},   {5999.0, 6000.0, 0},     {1e6, 0.999, 0},
-                 {std::nan(""), 6000.0, 0}, {16000.0, 0.0, 0}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(velmorin::f0::decimationFactor(c.fs, c.nominal), c.factor) << c.fs << " towards " << c.nominal;
-    }
-}
-
 namespace {
 
 struct Calls {

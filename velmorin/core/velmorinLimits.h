@@ -60,6 +60,19 @@ inline constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
 inline constexpr double longestWindowPeriods = 20.0;
 inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandidates = 100, mostSideLags = 10;
 
+// The factor an analysis decimates a signal at fs by, towards the rate it
+// runs at: floor(fs / rate), or, where that one does not decimate intact (a
+// prime above 60, such as 101 at 606 kHz towards 6 kHz), the nearest
+// smaller one that does (qvIntactDecimationFactor), so that the analysis
+// runs at or a little above that rate. 0 when fs is not from 1 to a
+// million times the rate (or either is not a number).
+inline long decimationFactor(double fs, double rate)
+{
+    const double factor = std::floor(fs / rate);
+    if (!(factor >= 1.0 && factor <= largestDecimation)) return 0;
+    return qvIntactDecimationFactor(static_cast<long>(factor));
+}
+
 // The bytes of the first generation's wavelet analysis of `samples` at fs
 // between the F0 limits on `workers` threads: two real maps (the
 // instantaneous frequency and the noise level) of 24 channels an octave by
@@ -67,13 +80,12 @@ inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandi
 // transform of a channel, some four times those samples. The decimation
 // takes an intact factor as the analysis does, asked for by the ceiling
 // rather than the top channel at or below it: at most the analysis's
-// factor, so the estimate counts its samples or more.
+// factor (or 1 where there is none), so the estimate counts its samples or
+// more.
 inline double firstGenerationF0Bytes(double samples, double fs, double f0floor, double f0ceil, double workers)
 {
     const double channels = std::ceil(std::log2(f0ceil / f0floor) * 24.0);
-    const double ratio = std::floor(fs / (6.3 * f0ceil));
-    const double asked = ratio >= 1.0 ? std::min(ratio, largestDecimation) : 1.0;
-    const double decimation = 3.0 * static_cast<double>(qvIntactDecimationFactor(static_cast<long>(asked)));
+    const double decimation = 3.0 * static_cast<double>(std::max(1L, decimationFactor(fs, 6.3 * f0ceil)));
     return (2.0 * channels + 4.0 * workers) * (samples / decimation) * static_cast<double>(sizeof(double));
 }
 

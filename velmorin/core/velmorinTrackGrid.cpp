@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/qvNumber.h"
+
 double velmorin::trackShift(double trackShiftMs, double shiftMs)
 {
     return trackShiftMs == 0.0 ? shiftMs : trackShiftMs;
@@ -19,6 +21,14 @@ long velmorin::framesOnGrid(FrameSpan track, double shiftMs)
     return frames < static_cast<double>(std::numeric_limits<long>::max()) ? static_cast<long>(frames) : 0;
 }
 
+long velmorin::framesOnWave(FrameSpan track, double shiftMs, long samples, double fs)
+{
+    const double step = shiftMs * fs / 1000.0;
+    const double waveFrames = qvRound(static_cast<double>(samples) / step);
+    if (!(waveFrames >= 1.0)) return 0;
+    return static_cast<long>(std::min(static_cast<double>(framesOnGrid(track, shiftMs)), waveFrames));
+}
+
 qvDVector velmorin::xtrackOnGrid(qvDVector track, double trackShiftMs, double shiftMs, long frames)
 {
     if (track == nullptr || track->length < 1 || !(trackShiftMs > 0.0) || !(shiftMs > 0.0) || frames < 1) {
@@ -28,6 +38,7 @@ qvDVector velmorin::xtrackOnGrid(qvDVector track, double trackShiftMs, double sh
     const double *v = track->data;
     const long last = track->length - 1;
     qvDVector out = xdvalloc(frames);
+    if (out == nullptr) return nullptr;
     for (long i = 0; i < frames; i++) {
         const double position = std::min(static_cast<double>(i) * shiftMs / trackShiftMs, static_cast<double>(last));
         const long k = static_cast<long>(position);

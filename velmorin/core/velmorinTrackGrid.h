@@ -20,12 +20,19 @@ double trackShift(double trackShiftMs, double shiftMs);
 // positive finite number, or a count beyond a long.
 long framesOnGrid(FrameSpan track, double shiftMs);
 
+// The frames of a grid every shiftMs that an analysis of `samples` at fs
+// reads the track on: those that cover the track's time (framesOnGrid),
+// at most those that cover the samples, so that a track whose time is
+// given by the caller asks for no more rows than the samples hold. 0 when
+// either count is 0.
+long framesOnWave(FrameSpan track, double shiftMs, long samples, double fs);
+
 // A new vector (the caller frees it) of `frames` values, value k the track
 // at k × shiftMs: between two frames that both hold a value above 0
 // interpolated linearly, else the nearer frame's value (the later one
 // halfway), so that voicing changes where the track changes it; past the
 // track's end its last value. Null for a null or empty track, shifts that
-// are not positive, or frames below 1.
+// are not positive, frames below 1, or when memory runs short.
 qvDVector xtrackOnGrid(qvDVector track, double trackShiftMs, double shiftMs, long frames);
 
 // Every member of a set of tracks (F0 information) every trackShiftMs,

@@ -1,10 +1,6 @@
 // The F0 settings of each engine version.
 #include "velmorin/f0/velmorinF0Settings.h"
 
-#include <cmath>
-
-#include "signal/decimate.h"
-#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/f0/velmorinKolvexF0.h"
 
 velmorin::F0Settings velmorin::f0::defaultsFor(long versionId)
@@ -36,11 +32,4 @@ velmorin::F0TrackingSettings velmorin::f0::trackingFor(double shiftm, long versi
     tracking.f0SkipLimit = tfCalcF0SkipLimit(shiftm, 0.0, versionId);
     tracking.shiftm = shiftm;
     return tracking;
-}
-
-long velmorin::f0::decimationFactor(double fs, double nominalSamplingFrequency)
-{
-    const double factor = std::floor(fs / nominalSamplingFrequency);
-    if (!(factor >= 1.0 && factor <= limits::largestDecimation)) return 0;
-    return qvIntactDecimationFactor(static_cast<long>(factor));
 }

@@ -15,7 +15,7 @@ namespace velmorin {
 struct F0Settings {
     double f0floor = 32.0;
     double f0ceil = 650.0;
-    // The rate the signal is decimated towards (f0::decimationFactor).
+    // The rate the signal is decimated towards (limits::decimationFactor).
     double nominalSamplingFrequency = 6000.0;
     long channelsPerOctave = 3;
     // The lag filter's width in harmonics (the kernels' `cycles`).
@@ -141,14 +141,6 @@ F0Settings defaultsFor(long versionId);
 // The tracking settings of a run at frame shift shiftm (ms): the defaults
 // with that shift and its skip limit for the version.
 F0TrackingSettings trackingFor(double shiftm, long versionId);
-
-// The factor the analysis decimates a signal at fs by, towards the nominal
-// rate: floor(fs / nominalSamplingFrequency), or, where that one does not
-// decimate intact (a prime above 60, such as 101 at 606 kHz), the nearest
-// smaller one that does (qvIntactDecimationFactor), so that the analysis
-// runs at or a little above the nominal rate. 0 when fs is not from 1 to a
-// million times the nominal rate (or either is not a number).
-long decimationFactor(double fs, double nominalSamplingFrequency);
 
 } // namespace f0
 

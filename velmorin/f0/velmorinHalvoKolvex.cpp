@@ -6,6 +6,7 @@
 #include "signal/filter.h"
 #include "vector/vector.h"
 #include "velmorin/core/velmorinFramePool.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
@@ -109,7 +110,7 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
 {
     const F0Settings &a = e.analysis;
     if (x == nullptr || x->length < 1) return nullptr;
-    const long ndivide = decimationFactor(e.fs, a.nominalSamplingFrequency);
+    const long ndivide = limits::decimationFactor(e.fs, a.nominalSamplingFrequency);
     if (ndivide < 1) {
         qvWarning("velmorin kolvex F0: sampling frequency %f Hz is %s the nominal %f Hz.\n", e.fs,
                   e.fs < a.nominalSamplingFrequency ? "below" : "more than a million times", a.nominalSamplingFrequency);

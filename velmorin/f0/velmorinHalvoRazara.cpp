@@ -9,6 +9,7 @@
 #include "base/qvNumber.h"
 #include "signal/fftPlugin.h"
 #include "signal/filter.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
@@ -149,7 +150,7 @@ public:
         candidates.reset();
         if (track == nullptr) return nullptr;
 
-        const long dnr = qvIntactDecimationFactor(static_cast<long>(std::floor(s_.fs / (6.0 * s_.f0ceil))));
+        const long dnr = std::max(1L, velmorin::limits::decimationFactor(s_.fs, 6.0 * s_.f0ceil));
         const OwnedVector xd = velmorin::halvo::decimated(xs, dnr);
         if (xd == nullptr) return nullptr;
         const qvDVector f0raw = track->vector[0];

@@ -9,6 +9,7 @@
 #include "base/qvNumber.h"
 #include "signal/decimate.h"
 #include "signal/fftPlugin.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinRazaraF0.h"
 #include "velmorin/f0/velmorinRazaraF0Work.h"
@@ -103,7 +104,7 @@ double velmorin::halvo::channelFrequency(double f0floor, long k, long nvo)
 long velmorin::halvo::harmonicDecimation(double fs, double f0floor, long nvc, long nvo)
 {
     const double highest = channelFrequency(f0floor, nvc - 1, nvo);
-    return qvIntactDecimationFactor(static_cast<long>(std::floor(fs / (6.3 * highest))));
+    return std::max(1L, velmorin::limits::decimationFactor(fs, 6.3 * highest));
 }
 
 velmorin::OwnedVector velmorin::halvo::decimated(qvDVector x, long r)

@@ -11,7 +11,7 @@
 // below vuvThreshold), 1 the periodicity level (the top candidate's score
 // over the calibration constant), 2 the refined F0 of every frame, voiced or
 // not. Frame k lies at k shiftm / 1000 seconds of the signal decimated by
-// velmorin::f0::decimationFactor(fs, nominalSamplingFrequency). A candidate
+// velmorin::limits::decimationFactor(fs, nominalSamplingFrequency). A candidate
 // sequence holds one candidate set per frame (three members from version 9,
 // two before) and is freed with tfFreeF0CandidatesSeq.
 //

@@ -37,7 +37,7 @@ double channelFrequency(double f0floor, long k, long nvo);
 
 // The factor the candidates' harmonic analyses decimate the signal by, so
 // that the highest of nvc channels (nvo an octave from f0floor) stays below
-// a sixth of the decimated rate, taken intact (qvIntactDecimationFactor;
+// a sixth of the decimated rate, taken intact (limits::decimationFactor;
 // three times it is intact too); the fundamental's analysis decimates by
 // three times it, and its columns, 3 dn / fs apart, are the closest frames
 // the candidates can lie on.

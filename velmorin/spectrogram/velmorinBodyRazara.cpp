@@ -156,8 +156,7 @@ private:
             return nullptr;
         }
         const double step = shift_ * fs_ / 1000.0;
-        const long count = std::min(velmorin::framesOnGrid({f0_->length, f0Shift_}, shift_),
-                                    static_cast<long>(qvRound(static_cast<double>(working->length) / step)));
+        const long count = velmorin::framesOnWave({f0_->length, f0Shift_}, shift_, working->length, fs_);
         if (count < 1) {
             qvWarning("velmorin analysis: empty waveform or F0 track\n");
             return nullptr;

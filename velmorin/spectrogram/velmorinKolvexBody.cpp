@@ -145,8 +145,9 @@ qvDMatrix velmorin::spectrogram::analyse(qvDVector waveform, qvDVector f0, const
     if (f0 == nullptr || !(a.f0ShiftMs >= 0.0)) return nullptr;
     const double f0Shift = velmorin::trackShift(a.f0ShiftMs, a.shiftm);
     if (f0Shift == a.shiftm) return analyseRegion(waveform, f0, 0, 0, a, callback, userData);
-    const velmorin::OwnedVector onFrames(
-        velmorin::xtrackOnGrid(f0, f0Shift, a.shiftm, velmorin::framesOnGrid({f0->length, f0Shift}, a.shiftm)));
+    if (waveform == nullptr) return nullptr;
+    const velmorin::OwnedVector onFrames(velmorin::xtrackOnGrid(
+        f0, f0Shift, a.shiftm, velmorin::framesOnWave({f0->length, f0Shift}, a.shiftm, waveform->length, a.fs)));
     if (onFrames == nullptr) return nullptr;
     return analyseRegion(waveform, onFrames.get(), 0, 0, a, callback, userData);
 }
