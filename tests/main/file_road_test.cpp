@@ -3,7 +3,6 @@
 // per-frame text files with a line that is not a number; and the files the
 // tool writes, which its own readers take back.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,26 +18,6 @@ using namespace tooltest;
 // 0.3 s at 16 kHz, every millisecond a frame.
 constexpr long frames = 300;
 
-void writeLines(const std::string &path, const std::vector<std::string> &lines)
-{
-    std::ofstream out(path);
-    for (const std::string &line : lines) out << line << "\n";
-}
-
-void writeLines(const std::string &path, long count, const std::string &value)
-{
-    writeLines(path, std::vector<std::string>(static_cast<size_t>(count), value));
-}
-
-// rows × cols doubles of one value, as -ana writes its binary files.
-void writeDoubles(const std::string &path, long rows, long cols, double value)
-{
-    const std::vector<double> values(static_cast<size_t>(rows * cols), value);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(values.data()),
-               static_cast<std::streamsize>(values.size() * sizeof(double)));
-}
-
 // The parts of an analysis of 0.3 s as the file road leaves them: F0 and
 // periodicity level as text, the spectrogram (rows of 513) and the sigmoid
 // aperiodicity as binary doubles, each also a third short; and the first
@@ -50,15 +29,15 @@ void writeParts(const ScratchDir &dir)
     writeLines(dir / "f0short.txt", shortFrames, "120");
     writeLines(dir / "lvl.txt", frames, "0.9");
     writeLines(dir / "lvlshort.txt", shortFrames, "0.9");
-    writeDoubles(dir / "sg.bin", frames, 513, 1e-4);
-    writeDoubles(dir / "sgshort.bin", shortFrames, 513, 1e-4);
-    writeDoubles(dir / "sgless.bin", frames - 1, 513, 1e-4);
-    writeDoubles(dir / "ap.bin", frames, 2, 0.5);
-    writeDoubles(dir / "apshort.bin", shortFrames, 2, 0.5);
-    writeDoubles(dir / "ap5.bin", frames / 5, 513, -30.0);
-    writeDoubles(dir / "ap5short.bin", shortFrames / 5, 513, -30.0);
-    writeDoubles(dir / "ap3.bin", frames / 3, 513, -30.0);
-    writeDoubles(dir / "ap3short.bin", shortFrames / 3, 513, -30.0);
+    writeDoubles(dir / "sg.bin", frames * 513, 1e-4);
+    writeDoubles(dir / "sgshort.bin", shortFrames * 513, 1e-4);
+    writeDoubles(dir / "sgless.bin", (frames - 1) * 513, 1e-4);
+    writeDoubles(dir / "ap.bin", frames * 2, 0.5);
+    writeDoubles(dir / "apshort.bin", shortFrames * 2, 0.5);
+    writeDoubles(dir / "ap5.bin", (frames / 5) * 513, -30.0);
+    writeDoubles(dir / "ap5short.bin", (shortFrames / 5) * 513, -30.0);
+    writeDoubles(dir / "ap3.bin", (frames / 3) * 513, -30.0);
+    writeDoubles(dir / "ap3short.bin", (shortFrames / 3) * 513, -30.0);
 }
 
 // A parameter file of F0 frames and spectrogram and aperiodicity rows, 5 ms
@@ -241,8 +220,7 @@ TEST(ToolFileRoad, PerFrameLinesThatAreNotNumbersAreRefused)
     // A binary F0 file has no lines: its value is named by its place.
     std::vector<double> binary(frames, 120.0);
     binary[149] = -120.0;
-    std::ofstream(dir / "f0.bin", std::ios::binary)
-        .write(reinterpret_cast<const char *>(binary.data()), static_cast<std::streamsize>(frames * sizeof(double)));
+    writeDoubles(dir / "f0.bin", binary);
     cases.push_back({syn({"-binf0", "-f0file", "f0.bin", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
                      "velmorin: f0.bin: value 150 is a negative F0: -120\n"});
     // And -ana reads its F0 file so too.

@@ -50,13 +50,6 @@ std::vector<double> f0Every5Ms(const std::vector<double> &wave)
     return kolvextest::valuesOf(info->vector[0]);
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 struct F0Match {
     double medianF0 = 0.0;
     // The median relative distance from the signal's F0 over the frames
@@ -67,14 +60,13 @@ struct F0Match {
 
 F0Match matchF0(const std::vector<double> &measured, const std::vector<double> &truth)
 {
-    std::vector<double> voiced, errors;
+    std::vector<double> errors;
     for (size_t k = 0; k < measured.size(); k++) {
-        if (measured[k] > 0.0) voiced.push_back(measured[k]);
         if (measured[k] > 0.0 && k < truth.size() && truth[k] > 0.0) {
             errors.push_back(std::abs(measured[k] / truth[k] - 1.0));
         }
     }
-    return {median(voiced), errors.empty() ? 1.0 : median(errors), errors.size()};
+    return {medianVoicedF0(measured), errors.empty() ? 1.0 : kolvextest::median(errors), errors.size()};
 }
 
 struct Road {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,20 +86,10 @@ TEST(ToolInputLength, TheShortestInputIsAnalysedByEveryEngine)
         const Outcome outcome = runTool(dir, args);
         ASSERT_EQ(outcome.status, 0) << testing::PrintToString(engine) << "\n" << outcome.err;
         EXPECT_FALSE(contains(outcome.err, "segments")) << outcome.err;
-        const std::vector<std::string> lines = [&] {
-            std::vector<std::string> text;
-            std::istringstream in(fileText(dir / "f0.txt"));
-            for (std::string line; std::getline(in, line);) text.push_back(line);
-            return text;
-        }();
-        ASSERT_EQ(lines.size(), 60u) << testing::PrintToString(engine);
-        std::vector<double> voiced;
-        for (const std::string &line : lines) {
-            if (const double f0 = std::stod(line); f0 > 0.0) voiced.push_back(f0);
-        }
-        ASSERT_GE(voiced.size(), 30u) << testing::PrintToString(engine);
-        std::nth_element(voiced.begin(), voiced.begin() + static_cast<long>(voiced.size() / 2), voiced.end());
-        EXPECT_NEAR(voiced[voiced.size() / 2], 120.0, 6.0) << testing::PrintToString(engine);
+        const std::vector<double> f0 = textValues(dir / "f0.txt");
+        ASSERT_EQ(f0.size(), 60u) << testing::PrintToString(engine);
+        ASSERT_GE(voicedFrames(f0), 30) << testing::PrintToString(engine);
+        EXPECT_NEAR(medianVoicedF0(f0), 120.0, 6.0) << testing::PrintToString(engine);
     }
     const Outcome outcome = runTool(dir, {"-q", "in.wav", "out.wav"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;

@@ -478,16 +478,14 @@ TEST(ToolLimits, SynthesisFilesWithUnusableValuesAreRefused)
     std::ofstream(dir / "vuv.txt") << "1\n1\n-nan\n1\n";
     // Four rows of the default spectrogram's 513 values, and sigmoid
     // aperiodicity parameters, as binary files; NaN at `bad` unless it is -1.
-    const auto writeDoubles = [&](const std::string &name, long count, long bad) {
+    const auto writeValues = [&](const std::string &name, long count, long bad) {
         std::vector<double> values(static_cast<size_t>(count), 1.0);
         if (bad >= 0) values[static_cast<size_t>(bad)] = nan;
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char *>(values.data()),
-                   static_cast<std::streamsize>(values.size() * sizeof(double)));
+        writeDoubles(dir / name, values);
     };
-    writeDoubles("spec.bin", 4 * 513, 700);
-    writeDoubles("goodspec.bin", 4 * 513, -1);
-    writeDoubles("ap.bin", 4 * 2, 5);
+    writeValues("spec.bin", 4 * 513, 700);
+    writeValues("goodspec.bin", 4 * 513, -1);
+    writeValues("ap.bin", 4 * 2, 5);
     expectRefused(dir, {
                            {{"-syn", "-f0file", "f0.txt", "spec.bin", "out.wav"},
                             "velmorin: f0.txt holds a value that is not a finite number\n"},

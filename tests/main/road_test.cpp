@@ -287,12 +287,8 @@ TEST_F(Road, ASynthesisThatIsNotFiniteFails)
 {
     ASSERT_EQ(run({"-q", "-src", "in.wav", "f0.txt"}).status, 0);
     ASSERT_EQ(run({"-q", "-ana", "-apfile", "ap.bin", "in.wav", "sgram.bin"}).status, 0);
-    {
-        const long values = static_cast<long>(std::filesystem::file_size(dir / "sgram.bin") / sizeof(double));
-        const std::vector<double> huge(static_cast<size_t>(values), 1e300);
-        std::ofstream out(dir / "sgram.bin", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(huge.data()), static_cast<std::streamsize>(values * sizeof(double)));
-    }
+    writeDoubles(dir / "sgram.bin", static_cast<long>(std::filesystem::file_size(dir / "sgram.bin") / sizeof(double)),
+                 1e300);
     const Outcome outcome = run({"-q", "-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sgram.bin", "out.wav"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(outcome.err.ends_with("velmorin: the synthesised wave holds a value that is not a finite number\n"

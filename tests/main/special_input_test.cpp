@@ -19,18 +19,12 @@ namespace {
 
 using namespace tooltest;
 
-void writeLines(const std::string &path, long count, double value)
-{
-    std::ofstream out(path);
-    for (long i = 0; i < count; i++) out << value << "\n";
-}
-
 TEST(ToolInput, SpecialFilesAreRefused)
 {
     ScratchDir dir;
     writeVowel(dir / "in.wav", 125.0, 0.2);
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    writeLines(dir / "f0.txt", 10, 100.0);
+    writeLines(dir / "f0.txt", 10, "100");
     std::filesystem::create_directory(dir / "folder");
     // Each refusal says which file it is and why.
     const struct {
@@ -96,8 +90,8 @@ TEST(ToolInput, ParameterFilesWithoutAPositiveShiftAreRefused)
 TEST(ToolInput, SynthesisFilesMustHaveTheTracksFrames)
 {
     ScratchDir dir;
-    writeLines(dir / "f0.txt", 100, 120.0);
-    writeLines(dir / "short.txt", 99, 1.0);
+    writeLines(dir / "f0.txt", 100, "120");
+    writeLines(dir / "short.txt", 99, "1");
     const struct {
         const char *option;
         const char *what;

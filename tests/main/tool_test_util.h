@@ -135,6 +135,33 @@ inline std::vector<double> textValues(const std::string &path)
     return values;
 }
 
+// A text file of the lines, each ended by a newline.
+inline void writeLines(const std::string &path, const std::vector<std::string> &lines)
+{
+    std::ofstream out(path);
+    for (const std::string &line : lines) out << line << "\n";
+}
+
+// A text file of count lines of one value.
+inline void writeLines(const std::string &path, long count, const std::string &value)
+{
+    writeLines(path, std::vector<std::string>(static_cast<size_t>(count), value));
+}
+
+// The values as binary doubles, as -ana writes its binary files.
+inline void writeDoubles(const std::string &path, const std::vector<double> &values)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(values.data()),
+               static_cast<std::streamsize>(values.size() * sizeof(double)));
+}
+
+// count binary doubles of one value.
+inline void writeDoubles(const std::string &path, long count, double value)
+{
+    writeDoubles(path, std::vector<double>(static_cast<size_t>(count), value));
+}
+
 // The samples of an audio file at full scale 1; none when it cannot be read.
 inline std::vector<double> readSamples(const std::string &path)
 {
@@ -144,14 +171,7 @@ inline std::vector<double> readSamples(const std::string &path)
     return x != nullptr ? std::vector<double>(x->data, x->data + x->length) : std::vector<double>{};
 }
 
-// The mean power of samples, dB of full scale.
-inline double levelDB(const std::vector<double> &x)
-{
-    double sum = 0.0;
-    for (double v : x) sum += v * v;
-    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
-}
-
+using kolvextest::levelDB;
 using kolvextest::medianVoicedF0;
 using kolvextest::voicedFrames;
 using testsupport::writeVowel;

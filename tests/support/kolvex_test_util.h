@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/qvBase.h"
@@ -80,6 +81,15 @@ inline long voicedFrames(const std::vector<double> &f0)
     return static_cast<long>(std::count_if(f0.begin(), f0.end(), [](double v) { return v > 0.0; }));
 }
 
+// The median of the values (the upper of the middle two of an even count);
+// 0 when there are none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // The median F0 of the voiced frames; 0 when none is voiced.
 inline double medianVoicedF0(const std::vector<double> &f0)
 {
@@ -87,9 +97,7 @@ inline double medianVoicedF0(const std::vector<double> &f0)
     for (double v : f0) {
         if (v > 0.0) voiced.push_back(v);
     }
-    if (voiced.empty()) return 0.0;
-    std::nth_element(voiced.begin(), voiced.begin() + static_cast<long>(voiced.size() / 2), voiced.end());
-    return voiced[voiced.size() / 2];
+    return median(std::move(voiced));
 }
 
 // Collects what the library prints while it lives, at the given debug level.
@@ -141,6 +149,14 @@ inline qvBool logCallback(int type, void *arg, void *userData)
 }
 
 inline double decibel(double power) { return 10.0 * std::log10(power); }
+
+// The mean power of samples, dB of full scale.
+inline double levelDB(const std::vector<double> &x)
+{
+    double sum = 0.0;
+    for (double v : x) sum += v * v;
+    return decibel(sum / static_cast<double>(x.size()));
+}
 
 } // namespace kolvextest
 

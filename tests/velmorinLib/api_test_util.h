@@ -112,6 +112,7 @@ inline Specgram specgramFor(Velmorin engine, unsigned long engineId)
     return Specgram(_velmorinSpecgramInitialize(engine, &config));
 }
 
+using kolvextest::levelDB;
 using kolvextest::medianVoicedF0;
 using kolvextest::voicedFrames;
 

@@ -37,13 +37,6 @@ CopySynthesis copySynthesis(unsigned long engineId, std::vector<double> x, doubl
             medianVoicedF0(f0Of(engine.get(), source.get()))};
 }
 
-double levelDB(const std::vector<double> &x)
-{
-    double sum = 0.0;
-    for (double v : x) sum += v * v;
-    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
-}
-
 // Each rate finds the vowel's F0 and gives a wave of finite values within
 // 2 dB of the level the same vowel has at 16 kHz. The spectrogram's direct-form high-passes grew
 // without bound from 128 kHz (peaks of 1e24 and up, then values that were

@@ -49,13 +49,6 @@ CopySynthesis copySynthesis(unsigned long engineId, const std::vector<double> &s
     return result;
 }
 
-double levelDB(const std::vector<double> &x)
-{
-    double sum = 0.0;
-    for (double v : x) sum += v * v;
-    return 10.0 * std::log10(sum / static_cast<double>(x.size()));
-}
-
 // The first generation keeps the level of a quiet input, and its
 // aperiodicity; the second meets the floor of its spectrogram's log (some
 // -100 dB of full scale), quiet still, and its sigmoid aperiodicity moves

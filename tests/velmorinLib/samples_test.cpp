@@ -234,10 +234,7 @@ TEST(ShortInputs, AreRefusedWithTheirLengthAndTheMinimum)
         const std::string wav = dir / "short.wav";
         std::vector<double> given(voice.begin(), voice.begin() + c.samples);
         writeWave(wav, given);
-        VelmorinConfig config;
-        _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST);
-        config.samplingFrequency = vowelRate;
-        Engine engine(_velmorinInitialize(&config));
+        Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
         Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
         const PrintedText printed;
         EXPECT_EQ(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr), refused ? 0 : 1);
