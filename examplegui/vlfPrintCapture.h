@@ -8,10 +8,10 @@
 
 class VlfPrintCapture {
 public:
-    // Starts collecting on the calling thread, one capture at a time. The
-    // first capture installs the program's print function for the process,
-    // and it stays: it hands every text on to the library's error stream,
-    // as the library writes it without one.
+    // Starts collecting on the calling thread, one capture at a time. Each
+    // capture installs the program's print function for the process, and
+    // it stays after the capture: it hands every text on to the library's
+    // error stream, as the library writes it without one.
     VlfPrintCapture();
     ~VlfPrintCapture();
     VlfPrintCapture(const VlfPrintCapture &) = delete;

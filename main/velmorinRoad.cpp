@@ -499,21 +499,25 @@ void requireSpan(const char *what, const char *path, velmorin::FrameSpan span, c
             what, path, span.frames, span.shiftMs, otherWhat, otherPath, other.frames, other.shiftMs);
 }
 
+// A track given beside a wave covers the wave's time, before any analysis
+// reads it.
+void requireWaveSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    const double step = s.f0shift * s.samp_freq / 1000.0;
+    const auto waveFrames = static_cast<long>(std::round(static_cast<double>(d.x->length) / step));
+    requireSpan("F0", s.f0file, {d.frames(), s.f0shift}, "samples", run.inputFile, {waveFrames, s.f0shift});
+}
+
 // The parts a synthesis takes from files (the file road's, a parameter
-// file's chunks, a track given beside a wave) cover one time, each on its
-// own frame shift, and a track given beside a wave covers the wave's.
+// file's chunks, an aperiodicity or a track given beside a wave) cover one
+// time, each on its own frame shift.
 void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (d.f0() == nullptr) return;
     if (!s.syn_flag && !d.inputVLF && !f0FromFile(d, s) && !apFromFile(s)) return;
-    const char *f0Path = d.inputVLF ? run.inputFile : s.f0file;
+    const char *f0Path = f0FromFile(d, s) && !d.inputVLF ? s.f0file : run.inputFile;
     const char *apPath = d.inputVLF ? run.inputFile : s.apfile;
     const velmorin::FrameSpan f0{d.frames(), s.f0shift};
-    if (d.x != nullptr && f0FromFile(d, s)) {
-        const double step = s.f0shift * s.samp_freq / 1000.0;
-        const auto waveFrames = static_cast<long>(std::round(static_cast<double>(d.x->length) / step));
-        requireSpan("F0", f0Path, f0, "samples", run.inputFile, {waveFrames, s.f0shift});
-    }
     if (d.sgram != nullptr) requireSpan("F0", f0Path, f0, "spectrogram", run.inputFile, {d.sgram->row, s.shift});
     if (d.ap != nullptr) requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0);
 }
@@ -647,6 +651,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     if (!d.inputVLF) {
         if (f0FromFile(d, s)) {
             readF0(d, s);
+            if (d.x != nullptr) requireWaveSpan(d, s, run);
         } else {
             extractF0(d, s, run);
         }

@@ -44,13 +44,15 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
     // Every road makes spectra as wide as the analysis would.
     checkFFTLength(velmorinSpectrogramFFTLength(s), "spectrogram",
                    s.razara_flag ? "lower -frame or -fftl" : "raise -lf0lim or lower -cb");
-    if (!analysesWave) return;
-    // A shorter shift gives more frames than samples, none of them new.
+    // A shorter shift gives more frames than samples, none of them new, and
+    // a parameter file that every program refuses: judged on every road by
+    // the rule the readers of parameter files apply.
     for (const double shift : {s.shift, s.f0shift, s.apshift}) {
-        if (shift * s.samp_freq / 1000.0 < 1.0) {
+        if (!velmorin::shiftOfSamples(shift, s.samp_freq)) {
             qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", shift, s.samp_freq);
         }
     }
+    if (!analysesWave) return;
     if (s.razara_flag) return;
     // The F0 analysis runs at the rate decimated towards the nominal one.
     const long decimation = velmorin::limits::decimationFactor(s.samp_freq, s.nominal_samp_freq);

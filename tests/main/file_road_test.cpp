@@ -20,10 +20,11 @@ constexpr long frames = 300;
 
 // The parts of an analysis of 0.3 s as the file road leaves them: F0 and
 // periodicity level as text, the spectrogram (rows of 513) and the sigmoid
-// aperiodicity as binary doubles, each also a third short; and the first
-// generation's aperiodicity spectra at 5 ms and at 3 ms.
+// aperiodicity as binary doubles, each also a third short; the first
+// generation's aperiodicity spectra at 5 ms and at 3 ms; and the samples.
 void writeParts(const ScratchDir &dir)
 {
+    writeVowel(dir / "in.wav", 120.0, 0.2, 16000.0, 0.05);
     const long shortFrames = frames * 2 / 3;
     writeLines(dir / "f0.txt", frames, "120");
     writeLines(dir / "f0short.txt", shortFrames, "120");
@@ -116,13 +117,14 @@ TEST(ToolRoadOptions, TwoRoadsAreRefusedBeforeAnyWork)
     EXPECT_EQ(after.size(), before.size()) << testing::PrintToString(after);
 }
 
-// Every part judged against the F0 track, on its own frame shift; the
-// periodicity level, read on the F0 frames, must have them all.
+// Every part judged against the F0 track, on its own frame shift, and a
+// track given beside a wave against the wave; the periodicity level, read
+// on the F0 frames, must have them all.
 TEST(ToolFileRoad, PartsThatCoverAnotherTimeAreRefused)
 {
     ScratchDir dir;
     writeParts(dir);
-    const std::string sg = dir / "sg.bin", sgShort = dir / "sgshort.bin";
+    const std::string sg = dir / "sg.bin", sgShort = dir / "sgshort.bin", wave = dir / "in.wav";
     const std::string vlfF0 = writeParameterFile(dir, "f0short.vlf", 40, 60, 60);
     const std::string vlfSpec = writeParameterFile(dir, "specshort.vlf", 60, 40, 60);
     const std::string vlfAp = writeParameterFile(dir, "apshort.vlf", 60, 60, 40);
@@ -146,6 +148,12 @@ TEST(ToolFileRoad, PartsThatCoverAnotherTimeAreRefused)
              across("aperiodicity of ap3short.bin (66 frames of 3 ms)", "F0 of f0.txt (300 frames of 1 ms)")},
             {syn({"-legacy", "-f0file", "f0short.txt", "-apfile", "ap5.bin", "sgshort.bin", "o.wav"}),
              across("aperiodicity of ap5.bin (60 frames of 5 ms)", "F0 of f0short.txt (200 frames of 1 ms)")},
+            {{"-q", "-f0file", "f0short.txt", "in.wav", "o.wav"},
+             across("F0 of f0short.txt (200 frames of 1 ms)", "samples of " + wave + " (300 frames of 1 ms)")},
+            {{"-q", "-legacy", "-f0file", "f0short.txt", "in.wav", "o.wav"},
+             across("F0 of f0short.txt (200 frames of 1 ms)", "samples of " + wave + " (300 frames of 1 ms)")},
+            {{"-q", "-apfile", "apshort.bin", "in.wav", "o.wav"},
+             "velmorin: the aperiodicity of apshort.bin (200 frames of 1 ms) and the F0 of " + wave + " ("},
             {{"-q", "f0short.vlf", "o.wav"},
              across("F0 of " + vlfF0 + " (40 frames of 5 ms)", "spectrogram of " + vlfF0 + " (60 frames of 5 ms)")},
             {{"-q", "specshort.vlf", "o.wav"},

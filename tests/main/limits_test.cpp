@@ -210,6 +210,8 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
     writeBytes(dir / "toofast.wav", waveBytes(2000000, 1, 16, tone(4000)));
     writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(60000)));
     writeVowel(dir / "vowel.wav", 150.0, 0.2);
+    writeLines(dir / "f0.txt", 300, "120");
+    writeDoubles(dir / "sg.bin", 300 * 513, 1e-4);
     expectRefused(dir, {
                            {{"huge.wav", "out.wav"},
                             "velmorin: sampling frequency 4.29497e+09 Hz is outside 1 Hz to 1 MHz: " +
@@ -218,6 +220,10 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
                            {{"toofast.wav", "out.wav"},
                             "velmorin: sampling frequency 2e+06 Hz is outside 1 Hz to 1 MHz: " + dir / "toofast.wav"},
                            {{"-shift", "0.05", "vowel.wav", "out.wav"},
+                            "velmorin: frame shift 0.05 ms is shorter than one sample at 16000 Hz\n"},
+                           // Without a wave too: a parameter file of such frames
+                           // is refused by every program that reads it.
+                           {{"-syn", "-f", "16000", "-shift", "0.05", "-f0file", "f0.txt", "sg.bin", "out.vlf"},
                             "velmorin: frame shift 0.05 ms is shorter than one sample at 16000 Hz\n"},
                            {{"-lf0lim", "10", "-cb", "20", "mega.wav", "out.wav"},
                             "velmorin: the spectrogram needs an FFT longer than 1048576 points; raise -lf0lim or "

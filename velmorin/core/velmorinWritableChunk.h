@@ -4,8 +4,9 @@
 // What may be written into a parameter file's chunk. A value that is not a
 // finite number never is: every program refuses the file when it loads it,
 // so the analysis would be lost after a reported success. The tool and the
-// engine API judge every chunk they write here, before any of it is
-// written, and a refused chunk leaves no file behind.
+// engine API judge every chunk they write here: the tool all of them before
+// it opens the file, the API each as it writes it, spoiling the file it
+// refuses; either way a refused chunk leaves no file behind.
 #include "velmorin/core/velmorinChunkValues.h"
 
 namespace velmorin {
