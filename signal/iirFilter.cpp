@@ -199,6 +199,7 @@ qvDVector xdvfiltersections(qvDVectors sections, qvDVector x)
     }
     qvDVector y = xdvalloc(x->length);
     if (y == nullptr) return nullptr;
+    qv::pullForHost(x);
     std::copy_n(x->data, x->length, y->data);
     double *samples = y->data;
     for (long k = 0; k < sections->num_vector; k += 2) {

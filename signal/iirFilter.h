@@ -29,8 +29,9 @@ qvDVector _xdvfilter(qvDVector b, qvDVector a, qvDVector zi, qvDVector x, qvBool
 qvDVector xdvfilter(qvDVector b, qvDVector a, qvDVector x);
 // From the caller's state zi, which holds the final state afterwards.
 qvDVector xdvfilterex(qvDVector b, qvDVector a, qvDVector zi, qvDVector x);
-// x through a cascade of real sections (b and a of each in turn, as
-// xdvsbuttersections gives them), each from a zero state; null for a null
+// x (its real part) through a cascade of real sections (b
+// and a of each in turn, as xdvsbuttersections gives them, each a with
+// a[0] = 1: it is not divided out), each from a zero state; null for a null
 // or odd set, or a section without coefficients.
 qvDVector xdvfiltersections(qvDVectors sections, qvDVector x);
 // A zero state of max(nb, na) - 1 values.
