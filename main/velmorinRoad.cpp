@@ -643,7 +643,7 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     // the later signal-sized blocks resident in the heap once freed.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 2 << 20);
-    velmorinCheckRoadOptions(cond);
+    velmorinCheckRoadOptions(cond, run.inputFile);
     velmorinCheckOutputs(run);
     RunData d;
     const VelmorinRunSettings s = runSettings(d, run);

@@ -127,7 +127,7 @@ void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)
     }
 }
 
-void velmorinCheckRoadOptions(const VelmorinCond &settings)
+void velmorinCheckRoadOptions(const VelmorinCond &settings, const char *inputFile)
 {
     const struct {
         const char *option;
@@ -141,5 +141,8 @@ void velmorinCheckRoadOptions(const VelmorinCond &settings)
             return;
         }
         first = road.option;
+    }
+    if (settings.src_flag && inputFile != nullptr && velmorinIsVLFName(inputFile)) {
+        qvError(1, "velmorin: -src analyses the F0 of a wave, not of a parameter file: %s\n", inputFile);
     }
 }

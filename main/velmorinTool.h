@@ -173,7 +173,9 @@ void velmorinCheckOptionValues(qvOptions options);
 void velmorinCheckFFTLengthOptions(qvOptions options, double rate);
 // Before any work: at most one of -src, -ana and -syn, which choose
 // different roads; two end the run with status 1 and a line naming them.
-void velmorinCheckRoadOptions(const VelmorinCond &settings);
+// -src analyses a wave: a parameter file as input (named by inputFile)
+// would leave it nothing to write, and ends the run the same way.
+void velmorinCheckRoadOptions(const VelmorinCond &settings, const char *inputFile);
 // Before the first stage: every file the run will write can be written (its
 // folder exists and takes new files; the name is neither a folder nor a
 // write-protected file) and none is a file the run reads, under any name;

@@ -82,7 +82,7 @@ std::vector<std::string> syn(std::vector<std::string> args)
     return args;
 }
 
-TEST(ToolRoadOptions, TwoRoadsAreRefusedBeforeAnyWork)
+TEST(ToolRoadOptions, RoadsThatCannotRunAreRefusedBeforeAnyWork)
 {
     ScratchDir dir;
     writeParts(dir);
@@ -115,6 +115,14 @@ TEST(ToolRoadOptions, TwoRoadsAreRefusedBeforeAnyWork)
         }
     }
     EXPECT_EQ(after.size(), before.size()) << testing::PrintToString(after);
+
+    // -src analyses a wave: from a parameter file it had nothing to write,
+    // and ended with status 0.
+    const std::string vlf = writeParameterFile(dir, "in.vlf", 60, 60, 60);
+    const Outcome outcome = runTool(dir, {"-q", "-src", "in.vlf", "out.f0"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "velmorin: -src analyses the F0 of a wave, not of a parameter file: " + vlf + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.f0"));
 }
 
 // Every part judged against the F0 track, on its own frame shift, and a
