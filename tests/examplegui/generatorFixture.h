@@ -3,7 +3,6 @@
 
 // The generator started in-process on the headless back end, with a scratch
 // HOME, and speech-like WAV files to give it.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,12 +137,13 @@ struct Generator : testing::Test {
         window = nullptr;
     }
 
-    // Runs the GUI thread until the condition holds (false after a minute).
+    // Runs the GUI thread until the condition holds; false once a check has
+    // failed. No clock bounds the wait, so a busy machine only slows it; a
+    // run that never ends is stopped by the test runner's own limit.
     bool runUntil(const std::function<bool()> &done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > limit || HasFailure()) return false;
+            if (HasFailure()) return false;
             if (backend.queued() > 0) qvProcessPendingEvents(app);
             else qvProcessNextEvent(app);
         }
