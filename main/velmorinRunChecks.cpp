@@ -9,6 +9,7 @@
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinShownRate.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 
@@ -29,7 +30,8 @@ void checkFFTLength(long length, const char *what, const char *advice)
 void velmorinCheckRate(double rate, const char *file)
 {
     if (rate >= velmorinMinSamplingFrequency && rate <= velmorinMaxSamplingFrequency) return;
-    qvError(1, "velmorin: sampling frequency %g Hz is outside 1 Hz to 1 MHz: %s\n", rate, file);
+    qvError(1, "velmorin: sampling frequency %s Hz is outside 1 Hz to 1 MHz: %s\n", velmorin::shownRate(rate).c_str(),
+            file);
 }
 
 long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)

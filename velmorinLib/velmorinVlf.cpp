@@ -12,6 +12,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvSeek64.h"
+#include "velmorin/core/velmorinShownRate.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/core/velmorinWritableChunk.h"
 #include "velmorin/velmorinAperiodicity.h"
@@ -281,7 +282,8 @@ vzBool velmorinVlfLoadHeader(VelmorinFile *file, Velmorin velmorin)
         double fs = 0.0;
         if (!vlfLoadHeader(file, &fs)) return 0;
         if (!velmorin::api::usableRate(fs)) {
-            qvWarning("velmorinVlf: sampling frequency %g Hz is outside 1 Hz to 1 MHz\n", fs);
+            qvWarning("velmorinVlf: sampling frequency %s Hz is outside 1 Hz to 1 MHz\n",
+                      velmorin::shownRate(fs).c_str());
             return 0;
         }
         std::lock_guard guard(velmorin->lock);

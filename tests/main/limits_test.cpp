@@ -208,6 +208,7 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
     writeBytes(dir / "huge.wav", waveBytes(4294967295u, 1, 16, tone(4000)));
     writeBytes(dir / "zero.wav", waveBytes(0, 1, 16, tone(4000)));
     writeBytes(dir / "toofast.wav", waveBytes(2000000, 1, 16, tone(4000)));
+    writeBytes(dir / "justfast.wav", waveBytes(1000001, 1, 16, tone(4000)));
     writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(60000)));
     writeVowel(dir / "vowel.wav", 150.0, 0.2);
     writeLines(dir / "f0.txt", 300, "120");
@@ -219,6 +220,10 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
                            {{"zero.wav", "out.wav"}, "sampling rate of 0"},
                            {{"toofast.wav", "out.wav"},
                             "velmorin: sampling frequency 2e+06 Hz is outside 1 Hz to 1 MHz: " + dir / "toofast.wav"},
+                           // Not "1e+06 Hz": the rate is shown with the digits that
+                           // tell it from the highest one taken.
+                           {{"justfast.wav", "out.wav"},
+                            "velmorin: sampling frequency 1000001 Hz is outside 1 Hz to 1 MHz: " + dir / "justfast.wav"},
                            {{"-shift", "0.05", "vowel.wav", "out.wav"},
                             "velmorin: frame shift 0.05 ms is shorter than one sample at 16000 Hz\n"},
                            // Without a wave too: a parameter file of such frames
@@ -369,6 +374,8 @@ TEST(ToolLimits, ParameterFilesWithUnusableValuesAreRefused)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {vlf("rate.vlf", [](Params &p) { p.rate = 2147483647.0; }),
          "velmorin: sampling frequency 2.14748e+09 Hz is outside 1 Hz to 1 MHz: " + dir / "rate.vlf"},
+        {vlf("justfast.vlf", [](Params &p) { p.rate = 1000001.0; }),
+         "velmorin: sampling frequency 1000001 Hz is outside 1 Hz to 1 MHz: " + dir / "justfast.vlf"},
         {vlf("hugeshift.vlf", [](Params &p) { p.specShift = 2e6; }), chunk("SPEC", badShift, dir / "hugeshift.vlf")},
         {vlf("nanshift.vlf", [](Params &p) { p.specShift = nan; }),
          "chunk \"SPEC\": frame shift nan ms is not a positive number"},

@@ -1,10 +1,12 @@
 // The memory estimate of the first generation's F0 analysis, which the tool
-// and the API check before the analysis: an upper bound of what it holds.
+// and the API check before the analysis: an upper bound of what it holds;
+// the decimation factors; how a refused rate is shown.
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "velmorin/core/velmorinLimits.h"
+#include "velmorin/core/velmorinShownRate.h"
 
 namespace {
 
@@ -37,6 +39,19 @@ TEST(Limits, TheDecimationFactorIsIntact)
     for (const auto &c : cases) {
         EXPECT_EQ(velmorin::limits::decimationFactor(c.fs, c.nominal), c.factor) << c.fs << " towards " << c.nominal;
     }
+}
+
+// A refused rate keeps %g's short form unless that rounds it onto a rate
+// taken, which would read "1e+06 Hz is outside 1 Hz to 1 MHz".
+TEST(Limits, ARefusedRateIsShownApartFromTheRange)
+{
+    const struct {
+        double hz;
+        const char *shown;
+    } cases[] = {{16000.0, "16000"},         {1e6, "1e+06"},           {2e6, "2e+06"},
+                 {4294967295.0, "4.29497e+09"}, {1000001.0, "1000001"}, {1000000.5, "1000000.5"},
+                 {0.9999999, "0.9999999"},    {0.5, "0.5"},             {std::nan(""), "nan"}};
+    for (const auto &c : cases) EXPECT_EQ(velmorin::shownRate(c.hz), c.shown) << c.shown;
 }
 
 } // namespace

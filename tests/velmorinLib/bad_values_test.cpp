@@ -352,21 +352,29 @@ TEST(UnreadableAudioFiles, AreRefusedWithTheSystemsReason)
 }
 
 // A WAV file the reader opens at a rate the engines do not take is refused
-// with the rate and the range, and leaves the engine without samples.
+// with the rate and the range, and leaves the engine without samples; a rate
+// just above the highest is shown with the digits that tell it from it.
 TEST(UnreadableAudioFiles, ARateOutsideTheRangeIsRefusedWithTheRate)
 {
     ScratchDir dir;
-    const std::string fast = dir / "fast.wav";
-    writeWave(fast, vowel(0.1), 2e6);
-    Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
-    printed.clear();
-    qvSetPrintFunc([](const char *text) { printed += text; });
-    EXPECT_FALSE(velmorinReadAudioFile(engine.get(), fast.c_str(), nullptr));
-    qvSetPrintFunc(nullptr);
-    EXPECT_EQ(printed, "Cannot read audio file: " + fast + ": its sampling frequency, 2e+06 Hz, is outside 1 Hz to 1 MHz\n");
-    long length = -1;
-    velmorinGetAudioData(engine.get(), &length);
-    EXPECT_EQ(length, 0);
+    const struct {
+        double rate;
+        const char *shown;
+    } cases[] = {{2e6, "2e+06"}, {1000001.0, "1000001"}};
+    for (const auto &c : cases) {
+        const std::string fast = dir / (std::string(c.shown) + ".wav");
+        writeWave(fast, vowel(0.1), c.rate);
+        Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
+        printed.clear();
+        qvSetPrintFunc([](const char *text) { printed += text; });
+        EXPECT_FALSE(velmorinReadAudioFile(engine.get(), fast.c_str(), nullptr));
+        qvSetPrintFunc(nullptr);
+        EXPECT_EQ(printed, "Cannot read audio file: " + fast + ": its sampling frequency, " + c.shown +
+                               " Hz, is outside 1 Hz to 1 MHz\n");
+        long length = -1;
+        velmorinGetAudioData(engine.get(), &length);
+        EXPECT_EQ(length, 0);
+    }
 }
 
 // ---- Parameter files ------------------------------------------------------------------

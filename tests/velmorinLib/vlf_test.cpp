@@ -331,4 +331,22 @@ TEST(ParameterFileRefusal, FilesEveryProgramRefusesAreRefusedByTheApi)
     }
 }
 
+// A rate just above the highest taken is refused with the digits that tell
+// the two apart, not as "1e+06 Hz".
+TEST(ParameterFileRefusal, AHeaderRateJustAboveTheHighestIsShownAsItIs)
+{
+    ScratchDir dir;
+    const std::string path = dir / "fast.vlf";
+    testsupport::VlfParts parts;
+    parts.rate = 1000001.0;
+    testsupport::writeVlfParts(path, parts);
+    Engine engine = engineWith(3003, "");
+    VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    const DebugCapture printed(-1);
+    EXPECT_FALSE(velmorinVlfLoadHeader(file, engine.get()));
+    EXPECT_EQ(DebugCapture::text(), "velmorinVlf: sampling frequency 1000001 Hz is outside 1 Hz to 1 MHz\n");
+    EXPECT_TRUE(velmorinVlfClose(file));
+}
+
 } // namespace
