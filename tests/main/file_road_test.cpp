@@ -3,6 +3,7 @@
 // per-frame text files with a line that is not a number; and the files the
 // tool writes, which its own readers take back.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,30 @@ TEST(ToolFileRoad, PerFrameLinesThatAreNotNumbersAreRefused)
                      refused("ana.txt", "not a number: 12O.5")});
     expectRefusedBeforeSynthesis(dir, cases);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.sgram"));
+}
+
+// A binary file of the road with bytes past its last whole double was cut or
+// given a stray tail: refused with its size, not read short of them.
+TEST(ToolFileRoad, BinaryFilesOfNoWholeDoublesAreRefused)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    writeDoubles(dir / "f0.bin", frames, 120.0);
+    for (const char *name : {"f0.bin", "sg.bin", "ap.bin"}) {
+        std::filesystem::copy_file(dir / name, dir / ("tail-" + std::string(name)));
+        std::ofstream(dir / ("tail-" + std::string(name)), std::ios::app | std::ios::binary) << "abc";
+    }
+    const auto refused = [](const std::string &what, const std::string &path, long doubles) {
+        return "velmorin: can't read " + what + ": " + path + ": its " + std::to_string(doubles * 8 + 3) +
+               " bytes are no whole number of doubles (8 bytes each)\n";
+    };
+    expectRefusedBeforeSynthesis(
+        dir, {{syn({"-binf0", "-f0file", "tail-f0.bin", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+               refused("f0 file", "tail-f0.bin", frames)},
+              {syn({"-binf0", "-f0file", "f0.bin", "-apfile", "ap.bin", "tail-sg.bin", "o.wav"}),
+               refused("analysis file", dir / "tail-sg.bin", frames * 513)},
+              {syn({"-binf0", "-f0file", "f0.bin", "-apfile", "tail-ap.bin", "sg.bin", "o.wav"}),
+               refused("aperiodic energy file", "tail-ap.bin", frames * 2)}});
 }
 
 // What -src and -ana write, -ana and -syn read back: the F0, periodicity
