@@ -352,7 +352,13 @@ qvDMatrix kolvexSpectrogram(const RunData &d, const VelmorinRunSettings &s, cons
 bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (s.src_flag) return false;
-    if (d.inputVLF && d.sgram != nullptr) return false;
+    if (d.inputVLF) {
+        // A parameter file is neither analysed nor read as a raw
+        // spectrogram: one without that chunk (-src writes the F0 alone) has
+        // nothing to synthesise or write from.
+        if (d.sgram == nullptr) qvError(1, "velmorin: %s holds no spectrogram (\"SPEC\" chunk)\n", run.inputFile);
+        return false;
+    }
     if (s.syn_flag) {
         // Rows as wide as the analysis made them under the same settings.
         const long fftLength = velmorinSpectrogramFFTLength(s);
