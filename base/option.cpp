@@ -284,13 +284,18 @@ SetupRead readSetupFile(const std::string &path, const char *shown, qvOptions op
     // No setting needs a long line: a longer one (or a stream without line
     // ends) ends the reading.
     constexpr size_t longestLine = 65536;
+    bool firstLine = true;
     while (qv::readLogicalLine(stream, line, longestLine, position)) {
         if (line.size() >= longestLine) {
             reportSetupLine(shown, position.first,
                             qv::formatText("a line longer than %zu bytes; the rest is ignored", longestLine));
             break;
         }
-        qv::splitNameValue(line, key, value);
+        const std::string_view text = firstLine ? qv::withoutByteOrderMark(line) : std::string_view(line);
+        firstLine = false;
+        // A mark alone on its line (before a comment or an empty line) leaves nothing.
+        if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+        qv::splitNameValue(text, key, value);
         qvDebug(100, name, "name = %s, value = %s\n", key.c_str(), value.c_str());
         const int j = findOptionByKey(options, key);
         if (j < 0) {

@@ -395,6 +395,13 @@ int putToBuffer(const char *string, char *buf, int size, bool asString)
 
 namespace qv {
 
+std::string_view withoutByteOrderMark(std::string_view firstLine)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (firstLine.starts_with(mark)) firstLine.remove_prefix(mark.size());
+    return firstLine;
+}
+
 bool readLogicalLine(FILE *stream, std::string &line, size_t limit)
 {
     StringSink sink(line, limit);

@@ -28,6 +28,10 @@ bool readLogicalLine(FILE *stream, std::string &line, size_t limit, LinePosition
 // qvSGetNameValueN without size limits: same splitting, same result codes.
 int splitNameValue(std::string_view line, std::string &name, std::string &value);
 
+// The first line of a text file without the UTF-8 byte-order mark that some
+// editors put before it (the line as it is when it has none).
+std::string_view withoutByteOrderMark(std::string_view firstLine);
+
 } // namespace qv
 
 #endif

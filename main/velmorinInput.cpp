@@ -48,8 +48,19 @@ void refuseNumberLines(const char *path, const VelmorinFrameFile &file, const qv
     }
 }
 
+// The binary files of the road hold doubles and nothing else: bytes past the
+// last whole one are a cut or a stray tail, which the reader would pass over.
+void requireWholeDoubles(const char *path, const char *what)
+{
+    const int64_t bytes = qvGetFileSize(path, 0);
+    if (bytes <= 0 || bytes % static_cast<int64_t>(sizeof(double)) == 0) return;
+    qvError(1, "velmorin: can't read %s: %s: its %lld bytes are no whole number of doubles (8 bytes each)\n", what,
+            path, static_cast<long long>(bytes));
+}
+
 qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int swap)
 {
+    requireWholeDoubles(path, file.what);
     velmorin::OwnedVector values(xdvreadfile(path, 0, swap));
     if (values == nullptr) {
         qvError(1, "velmorin: can't read %s: %s: it holds no values\n", file.what, path);
@@ -95,6 +106,7 @@ void velmorinRequireWaveName(const char *path)
 
 void velmorinRequireRows(const char *path, const char *what, long width, const VelmorinCond &settings)
 {
+    requireWholeDoubles(path, what);
     const int64_t values = qvGetFileSize(path, 0) / static_cast<int64_t>(sizeof(double));
     if (width <= 0 || values < 0 || values % width == 0) return;
     // The widest row of an analysis that fits: rows of other widths fit by
@@ -109,6 +121,18 @@ void velmorinRequireRows(const char *path, const char *what, long width, const V
             "velmorin: can't read %s: %s: %s, where an analysis at %g Hz has rows of %ld; -f must be the sampling "
             "frequency of the analysis\n",
             what, path, held.c_str(), settings.samp_freq, width);
+}
+
+qvDMatrix velmorinReadRowsFile(const char *path, const char *what, long width, const VelmorinCond &settings, int swap)
+{
+    velmorinRequireRegularFile(path, what);
+    velmorinRequireReadable(path, what);
+    velmorinRequireRows(path, what, width, settings);
+    qvDMatrix rows = xdmreadfile(path, width, swap);
+    // Whole rows or none are left: none means an empty file.
+    if (rows == nullptr) qvError(1, "velmorin: can't read %s: %s: it holds no values\n", what, path);
+    velmorinCheckFinite(rows, path);
+    return rows;
 }
 
 void velmorinRequireRegularFile(const char *path, const char *what)

@@ -325,12 +325,7 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
     d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
-    velmorinRequireRegularFile(s.apfile, "aperiodic energy file");
-    velmorinRequireReadable(s.apfile, "aperiodic energy file");
-    velmorinRequireRows(s.apfile, "aperiodic energy file", columns, s);
-    d.ap.reset(xdmreadfile(s.apfile, columns, s.swap_bin_file));
-    if (d.ap == nullptr) qvError(1, "velmorin: can't read aperiodic energy file: %s\n", s.apfile);
-    velmorinCheckFinite(d.ap.get(), s.apfile);
+    d.ap.reset(velmorinReadRowsFile(s.apfile, "aperiodic energy file", columns, s, s.swap_bin_file));
     qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
 
@@ -357,17 +352,20 @@ qvDMatrix kolvexSpectrogram(const RunData &d, const VelmorinRunSettings &s, cons
 bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (s.src_flag) return false;
-    if (d.inputVLF && d.sgram != nullptr) return false;
+    if (d.inputVLF) {
+        // A parameter file is neither analysed nor read as a raw
+        // spectrogram: one without that chunk (-src writes the F0 alone) has
+        // nothing to synthesise or write from.
+        if (d.sgram == nullptr) qvError(1, "velmorin: %s holds no spectrogram (\"SPEC\" chunk)\n", run.inputFile);
+        return false;
+    }
     if (s.syn_flag) {
         // Rows as wide as the analysis made them under the same settings.
         const long fftLength = velmorinSpectrogramFFTLength(s);
-        velmorinRequireReadable(run.inputFile, "analysis file");
         if (fftLength > 0) {
-            velmorinRequireRows(run.inputFile, "analysis file", fftLength / 2 + 1, s);
-            d.sgram.reset(xdmreadfile(run.inputFile, fftLength / 2 + 1, s.swap_bin_file));
+            d.sgram.reset(velmorinReadRowsFile(run.inputFile, "analysis file", fftLength / 2 + 1, s, s.swap_bin_file));
         }
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file: %s\n", run.inputFile);
-        velmorinCheckFinite(d.sgram.get(), run.inputFile);
         qvMessage("read spectrogram: %s\n", run.inputFile);
         if (velmorinNamed(s.apfile)) readAperiodicityFile(d, s);
         return false;

@@ -220,15 +220,23 @@ struct VelmorinFrameFile {
 };
 // The values of a per-frame file, a new vector: binary doubles (byte order
 // swapped under swap) or text of one number a line (matrix/mnumberlines.h).
-// A file that is not a regular one, does not open or holds no values, a
-// line that is not a number, or a value that is not a finite number or is
-// below the lowest ends the run with status 1 and a line naming the file
-// (and the line of a text file, with its text).
+// A file that is not a regular one, does not open, holds no values or (a
+// binary one) no whole number of doubles, a line that is not a number, or a
+// value that is not a finite number or is below the lowest ends the run with
+// status 1 and a line naming the file (and the line of a text file, with its
+// text).
 qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap);
 // A file of rows of `width` doubles (the row width an analysis makes at the
-// run's settings) must hold whole rows; otherwise the run ends, saying the
-// width the file's rows seem to have and that -f must be the analysis's.
+// run's settings) must hold whole doubles in whole rows; otherwise the run
+// ends, saying so, or the width the file's rows seem to have and that -f
+// must be the analysis's.
 void velmorinRequireRows(const char *path, const char *what, long width, const VelmorinCond &settings);
+// The rows of such a file, a new matrix (byte order swapped under swap),
+// once it passed the checks above; a file that is no regular one, does not
+// open, holds no whole rows or no values, or holds a value that is not a
+// finite number ends the run with status 1 and a line naming the file and
+// the reason.
+qvDMatrix velmorinReadRowsFile(const char *path, const char *what, long width, const VelmorinCond &settings, int swap);
 
 // Progress lines of the engine (types 1, 4, 16, 64); always goes on.
 qvBool mainProgressCallback(int type, void *arg, void *userData);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/qvPath.h"
+#include "base/textLine.h"
 
 namespace qv {
 
@@ -101,6 +102,7 @@ qvDVector xdvreadnumberlines(const char *path, double lowest, NumberLinesFault *
     NumberLinesFault::Kind kind = NumberLinesFault::none;
     while (kind == NumberLinesFault::none && lines.next(text, tooLong)) {
         line++;
+        if (line == 1) text.erase(0, text.size() - withoutByteOrderMark(text).size());
         const std::string_view number = trimmed(text);
         if (number.empty() && !tooLong) {
             if (emptyBefore == 0) emptyBefore = line;

@@ -10,9 +10,10 @@
 // it allowed: an optional sign, digits with an optional decimal point and
 // an optional exponent ("120", "-0.5", "+1e3", ".5"; the decimal point is
 // a point whatever the locale), or inf, infinity or nan, letters in either
-// case. Empty lines after the last number are passed over; an empty line
-// before it is refused like any line without a number. What dvwritetxt
-// writes reads back as the same numbers as with xdvreadtxt.
+// case. A UTF-8 byte-order mark before the first line, as some editors
+// write one, is passed over. Empty lines after the last number are passed
+// over; an empty line before it is refused like any line without a number.
+// What dvwritetxt writes reads back as the same numbers as with xdvreadtxt.
 #include <string>
 
 #include "vector/vector.h"

@@ -721,6 +721,23 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
     unlink(path.c_str());
 }
 
+// A byte-order mark before the first line, as some editors write one, is
+// no part of its key.
+TEST_F(OptionTest, SetupFileTakesAByteOrderMarkBeforeItsFirstLine)
+{
+    const std::string path = tempPath("marked.setup");
+    for (const std::string first : {"int 11\r\n", "# settings\r\nint 11\r\n", "\r\nint 11\r\n"}) {
+        SCOPED_TRACE(first);
+        writeFile(path, "\xEF\xBB\xBF" + first + "long2 8\r\n");
+        qvOptions options = make({});
+        EXPECT_EQ(qvReadSetup(path.c_str(), options), 1);
+        EXPECT_EQ(err.text(), "");
+        EXPECT_EQ(v.integer, 11);
+        EXPECT_EQ(v.long2, 8);
+    }
+    unlink(path.c_str());
+}
+
 // Whole numbers up to 10; values of other kinds as their kinds store them.
 int upToTen(const qvOptionRec *option, const char *text, char *accepted, int size)
 {

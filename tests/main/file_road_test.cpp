@@ -3,6 +3,7 @@
 // per-frame text files with a line that is not a number; and the files the
 // tool writes, which its own readers take back.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,17 +43,20 @@ void writeParts(const ScratchDir &dir)
 }
 
 // A parameter file of F0 frames and spectrogram and aperiodicity rows, 5 ms
-// apart.
+// apart (no spectrogram chunk for no rows).
 std::string writeParameterFile(const ScratchDir &dir, const std::string &name, long f0Frames, long specRows,
                                long apRows)
 {
     const std::string path = dir / name;
     FilePtr file(vlfOpen(path.c_str(), "w"));
-    vlfSetChunkList(file.get(), "F0  AP  SPEC");
+    vlfSetChunkList(file.get(), specRows > 0 ? "F0  AP  SPEC" : "F0  AP  ");
     vlfWriteHeader(file.get(), 16000.0);
     vlfWriteF0Chunk(file.get(), makeVector(Values(static_cast<size_t>(f0Frames), 120.0)).get(), 5.0, 0, 0);
     vlfWriteAperiodicityChunk(file.get(), makeMatrix(apRows, 2, [](long, long) { return 0.5; }).get(), 5.0, 0, 0);
-    vlfWriteSpecgramChunk(file.get(), makeMatrix(specRows, 513, [](long, long) { return 1e-4; }).get(), 5.0, 0, 0);
+    if (specRows > 0) {
+        vlfWriteSpecgramChunk(file.get(), makeMatrix(specRows, 513, [](long, long) { return 1e-4; }).get(), 5.0, 0,
+                              0);
+    }
     vlfClose(file.release());
     return path;
 }
@@ -123,6 +127,26 @@ TEST(ToolRoadOptions, RoadsThatCannotRunAreRefusedBeforeAnyWork)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "velmorin: -src analyses the F0 of a wave, not of a parameter file: " + vlf + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.f0"));
+}
+
+// A parameter file without a spectrogram (-src writes the F0 alone) has
+// nothing to synthesise or write on any road; -syn never reads one as a raw
+// spectrogram.
+TEST(ToolRoadOptions, AParameterFileWithoutASpectrogramIsRefusedOnEveryRoad)
+{
+    ScratchDir dir;
+    const std::string vlf = writeParameterFile(dir, "f0.vlf", 60, 0, 60);
+    for (const std::vector<std::string> &road :
+         {std::vector<std::string>{"f0.vlf", "o.wav"}, {"-syn", "-f", "16000", "f0.vlf", "o.wav"},
+          {"-ana", "f0.vlf", "o.sgram"}}) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), road.begin(), road.end());
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
+        EXPECT_TRUE(outcome.err.ends_with("velmorin: " + vlf + " holds no spectrogram (\"SPEC\" chunk)\n"))
+            << testing::PrintToString(args) << "\n" << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / road.back())) << testing::PrintToString(args);
+    }
 }
 
 // Every part judged against the F0 track, on its own frame shift, and a
@@ -245,6 +269,30 @@ TEST(ToolFileRoad, PerFrameLinesThatAreNotNumbersAreRefused)
                      refused("ana.txt", "not a number: 12O.5")});
     expectRefusedBeforeSynthesis(dir, cases);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.sgram"));
+}
+
+// A binary file of the road with bytes past its last whole double was cut or
+// given a stray tail: refused with its size, not read short of them.
+TEST(ToolFileRoad, BinaryFilesOfNoWholeDoublesAreRefused)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    writeDoubles(dir / "f0.bin", frames, 120.0);
+    for (const char *name : {"f0.bin", "sg.bin", "ap.bin"}) {
+        std::filesystem::copy_file(dir / name, dir / ("tail-" + std::string(name)));
+        std::ofstream(dir / ("tail-" + std::string(name)), std::ios::app | std::ios::binary) << "abc";
+    }
+    const auto refused = [](const std::string &what, const std::string &path, long doubles) {
+        return "velmorin: can't read " + what + ": " + path + ": its " + std::to_string(doubles * 8 + 3) +
+               " bytes are no whole number of doubles (8 bytes each)\n";
+    };
+    expectRefusedBeforeSynthesis(
+        dir, {{syn({"-binf0", "-f0file", "tail-f0.bin", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+               refused("f0 file", "tail-f0.bin", frames)},
+              {syn({"-binf0", "-f0file", "f0.bin", "-apfile", "ap.bin", "tail-sg.bin", "o.wav"}),
+               refused("analysis file", dir / "tail-sg.bin", frames * 513)},
+              {syn({"-binf0", "-f0file", "f0.bin", "-apfile", "tail-ap.bin", "sg.bin", "o.wav"}),
+               refused("aperiodic energy file", "tail-ap.bin", frames * 2)}});
 }
 
 // What -src and -ana write, -ana and -syn read back: the F0, periodicity

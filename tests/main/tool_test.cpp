@@ -310,6 +310,7 @@ TEST(ToolInputs, UnreadableInputsNameTheFileAndTheReason)
     ASSERT_EQ(runTool(dir, {"-q", "-ana", "-shift", "5", "-apfile", "ap.raw", "in.wav", "s.sgram"}).status, 0);
     ASSERT_EQ(runTool(dir, {"-q", "-src", "-shift", "5", "in.wav", "f0.txt"}).status, 0);
     std::ofstream(dir / "short.wav") << fileText(dir / "in.wav").substr(0, 30);
+    std::ofstream(dir / "empty.bin").flush();
     const std::string sgram = dir / "s.sgram";
     const std::vector<std::string> syn = {"-q", "-syn", "-shift", "5", "-f0file", "f0.txt"};
     const auto with = [&](std::vector<std::string> args) {
@@ -326,6 +327,10 @@ TEST(ToolInputs, UnreadableInputsNameTheFileAndTheReason)
          "velmorin: can't read aperiodic energy file: nothere.ap: No such file or directory\n"},
         {with({"-apfile", "ap.raw", "nothere.sgram", "o.wav"}),
          "velmorin: can't read analysis file: " + dir / "nothere.sgram" + ": No such file or directory\n"},
+        {with({"-apfile", "ap.raw", "empty.bin", "o.wav"}),
+         "velmorin: can't read analysis file: " + dir / "empty.bin" + ": it holds no values\n"},
+        {with({"-apfile", "empty.bin", "s.sgram", "o.wav"}),
+         "velmorin: can't read aperiodic energy file: empty.bin: it holds no values\n"},
         {with({"-f", "44100", "-apfile", "ap.raw", "s.sgram", "o.wav"}),
          "velmorin: can't read analysis file: " + sgram +
              ": its rows hold 513 values, where an analysis at 44100 Hz has rows of 2049; -f must be the sampling "

@@ -43,6 +43,9 @@ TEST(NumberLines, TakesNumbersWithBlanksAroundThemAndPassesOverTrailingEmptyLine
         {"  120\t\n\t0 \n+130.5  \n\n \n\r\n", {120, 0, 130.5}},
         {"-0.05\n.5\n1.\n2e2\n-3E-1\n", {-0.05, 0.5, 1, 200, -0.3}},
         {"inf\n-Infinity\n", {inf, -inf}},
+        // The byte-order mark an editor may put before the first line.
+        {"\xEF\xBB\xBF" "120\r\n0\r\n", {120, 0}},
+        {"\xEF\xBB\xBF" "  120\n", {120}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,6 +108,17 @@ TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
     EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
     EXPECT_EQ(fault.kind, Fault::notNumber);
     EXPECT_EQ(fault.line, 1);
+    // Only the first line may start with a byte-order mark, and a refusal
+    // shows the text after it.
+    for (const char *text : {"\xEF\xBB\xBF" "12O\n", "120\n\xEF\xBB\xBF" "12O\n"}) {
+        writeText(path, text);
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+        EXPECT_EQ(fault.kind, Fault::notNumber);
+    }
+    EXPECT_EQ(fault.text, "\xEF\xBB\xBF" "12O");
+    writeText(path, "\xEF\xBB\xBF" "12O\n");
+    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(fault.text, "12O");
     // Negative zero is not below zero.
     writeText(path, "-0.000000000000\n");
     V zero(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault));
