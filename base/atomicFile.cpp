@@ -80,6 +80,42 @@ private:
 
 namespace qv {
 
+// The temporary's stream writes through these, so that the reason of a
+// write the system refuses is kept when it happens: a stream's error flag
+// keeps no reason, and the buffered bytes that would tell it again are gone.
+struct TemporaryStream {
+    static ssize_t write(void *cookie, const char *data, size_t size)
+    {
+        auto *file = static_cast<AtomicFile *>(cookie);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(file->fd_, data + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                file->fail(n < 0 ? errno : EIO);
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    static int seek(void *cookie, off64_t *offset, int whence)
+    {
+        const off64_t at = lseek64(static_cast<AtomicFile *>(cookie)->fd_, *offset, whence);
+        if (at < 0) return -1;
+        *offset = at;
+        return 0;
+    }
+    static int close(void *cookie)
+    {
+        auto *file = static_cast<AtomicFile *>(cookie);
+        const int closed = ::close(file->fd_);
+        if (closed != 0) file->fail(errno);
+        file->fd_ = -1;
+        return closed;
+    }
+};
+
 int linkedFile(const char *path, std::string &file)
 {
     // As many links as the system follows in one path.
@@ -180,10 +216,12 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
     // The new file keeps the old one's permissions (best effort: a file of
     // another owner keeps only what the umask allows).
     if (exists) (void)fchmod(fd, info.st_mode & 07777);
-    stream_ = fdopen(fd, "wb");
+    fd_ = fd;
+    stream_ = fopencookie(this, "wb", {nullptr, TemporaryStream::write, TemporaryStream::seek, TemporaryStream::close});
     if (stream_ == nullptr) {
         fail(errno);
         ::close(fd);
+        fd_ = -1;
         unlink(temporary_.c_str());
         forgetTemporary();
         return false;
@@ -207,7 +245,7 @@ bool AtomicFile::commit()
     }
     // A delayed write failure (a full disk under delayed allocation) shows
     // only at the sync.
-    if (!direct_ && error_ == 0 && fsync(fileno(stream)) != 0) fail(errno);
+    if (!direct_ && error_ == 0 && fsync(fd_) != 0) fail(errno);
     if (std::fclose(stream) != 0) fail(errno);
     if (!direct_ && error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
     if (!direct_ && error_ != 0) unlink(temporary_.c_str());

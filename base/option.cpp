@@ -905,6 +905,7 @@ int qvWriteSetup(const char *filename, qvOptions options)
         fputc('\n', stream);
     }
     const bool written = file.commit();
+    if (!written) qvMessage("Can't write setup file: %s: %s\n", path.c_str(), std::strerror(file.error()));
     qvDebug(40, name, "done\n");
     return written ? 1 : 0;
 }

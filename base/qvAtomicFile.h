@@ -21,10 +21,10 @@
 //
 // The temporaries open now are listed where a signal handler finds them:
 // a program that calls qvRemoveTemporariesOnSignals has them removed when
-// an interrupt, a termination or a hang-up ends it. Standard C++ and POSIX
-// only, so plug-in libraries that stand alone can build it in; a library
-// that does keeps a list of its own, which the program's handler does not
-// see.
+// an interrupt, a termination or a hang-up ends it. Standard C++, POSIX and
+// the C library's fopencookie only, so plug-in libraries that stand alone
+// can build it in; a library that does keeps a list of its own, which the
+// program's handler does not see.
 #include <cstdio>
 #include <string>
 
@@ -72,7 +72,9 @@ public:
     // Gives the file up: the temporary is removed, the target untouched.
     void discard();
     // The system's error number of the first failure, 0 when none; EIO
-    // when a write failed without one.
+    // when a write failed without one. A write into the temporary that the
+    // system refused (a full disk, a file-size limit) is known from that
+    // moment, whether the writer then commits or gives the file up.
     int error() const { return error_; }
 
 private:
@@ -83,7 +85,9 @@ private:
     std::string target_;
     std::string temporary_;
     int slot_ = -1; // the temporary's place in the list the signal handler reads
+    int fd_ = -1;   // the temporary's descriptor, under stream_
 
+    friend struct TemporaryStream;
     void fail(int code);
     void forgetTemporary();
 };

@@ -218,7 +218,12 @@ int main(int argc, char **argv)
         }
         dir = pattern;
     } else {
-        std::filesystem::create_directories(dir);
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error) {
+            std::fprintf(stderr, "velmorineval: cannot make the folder %s: %s\n", dir.c_str(), error.message().c_str());
+            return 1;
+        }
     }
     Evaluation e(dir, s.check);
     const int status = evaluate(e, s);

@@ -184,14 +184,16 @@ long BinaryFile<T>::writeVectors(const char *path, VectorSet *set, int swap, Fil
     auto lengthOf = [](const Vector *x) { return x != nullptr ? x->length : 0L; };
     long longest = 0;
     for (const Vector *x : members) longest = std::max(longest, lengthOf(x));
+    bool complete = true;
     for (Vector *x : members) {
         if (x != nullptr) {
             pullForHost(x);
-            if (writeElements(x->data, x->length, swap, kind, file.get()) != x->length) return -1;
+            complete = writeElements(x->data, x->length, swap, kind, file.get()) == x->length;
         }
-        if (!writeZeros<T>(longest - lengthOf(x), swap, kind, file.get())) return -1;
+        complete = complete && writeZeros<T>(longest - lengthOf(x), swap, kind, file.get());
+        if (!complete) break;
     }
-    return file.finish(true) ? longest : -1;
+    return file.finish(complete) ? longest : -1;
 }
 
 template <class T>

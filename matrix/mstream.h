@@ -2,6 +2,7 @@
 #define QV_MSTREAM_H
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/qvAtomicFile.h"
 #include "base/qvDebug.h"
@@ -30,23 +31,32 @@ private:
 // "stdout" are the library's standard output.
 class OutputFile {
 public:
-    explicit OutputFile(const char *path)
+    explicit OutputFile(const char *path) : path_(path != nullptr ? path : "")
     {
         if (!file_.open(path, qvGetStdout())) {
-            qvWarning("Can't open file: %s (error code = %d)\n", path != nullptr ? path : "", file_.error());
+            qvWarning("Can't open file: %s (error code = %d)\n", path_, file_.error());
         }
     }
     FILE *get() const { return file_.stream(); }
     // Commits a complete file, gives up an incomplete one: true only when
-    // the whole file reached its target (else the target is untouched).
+    // the whole file reached its target (else the target is untouched). A
+    // write the system refused is reported with its reason.
     bool finish(bool complete)
     {
-        if (complete) return file_.commit();
-        file_.discard();
-        return false;
+        bool written = false;
+        if (complete) {
+            written = file_.commit();
+        } else {
+            file_.discard();
+        }
+        if (!written && file_.error() != 0) {
+            qvWarning("Can't write file: %s: %s\n", path_, std::strerror(file_.error()));
+        }
+        return written;
     }
 
 private:
+    const char *path_;
     AtomicFile file_;
 };
 

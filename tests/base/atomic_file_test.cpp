@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -82,28 +83,34 @@ TEST(AtomicFile, AbandonedFileLeavesTheTargetAndNoTemporary)
 }
 
 // Writing beyond a file-size limit fails (the signal ignored): the commit
-// fails, the target is as it was and nothing else is left.
+// fails, the target is as it was and nothing else is left. The system's
+// reason is kept whether the writer still commits or gives the file up.
 TEST(AtomicFile, FailedWriteIsNeverCommitted)
 {
     ScratchDir dir;
     const std::string target = dir / "out.bin";
     std::ofstream(target) << "old";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        qv::AtomicFile file;
-        if (!file.open(target.c_str(), nullptr)) _exit(2);
-        (void)write(file, std::string(100000, 'x'));
-        _exit(file.commit() ? 3 : file.error() != 0 ? 0 : 4);
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "commit" : "discard");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            qv::AtomicFile file;
+            if (!file.open(target.c_str(), nullptr)) _exit(2);
+            (void)write(file, std::string(100000, 'x'));
+            if (commits && file.commit()) _exit(3);
+            if (!commits) file.discard();
+            _exit(file.error() == EFBIG ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(text(target), "old");
+        EXPECT_EQ(entries(dir), 1);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(text(target), "old");
-    EXPECT_EQ(entries(dir), 1);
 }
 
 // A link, or a chain of them, is written where it leads, whether a file is

@@ -1,6 +1,7 @@
 // Every file the program writes, written on a disk that takes only 1 KiB a
-// file: the run ends with status 1 and an error line, and leaves neither a
-// partial file nor a changed one, its own input included.
+// file: the run ends with status 1 and an error line after the system's
+// reason, and leaves neither a partial file nor a changed one, its own
+// input included.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -72,9 +73,13 @@ TEST_F(WriteFailure, EveryOutputFailsWholeAndLeavesTheEarlierFile)
             const Outcome outcome = runToolUnderFileLimit(dir, args, fileLimit);
             const std::string label = testing::PrintToString(kind.args) + (earlier ? " over a file" : "");
             EXPECT_EQ(outcome.status, 1) << label << "\n" << outcome.err;
-            // The error is the last line: the run ends there.
+            // The error is the last line: the run ends there, after the
+            // system's reason.
             const size_t lastLine = outcome.err.rfind('\n', outcome.err.size() - 2);
             EXPECT_TRUE(contains(outcome.err.substr(lastLine + 1), kind.message)) << label << "\n" << outcome.err;
+            EXPECT_TRUE(contains(outcome.err.substr(0, lastLine + 1), ": File too large\n"))
+                << label << "\n"
+                << outcome.err;
             EXPECT_EQ(names(dir), before) << label;
             if (earlier) {
                 EXPECT_EQ(fileText(target), precious) << label;

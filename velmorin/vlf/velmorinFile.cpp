@@ -222,13 +222,18 @@ qvBool vlfClose(VelmorinFile *file)
 {
     if (file == nullptr) return QV_FALSE;
     bool closed = true;
+    int reason = 0;
     if (file->output != nullptr) {
         const std::unique_ptr<qv::AtomicFile> output(static_cast<qv::AtomicFile *>(file->output));
         closed = !file->failed && output->commit();
+        reason = output->error();
     } else if (file->fp != nullptr) {
         fclose(file->fp);
     }
-    if (!closed) qvWarning("vlfClose: the parameter file cannot be completed\n");
+    if (!closed) {
+        qvWarning("vlfClose: the parameter file cannot be completed%s%s\n", reason != 0 ? ": " : "",
+                  reason != 0 ? strerror(reason) : "");
+    }
     xqvFree(file->chunkList);
     xqvFree(file->nextFile);
     _xqvFree(file);

@@ -157,10 +157,13 @@ TEST_F(ParameterFileExamples, AWriteCutShortIsReported)
     const Outcome run = runDemo(dir, "demowritek", {"in.wav", "out.vlf"}, {}, 4096);
     ASSERT_FALSE(run.hung);
     EXPECT_EQ(run.status, 1);
-    // The file layer's own warning may come before the program's line.
+    // The file layer's own warning, with the system's reason, comes before
+    // the program's line.
     ASSERT_GE(run.lines.size(), 3u) << run.err;
     EXPECT_EQ(run.lines[0], "Input file: in.wav");
     EXPECT_EQ(run.lines[1], "Output file: out.vlf");
+    EXPECT_EQ(run.lines[run.lines.size() - 2], "vlfClose: the parameter file cannot be completed: File too large")
+        << run.err;
     EXPECT_EQ(run.lines.back(), "Error: Cannot write file: out.vlf") << run.err;
 }
 
