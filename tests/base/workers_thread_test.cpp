@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -102,57 +101,20 @@ TEST(Workers, OneWorkerRunsOnTheCallingThread)
     EXPECT_FALSE(seen.elsewhere);
 }
 
-// A job held at its refusal, whatever the scheduling: the calling thread
-// (which alone reports progress) starts no chunk but the first until the
-// first chunk is done, so that its first report is the refusal; the pool's
-// threads start none but the first until the refusal came.
-struct HeldAtRefusal {
-    Record record;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool firstDone = false;
-    bool refused = false;
-
-    explicit HeldAtRefusal(long count) : record(count) {}
-
-    void open(bool HeldAtRefusal::*gate)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            this->*gate = true;
-        }
-        changed.notify_all();
-    }
-    void await(bool HeldAtRefusal::*gate)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return this->*gate; });
-    }
-};
-
 TEST(Workers, ARefusalStopsTheJob)
 {
     const WorkerCount pool(4);
     const long count = 2000;
-    HeldAtRefusal held(count);
-    held.record.refuseAt = 1;
+    Record r(count);
+    r.refuseAt = 1;
     EXPECT_FALSE(qvRunWork(
         count, 10, 4,
         [](long begin, long end, long worker, void *data) {
-            auto *h = static_cast<HeldAtRefusal *>(data);
-            if (begin != 0) h->await(worker == 0 ? &HeldAtRefusal::firstDone : &HeldAtRefusal::refused);
-            work(begin, end, worker, &h->record);
-            if (begin == 0) h->open(&HeldAtRefusal::firstDone);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            work(begin, end, worker, data);
         },
-        [](long done, void *data) {
-            auto *h = static_cast<HeldAtRefusal *>(data);
-            const qvBool goOn = progress(done, &h->record);
-            if (!goOn) h->open(&HeldAtRefusal::refused);
-            return goOn;
-        },
-        &held));
+        progress, &r));
     // Only the chunks under way when the refusal came were finished.
-    const Record &r = held.record;
     EXPECT_LT(r.items.load(), count);
     EXPECT_EQ(r.progress.size(), 1u); // nothing reported after the refusal
     for (const auto &hit : r.hits) EXPECT_LE(hit.load(), 1);
