@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +12,7 @@
 #include "platform/gtk/gtkBackend.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/examplegui/generatorFixture.h"
+#include "tests/gtk/toolkitLoop.h"
 #include "tests/support/screenshot.h"
 #include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvApplication.h"
@@ -47,18 +47,10 @@ struct GeneratorOnGtk : testing::Test {
         qvSetExitFunc(nullptr);
     }
 
-    // Runs the toolkit's loop until the condition holds (false after a
-    // minute).
-    bool run(const std::function<bool()> &done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            qvProcessPendingEvents(app);
-            g_usleep(1000);
-        }
-        return true;
-    }
+    // Runs the toolkit's loop until the condition holds (false once a check
+    // has failed); a condition that never comes is stopped by the test
+    // runner's limit.
+    bool run(const std::function<bool()> &done) { return qvtest::runToolkitUntil(done); }
 
     // Converts the listed files; the run ends with its message answered.
     void convert()
@@ -80,8 +72,7 @@ struct GeneratorOnGtk : testing::Test {
         GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
         gtk_window_set_focus(GTK_WINDOW(top), nullptr);
-        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        run([&] { return std::chrono::steady_clock::now() >= settled; });
+        qvtest::settleToolkit();
         const qvtest::ScreenshotResult result =
             qvtest::compareScreenshot(gtk_widget_get_window(top), QV_SOURCE_DIR "/tests/examplegui/gtk/reference/" + name + ".png",
                                       QV_BUILD_DIR "/artefacts", name);
