@@ -12,7 +12,7 @@
 #include "platform/gtk/gtkBackend.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/examplegui/generatorFixture.h"
-#include "tests/gtk/toolkitLoop.h"
+#include "tests/support/displaySettle.h"
 #include "tests/support/screenshot.h"
 #include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvApplication.h"
@@ -50,7 +50,16 @@ struct GeneratorOnGtk : testing::Test {
     // Runs the toolkit's loop until the condition holds (false once a check
     // has failed); a condition that never comes is stopped by the test
     // runner's limit.
-    bool run(const std::function<bool()> &done) { return qvtest::runToolkitUntil(done); }
+    bool run(const std::function<bool()> &done)
+    {
+        while (!done()) {
+            if (HasFailure()) return false;
+            qvProcessPendingEvents(app);
+            if (done()) return true;
+            g_usleep(1000);
+        }
+        return true;
+    }
 
     // Converts the listed files; the run ends with its message answered.
     void convert()
@@ -72,7 +81,7 @@ struct GeneratorOnGtk : testing::Test {
         GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
         gtk_window_set_focus(GTK_WINDOW(top), nullptr);
-        qvtest::settleToolkit();
+        qvtest::settleDisplay([&] { qvProcessPendingEvents(app); }, [&] { qvProcessNextEvent(app); });
         const qvtest::ScreenshotResult result =
             qvtest::compareScreenshot(gtk_widget_get_window(top), QV_SOURCE_DIR "/tests/examplegui/gtk/reference/" + name + ".png",
                                       QV_BUILD_DIR "/artefacts", name);
