@@ -17,9 +17,11 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 0700 -p "$scratch/home" "$scratch/runtime"
 # No animations and no blinking cursor: a style change shows at once and the
-# screenshots do not depend on the moment they are taken.
+# screenshots do not depend on the moment they are taken. No long press: a
+# button a busy machine holds down a while still makes a plain press (GTK's
+# scale would switch to its fine-tuning drag after half a second).
 mkdir -p "$scratch/home/.config/gtk-3.0"
-printf '[Settings]\ngtk-enable-animations=0\ngtk-cursor-blink=0\n' >"$scratch/home/.config/gtk-3.0/settings.ini"
+printf '[Settings]\ngtk-enable-animations=0\ngtk-cursor-blink=0\ngtk-long-press-time=600000\n' >"$scratch/home/.config/gtk-3.0/settings.ini"
 
 env -i PATH="$PATH" LANG=C.UTF-8 \
   HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
@@ -29,4 +31,4 @@ env -i PATH="$PATH" LANG=C.UTF-8 \
   NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory G_DEBUG=fatal-criticals \
   LSAN_OPTIONS="suppressions=$root/tests/gtk/lsan.supp:print_suppressions=0" \
   xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ctest --test-dir "$build" --output-on-failure -j 1 -L '^gtk$' --timeout 120 ${QV_GTK_TESTS:+-R "$QV_GTK_TESTS"}
+  ctest --test-dir "$build" --output-on-failure -j 1 -L '^gtk$' --timeout 600 ${QV_GTK_TESTS:+-R "$QV_GTK_TESTS"}

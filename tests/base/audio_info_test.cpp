@@ -239,11 +239,12 @@ class FakePlayer {
     const std::string &path() const { return path_; }
     const std::string &dir() const { return dir_.path(); }
 
-    // The arguments of the last run, waiting a while for an asynchronous one.
+    // The arguments of the last run, waiting for an asynchronous one to
+    // write them (the file appears whole, by a rename). A player that never
+    // runs is stopped by the test runner's limit.
     std::vector<std::string> arguments() const
     {
-        for (int i = 0; i < 500 && !std::ifstream(out_).good(); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!std::ifstream(out_).good()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(out_);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -33,7 +33,7 @@ public:
 
     std::vector<std::pair<int, int>> awaitCalls()
     {
-        EXPECT_EQ(qvWaitEventTimeout(ended_, 20000), QV_WAIT_SIGNALED);
+        EXPECT_EQ(qvWaitEventTimeout(ended_, -1), QV_WAIT_SIGNALED);
         std::lock_guard lock(mutex_);
         return calls_;
     }

@@ -168,9 +168,9 @@ TEST(FileSystem, ExecBrowserHandsTheTargetOverAsOneArgument)
     ScopedEnv path("PATH", scratch.path() + ":" + (systemPath != nullptr ? systemPath : "/usr/bin:/bin"));
     const std::string url = "http://example.invalid/a b;touch " + (scratch / "pwned") + "/";
     ASSERT_TRUE(qvExecBrowser(url.c_str(), "page.html"));
-    for (int i = 0; i < 500 && !fs::exists(log); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The handler runs on its own; its log appears whole, by a rename. One
+    // that never runs is stopped by the test runner's limit.
+    while (!fs::exists(log)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();

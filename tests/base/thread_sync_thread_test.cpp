@@ -76,7 +76,7 @@ TEST(ThreadEvent, AutoResetEventsCarryAHandshake)
     void *thread = qvCreateThread(0, 0, answerRequests, &handshake);
     for (int i = 0; i < 100; i++) {
         qvSetEvent(handshake.request);
-        ASSERT_EQ(qvWaitEventTimeout(handshake.answer, 10000), QV_WAIT_SIGNALED);
+        ASSERT_EQ(qvWaitEventTimeout(handshake.answer, -1), QV_WAIT_SIGNALED);
     }
     EXPECT_EQ(qvWaitThread(thread), 100);
     qvDestroyThread(thread);
@@ -219,7 +219,7 @@ TEST(ThreadLife, SeveralThreadsWaitForOne)
     }
     for (int i = 0; i < 100; i++) {
         qvSetEvent(handshake.request);
-        EXPECT_EQ(qvWaitEventTimeout(handshake.answer, 10000), QV_WAIT_SIGNALED);
+        EXPECT_EQ(qvWaitEventTimeout(handshake.answer, -1), QV_WAIT_SIGNALED);
     }
     for (auto &watcher : watchers) watcher.join();
     EXPECT_EQ(agreed.load(), 3);

@@ -55,7 +55,7 @@ TEST_F(Canvas, TheScreenShowsTheOffScreenImagePixelForPixel)
 {
     ASSERT_TRUE(showAndWait(top_));
     ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_PAINT, canvas_).empty(); }));
-    pumpFor(100);
+    settle();
     GtkWidget *area = backend().record(canvas_)->client;
     GtkAllocation a;
     gtk_widget_get_allocation(area, &a);
@@ -173,7 +173,7 @@ TEST_F(Canvas, ItsCursorShowsOnItsWindowAndThePointerAsksForIt)
     GdkWindow *client = gtk_widget_get_window(backend().record(top_)->client);
     ASSERT_TRUE(gdk_test_simulate_button(client, 300, 220, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
     ASSERT_TRUE(gdk_test_simulate_button(client, 300, 220, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
-    pumpFor(50);
+    settle();
     received().clear();
     ASSERT_TRUE(gdk_test_simulate_button(window, 40, 40, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS));
     ASSERT_TRUE(gdk_test_simulate_button(window, 40, 40, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE));
@@ -188,7 +188,7 @@ TEST_F(Canvas, AFocusableCanvasTakesTheFocusAndItsKeys)
     ASSERT_TRUE(showAndWait(top_));
     GtkWindow *window = GTK_WINDOW(backend().widget(top_));
     backend().setFocus(canvas_);
-    pumpFor(20);
+    settle();
     EXPECT_NE(gtk_window_get_focus(window), backend().record(canvas_)->client);
     backend().setFocus(focusable);
     ASSERT_TRUE(pumpUntil([&] { return gtk_window_get_focus(window) == backend().record(focusable)->client; }));
@@ -208,7 +208,7 @@ TEST_F(Canvas, ItsChildControlsStandAtTheirPlacesOverItsImage)
     ASSERT_NE(button, 0u);
     ASSERT_TRUE(showAndWait(top_));
     ASSERT_TRUE(pumpUntil([&] { return !messagesOf(QV_WM_PAINT, canvas_).empty(); }));
-    pumpFor(100);
+    settle();
     GtkWidget *area = backend().record(canvas_)->client;
     GtkWidget *b = backend().widget(button);
     ASSERT_TRUE(gtk_widget_get_mapped(b));

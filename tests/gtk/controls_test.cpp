@@ -164,7 +164,7 @@ TEST_F(Controls, TrayIconPressesReachTheFrame)
     gboolean handled = FALSE;
     g_signal_emit_by_name(icon, "button-press-event", &event->button, &handled);
     gdk_event_free(event);
-    pumpFor(20);
+    settle();
     ASSERT_EQ(messagesOf(QV_WM_TASKTRAY, top).size(), 1u);
     EXPECT_EQ(messagesOf(QV_WM_TASKTRAY, top)[0].p2, QV_WM_RBUTTONDOWN);
     ASSERT_TRUE(backend().setTrayIcon(top, false, nullptr, nullptr));

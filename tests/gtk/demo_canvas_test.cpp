@@ -79,7 +79,7 @@ TEST_F(DemoCanvasFrame, TheScreenshotMatchesTheReference)
     GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
     gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
     gtk_window_set_focus(GTK_WINDOW(widgetOf(frame_)), nullptr);
-    qvtest::runToolkitFor(200);
+    qvtest::settleToolkit();
     const qvtest::ScreenshotResult result =
         qvtest::compareScreenshot(gtk_widget_get_window(widgetOf(frame_)),
                                   QV_SOURCE_DIR "/tests/gtk/reference/demoCanvas.png", QV_BUILD_DIR "/artefacts",
@@ -90,7 +90,7 @@ TEST_F(DemoCanvasFrame, TheScreenshotMatchesTheReference)
 TEST_F(DemoCanvasFrame, TheScreenShowsTheCanvasDrawingPixelForPixel)
 {
     ASSERT_TRUE(qvtest::runToolkitUntil([&] { return page_.draws > 0; }));
-    qvtest::runToolkitFor(100);
+    qvtest::settleToolkit();
     gdk_display_sync(gdk_display_get_default());
     GtkWidget *area = backend().record(qvGetWindowHandle(page_.canvas))->client;
     qvDrawSurface *drawn = qvGetCanvasSurface(page_.canvas);

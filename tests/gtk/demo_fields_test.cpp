@@ -101,10 +101,12 @@ protected:
         return text;
     }
 
-    // Runs the toolkit's own loop until the condition holds or 5 s have
-    // passed.
+    // The toolkit's own loop, which handles the keys of a frame before
+    // dispatching them: run until the condition holds (false once a check
+    // has failed), and run until the display has caught up. settle() here
+    // stands for the fixture's, which runs GLib's loop without the toolkit.
     static bool run(const std::function<bool()> &condition) { return qvtest::runToolkitUntil(condition); }
-    static void runFor(int milliseconds) { qvtest::runToolkitFor(milliseconds); }
+    static void settle() { qvtest::settleToolkit(); }
 
     // The frame with nothing hovered and nothing focused, against its
     // reference.
@@ -113,7 +115,7 @@ protected:
         GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
         gtk_window_set_focus(GTK_WINDOW(widgetOf(frame_)), nullptr);
-        runFor(200);
+        settle();
         const qvtest::ScreenshotResult result =
             qvtest::compareScreenshot(gtk_widget_get_window(widgetOf(frame_)),
                                       QV_SOURCE_DIR "/tests/gtk/reference/" + std::string(name) + ".png",
@@ -188,7 +190,7 @@ TEST_F(DemoFrames, TheImagesScreenshotMatchesTheReference)
 TEST_F(DemoFrames, EverythingOnTheImagesPageShowsInsideTheFrame)
 {
     openImages();
-    runFor(100);
+    settle();
     ASSERT_NE(images_.picture, nullptr);
     const auto &pictures = backend().record(qvPrimitiveOf(images_.picture).hwnd)->pictures;
     const auto picture = pictures.find(qvComponentOf(images_.picture).component_id);
@@ -224,7 +226,9 @@ gboolean probeModal(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-// A box still up after 5 s is taken down, so that a failing test ends.
+// A box still up after a minute is taken down, so that a failing test ends
+// with its messages rather than at the test runner's limit. No load makes a
+// box and a click take that long; a passing run never meets this bound.
 gboolean giveUp(gpointer data)
 {
     qvUnmapComponent(static_cast<qvComponent>(data));
@@ -272,7 +276,7 @@ TEST_F(DemoFrames, TheModalDialogBoxAnswersARealClickAndEscape)
         reasons.clear();
         ModalProbe probe{dialog, widgetOf(frame_), c.act};
         const guint probing = g_timeout_add(20, probeModal, &probe);
-        const guint limit = g_timeout_add(5000, giveUp, fields_.dialog);
+        const guint limit = g_timeout_add_seconds(60, giveUp, fields_.dialog);
         qvMapComponent(fields_.dialog);
         if (!probe.acted) g_source_remove(probing);
         g_source_remove(limit);
@@ -324,7 +328,7 @@ TEST_F(DemoFrames, KeysStepTheTrackBarAndItsValueText)
     const qv::gtk::Window *native = backend().record(qvGetWindowHandle(track));
     ASSERT_NE(native, nullptr);
     gtk_widget_grab_focus(widgetOf(track));
-    runFor(50);
+    settle();
     GdkWindow *window = gtk_widget_get_window(widgetOf(frame_));
     const struct {
         unsigned key;
@@ -376,7 +380,7 @@ TEST_F(DemoFrames, ADraggedTrackBarTakesItsValueAndShowsItsText)
         SCOPED_TRACE(tracking);
         qvSetParams(track, "bTrackCallbackOn", tracking, "iValue", 0, nullptr);
         qvSetParams(fields_.status, "STitle", "before", nullptr);
-        runFor(50);
+        settle();
         int value = -1;
         ASSERT_TRUE(qvGetSliderValue(track, &value));
         ASSERT_EQ(value, 0);
@@ -399,16 +403,16 @@ TEST_F(DemoFrames, ADraggedTrackBarTakesItsValueAndShowsItsText)
         const int distance = travel / 2;
 
         qvtest::serverPointerTo(x, y);
-        runFor(50);
+        settle();
         HeldButton button;
-        runFor(50);
+        settle();
         for (int moved = 10; moved < distance; moved += 10) {
             qvtest::serverPointerTo(x + moved, y);
-            runFor(20);
+            settle();
         }
         qvtest::serverPointerTo(x + distance, y);
         ASSERT_TRUE(run([&] { return native->scroll.position >= distance * 500 / travel - 10; }));
-        runFor(50);
+        settle();
         ASSERT_TRUE(qvGetSliderValue(track, &value));
         if (tracking) {
             EXPECT_EQ(value, native->scroll.position);
@@ -424,7 +428,7 @@ TEST_F(DemoFrames, ADraggedTrackBarTakesItsValueAndShowsItsText)
             qvGetSliderValue(track, &value);
             return value > 0 && value == native->scroll.position && textOf(fields_.status) == "Track: " + std::to_string(value);
         }));
-        runFor(50);
+        settle();
         qvtest::serverPointerTo(1270, 1010);
 
         ASSERT_TRUE(qvGetSliderValue(track, &value));

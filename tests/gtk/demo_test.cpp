@@ -141,10 +141,12 @@ protected:
         });
     }
 
-    // Runs the toolkit's own loop, which handles the keys of a frame before
-    // dispatching them, until the condition holds or 5 s have passed.
+    // The toolkit's own loop, which handles the keys of a frame before
+    // dispatching them: run until the condition holds (false once a check
+    // has failed), and run until the display has caught up. settle() here
+    // stands for the fixture's, which runs GLib's loop without the toolkit.
     static bool run(const std::function<bool()> &condition) { return qvtest::runToolkitUntil(condition); }
-    static void runFor(int milliseconds) { qvtest::runToolkitFor(milliseconds); }
+    static void settle() { qvtest::settleToolkit(); }
 
     // The status bar's parts lie at edges 100 and 300 (scaled), the last one
     // reaching to the bar's right end.
@@ -168,9 +170,9 @@ protected:
     static void serverClick(GtkWidget *w)
     {
         qvtest::serverPointAt(w);
-        runFor(50);
+        settle();
         qvtest::serverButton(1, true);
-        runFor(50);
+        settle();
         qvtest::serverButton(1, false);
     }
 
@@ -190,7 +192,7 @@ protected:
         GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
         gtk_window_set_focus(GTK_WINDOW(top()), nullptr);
-        runFor(200);
+        settle();
         const qvtest::ScreenshotResult result = qvtest::compareScreenshot(
             gtk_widget_get_window(top()), QV_SOURCE_DIR "/tests/gtk/reference/" + name + ".png",
             QV_BUILD_DIR "/artefacts", name);
@@ -272,7 +274,7 @@ TEST_F(Demo, RealClicksOnTheMenuBarAndAnItemFireTheItemOnce)
     ASSERT_TRUE(run([&] { return gtk_widget_get_mapped(open) && gtk_widget_get_allocated_height(open) > 1; }));
     serverClick(open);
     ASSERT_TRUE(run([] { return !calls.empty(); }));
-    runFor(50);
+    settle();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].component, menus().open);
     EXPECT_EQ(calls[0].reason, QV_CR_ACTIVATE);
@@ -292,7 +294,7 @@ TEST_F(Demo, ControlOFromTheServerFiresTheOpenItemOnce)
         ASSERT_TRUE(gdk_test_simulate_key(window, -1, -1, keyval, GDK_CONTROL_MASK, GDK_KEY_RELEASE));
     }
     ASSERT_TRUE(run([] { return !calls.empty(); }));
-    runFor(50);
+    settle();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].component, menus().open);
     EXPECT_EQ(calls[0].reason, QV_CR_ACTIVATE);
@@ -347,7 +349,7 @@ TEST_F(Demo, ReturnAndEscapeReachTheDefaultAndCancelButtons)
     ASSERT_TRUE(run([] { return calls.size() == 1; }));
     key(GDK_KEY_Return);
     ASSERT_TRUE(run([] { return calls.size() == 2; }));
-    runFor(50);
+    settle();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].component, page().cancel);
     EXPECT_EQ(calls[0].reason, QV_CR_CANCEL);
@@ -410,7 +412,7 @@ TEST_F(Demo, ClosingAsksTheQuitQuestionInTheToolkitsLanguage)
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widgetOf(page().cancel))), c.cancel);
         backend().simulateMessageBox(QV_ANSWER_NO);
         gtk_window_close(GTK_WINDOW(top()));
-        runFor(100);
+        settle();
         EXPECT_EQ(backend().lastMessageBox().title, c.title);
         EXPECT_EQ(exitCount, 0);
         EXPECT_TRUE(gtk_widget_get_visible(top()));
@@ -460,18 +462,19 @@ TEST_F(Demo, AStartOnAnotherDisplayRunsAsAnInstanceOfItsOwn)
     };
 
     const pid_t first = startThere("elsewhere.wav");
-    for (int i = 0; i < 300 && !other.hasWindowTitled("Toolkit demo") && waitpid(first, nullptr, WNOHANG) == 0; i++)
-        runFor(100);
+    // The child's start is waited for without a clock: until its window shows
+    // there or it ends.
+    while (!other.hasWindowTitled("Toolkit demo") && waitpid(first, nullptr, WNOHANG) == 0) settle();
     ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the start on the other display ended";
     EXPECT_TRUE(other.hasWindowTitled("Toolkit demo"));
 
     const pid_t second = startThere("there.wav");
     int status = -1;
-    for (int i = 0; i < 300 && waitpid(second, &status, WNOHANG) == 0; i++) runFor(100);
+    while (waitpid(second, &status, WNOHANG) == 0) settle();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
-    runFor(200);
+    settle();
     EXPECT_EQ(textOf(page().dropped), "Drop files on this window");
     kill(first, SIGTERM);
     waitpid(first, &status, 0);

@@ -92,7 +92,7 @@ TEST_F(Fields, TypedKeysPassTheProcedureBeforeTheEntryTakesThem)
     // The procedure drops the letter a, as the toolkit's numeric filter does.
     reaction() = [](const Received &r) -> intptr_t { return r.message == QV_WM_KEYDOWN && r.p1 == 'A' ? 1 : 0; };
     backend().setFocus(edit_);
-    pumpFor(50);
+    settle();
     for (unsigned key : {GDK_KEY_1, GDK_KEY_a, GDK_KEY_2}) type(key);
     ASSERT_TRUE(pumpUntil([&] { return text(edit_) == "12"; })) << text(edit_);
     EXPECT_EQ(commands(edit_, QV_EN_CHANGE), 2);
@@ -161,7 +161,7 @@ TEST_F(Fields, AControlFontIsAppliedAndTakenBack)
     PangoFontDescription *before = nullptr;
     gtk_style_context_get(gtk_widget_get_style_context(entry), GTK_STATE_FLAG_NORMAL, "font", &before, nullptr);
     ASSERT_TRUE(backend().setControlFont(edit_, "Monospace", 20, 700, true));
-    pumpFor(50);
+    settle();
     PangoFontDescription *font = nullptr;
     gtk_style_context_get(gtk_widget_get_style_context(entry), GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
     EXPECT_STREQ(pango_font_description_get_family(font), "Monospace");
@@ -169,7 +169,7 @@ TEST_F(Fields, AControlFontIsAppliedAndTakenBack)
     EXPECT_EQ(pango_font_description_get_style(font), PANGO_STYLE_ITALIC);
     EXPECT_NEAR(pango_font_description_get_size(font) / static_cast<double>(PANGO_SCALE), 20 * 72.0 / 96.0, 0.5);
     ASSERT_TRUE(backend().setControlFont(edit_, nullptr, 0, 0, false));
-    pumpFor(50);
+    settle();
     PangoFontDescription *after = nullptr;
     gtk_style_context_get(gtk_widget_get_style_context(entry), GTK_STATE_FLAG_NORMAL, "font", &after, nullptr);
     EXPECT_TRUE(pango_font_description_equal(before, after));

@@ -23,7 +23,7 @@ TEST_F(Frames, CloseStyles)
     gtk_window_close(GTK_WINDOW(backend().widget(closable)));
     gtk_window_close(GTK_WINDOW(backend().widget(fixed)));
     ASSERT_TRUE(pumpUntil([&] { return !backend().exists(closable); }));
-    pumpFor(50);
+    settle();
     EXPECT_EQ(messagesOf(QV_WM_CLOSE, closable).size(), 1u);
     EXPECT_EQ(messagesOf(QV_WM_DESTROY, closable).size(), 1u);
     EXPECT_TRUE(backend().exists(fixed));

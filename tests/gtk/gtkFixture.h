@@ -1,7 +1,6 @@
 #ifndef QV_TESTS_GTK_FIXTURE_H
 #define QV_TESTS_GTK_FIXTURE_H
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gtk/gtkBackend.h"
+#include "tests/support/displaySettle.h"
 
 // The GTK back end on the test display: a window procedure that records
 // every message and leaves the rest to the default handling, a way to wait
@@ -62,7 +62,7 @@ protected:
     {
         reaction() = nullptr;
         for (qvWinHandle frame : frames_) backend().destroy(frame);
-        pumpFor(20);
+        settle();
     }
 
     qvWinHandle frame(int width, int height, int frameType = QV_FRAME_NORMAL, bool closable = true, bool resizable = true)
@@ -98,16 +98,18 @@ protected:
         return backend().create(spec);
     }
 
-    // Runs the main context until the condition holds or 5 s have passed.
+    // Runs the main context until the condition holds (true) or a check of
+    // the test has failed (false). No clock bounds it: a busy machine only
+    // slows it, and a condition that never comes is stopped by the test
+    // runner's limit.
     static bool pumpUntil(const std::function<bool()> &condition)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+            if (HasFailure()) return false;
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
             if (condition()) return true;
-            g_usleep(2000);
+            g_usleep(1000);
         }
         return true;
     }
@@ -162,15 +164,10 @@ protected:
                gdk_test_simulate_button(window, x, y, 1, GDK_BUTTON1_MASK, GDK_BUTTON_RELEASE);
     }
 
-    static void pumpFor(int milliseconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            g_usleep(1000);
-        }
-    }
+    // Runs the main context until the display has handled everything asked
+    // of it so far (tests/support/displaySettle.h): what must not happen has
+    // had its chance, what is drawn is on the screen.
+    static void settle() { qvtest::settleDisplay(); }
 
     // Shows a frame and waits until it is on the screen and laid out.
     static bool showAndWait(qvWinHandle frame)
@@ -180,8 +177,7 @@ protected:
         const bool shown = pumpUntil([window] {
             return gtk_widget_get_mapped(window) && gdk_window_is_viewable(gtk_widget_get_window(window));
         });
-        gdk_display_sync(gdk_display_get_default());
-        pumpFor(50);
+        settle();
         return shown;
     }
 

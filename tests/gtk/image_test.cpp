@@ -59,7 +59,7 @@ TEST_F(ImageOnScreen, TheBitmapsPixelsAppearAtItsPlace)
     ASSERT_NE(image, nullptr);
     qvPopupWindow(frame);
     ASSERT_TRUE(showAndWait(qvGetWindowHandle(frame)));
-    pumpFor(100);
+    settle();
 
     const auto &images = backend().record(qvGetWindowHandle(frame))->pictures;
     ASSERT_EQ(images.size(), 1u);

@@ -82,7 +82,7 @@ TEST_F(Input, ClicksReachButtonsWithTheirIdsAndStates)
     backend().enable(push_, false);
     received().clear();
     click(push_);
-    pumpFor(100);
+    settle();
     EXPECT_FALSE(commandFrom(push_));
 }
 
@@ -105,7 +105,7 @@ TEST_F(Input, PointerButtonsAndMotionInClientCoordinates)
     EXPECT_EQ(qvWinLow(right.p2), 210);
     EXPECT_EQ(qvWinHigh(right.p2), 160);
     ASSERT_TRUE(gdk_test_simulate_button(client_, 210, 160, 3, GDK_BUTTON3_MASK, GDK_BUTTON_RELEASE));
-    pumpFor(20);
+    settle();
 }
 
 TEST_F(Input, WheelNotchesAre120)
@@ -135,7 +135,7 @@ TEST_F(Input, WheelNotchesAre120)
         gtk_main_do_event(event);
         gdk_event_free(event);
     }
-    pumpFor(50);
+    settle();
     ASSERT_EQ(messagesOf(QV_WM_MOUSEWHEEL, top_).size(), 1u);
     EXPECT_EQ(qvWinHigh(messagesOf(QV_WM_MOUSEWHEEL, top_)[0].p1), -120);
 }
@@ -166,7 +166,7 @@ TEST_F(Input, KeysArriveAsVirtualKeysAndTypedCharacters)
     // lowest first.
     received().clear();
     g_signal_emit_by_name(backend().record(top_)->im, "commit", "\xE3\x81\x82x");
-    pumpFor(20);
+    settle();
     const std::vector<Received> composed = messagesOf(QV_WM_IME_CHAR, top_);
     ASSERT_EQ(composed.size(), 1u);
     EXPECT_EQ(composed[0].p1, 0x8281E3);
@@ -187,8 +187,7 @@ TEST_F(Input, KeysComeThroughTheMessageLoopBeforeTheyAreDispatched)
         return G_SOURCE_CONTINUE;
     }, nullptr);
     std::vector<qvWinMessage> taken;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (taken.empty() && std::chrono::steady_clock::now() < limit) {
+    while (taken.empty() && !HasFailure()) {
         qvWinMessage message;
         ASSERT_TRUE(backend().getMessage(&message));
         if (message.message == QV_WM_KEYDOWN) taken.push_back(message);

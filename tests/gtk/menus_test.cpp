@@ -86,7 +86,7 @@ TEST_F(Bars, AMenuItemClickedThroughTheServerSendsItsCommand)
         return false;
     }));
     qvtest::serverButton(1, true);
-    pumpFor(20);
+    settle();
     qvtest::serverButton(1, false);
     ASSERT_TRUE(pumpUntil([&] { return !commands(top, 51).empty(); }));
 
@@ -158,7 +158,7 @@ TEST_F(Bars, ToolButtonsShowTheStripsPixelsAndReportClicks)
     // The toolkit's own state changes say nothing.
     const size_t before = commands(top, 72).size();
     EXPECT_TRUE(backend().checkToolButton(bar, 72, false));
-    pumpFor(20);
+    settle();
     EXPECT_EQ(commands(top, 72).size(), before);
     EXPECT_FALSE(backend().toolButtonChecked(bar, 72));
 }

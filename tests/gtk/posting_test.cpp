@@ -1,10 +1,57 @@
 #include "tests/gtk/gtkFixture.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 // Messages posted from other threads reach the window procedure on the GUI
 // thread, each thread's in the order it posted them.
 namespace {
+
+// Tells another thread once the GUI thread has entered a blocking wait of
+// GLib's loop, so that what that thread sends arrives while the loop waits,
+// as it does in a program, rather than after a guessed pause. Hooks GLib's
+// poll function for its lifetime.
+class BlockedWait {
+public:
+    BlockedWait() : previous_(g_main_context_get_poll_func(nullptr))
+    {
+        current = this;
+        g_main_context_set_poll_func(nullptr, poll);
+    }
+    ~BlockedWait()
+    {
+        g_main_context_set_poll_func(nullptr, previous_);
+        current = nullptr;
+    }
+    BlockedWait(const BlockedWait &) = delete;
+    BlockedWait &operator=(const BlockedWait &) = delete;
+
+    void await()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return blocked_; });
+    }
+
+private:
+    static gint poll(GPollFD *fds, guint count, gint timeout)
+    {
+        if (timeout != 0) {
+            {
+                std::lock_guard<std::mutex> lock(current->mutex_);
+                current->blocked_ = true;
+            }
+            current->changed_.notify_all();
+        }
+        return current->previous_(fds, count, timeout);
+    }
+
+    static inline BlockedWait *current = nullptr;
+    GPollFunc previous_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool blocked_ = false;
+};
 
 class Posting : public GtkFixture {
 protected:
@@ -44,10 +91,10 @@ TEST_F(Posting, WorkerMessagesArriveInOrderThroughTheMessageLoop)
     const qvWinHandle top = frame(200, 100);
     ASSERT_TRUE(showAndWait(top));
     std::thread poster([this, top] { postFromTwoThreads(top); });
-    // The toolkit's loop: take and dispatch until every message is in.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The toolkit's loop: take and dispatch until every message is in (or a
+    // post failed).
     qvWinMessage message;
-    while (messagesOf(QV_WM_USER + 5, top).size() < 2u * perThread && std::chrono::steady_clock::now() < limit) {
+    while (messagesOf(QV_WM_USER + 5, top).size() < 2u * perThread && !HasFailure()) {
         ASSERT_TRUE(backend().getMessage(&message));
         backend().dispatch(message);
     }
@@ -57,19 +104,23 @@ TEST_F(Posting, WorkerMessagesArriveInOrderThroughTheMessageLoop)
 
 TEST_F(Posting, QuitCarriesTheExitCodeAndWakeEndsAWait)
 {
-    std::thread quitter([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        backend().post(qvWinMessage{0, QV_WM_QUIT, 3, 0, qvWinTime(), {0, 0}});
-    });
     qvWinMessage message;
-    while (backend().getMessage(&message)) backend().dispatch(message);
-    quitter.join();
+    {
+        BlockedWait blocked;
+        std::thread quitter([&blocked] {
+            blocked.await();
+            backend().post(qvWinMessage{0, QV_WM_QUIT, 3, 0, qvWinTime(), {0, 0}});
+        });
+        while (backend().getMessage(&message)) backend().dispatch(message);
+        quitter.join();
+    }
     EXPECT_EQ(message.message, static_cast<unsigned>(QV_WM_QUIT));
     EXPECT_EQ(message.p1, 3);
 
     // A blocking wait with nothing to do ends on a wake from another thread.
-    std::thread waker([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    BlockedWait blocked;
+    std::thread waker([&blocked] {
+        blocked.await();
         backend().wake();
     });
     ASSERT_TRUE(backend().getMessage(&message));

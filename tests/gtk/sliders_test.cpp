@@ -31,7 +31,7 @@ TEST_F(Sliders, KeysOnATrackBarBecomeScrollActions)
 {
     backend().setScrollInfo(track_, {0, 100, 0, 50});
     backend().setFocus(track_);
-    pumpFor(50);
+    settle();
     received().clear();
     GdkWindow *window = gtk_widget_get_window(backend().widget(top_));
     for (unsigned key : {GDK_KEY_Right, GDK_KEY_Left, GDK_KEY_Page_Up, GDK_KEY_Home, GDK_KEY_End}) {
@@ -67,7 +67,7 @@ TEST_F(Sliders, AScrollBarsPageEndsItsRange)
     EXPECT_EQ(qvWinHigh(messagesOf(QV_WM_HSCROLL, top_).back().p1), 42);
     EXPECT_TRUE(backend().setTrackTicks(track_, 10));
     EXPECT_TRUE(backend().setTrackValueText(track_, "  12.34"));
-    pumpFor(30);
+    settle();
 }
 
 } // namespace

@@ -88,10 +88,12 @@ TEST(ToolReport, ExecutionTimeLines)
     EXPECT_NE(simplified.find(" 2.000000 "), std::string::npos) << simplified;
     EXPECT_EQ(shape(timeLine("", 1, now, 0.0)), "9.9\n");
 
-    // Three repetitions that took three seconds in all: one second each.
-    const double each = std::stod(timeLine(nullptr, 3, qv::platform::milliseconds() - 3000, 0.0));
-    EXPECT_GE(each, 1.0);
-    EXPECT_LT(each, 1.5);
+    // Three repetitions that took 3000 s in all: 1000 s each. The moments
+    // this test itself takes only add to that, far too little to reach the
+    // 3000 s a total not shared among the repetitions would show.
+    const double each = std::stod(timeLine(nullptr, 3, qv::platform::milliseconds() - 3000000, 0.0));
+    EXPECT_GE(each, 1000.0);
+    EXPECT_LT(each, 2000.0);
 }
 
 } // namespace

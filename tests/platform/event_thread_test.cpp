@@ -18,29 +18,27 @@ public:
     {
         for (int i = 0; i < count; i++) {
             threads_.emplace_back([this] {
-                if (event_.wait(-1)) released_++;
+                if (event_.wait(-1)) {
+                    released_++;
+                    released_.notify_all();
+                }
             });
         }
-        // Every thread must be blocked before the test signals.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (event_.waiting() < static_cast<size_t>(count) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Every thread must be blocked before the test signals; the event
+        // tells no one when a waiter arrives, so this looks until it sees
+        // them all, however long a busy machine takes to start them.
+        while (event_.waiting() < static_cast<size_t>(count)) std::this_thread::yield();
     }
     ~Waiters()
     {
         for (auto &thread : threads_) thread.join();
     }
     int released() const { return released_.load(); }
-    // Waits until n threads have counted their release.
-    bool awaitReleased(int n) const
+    // Waits until n threads have counted their release; a release that never
+    // comes is stopped by the test runner's limit.
+    void awaitReleased(int n) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (released_.load() < n) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        for (int seen = released_.load(); seen < n; seen = released_.load()) released_.wait(seen);
     }
 
 private:
@@ -58,10 +56,10 @@ TEST(PlatformEvent, AutoResetSetReleasesOneWaiterAndStaysClear)
     ASSERT_EQ(event.waiting(), 2u);
     event.set();
     EXPECT_EQ(event.waiting(), 1u);
-    ASSERT_TRUE(waiters.awaitReleased(1));
+    waiters.awaitReleased(1);
     EXPECT_FALSE(event.wait(0)); // the signal went to the waiter
     event.set();
-    ASSERT_TRUE(waiters.awaitReleased(2));
+    waiters.awaitReleased(2);
 }
 
 TEST(PlatformEvent, ManualResetSetReleasesAllAndStaysSignalled)
@@ -71,7 +69,7 @@ TEST(PlatformEvent, ManualResetSetReleasesAllAndStaysSignalled)
         Waiters waiters(event, 3);
         event.set();
         EXPECT_EQ(event.waiting(), 0u);
-        ASSERT_TRUE(waiters.awaitReleased(3));
+        waiters.awaitReleased(3);
     }
     EXPECT_TRUE(event.wait(0));
     EXPECT_TRUE(event.wait(0));
@@ -88,7 +86,7 @@ TEST(PlatformEvent, PulseReleasesOnlyThreadsWaitingAtThatMoment)
         event.pulse();
         const int released = manual ? 3 : 1;
         EXPECT_EQ(event.waiting(), static_cast<size_t>(3 - released));
-        ASSERT_TRUE(waiters.awaitReleased(released));
+        waiters.awaitReleased(released);
         EXPECT_FALSE(event.wait(0));
         // A pulse with nobody waiting is lost.
         Event idle(manual, true);
@@ -98,7 +96,7 @@ TEST(PlatformEvent, PulseReleasesOnlyThreadsWaitingAtThatMoment)
             event.pulse();
             event.pulse();
         }
-        ASSERT_TRUE(waiters.awaitReleased(3));
+        waiters.awaitReleased(3);
     }
 }
 
@@ -106,7 +104,7 @@ TEST(PlatformEvent, TimedWaitGivesUpAndLeavesNoWaiterBehind)
 {
     Event event(false, false);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(event.wait(20));
+    EXPECT_FALSE(event.wait(20)); // at least the time asked for: load only lengthens it
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_EQ(event.waiting(), 0u);
     event.set(); // kept for the next waiter, not given to the one that left

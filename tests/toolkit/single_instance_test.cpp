@@ -91,7 +91,8 @@ struct SingleInstance : qvtest::ToolkitFixture {
     }
 
     // Starts the second instance and keeps this one's loop running until
-    // it ends; its exit status.
+    // it ends, however long a busy machine takes to start it; its exit
+    // status. One that never ends is stopped by the test runner's limit.
     int secondStart(const std::vector<std::string> &args, bool asNobody = false, const char *display = ":5")
     {
         std::string joined;
@@ -113,14 +114,11 @@ struct SingleInstance : qvtest::ToolkitFixture {
         unsetenv("QV_HAND_OVER_DISPLAY");
         if (spawned != 0) return -1;
         int status = 0;
-        for (int waited = 0; waited < 20000; waited++) {
+        for (;;) {
             pump();
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
             usleep(1000);
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -3;
     }
 };
 

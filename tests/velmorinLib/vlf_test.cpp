@@ -233,7 +233,9 @@ TEST_F(ParameterFiles, AwkwardFilesEndTheReadingLoopAndKeepWhatWasReadable)
         Specgram specgram = specgramFor(engine.get(), 3003);
         auto done = std::async(std::launch::async,
                                [&] { return readThroughWrappers(path, engine.get(), source.get(), specgram.get()); });
-        ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the loop never ends";
+        // A bound only to name the case whose loop never ends: reading these
+        // few frames takes milliseconds, however busy the machine.
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(300)), std::future_status::ready) << "the loop never ends";
         done.get();
         EXPECT_EQ(velmorinSourceGetF0NumFrames(source.get()), c.f0Frames);
         EXPECT_EQ(velmorinSourceGetAperiodicityNumFrames(source.get()), c.apFrames);

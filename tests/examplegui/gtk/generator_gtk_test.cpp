@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +12,7 @@
 #include "platform/gtk/gtkBackend.h"
 #include "plugins/wav/qvWavPlugins.h"
 #include "tests/examplegui/generatorFixture.h"
+#include "tests/support/displaySettle.h"
 #include "tests/support/screenshot.h"
 #include "toolkit/menus/qvTabBox.h"
 #include "toolkit/qvApplication.h"
@@ -47,14 +47,15 @@ struct GeneratorOnGtk : testing::Test {
         qvSetExitFunc(nullptr);
     }
 
-    // Runs the toolkit's loop until the condition holds (false after a
-    // minute).
+    // Runs the toolkit's loop until the condition holds (false once a check
+    // has failed); a condition that never comes is stopped by the test
+    // runner's limit.
     bool run(const std::function<bool()> &done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
+            if (HasFailure()) return false;
             qvProcessPendingEvents(app);
+            if (done()) return true;
             g_usleep(1000);
         }
         return true;
@@ -80,8 +81,7 @@ struct GeneratorOnGtk : testing::Test {
         GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
         gtk_window_set_focus(GTK_WINDOW(top), nullptr);
-        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        run([&] { return std::chrono::steady_clock::now() >= settled; });
+        qvtest::settleDisplay([&] { qvProcessPendingEvents(app); }, [&] { qvProcessNextEvent(app); });
         const qvtest::ScreenshotResult result =
             qvtest::compareScreenshot(gtk_widget_get_window(top), QV_SOURCE_DIR "/tests/examplegui/gtk/reference/" + name + ".png",
                                       QV_BUILD_DIR "/artefacts", name);

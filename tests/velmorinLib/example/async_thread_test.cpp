@@ -49,7 +49,7 @@ TEST_P(SynthesisJobExamples, FiftyRunsSynthesiseAndWriteOnceEach)
     const Program &p = GetParam();
     testsupport::writeVowel(dir / "in.wav", 120.0, 0.1);
     for (int i = 0; i < 50; i++) {
-        const Outcome run = runDemo(dir, p.name, {"in.wav", "out.wav"}, {}, 0, 120);
+        const Outcome run = runDemo(dir, p.name, {"in.wav", "out.wav"});
         ASSERT_FALSE(run.hung) << i;
         ASSERT_EQ(run.status, 0) << i << run.err;
         ASSERT_EQ(occurrences(run.lines, "VELMORIN synth: computed"), 1) << i << run.err;
@@ -64,7 +64,7 @@ TEST_P(AsyncExamples, AFailingJobEndsTheProgramWithItsErrorLine)
 {
     const Program &p = GetParam();
     testsupport::writeVowel(dir / "low.wav", 120.0, 1.0, 4000.0);
-    const Outcome run = runDemo(dir, p.name, {"low.wav", "out.wav"}, {}, 0, 120);
+    const Outcome run = runDemo(dir, p.name, {"low.wav", "out.wav"});
     ASSERT_FALSE(run.hung);
     EXPECT_EQ(run.status, 1) << run.err;
     ASSERT_GE(run.lines.size(), 2u) << run.err;

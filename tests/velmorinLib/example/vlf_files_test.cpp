@@ -141,7 +141,7 @@ protected:
 TEST_P(AwkwardFiles, DemoreadkEnds)
 {
     GetParam().make(dir);
-    const Outcome run = runDemo(dir, "demoreadk", {"awkward.vlf", "out.wav"}, {}, 0, 120);
+    const Outcome run = runDemo(dir, "demoreadk", {"awkward.vlf", "out.wav"});
     ASSERT_FALSE(run.hung);
     EXPECT_EQ(run.status, GetParam().status) << run.err;
     if (!GetParam().lines.empty()) {
