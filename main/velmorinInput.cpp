@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/qvBase.h"
@@ -58,6 +61,63 @@ void requireWholeDoubles(const char *path, const char *what)
             path, static_cast<long long>(bytes));
 }
 
+// The whole rates (Hz) that give one row width.
+struct RateRun {
+    long lowest = 0;
+    long highest = 0;
+};
+
+// The whole rates from 1 Hz to 1 MHz at which widthAt gives `width`, none
+// when no rate does: the width grows with the rate (a longer FFT for more
+// samples a period), so they are one run, found by halving.
+RateRun ratesOfWidth(const std::function<long(double)> &widthAt, long width)
+{
+    const auto lowest = static_cast<long>(velmorinMinSamplingFrequency);
+    const auto highest = static_cast<long>(velmorinMaxSamplingFrequency);
+    // The first rate whose width is at least `limit`, or highest + 1.
+    const auto firstReaching = [&](long limit) {
+        long low = lowest, high = highest + 1;
+        while (low < high) {
+            const long middle = low + (high - low) / 2;
+            if (widthAt(static_cast<double>(middle)) >= limit) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return low;
+    };
+    const long first = firstReaching(width);
+    if (first > highest || widthAt(static_cast<double>(first)) != width) return {};
+    return {first, firstReaching(width + 1) - 1};
+}
+
+// Rows of another width than the run's that an analysis at other rates
+// makes: how many, how wide, and those rates.
+struct RowsOfAnotherRate {
+    long rows = 0;
+    long width = 0;
+    RateRun rates;
+};
+
+// The rows the values make when they are the F0 track's time in rows of a
+// width that an analysis at another rate makes; none otherwise. The rows
+// cover the track's time as the synthesis judges it: a frame more or less.
+RowsOfAnotherRate rowsOfAnotherRate(int64_t values, const VelmorinRowFile &file)
+{
+    if (!file.widthAt || file.track.frames < 1 || !(file.shiftMs > 0.0)) return {};
+    const double time = static_cast<double>(file.track.frames) * file.track.shiftMs;
+    const auto nearest = static_cast<int64_t>(std::llround(time / file.shiftMs));
+    for (int64_t rows = std::max<int64_t>(nearest - 1, 1); rows <= nearest + 1; rows++) {
+        if (values % rows != 0 || !velmorin::sameSpan({static_cast<long>(rows), file.shiftMs}, file.track)) continue;
+        const int64_t width = values / rows;
+        if (width == file.width || width > velmorinMaxFFTLength / 2 + 1) continue;
+        const RateRun rates = ratesOfWidth(file.widthAt, static_cast<long>(width));
+        if (rates.lowest > 0) return {static_cast<long>(rows), static_cast<long>(width), rates};
+    }
+    return {};
+}
+
 qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int swap)
 {
     requireWholeDoubles(path, file.what);
@@ -104,33 +164,37 @@ void velmorinRequireWaveName(const char *path)
     }
 }
 
-void velmorinRequireRows(const char *path, const char *what, long width, const VelmorinCond &settings)
+void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double rate)
 {
-    requireWholeDoubles(path, what);
+    requireWholeDoubles(path, file.what);
     const int64_t values = qvGetFileSize(path, 0) / static_cast<int64_t>(sizeof(double));
-    if (width <= 0 || values < 0 || values % width == 0) return;
-    // The widest row of an analysis that fits: rows of other widths fit by
-    // chance far less often.
-    long fitting = 0;
-    for (long fftLength = 4; fftLength <= velmorinMaxFFTLength; fftLength *= 2) {
-        if (values % (fftLength / 2 + 1) == 0) fitting = fftLength / 2 + 1;
+    if (file.width <= 0 || values < 0 || values % file.width == 0) return;
+    if (const RowsOfAnotherRate other = rowsOfAnotherRate(values, file); other.rows > 0) {
+        const RateRun &run = other.rates;
+        const std::string rates = run.lowest == run.highest
+                                      ? std::to_string(run.lowest)
+                                      : std::to_string(run.lowest) + " to " + std::to_string(run.highest);
+        qvError(1,
+                "velmorin: can't read %s: %s: its %lld values are %ld rows of %ld for the F0 track's %ld frames, "
+                "the rows of an analysis at %s Hz, where one at %g Hz has rows of %ld; -f must be the sampling "
+                "frequency of the analysis\n",
+                file.what, path, static_cast<long long>(values), other.rows, other.width, file.track.frames,
+                rates.c_str(), rate, file.width);
+        return;
     }
-    const std::string held = fitting > 0 ? "its rows hold " + std::to_string(fitting) + " values"
-                                         : "its " + std::to_string(values) + " values make no whole rows";
     qvError(1,
-            "velmorin: can't read %s: %s: %s, where an analysis at %g Hz has rows of %ld; -f must be the sampling "
-            "frequency of the analysis\n",
-            what, path, held.c_str(), settings.samp_freq, width);
+            "velmorin: can't read %s: %s: its %lld values are no whole number of rows of %ld (a cut or foreign file)\n",
+            file.what, path, static_cast<long long>(values), file.width);
 }
 
-qvDMatrix velmorinReadRowsFile(const char *path, const char *what, long width, const VelmorinCond &settings, int swap)
+qvDMatrix velmorinReadRowsFile(const char *path, const VelmorinRowFile &file, double rate, int swap)
 {
-    velmorinRequireRegularFile(path, what);
-    velmorinRequireReadable(path, what);
-    velmorinRequireRows(path, what, width, settings);
-    qvDMatrix rows = xdmreadfile(path, width, swap);
+    velmorinRequireRegularFile(path, file.what);
+    velmorinRequireReadable(path, file.what);
+    velmorinRequireRows(path, file, rate);
+    qvDMatrix rows = xdmreadfile(path, file.width, swap);
     // Whole rows or none are left: none means an empty file.
-    if (rows == nullptr) qvError(1, "velmorin: can't read %s: %s: it holds no values\n", what, path);
+    if (rows == nullptr) qvError(1, "velmorin: can't read %s: %s: it holds no values\n", file.what, path);
     velmorinCheckFinite(rows, path);
     return rows;
 }

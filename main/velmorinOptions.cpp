@@ -256,6 +256,8 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
             qvMessage("FFT plugin: %s\n", cond.fft_plugin);
         } else {
             qvMessage("Setting FFT plugin error: %s\n", cond.fft_plugin);
+            // No default was in force before: the run goes on with the internal FFT.
+            qvMessage("velmorin: the internal FFT is used (-fftplugin list lists the FFT plug-ins found)\n");
         }
     }
 

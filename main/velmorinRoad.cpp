@@ -131,13 +131,19 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
             s.bits_per_sample, static_cast<int>(d.numChannel));
 }
 
-// The tool's FFT length covers a frame and -fftl; the aperiodicity's is
-// -apfftl, or the tool's without it.
+// The tool's FFT length at a rate covers a frame and -fftl.
+long toolFFTLength(const VelmorinCond &options, double rate)
+{
+    const long minimum = static_cast<long>(qvRound(options.frame * rate / 1000.0));
+    return 1L << velmorinGetMinFFTOrder(minimum, options.fft_length);
+}
+
+// The run's FFT lengths: the tool's at the input's rate, and the
+// aperiodicity's, -apfftl or the tool's without it.
 void setFFTLengths(const RunData &d, VelmorinRunSettings &s)
 {
-    const long minimum = static_cast<long>(qvRound(s.frame * s.samp_freq / 1000.0));
     const long asked = s.fft_length;
-    s.fft_length = 1L << velmorinGetMinFFTOrder(minimum, s.fft_length);
+    s.fft_length = toolFFTLength(s, s.samp_freq);
     qvDebug(10, toolName, "cond.fftl = %ld, min_fftl = %ld\n", asked, s.fft_length);
     if (s.ap_fft_length <= 0) s.ap_fft_length = s.fft_length;
     qvMessage("--- using %s engine ---\n", d.engineName);
@@ -200,6 +206,22 @@ void trackF0(RunData &d, const VelmorinRunSettings &s)
     }
 }
 
+// The end of a run whose second-generation F0 failed. The analysis decimates
+// the input towards the nominal rate: from below it, which the engine's
+// line has said, there is nothing to decimate, and -nfs is what to change.
+void refuseKolvexF0(const velmorin::F0Extraction &e, const VelmorinRunSettings &s)
+{
+    const double nominal = e.analysis.nominalSamplingFrequency;
+    if (e.fs < nominal) {
+        qvError(1,
+                "velmorin: pitch extraction failed: the sampling frequency %g Hz is below the nominal one of -nfs, "
+                "%g Hz; give -nfs %g or lower%s\n",
+                e.fs, nominal, e.fs, s.kolvex_default ? ", without -kdef (which sets it)" : "");
+        return;
+    }
+    qvError(1, "velmorin: pitch extraction failed\n");
+}
+
 // One round of the second generation's F0 with its tracking and voicing.
 void kolvexF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run, bool first, bool last)
 {
@@ -224,7 +246,7 @@ void kolvexF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &r
                                          a.numberOfF0Candidates > 1 ? &candidates : nullptr));
     d.candidates = candidates;
     if (first) qvMessage("  Total Number of Channels: %ld\n", d.channels);
-    if (!d.finiteF0()) qvError(1, "velmorin: pitch extraction failed\n");
+    if (!d.finiteF0()) refuseKolvexF0(e, s);
     trackF0(d, s);
     if (last) qvMessage("Kolvex F0 done\n");
 }
@@ -325,8 +347,22 @@ void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
     d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
     const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
-    d.ap.reset(velmorinReadRowsFile(s.apfile, "aperiodic energy file", columns, s, s.swap_bin_file));
+    // A wrong -f shows in the spectrogram, read first under -syn; beside a
+    // wave the rate is the wave's.
+    const VelmorinRowFile file{"aperiodic energy file", columns, {d.frames(), s.f0shift}, s.apshift, nullptr};
+    d.ap.reset(velmorinReadRowsFile(s.apfile, file, s.samp_freq, s.swap_bin_file));
     qvMessage("read aperiodic energy: %s\n", s.apfile);
+}
+
+// The row width of the spectrogram that an analysis at `rate` writes under
+// the run's other settings: the first generation's FFT length follows the
+// frame length and -fftl as the user gave them.
+long spectrogramWidthAt(const VelmorinRunSettings &s, double rate)
+{
+    const long fftLength = s.razara_flag ? toolFFTLength(cond, rate)
+                                         : tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, rate,
+                                                                s.fft_length, s.kolvex_version_id);
+    return fftLength / 2 + 1;
 }
 
 // The second generation's spectrogram, with its settings' lines first.
@@ -363,7 +399,9 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         // Rows as wide as the analysis made them under the same settings.
         const long fftLength = velmorinSpectrogramFFTLength(s);
         if (fftLength > 0) {
-            d.sgram.reset(velmorinReadRowsFile(run.inputFile, "analysis file", fftLength / 2 + 1, s, s.swap_bin_file));
+            const auto widthAt = [&s](double rate) { return spectrogramWidthAt(s, rate); };
+            const VelmorinRowFile file{"analysis file", fftLength / 2 + 1, {d.frames(), s.f0shift}, s.shift, widthAt};
+            d.sgram.reset(velmorinReadRowsFile(run.inputFile, file, s.samp_freq, s.swap_bin_file));
         }
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file: %s\n", run.inputFile);
         qvMessage("read spectrogram: %s\n", run.inputFile);

@@ -4,6 +4,7 @@
 // The velmorin command-line tool: its settings, the set-up of a run, the
 // parameter-file loading and saving, progress lines and timing.
 #include <cstdint>
+#include <functional>
 
 #include "base/qvBase.h"
 #include "matrix/matrix.h"
@@ -11,6 +12,7 @@
 #include "velmorin/aperiodicity/velmorinAperiodicitySettings.h"
 #include "velmorin/aperiodicity/velmorinRazaraAperiodicitySettings.h"
 #include "velmorin/core/velmorinChunkValues.h"
+#include "velmorin/core/velmorinFrameSpans.h"
 #include "velmorin/core/velmorinLimits.h"
 #include "velmorin/f0/velmorinF0Settings.h"
 #include "velmorin/f0/velmorinRazaraF0Settings.h"
@@ -226,17 +228,31 @@ struct VelmorinFrameFile {
 // status 1 and a line naming the file (and the line of a text file, with its
 // text).
 qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap);
-// A file of rows of `width` doubles (the row width an analysis makes at the
-// run's settings) must hold whole doubles in whole rows; otherwise the run
-// ends, saying so, or the width the file's rows seem to have and that -f
-// must be the analysis's.
-void velmorinRequireRows(const char *path, const char *what, long width, const VelmorinCond &settings);
+// A binary file of rows (a spectrogram, an aperiodicity) as the run reads
+// it: what messages call it, the row width an analysis makes at the run's
+// settings, the F0 track the rows go with and their frame shift, and, where
+// the rate is the user's -f, the row width an analysis at another rate makes
+// under the run's other settings (null where the rate is the input's or
+// does not change the width).
+struct VelmorinRowFile {
+    const char *what; // "analysis file"
+    long width;
+    velmorin::FrameSpan track;
+    double shiftMs;
+    std::function<long(double rate)> widthAt;
+};
+// The file must hold whole doubles in whole rows of the width; otherwise the
+// run ends with status 1. When its values are rows of the width of an
+// analysis at other rates, as many as cover the track's time, the line names
+// those rates and says that -f must be the analysis's; otherwise that the
+// values are no whole number of rows (a cut or foreign file).
+void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double rate);
 // The rows of such a file, a new matrix (byte order swapped under swap),
 // once it passed the checks above; a file that is no regular one, does not
 // open, holds no whole rows or no values, or holds a value that is not a
 // finite number ends the run with status 1 and a line naming the file and
 // the reason.
-qvDMatrix velmorinReadRowsFile(const char *path, const char *what, long width, const VelmorinCond &settings, int swap);
+qvDMatrix velmorinReadRowsFile(const char *path, const VelmorinRowFile &file, double rate, int swap);
 
 // Progress lines of the engine (types 1, 4, 16, 64); always goes on.
 qvBool mainProgressCallback(int type, void *arg, void *userData);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The main job, run on an already built tree (argument: the build folder): a
 # generated speech-like signal analysed and resynthesised by the velmorin
-# tool. Its files stay in <build>/main-job/.
+# tool. Its files stay in <build>/main-job/. A second argument "plugins"
+# ends it after the FFT plug-in listing.
 set -euo pipefail
 build=${1:-build/release}
+# The plug-in search path takes absolute folders only.
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 tool=$build/main/velmorin
 out=$build/main-job
 rm -rf "$out"
@@ -27,7 +30,13 @@ expect_status 1 -help
 export QV_PLUGIN_PATH=$build/plugins
 
 echo "== velmorin -fftplugin list (FFT plug-ins on the plug-in path, status 0)"
-expect_status 0 -fftplugin list
+listing=$(expect_status 0 -fftplugin list)
+printf '%s\n' "$listing"
+if [ -e "$build/plugins/fftw.so" ] && ! grep -q '^fftw : ' <<<"$listing"; then
+  echo "main-job: velmorin -fftplugin list does not list the build's fftw plug-in" >&2
+  exit 1
+fi
+if [ "${2:-}" = plugins ]; then exit 0; fi
 
 echo "== a speech-like input: $out/in.wav (3 s at 16 kHz)"
 "$build/main/speechlike" "$out/in.wav" 3

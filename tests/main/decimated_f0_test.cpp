@@ -51,4 +51,41 @@ TEST(DecimatedF0, RatesWhoseFactorIsAPrimeAboveSixtyFindTheVoice)
     }
 }
 
+// Below the nominal rate there is nothing to decimate: the engine says so,
+// and the tool's line names the option that lets the analysis run, which
+// then finds the voice.
+TEST(DecimatedF0, AnInputBelowTheNominalRateNamesNfs)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in4k.wav", 125.0, 0.3, 4000.0, 0.05);
+    writeVowel(dir / "in3k.wav", 125.0, 0.3, 3000.0, 0.05);
+    const struct {
+        std::vector<std::string> args;
+        std::string engineLine;
+        std::string toolLine;
+    } cases[] = {
+        {{"in4k.wav"},
+         "velmorin kolvex F0: sampling frequency 4000.000000 Hz is below the nominal 6000.000000 Hz.\n",
+         "velmorin: pitch extraction failed: the sampling frequency 4000 Hz is below the nominal one of -nfs, "
+         "6000 Hz; give -nfs 4000 or lower\n"},
+        {{"-kv", "8", "-kdef", "in3k.wav"},
+         "velmorin kolvex F0: sampling frequency 3000.000000 Hz is below the nominal 4000.000000 Hz.\n",
+         "velmorin: pitch extraction failed: the sampling frequency 3000 Hz is below the nominal one of -nfs, "
+         "4000 Hz; give -nfs 3000 or lower, without -kdef (which sets it)\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"-q", "-src"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("out.f0");
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
+        const size_t engine = outcome.err.find(c.engineLine);
+        EXPECT_NE(engine, std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.toolLine, engine), std::string::npos) << outcome.err;
+    }
+    const Outcome lowered = runTool(dir, {"-q", "-src", "-nfs", "4000", "in4k.wav", "out.f0"});
+    ASSERT_EQ(lowered.status, 0) << lowered.err;
+    EXPECT_NEAR(medianVoicedF0(textValues(dir / "out.f0")), 125.0, 0.02 * 125.0);
+}
+
 } // namespace

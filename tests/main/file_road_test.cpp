@@ -295,6 +295,67 @@ TEST(ToolFileRoad, BinaryFilesOfNoWholeDoublesAreRefused)
                refused("aperiodic energy file", "tail-ap.bin", frames * 2)}});
 }
 
+// The raw files keep no rate. A spectrogram whose values are the F0 track's
+// time in rows of the width an analysis at other rates makes is refused
+// naming those rates, which read it; one whose values make no such rows (cut
+// short, or not an analysis of the track) is refused saying so, sending no
+// one through rates. An aperiodicity's width no rate changes.
+TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    // The F0 track's frames in rows of 1025, rows of a 2048-point FFT.
+    writeDoubles(dir / "sg2048.bin", frames * 1025, 1e-4);
+    // The spectrogram cut at 800000 bytes: 100000 values, rows of 5 would fit.
+    writeDoubles(dir / "sgcut.bin", 100000, 1e-4);
+    // Rows of 1025 for a third of the track; the track's frames in rows of
+    // 700, which no FFT makes.
+    writeDoubles(dir / "sgthird.bin", frames / 3 * 1025, 1e-4);
+    writeDoubles(dir / "sg700.bin", frames * 700, 1e-4);
+    writeDoubles(dir / "apcut.bin", frames * 2 - 1, 0.5);
+    const auto otherRate = [&](const std::string &rates) {
+        return "velmorin: can't read analysis file: " + dir / "sg2048.bin" +
+               ": its 307500 values are 300 rows of 1025 for the F0 track's 300 frames, the rows of an analysis at " +
+               rates + " Hz, where one at 16000 Hz has rows of 513; -f must be the sampling frequency of the "
+                       "analysis\n";
+    };
+    const auto noRows = [&](const std::string &name, long values) {
+        return "velmorin: can't read analysis file: " + dir / name + ": its " + std::to_string(values) +
+               " values are no whole number of rows of 513 (a cut or foreign file)\n";
+    };
+    const std::vector<std::string> parts = {"-f0file", "f0.txt", "-apfile", "ap.bin"};
+    const auto with = [&](std::vector<std::string> engine, const std::string &sgram) {
+        engine.insert(engine.end(), parts.begin(), parts.end());
+        engine.insert(engine.end(), {sgram, "o.wav"});
+        return syn(engine);
+    };
+    expectRefusedBeforeSynthesis(
+        dir, {{with({}, "sg2048.bin"), otherRate("16369 to 32752")},
+              // The first generation's FFT follows the frame length (40 ms).
+              {with({"-legacy"}, "sg2048.bin"), otherRate("25613 to 51212")},
+              {with({}, "sgcut.bin"), noRows("sgcut.bin", 100000)},
+              {with({}, "sgthird.bin"), noRows("sgthird.bin", frames / 3 * 1025)},
+              {with({}, "sg700.bin"), noRows("sg700.bin", frames * 700)},
+              {syn({"-f0file", "f0.txt", "-apfile", "apcut.bin", "sg.bin", "o.wav"}),
+               "velmorin: can't read aperiodic energy file: apcut.bin: its 599 values are no whole number of rows of "
+               "2 (a cut or foreign file)\n"}});
+    // The right file, and the rates named, read them.
+    const struct {
+        std::vector<std::string> engine;
+        const char *sgram;
+    } read[] = {{{"-f", "16000"}, "sg.bin"}, {{"-f", "22050"}, "sg2048.bin"}, {{"-f", "32752"}, "sg2048.bin"}};
+    for (const auto &r : read) {
+        std::filesystem::remove(dir / "o.wav");
+        std::vector<std::string> args = {"-q", "-syn"};
+        args.insert(args.end(), r.engine.begin(), r.engine.end());
+        args.insert(args.end(), parts.begin(), parts.end());
+        args.insert(args.end(), {r.sgram, "o.wav"});
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+        EXPECT_TRUE(std::filesystem::exists(dir / "o.wav")) << testing::PrintToString(args);
+    }
+}
+
 // What -src and -ana write, -ana and -syn read back: the F0, periodicity
 // level, tuned F0 and voicing files as text, and the F0 files as binary
 // (beside the spectrogram and aperiodicity that the first pass made).

@@ -95,7 +95,11 @@ TEST(ToolUsage, MessagesOfTheSetUp)
         {{"-bench", "0", "in.wav", "out.wav"}, 1, "velmorin: benchmark counter must be 1 or more: 0\n"},
         {{"-bc", "-3", "in.wav", "out.wav"}, 1, "velmorin: benchmark counter must be 1 or more: -3\n"},
         {{"-vecplugin", "nosuch", "in.wav", "out.wav"}, 1, "velmorin: cannot load default plugin: nosuch\n"},
-        {{"-fftplugin", "nosuch", "in.wav", "out.wav"}, 1, "Setting FFT plugin error: nosuch\n"},
+        // The run goes on, and says with which FFT.
+        {{"-fftplugin", "nosuch", "in.wav", "out.wav"},
+         1,
+         "Setting FFT plugin error: nosuch\nvelmorin: the internal FFT is used (-fftplugin list lists the FFT "
+         "plug-ins found)\n"},
         {{"-iparam", "missing.setup", "in.wav", "out.wav"},
          1,
          "velmorin: can't read setup file: missing.setup: No such file or directory\n"},
@@ -311,7 +315,6 @@ TEST(ToolInputs, UnreadableInputsNameTheFileAndTheReason)
     ASSERT_EQ(runTool(dir, {"-q", "-src", "-shift", "5", "in.wav", "f0.txt"}).status, 0);
     std::ofstream(dir / "short.wav") << fileText(dir / "in.wav").substr(0, 30);
     std::ofstream(dir / "empty.bin").flush();
-    const std::string sgram = dir / "s.sgram";
     const std::vector<std::string> syn = {"-q", "-syn", "-shift", "5", "-f0file", "f0.txt"};
     const auto with = [&](std::vector<std::string> args) {
         args.insert(args.begin(), syn.begin(), syn.end());
@@ -332,9 +335,8 @@ TEST(ToolInputs, UnreadableInputsNameTheFileAndTheReason)
         {with({"-apfile", "empty.bin", "s.sgram", "o.wav"}),
          "velmorin: can't read aperiodic energy file: empty.bin: it holds no values\n"},
         {with({"-f", "44100", "-apfile", "ap.raw", "s.sgram", "o.wav"}),
-         "velmorin: can't read analysis file: " + sgram +
-             ": its rows hold 513 values, where an analysis at 44100 Hz has rows of 2049; -f must be the sampling "
-             "frequency of the analysis\n"},
+         "the rows of an analysis at 8177 to 16368 Hz, where one at 44100 Hz has rows of 2049; -f must be the "
+         "sampling frequency of the analysis\n"},
         {{"-q", "short.wav", "o.wav"}, "input_wav: " + dir / "short.wav" + ": no format chunk\n"},
         {{"-q", "-", "o.wav"}, "velmorin: can't read wave file: -: the standard input is not read; name the file\n"},
     };

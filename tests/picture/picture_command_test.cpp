@@ -184,6 +184,28 @@ TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
     }
 }
 
+// A file that no audio reader takes is refused with the WAV reader's reason,
+// as the tool gives it, before the program's own line.
+TEST(PictureCommand, AFileNoReaderTakesIsRefusedWithTheReadersReason)
+{
+    ScratchDir dir;
+    const struct {
+        const char *name;
+        Bytes bytes;
+    } cases[] = {{"empty.wav", {}}, {"empty", {}}, {"text.txt", {'h', 'e', 'l', 'l', 'o'}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = dir / c.name;
+        writeBytes(input, c.bytes);
+        const Outcome o = run({"-o", dir / "out.png", input});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "input_wav: " + input + ": not a RIFF/WAVE file\nCannot read audio file: " + input +
+                             "\nvelmorinpicture: " + input +
+                             ": cannot read it as audio (a WAV file or a parameter file)\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+    }
+}
+
 // A WAV file the engine API refuses (too short, no samples, a rate it does
 // not take) is refused with the API's line giving the reason, and the
 // program's own line after it points there rather than calling the file

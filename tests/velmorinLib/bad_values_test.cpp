@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -330,6 +331,9 @@ TEST(UnreadableAudioFiles, AreRefusedWithTheSystemsReason)
     std::filesystem::create_directory(dir / "folder.wav");
     ASSERT_EQ(symlink((dir / "gone.wav").c_str(), (dir / "link.wav").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    std::ofstream(dir / "empty.wav").flush();
+    std::ofstream(dir / "empty").flush();
+    std::ofstream(dir / "text.txt") << "hello";
     const struct {
         std::string file;
         const char *plugin;
@@ -341,6 +345,12 @@ TEST(UnreadableAudioFiles, AreRefusedWithTheSystemsReason)
         {dir.path(), "input_wav", "Is a directory"},
         // A FIFO is not waited on for a writer.
         {dir / "fifo.wav", nullptr, "not a regular file"},
+        // Files no input plug-in claims, whatever their names say: the WAV
+        // reader says why, as it does for the tool.
+        {dir / "empty.wav", nullptr, "not a RIFF/WAVE file"},
+        {dir / "empty", nullptr, "not a RIFF/WAVE file"},
+        {dir / "text.txt", "", "not a RIFF/WAVE file"},
+        {dir / "nothere", nullptr, "No such file or directory"},
     };
     for (const auto &c : cases) {
         printed.clear();

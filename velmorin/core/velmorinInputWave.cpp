@@ -29,6 +29,9 @@ qvBool watchRead(qvDVector x, unsigned long type, intptr_t count, void *data)
     return watch.callback == nullptr || watch.callback(x, type, count, watch.data) ? QV_TRUE : QV_FALSE;
 }
 
+// The input plug-in of RIFF/WAVE files, linked into every program.
+constexpr const char *wavReader = "input_wav";
+
 // The samples of the shortest input at a rate.
 long shortestInputSamples(double rate)
 {
@@ -54,7 +57,11 @@ qvDVector velmorin::xreadInputAudio(const char *path, const char *pluginName, do
                                     qvAudioFileCallbackFunc callback, void *data)
 {
     ReadWatch watch{callback, data};
-    qvDVector x = xdvreadaudiocb(path, pluginName, rate, bits, channels, 1.0, watchRead, &watch);
+    // A file that no input plug-in claims (an empty one, text, another
+    // format) goes to the WAV reader, which says why it cannot read it, as
+    // it does for the tool, which names it.
+    const char *reader = pluginName != nullptr && pluginName[0] != '\0' ? pluginName : wavReader;
+    qvDVector x = xdvreadaudiocb(path, reader, rate, bits, channels, 1.0, watchRead, &watch);
     // Open, its buffer made, and no chunk read: the file holds no samples.
     if (x == nullptr && watch.started && !watch.chunks) return xdvalloc(0);
     return x;

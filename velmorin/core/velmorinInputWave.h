@@ -22,10 +22,11 @@ namespace velmorin {
 std::string unanalysableLength(const char *subject, long samples, double rate);
 
 // The samples of an audio file at full scale 1, read as xdvreadaudiocb
-// reads them (the callback and data are handed on): a new vector that the
-// caller frees (xdvfree), which holds no samples when the file opens but
-// holds none; null when no input plug-in opens the file (the plug-in says
-// why) or memory runs short.
+// reads them (the callback and data are handed on) through the input
+// plug-in that claims the file, else the named one, else (no name) the WAV
+// reader "input_wav": a new vector that the caller frees (xdvfree), which
+// holds no samples when the file opens but holds none; null when no input
+// plug-in opens the file (the last one tried says why) or memory runs short.
 qvDVector xreadInputAudio(const char *path, const char *pluginName, double *rate, long *bits, long *channels,
                           qvAudioFileCallbackFunc callback, void *data);
 

@@ -22,9 +22,10 @@ int main(int argc, char **argv)
     if (velmorin == NULL) return 1;
 #ifdef DEMO_FFT_ENGINE
     demoPrintLine("FFT engine: %s\n", DEMO_FFT_ENGINE);
-    /* Without the plug-in the internal FFT stays in use. */
+    /* Without the plug-in the internal FFT stays in use, and the run goes on. */
     if (!velmorinSetFFTEngine(velmorin, DEMO_FFT_ENGINE)) {
         demoPrintLine("velmorinSetFFTEngine to %s failed\n", DEMO_FFT_ENGINE);
+        demoPrintLine("The internal FFT is used\n");
     }
 #endif
     if (!demoReadInput(velmorin, argv[1])) return 1;

@@ -31,7 +31,7 @@ std::vector<std::string> fftLines(const Program &p, bool pluginFound)
 {
     if (std::string(p.name) != "democb") return {};
     if (pluginFound) return {"FFT engine: fftw"};
-    return {"FFT engine: fftw", "velmorinSetFFTEngine to fftw failed"};
+    return {"FFT engine: fftw", "velmorinSetFFTEngine to fftw failed", "The internal FFT is used"};
 }
 
 bool fftPluginBuilt()
