@@ -6,38 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "base/atomicTarget.h"
 #include "base/qvAtomicFile.h"
 #include "base/temporaryRegistry.h"
 
 namespace {
-
-// The part after the last separator ('/' or '\\', as the library's paths
-// take them).
-const char *baseName(const char *path)
-{
-    const char *base = path;
-    for (const char *p = path; *p != '\0'; p++) {
-        if (*p == '/' || *p == '\\') base = p + 1;
-    }
-    return base;
-}
-
-bool namesStandardStream(const char *path)
-{
-    const char *base = baseName(path);
-    return std::strcmp(base, "-") == 0 || std::strcmp(base, "stdout") == 0;
-}
-
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A name for the temporary next to the target: hidden, and short enough for
 // any file system's name limit.
@@ -80,82 +56,75 @@ private:
 
 namespace qv {
 
-// The temporary's stream writes through these, so that the reason of a
-// write the system refuses is kept when it happens: a stream's error flag
-// keeps no reason, and the buffered bytes that would tell it again are gone.
-struct TemporaryStream {
+bool namesStandardStream(const char *path)
+{
+    const char *base = path;
+    for (const char *p = path; *p != '\0'; p++) {
+        if (*p == '/' || *p == '\\') base = p + 1;
+    }
+    return std::strcmp(base, "-") == 0 || std::strcmp(base, "stdout") == 0;
+}
+
+// The file's stream writes through these, so that the reason of a write
+// the system refuses is kept when it happens: a stream's error flag keeps
+// no reason, and the buffered bytes that would tell it again are gone.
+// A descriptor (the temporary, or the target written directly) is written
+// by the system's calls; the caller's standard stream, taken as it is, by
+// its own. A write answers the bytes it took, 0 when it took none: the C
+// library reads a negative answer as a count, and would go past the data.
+struct StreamCalls {
+    static AtomicFile &of(void *cookie) { return *static_cast<AtomicFile *>(cookie); }
+
     static ssize_t write(void *cookie, const char *data, size_t size)
     {
-        auto *file = static_cast<AtomicFile *>(cookie);
+        AtomicFile &file = of(cookie);
         size_t done = 0;
         while (done < size) {
-            const ssize_t n = ::write(file->fd_, data + done, size - done);
+            const ssize_t n = ::write(file.fd_, data + done, size - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                file->fail(n < 0 ? errno : EIO);
+                file.fail(n < 0 ? errno : EIO);
                 break;
             }
             done += static_cast<size_t>(n);
         }
-        return done > 0 ? static_cast<ssize_t>(done) : -1;
+        return static_cast<ssize_t>(done);
     }
     static int seek(void *cookie, off64_t *offset, int whence)
     {
-        const off64_t at = lseek64(static_cast<AtomicFile *>(cookie)->fd_, *offset, whence);
+        const off64_t at = lseek64(of(cookie).fd_, *offset, whence);
         if (at < 0) return -1;
         *offset = at;
         return 0;
     }
     static int close(void *cookie)
     {
-        auto *file = static_cast<AtomicFile *>(cookie);
-        const int closed = ::close(file->fd_);
-        if (closed != 0) file->fail(errno);
-        file->fd_ = -1;
+        AtomicFile &file = of(cookie);
+        const int closed = ::close(file.fd_);
+        if (closed != 0) file.fail(errno);
+        file.fd_ = -1;
         return closed;
     }
+
+    static ssize_t writeStandard(void *cookie, const char *data, size_t size)
+    {
+        AtomicFile &file = of(cookie);
+        errno = 0;
+        const size_t done = std::fwrite(data, 1, size, file.standard_);
+        if (done < size) file.fail(errno);
+        return static_cast<ssize_t>(done);
+    }
+    // The standard stream stays open; what it holds is pushed out, so that
+    // its failure is this file's.
+    static int closeStandard(void *cookie)
+    {
+        AtomicFile &file = of(cookie);
+        errno = 0;
+        if (std::fflush(file.standard_) != 0) file.fail(errno);
+        if (std::ferror(file.standard_) != 0) file.fail(EIO);
+        return file.error_ == 0 ? 0 : -1;
+    }
 };
-
-int linkedFile(const char *path, std::string &file)
-{
-    // As many links as the system follows in one path.
-    constexpr int mostLinks = 40;
-    file = path;
-    for (int step = 0; step <= mostLinks; step++) {
-        struct stat info {};
-        if (lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
-        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t length = readlink(file.c_str(), target.data(), target.size());
-        // No longer a link since the lstat: the file is this path.
-        if (length < 0) return 0;
-        // Longer than it said (replaced meanwhile): read it again.
-        if (static_cast<size_t>(length) >= target.size()) continue;
-        target.resize(static_cast<size_t>(length));
-        // Taken as the system takes it: a relative target from the link's
-        // own folder, without folding "..", which follows the folder's own
-        // links.
-        file = target.starts_with('/') ? target : folderOf(file) + "/" + target;
-    }
-    file = path;
-    return ELOOP;
-}
-
-int whyUnwritable(const char *path)
-{
-    if (path == nullptr || path[0] == '\0') return EINVAL;
-    std::string target;
-    if (const int loop = linkedFile(path, target)) return loop;
-    struct stat info {};
-    if (stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return EISDIR;
-        if (access(target.c_str(), W_OK) != 0) return errno;
-        if (!S_ISREG(info.st_mode)) return 0;
-        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-    return access(folderOf(target).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
 
 void AtomicFile::forgetTemporary()
 {
@@ -169,32 +138,8 @@ void AtomicFile::fail(int code)
     if (error_ == 0) error_ = code != 0 ? code : EIO;
 }
 
-bool AtomicFile::open(const char *path, FILE *standardStream)
+int AtomicFile::makeTemporary(int permissions)
 {
-    discard();
-    error_ = 0;
-    if (path == nullptr || path[0] == '\0') {
-        fail(EINVAL);
-        return false;
-    }
-    if (standardStream != nullptr && namesStandardStream(path)) {
-        stream_ = standardStream;
-        direct_ = standard_ = true;
-        return true;
-    }
-    if (const int why = whyUnwritable(path)) {
-        fail(why);
-        return false;
-    }
-    (void)linkedFile(path, target_);
-    struct stat info {};
-    const bool exists = stat(target_.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
-        stream_ = std::fopen(target_.c_str(), "wb");
-        if (stream_ == nullptr) fail(errno);
-        direct_ = stream_ != nullptr;
-        return direct_;
-    }
     int fd = -1;
     int code = 0;
     {
@@ -211,19 +156,54 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
     }
     if (fd < 0) {
         fail(code);
-        return false;
+        return -1;
     }
     // The new file keeps the old one's permissions (best effort: a file of
     // another owner keeps only what the umask allows).
-    if (exists) (void)fchmod(fd, info.st_mode & 07777);
-    fd_ = fd;
-    stream_ = fopencookie(this, "wb", {nullptr, TemporaryStream::write, TemporaryStream::seek, TemporaryStream::close});
+    if (permissions >= 0) (void)fchmod(fd, static_cast<mode_t>(permissions));
+    return fd;
+}
+
+bool AtomicFile::open(const char *path, FILE *standardStream)
+{
+    discard();
+    error_ = 0;
+    const bool standard = path != nullptr && standardStream != nullptr && namesStandardStream(path);
+    cookie_io_functions_t calls{nullptr, StreamCalls::writeStandard, nullptr, StreamCalls::closeStandard};
+    if (standard) {
+        standard_ = standardStream;
+        direct_ = true;
+    } else {
+        const AtomicTarget target = atomicTargetOf(path);
+        if (target.error != 0) {
+            fail(target.error);
+            return false;
+        }
+        target_ = target.file;
+        if (!target.direct) {
+            fd_ = makeTemporary(target.permissions);
+        } else if (target.descriptor >= 0) {
+            fd_ = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+        } else {
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        }
+        if (fd_ < 0) {
+            fail(errno);
+            forgetTemporary();
+            return false;
+        }
+        direct_ = target.direct;
+        calls = {nullptr, StreamCalls::write, StreamCalls::seek, StreamCalls::close};
+    }
+    stream_ = fopencookie(this, "wb", calls);
     if (stream_ == nullptr) {
         fail(errno);
-        ::close(fd);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        unlink(temporary_.c_str());
+        if (!direct_) unlink(temporary_.c_str());
         forgetTemporary();
+        direct_ = false;
+        standard_ = nullptr;
         return false;
     }
     return true;
@@ -239,10 +219,6 @@ bool AtomicFile::commit()
     stream_ = nullptr;
     if (std::fflush(stream) != 0) fail(errno);
     if (std::ferror(stream) != 0) fail(EIO);
-    if (standard_) {
-        standard_ = direct_ = false;
-        return error_ == 0;
-    }
     // A delayed write failure (a full disk under delayed allocation) shows
     // only at the sync.
     if (!direct_ && error_ == 0 && fsync(fd_) != 0) fail(errno);
@@ -250,6 +226,7 @@ bool AtomicFile::commit()
     if (!direct_ && error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
     if (!direct_ && error_ != 0) unlink(temporary_.c_str());
     direct_ = false;
+    standard_ = nullptr;
     forgetTemporary();
     return error_ == 0;
 }
@@ -257,10 +234,11 @@ bool AtomicFile::commit()
 void AtomicFile::discard()
 {
     if (stream_ == nullptr) return;
-    if (!standard_) std::fclose(stream_);
+    std::fclose(stream_);
     if (!direct_) unlink(temporary_.c_str());
     stream_ = nullptr;
-    direct_ = standard_ = false;
+    direct_ = false;
+    standard_ = nullptr;
     forgetTemporary();
 }
 

@@ -15,9 +15,12 @@
 // included.
 //
 // Where renaming means nothing the target is written directly: a character
-// or block device, a FIFO or a socket, and the names "-" and "stdout" (the
-// base name, as the library's streams take it), which write to the standard
-// stream given to open (never closed by the commit).
+// or block device, a FIFO, what a descriptor holds that has no path (a
+// pipe, a socket or a deleted file behind "/dev/fd/N"; a socket through
+// this process's own descriptor), and the names "-" and "stdout" (the base
+// name, as the library's streams take it), which write to the standard
+// stream given to open (never closed by the commit). A write the system
+// refuses keeps its reason on every road (see error).
 //
 // The temporaries open now are listed where a signal handler finds them:
 // a program that calls qvRemoveTemporariesOnSignals has them removed when
@@ -30,22 +33,33 @@
 
 namespace qv {
 
+// Whether an atomic file opened with a standard stream writes that stream
+// for the path: its base name (after the last '/' or '\\') is "-" or
+// "stdout".
+bool namesStandardStream(const char *path);
+
 // The file an atomic file opened on path writes: where the chain of
 // symbolic links that path may be leads, each relative target taken from
 // its own link's folder as the system takes it, whether a file is there yet
-// or not; path itself when it is no link. Answers 0, or ELOOP (file then
-// path) when the chain goes round or is longer than the system follows.
+// or not; path itself when it is no link. A link that the system resolves
+// by itself rather than by its text ends the chain, and is the file: a
+// descriptor's link ("/dev/fd/1", "/proc/self/fd/3") to a pipe or a socket
+// ("pipe:[123]" is no path) or to a deleted file. Answers 0, or ELOOP
+// (file then path) when the chain goes round or is longer than the system
+// follows.
 int linkedFile(const char *path, std::string &file);
 
 // Why an atomic file cannot take the path, as a system error number; 0 when
-// it can; ELOOP for a chain of links without an end. An existing file
-// (behind its links) must be writable by the caller and, when it is a
-// regular file, not write-protected: a file without any write permission is
-// refused as the shell refuses it, also for a user whom permissions do not
-// bind (EACCES). A folder is EISDIR. A regular or new file also needs the
-// folder of the file that will take its place (behind a link) to be
-// writable, since the temporary is made there. Devices, FIFOs and sockets,
-// written directly, need only their own permission.
+// it can; ELOOP for a chain of links without an end. This is the judgement
+// open makes, for a check before any work. An existing file (behind its
+// links) must be writable by the caller and, when it is a regular file, not
+// write-protected: a file without any write permission is refused as the
+// shell refuses it, also for a user whom permissions do not bind (EACCES).
+// A folder is EISDIR. A regular or new file also needs the folder of the
+// file that will take its place (behind a link) to be writable, since the
+// temporary is made there. What is written directly needs only its own
+// permission; a socket opens by no name, so it must be one this process
+// holds, named by its descriptor ("/dev/fd/N"), else ENXIO.
 int whyUnwritable(const char *path);
 
 class AtomicFile {
@@ -60,10 +74,12 @@ public:
     // reason in error(), when nothing can be written (whyUnwritable's
     // answer, or the failure to make the temporary).
     bool open(const char *path, FILE *standardStream);
-    // The stream to write to; null when not open.
+    // The stream to write to; null when not open. For a standard stream, one
+    // that passes every byte on to it at once.
     FILE *stream() const { return stream_; }
-    // True when the target itself is written (a device, a FIFO, a socket or
-    // a standard stream): nothing can be taken back, and seeking may fail.
+    // True when the target itself is written (a device, a FIFO, a socket, a
+    // descriptor's deleted file or a standard stream): nothing can be taken
+    // back, and seeking may fail.
     bool direct() const { return direct_; }
     // Finishes the file: true only when everything written reached it. On
     // failure nothing of this file remains and the target is untouched
@@ -72,23 +88,29 @@ public:
     // Gives the file up: the temporary is removed, the target untouched.
     void discard();
     // The system's error number of the first failure, 0 when none; EIO
-    // when a write failed without one. A write into the temporary that the
-    // system refused (a full disk, a file-size limit) is known from that
-    // moment, whether the writer then commits or gives the file up.
+    // when a write failed without one. A write that the system refused (a
+    // full disk or device, a file-size limit, a pipe without a reader under
+    // an ignored SIGPIPE) is known from
+    // that moment, whether the writer then commits or gives the file up, on
+    // every road: the temporary, a target written directly and the
+    // standard stream.
     int error() const { return error_; }
 
 private:
     FILE *stream_ = nullptr;
     bool direct_ = false;
-    bool standard_ = false;
+    FILE *standard_ = nullptr; // the caller's stream that "-" stands for
     int error_ = 0;
     std::string target_;
     std::string temporary_;
     int slot_ = -1; // the temporary's place in the list the signal handler reads
-    int fd_ = -1;   // the temporary's descriptor, under stream_
+    int fd_ = -1;   // the descriptor under stream_: the temporary or the target
 
-    friend struct TemporaryStream;
+    friend struct StreamCalls;
     void fail(int code);
+    // Makes the temporary with the permissions given (-1: new ones); its
+    // descriptor, or -1 with the reason kept.
+    int makeTemporary(int permissions);
     void forgetTemporary();
 };
 

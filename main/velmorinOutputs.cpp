@@ -96,13 +96,6 @@ std::vector<const char *> inputsOf(const VelmorinCond &s, const VelmorinToolRun 
     return inputs;
 }
 
-// The names the audio and file writers take for the standard output.
-bool standardStream(const char *path)
-{
-    const std::string base = std::filesystem::path(path).filename().string();
-    return base == "-" || base == "stdout";
-}
-
 [[noreturn]] void refuse(const RunFile &output, const std::string &why)
 {
     qvError(1, "%s%s: %s\n", output.message, output.path, why.c_str());
@@ -112,9 +105,10 @@ bool standardStream(const char *path)
 // What tells whether two files are one: the device and inode of an
 // existing file, else the real path of its folder and its name (the file
 // the atomic file will make there), both behind any links, as the writers
-// and readers follow them. Nothing for the standard output, for devices,
-// which take what is written to them, and for a chain of links without an
-// end (refused as unwritable).
+// and readers follow them. Nothing for the standard output and for what is
+// written directly (a device, a pipe, a socket), which takes each file
+// whole, one after another, and for a chain of links without an end
+// (refused as unwritable).
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -126,7 +120,7 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(const char *path)
 {
     std::string file;
-    if (standardStream(path) || qv::linkedFile(path, file) != 0) return std::nullopt;
+    if (qv::namesStandardStream(path) || qv::linkedFile(path, file) != 0) return std::nullopt;
     struct stat existing {};
     if (stat(file.c_str(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode)) return std::nullopt;
@@ -142,7 +136,7 @@ std::optional<FileIdentity> identityOf(const char *path)
 
 void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
 {
-    if (standardStream(output.path)) return;
+    if (qv::namesStandardStream(output.path)) return;
     if (const int why = qv::whyUnwritable(output.path)) refuse(output, std::strerror(why));
     const std::optional<FileIdentity> identity = identityOf(output.path);
     if (!identity) return;

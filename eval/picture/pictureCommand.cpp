@@ -111,6 +111,7 @@ int runPicture(int argc, const char *const *argv)
     }
     if (sameFile(o.input, o.output))
         return fail(o.output + ": the picture would replace its input; name another with -o");
+    if (!canWritePng(o.output, error)) return fail(o.output + ": " + error);
     Analysis analysis;
     if (!loadAnalysis(o.input, analysis, error)) return fail(o.input + ": " + error);
     const Surface picture = drawPicture(analysis, layoutFor(o.width, o.height));

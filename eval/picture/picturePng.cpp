@@ -27,13 +27,26 @@ cairo_status_t writeBytes(void *closure, const unsigned char *data, unsigned int
     return CAIRO_STATUS_WRITE_ERROR;
 }
 
+std::string cannotMake(int code)
+{
+    return std::string("cannot make the file: ") + std::strerror(code);
+}
+
 } // namespace
+
+bool canWritePng(const std::string &path, std::string &error)
+{
+    if (qv::namesStandardStream(path.c_str())) return true;
+    const int why = qv::whyUnwritable(path.c_str());
+    if (why != 0) error = cannotMake(why);
+    return why == 0;
+}
 
 bool writePng(qvDrawSurface *surface, const std::string &path, std::string &error)
 {
     qv::AtomicFile file;
     if (!file.open(path.c_str(), stdout)) {
-        error = std::string("cannot make the file: ") + std::strerror(file.error());
+        error = cannotMake(file.error());
         return false;
     }
     PngSink sink{file.stream()};

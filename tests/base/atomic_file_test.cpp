@@ -2,13 +2,18 @@
 // the old one with its permissions, a failed or abandoned one leaves the old
 // file and no temporary, and devices, FIFOs and standard streams are written
 // directly.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +47,40 @@ bool write(qv::AtomicFile &file, const std::string &content)
 {
     return std::fwrite(content.data(), 1, content.size(), file.stream()) == content.size();
 }
+
+// Bytes that end where an unreadable page begins: a stream that reads
+// beyond the data it was given meets that page and the process ends.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(size_t pages) : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))), pages_(pages)
+    {
+        void *mapped = mmap(nullptr, (pages_ + 1) * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return;
+        base_ = static_cast<char *>(mapped);
+        std::memset(base_, 'x', pages_ * page_);
+        if (mprotect(base_ + pages_ * page_, page_, PROT_NONE) != 0) {
+            munmap(base_, (pages_ + 1) * page_);
+            base_ = nullptr;
+        }
+    }
+    ~GuardedBytes()
+    {
+        if (base_ != nullptr) munmap(base_, (pages_ + 1) * page_);
+    }
+    GuardedBytes(const GuardedBytes &) = delete;
+    GuardedBytes &operator=(const GuardedBytes &) = delete;
+    bool ready() const { return base_ != nullptr; }
+    // True when the stream took them all.
+    bool writeTo(qv::AtomicFile &file) const
+    {
+        return std::fwrite(base_, 1, pages_ * page_, file.stream()) == pages_ * page_;
+    }
+
+private:
+    size_t page_;
+    size_t pages_;
+    char *base_ = nullptr;
+};
 
 TEST(AtomicFile, CommitReplacesTheTargetAndKeepsItsPermissions)
 {
@@ -84,32 +123,38 @@ TEST(AtomicFile, AbandonedFileLeavesTheTargetAndNoTemporary)
 
 // Writing beyond a file-size limit fails (the signal ignored): the commit
 // fails, the target is as it was and nothing else is left. The system's
-// reason is kept whether the writer still commits or gives the file up.
+// reason is kept whether the writer still commits or gives the file up, and
+// whether the system took a part of the data or none of it.
 TEST(AtomicFile, FailedWriteIsNeverCommitted)
 {
     ScratchDir dir;
     const std::string target = dir / "out.bin";
     std::ofstream(target) << "old";
-    for (const bool commits : {true, false}) {
-        SCOPED_TRACE(commits ? "commit" : "discard");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{4096, 4096};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            qv::AtomicFile file;
-            if (!file.open(target.c_str(), nullptr)) _exit(2);
-            (void)write(file, std::string(100000, 'x'));
-            if (commits && file.commit()) _exit(3);
-            if (!commits) file.discard();
-            _exit(file.error() == EFBIG ? 0 : 4);
+    // Whole blocks, which the stream hands on without copying them first.
+    const GuardedBytes data(16);
+    ASSERT_TRUE(data.ready());
+    for (const rlim_t bytes : {rlim_t{4096}, rlim_t{0}}) {
+        for (const bool commits : {true, false}) {
+            SCOPED_TRACE(std::to_string(bytes) + (commits ? " bytes, commit" : " bytes, discard"));
+            const pid_t pid = fork();
+            if (pid == 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                qv::AtomicFile file;
+                if (!file.open(target.c_str(), nullptr)) _exit(2);
+                (void)data.writeTo(file);
+                if (commits && file.commit()) _exit(3);
+                if (!commits) file.discard();
+                _exit(file.error() == EFBIG ? 0 : 4);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(text(target), "old");
+            EXPECT_EQ(entries(dir), 1);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(text(target), "old");
-        EXPECT_EQ(entries(dir), 1);
     }
 }
 
@@ -168,13 +213,6 @@ TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)
     ASSERT_TRUE(write(null, "gone"));
     EXPECT_TRUE(null.commit());
 
-    // A full device fails at the commit at the latest.
-    qv::AtomicFile full;
-    ASSERT_TRUE(full.open("/dev/full", nullptr));
-    (void)write(full, "nothing fits");
-    EXPECT_FALSE(full.commit());
-    EXPECT_EQ(full.error(), ENOSPC);
-
     const std::string fifo = dir / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
@@ -194,11 +232,16 @@ TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)
     for (const std::string &name : {std::string("-"), std::string("stdout"), dir / "stdout"}) {
         qv::AtomicFile file;
         ASSERT_TRUE(file.open(name.c_str(), standard));
-        EXPECT_EQ(file.stream(), standard);
+        EXPECT_TRUE(file.direct());
         ASSERT_TRUE(write(file, "x"));
         EXPECT_TRUE(file.commit());
     }
-    EXPECT_EQ(ftell(standard), 3);
+    // The stream stays open, and has it all.
+    EXPECT_EQ(std::fputs("!", standard), 1);
+    std::rewind(standard);
+    char all[8] = {};
+    EXPECT_EQ(std::fread(all, 1, sizeof all, standard), 4u);
+    EXPECT_STREQ(all, "xxx!");
     fclose(standard);
     dir.enter();
     qv::AtomicFile named;
@@ -206,6 +249,126 @@ TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)
     ASSERT_TRUE(write(named, "dash"));
     ASSERT_TRUE(named.commit());
     EXPECT_EQ(text(dir / "-"), "dash");
+}
+
+// What a descriptor holds that has no path of its own, or no longer this
+// one: "/dev/fd/N" and "/proc/self/fd/N" are links whose text ("pipe:[12]",
+// "socket:[34]", "/tmp/x (deleted)") names nothing there. The chain of links
+// ends at them, and the thing itself is written, whether named by the
+// descriptor's link or by a chain of links to it; the links stay.
+TEST(AtomicFile, DescriptorsLinksEndTheChainAndAreWrittenDirectly)
+{
+    ScratchDir dir;
+    // The descriptor written, and how to read back what it received.
+    struct Held {
+        const char *kind;
+        int written = -1;
+        int peer = -1; // the other end; the descriptor itself for a file
+        std::string received() const
+        {
+            char buffer[64] = {};
+            const ssize_t n =
+                peer == written ? pread(peer, buffer, sizeof buffer - 1, 0) : read(peer, buffer, sizeof buffer - 1);
+            return n > 0 ? std::string(buffer, size_t(n)) : "";
+        }
+    };
+    std::vector<Held> held;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    held.push_back({"pipe", ends[1], ends[0]});
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    held.push_back({"socket", ends[0], ends[1]});
+    const int deleted = open((dir / "deleted").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(deleted, 0);
+    ASSERT_EQ(unlink((dir / "deleted").c_str()), 0);
+    held.push_back({"deleted file", deleted, deleted});
+
+    for (const Held &h : held) {
+        const std::string own = "/dev/fd/" + std::to_string(h.written);
+        const std::string proc = "/proc/self/fd/" + std::to_string(h.written);
+        fs::create_symlink(own, dir / "link");
+        fs::create_symlink("link", dir / "chain");
+        fs::create_symlink(proc, dir / "procLink");
+        const struct {
+            std::string path;
+            std::string file; // where the links end
+        } names[] = {{own, own}, {proc, proc}, {dir / "link", own}, {dir / "chain", own}, {dir / "procLink", proc}};
+        for (const auto &name : names) {
+            SCOPED_TRACE(std::string(h.kind) + " as " + name.path);
+            std::string file;
+            EXPECT_EQ(qv::linkedFile(name.path.c_str(), file), 0);
+            EXPECT_EQ(file, name.file);
+            EXPECT_EQ(qv::whyUnwritable(name.path.c_str()), 0);
+            qv::AtomicFile atomic;
+            ASSERT_TRUE(atomic.open(name.path.c_str(), nullptr)) << std::strerror(atomic.error());
+            EXPECT_TRUE(atomic.direct());
+            ASSERT_TRUE(write(atomic, "through " + name.path));
+            ASSERT_TRUE(atomic.commit()) << std::strerror(atomic.error());
+            EXPECT_EQ(h.received(), "through " + name.path);
+        }
+        for (const char *link : {"link", "chain", "procLink"}) {
+            EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+            fs::remove(dir / link);
+        }
+    }
+    // Nothing was made beside the links or behind them.
+    EXPECT_EQ(entries(dir), 0);
+    for (const Held &h : held) {
+        close(h.written);
+        if (h.peer != h.written) close(h.peer);
+    }
+}
+
+// A socket opens by no name: one in the file system, which no descriptor
+// of this process holds, is refused before anything is made.
+TEST(AtomicFile, ASocketNoDescriptorHoldsIsRefused)
+{
+    ScratchDir dir;
+    const std::string path = dir / "socket";
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    fs::create_symlink("socket", dir / "link");
+    for (const std::string &name : {path, dir / "link"}) {
+        EXPECT_EQ(qv::whyUnwritable(name.c_str()), ENXIO) << name;
+        qv::AtomicFile file;
+        EXPECT_FALSE(file.open(name.c_str(), nullptr)) << name;
+        EXPECT_EQ(file.error(), ENXIO) << name;
+    }
+    EXPECT_EQ(entries(dir), 2);
+    close(listening);
+}
+
+// A write the device refuses keeps its reason at once, on the road of a
+// device by its name as on that of a standard stream: the writer that then
+// gives the file up can still say why.
+TEST(AtomicFile, AFullDeviceKeepsItsReasonOnEveryRoad)
+{
+    FILE *standard = std::fopen("/dev/full", "w");
+    ASSERT_NE(standard, nullptr);
+    // More than any stream buffers: the device refuses it before the end.
+    const GuardedBytes lots(64);
+    ASSERT_TRUE(lots.ready());
+    for (const bool commits : {true, false}) {
+        for (const char *name : {"/dev/full", "-"}) {
+            SCOPED_TRACE(std::string(name) + (commits ? ", committed" : ", given up"));
+            qv::AtomicFile file;
+            ASSERT_TRUE(file.open(name, standard));
+            EXPECT_FALSE(lots.writeTo(file));
+            EXPECT_EQ(file.error(), ENOSPC);
+            if (commits) {
+                EXPECT_FALSE(file.commit());
+            } else {
+                file.discard();
+            }
+            EXPECT_EQ(file.error(), ENOSPC);
+        }
+    }
+    std::fclose(standard);
 }
 
 // A write-protected file is refused as the shell refuses it, for any user

@@ -84,4 +84,24 @@ TEST_F(PictureOutput, WriteProtectedFileIsRefusedAndKept)
     EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "out.png"}));
 }
 
+// A name it cannot write is refused before any work, by the judgement the
+// writing makes: even before its input is read, as the tool refuses it.
+TEST_F(PictureOutput, AnOutputItCannotWriteIsRefusedBeforeTheInputIsRead)
+{
+    std::ofstream(dir / "kept.png") << "an earlier picture";
+    ASSERT_EQ(chmod((dir / "kept.png").c_str(), 0444), 0);
+    const struct {
+        std::string output;
+        int error;
+    } cases[] = {{"nothere/out.png", ENOENT}, {"kept.png", EACCES}, {".", EISDIR}};
+    for (const auto &c : cases) {
+        const auto [status, text] = qvtest::runUnderFileLimit(dir, PICTURE_PROGRAM, {"-o", c.output, "missing.wav"},
+                                                              RLIM_INFINITY, SIG_DFL, programEnvironment);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_EQ(text, "velmorinpicture: " + c.output + ": cannot make the file: " + std::strerror(c.error) + "\n");
+    }
+    EXPECT_EQ(fileText(dir / "kept.png"), "an earlier picture");
+    EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "kept.png"}));
+}
+
 } // namespace
