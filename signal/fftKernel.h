@@ -54,22 +54,22 @@ const Tables *tablesForLength(int n);
 
 // In-place complex transform of 2^tables.order points on separate real and
 // imaginary arrays: forward e^(-2*pi*i*kn/N), inverse scaled by 1/N.
-template <class T>
-void complexFFT(const Tables &tables, T *re, T *im, bool inverse);
+void complexFFT(const Tables &tables, double *re, double *im, bool inverse);
+void complexFFT(const Tables &tables, float *re, float *im, bool inverse);
 
 // In-place real transform of 2^tables.order points (order at least 1):
 // forward to the packed layout [X0, XN/2, Re X1, Im X1, ...], inverse back.
 // Works through a scratch buffer of its calling thread; false only when that
 // buffer cannot be allocated under the non-fatal allocation rule.
-template <class T>
-bool realFFT(const Tables &tables, T *x, bool inverse);
+bool realFFT(const Tables &tables, double *x, bool inverse);
+bool realFFT(const Tables &tables, float *x, bool inverse);
 
 // The power spectrum |X[k]|^2 of 2^tables.order real points (order at least
 // 1), in place: all N bins, X[N-k] = conj X[k]. What the forward realFFT
 // followed by squaring its packed bins gives, in one pass less. False only
 // as realFFT.
-template <class T>
-bool realPowerFFT(const Tables &tables, T *x);
+bool realPowerFFT(const Tables &tables, double *x);
+bool realPowerFFT(const Tables &tables, float *x);
 
 } // namespace qvfft
 

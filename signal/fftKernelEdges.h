@@ -11,7 +11,7 @@
 // decimation-in-time stages of each group of 4 or 8 points and the last
 // decimation-in-frequency ones, four groups at a time through 4x4 transposes
 // where the input is read in bit-reversed order; and the whole transform in
-// place. A part of fftKernel.cpp (see fftKernelVectors.h).
+// place. A part of the kernels (see fftKernelVectors.h).
 namespace qvfft {
 
 namespace {

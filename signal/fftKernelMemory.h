@@ -6,9 +6,17 @@
 
 #include "base/qvMemory.h"
 
-// The cache-line start of the tables and of the kernels' work area, for
-// fftKernelTables.cpp and fftKernel.cpp.
+// The cache-line start of the tables and of the kernels' work area, and the
+// work area itself, for fftKernelTables.cpp and the kernels.
 namespace qvfft {
+
+// The calling thread's work area of at least count values, on a cache line:
+// grows to the largest count asked for on the thread and is reused, so a
+// transform allocates nothing; all the kernels of a precision share it. Null
+// when it cannot be had under the non-fatal allocation rule. Owned by the
+// thread, freed when it ends.
+template <class T>
+T *scratch(size_t count);
 
 namespace {
 

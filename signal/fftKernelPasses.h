@@ -11,7 +11,7 @@
 // The paired passes of the complex transform: two radix-2 stages at a time
 // as one radix-4 butterfly, decimation in time and in frequency, on the
 // widest vectors the groups fill, and the short stages of long transforms
-// block by block. A part of fftKernel.cpp (see fftKernelVectors.h).
+// block by block. A part of the kernels (see fftKernelVectors.h).
 namespace qvfft {
 
 namespace {

@@ -9,7 +9,7 @@
 // The real transform's folding: N real points run as a complex transform of
 // the N/2 pairs z[j] = x[2j] + i*x[2j+1], whose spectrum the split step
 // separates into the spectrum of the N points (and the join step undoes).
-// A part of fftKernel.cpp (see fftKernelVectors.h).
+// A part of the kernels (see fftKernelVectors.h).
 namespace qvfft {
 
 namespace {

@@ -13,8 +13,9 @@
 // of four values, their moves, the kernels' view of the twiddle tables, and
 // which paths pay in the build that runs.
 //
-// Like fftKernelPasses.h and fftKernelReal.h, a part of the kernels' one
-// translation unit (fftKernel.cpp), split out by job: its helpers keep
+// Like fftKernelPasses.h, fftKernelEdges.h, fftKernelReal.h and
+// fftKernelEntries.h, a part of each kernel's unit
+// (fftKernel<Transform><Precision>.cpp), split out by job: its helpers keep
 // internal linkage, as the compiler builds the cloned kernels differently
 // around helpers that other units could see.
 //

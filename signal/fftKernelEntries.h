@@ -1,49 +1,34 @@
-#include "signal/fftKernel.h"
+#ifndef QV_FFT_KERNEL_ENTRIES_H
+#define QV_FFT_KERNEL_ENTRIES_H
 
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
-#include "base/qvClones.h"
 #include "signal/fftKernelEdges.h"
 #include "signal/fftKernelMemory.h"
 #include "signal/fftKernelPasses.h"
 #include "signal/fftKernelReal.h"
 #include "signal/fftKernelVectors.h"
 
-// The transforms' entry points, each built for the baseline processor and
-// for x86-64-v3 with the one that suits the processor chosen when the
-// program loads (base/qvClones.h); every pass they run is inlined into each
-// build. Their work area is per thread.
+// The bodies of the transforms' entry points. Each entry point (a transform
+// in one precision) is built in a unit of its own,
+// fftKernel<Transform><Precision>.cpp, for the baseline processor and for
+// x86-64-v3, with the one that suits the processor chosen when the program
+// loads (base/qvClones.h); its body and every pass it runs are inlined into
+// each build. So built, each entry point takes long to compile, and the
+// units compile side by side. Their work area is per thread
+// (fftKernelScratch.cpp).
 namespace qvfft {
 
 namespace {
 
-// Per-thread work area of the real transforms: grows to the largest length
-// used on the thread and is reused, so a transform allocates nothing.
-template <class T>
-T *scratch(size_t count)
-{
-    struct Buffer {
-        void *block = nullptr;
-        T *data = nullptr;
-        size_t size = 0;
-        ~Buffer() { free(block); }
-    };
-    thread_local Buffer buffer;
-    if (buffer.size < count) {
-        free(buffer.block);
-        buffer.data = alignedArray<T>(count, buffer.block);
-        buffer.size = buffer.data != nullptr ? count : 0;
-    }
-    return buffer.data;
-}
-
-// Split real and imaginary work arrays of m points each in the scratch area
-// (zr null when it cannot be had). The imaginary one starts a little past the
-// end of the real one: a power of two apart, the runs that a pass reads from
-// both at once would fall into the same sets of the first-level cache and,
-// for long transforms, evict each other.
+// Split real and imaginary work arrays of m points each in the calling
+// thread's work area (zr null when it cannot be had). The imaginary one
+// starts a little past the end of the real one: a power of two apart, the
+// runs that a pass reads from both at once would fall into the same sets of
+// the first-level cache and, for long transforms, evict each other.
 template <class T>
 void splitScratch(size_t m, T *&zr, T *&zi)
 {
@@ -52,15 +37,13 @@ void splitScratch(size_t m, T *&zr, T *&zi)
     zi = zr != nullptr ? zr + m + pad : nullptr;
 }
 
-} // namespace
-
 // The complex transform gathers the points in bit-reversed order into the
 // scratch area, fused with the first stages, runs the others there but the
 // last, which writes back to the caller's arrays (scaled by 1/n for the
 // inverse, which runs on the exchanged arrays): no pass of scattered swaps,
 // no copy and no separate scaling pass.
 template <class T>
-QV_CLONES_FUSED void complexFFT(const Tables &tables, T *re, T *im, bool inverse)
+QV_FFT_INLINE void complexTransform(const Tables &tables, T *re, T *im, bool inverse)
 {
     const size_t n = tables.length;
     const uint32_t *rev = tables.bitReverse;
@@ -134,7 +117,7 @@ QV_CLONES_FUSED void complexFFT(const Tables &tables, T *re, T *im, bool inverse
 // conjugate twiddles) and runs the inverse complex transform. Both split
 // loops run over every k so that they vectorise.
 template <class T>
-QV_CLONES_FUSED bool realFFT(const Tables &tables, T *x, bool inverse)
+QV_FFT_INLINE bool realTransform(const Tables &tables, T *x, bool inverse)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
@@ -161,7 +144,7 @@ QV_CLONES_FUSED bool realFFT(const Tables &tables, T *x, bool inverse)
 // step: one pass less than the transform followed by the power of its
 // packed output.
 template <class T>
-QV_CLONES_FUSED bool realPowerFFT(const Tables &tables, T *x)
+QV_FFT_INLINE bool realPowerTransform(const Tables &tables, T *x)
 {
     const size_t n = tables.length;
     const size_t m = n / 2;
@@ -174,11 +157,8 @@ QV_CLONES_FUSED bool realPowerFFT(const Tables &tables, T *x)
     return true;
 }
 
-template void complexFFT<double>(const Tables &, double *, double *, bool);
-template void complexFFT<float>(const Tables &, float *, float *, bool);
-template bool realFFT<double>(const Tables &, double *, bool);
-template bool realFFT<float>(const Tables &, float *, bool);
-template bool realPowerFFT<double>(const Tables &, double *);
-template bool realPowerFFT<float>(const Tables &, float *);
+} // namespace
 
 } // namespace qvfft
+
+#endif

@@ -1,0 +1,11 @@
+#include "base/qvClones.h"
+#include "signal/fftKernelEntries.h"
+
+namespace qvfft {
+
+QV_CLONES_FUSED bool realPowerFFT(const Tables &tables, double *x)
+{
+    return realPowerTransform(tables, x);
+}
+
+} // namespace qvfft
