@@ -16,8 +16,9 @@ bool velmorinSingleSpectrogram(const RunData &d, const VelmorinRunSettings &s)
     // The spectrogram comes back at its signal's level: single precision
     // holds it for a signal the engine analyses as it is, not for one far
     // above (a float's samples near their largest).
-    return s.razara_flag && !s.razara_synth_flag && !s.ana_flag && !s.src_flag && !d.outputVLF &&
-           velmorin::level::sampleGain(d.x.get(), d.scale) == 1.0;
+    if (!s.razara_flag || s.razara_synth_flag || s.ana_flag || s.src_flag || d.outputVLF) return false;
+    const double peak = velmorin::level::readingOf(d.x.get(), s.razaraSpectrogram.fs).peak;
+    return velmorin::level::sampleGain(peak, d.scale) == 1.0;
 }
 
 bool velmorinRazaraSpectrogram(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)

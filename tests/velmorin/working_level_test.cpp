@@ -38,8 +38,7 @@ TEST(WorkingLevel, SamplesFarFromFullScaleAreBroughtJustBelowIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.peak << " of " << c.fullScale);
-        Vector x = vectorOf(std::vector<double>{0.0, -c.peak, 0.5 * c.peak});
-        const double gain = velmorin::level::sampleGain(x.get(), c.fullScale);
+        const double gain = velmorin::level::sampleGain(c.peak, c.fullScale);
         if (c.gain != 0.0) {
             EXPECT_EQ(gain, c.gain);
             continue;
@@ -49,13 +48,10 @@ TEST(WorkingLevel, SamplesFarFromFullScaleAreBroughtJustBelowIt)
         int exponent = 0;
         EXPECT_EQ(std::frexp(gain, &exponent), 0.5); // a power of two
     }
-    // The smallest doubles get the widest gain there is, finite; values
-    // that are not numbers are passed over.
-    Vector tiny = vectorOf(std::vector<double>{std::numeric_limits<double>::denorm_min(), std::nan("")});
-    const double gain = velmorin::level::sampleGain(tiny.get(), 1.0);
+    // The smallest doubles get the widest gain there is, finite.
+    const double gain = velmorin::level::sampleGain(std::numeric_limits<double>::denorm_min(), 1.0);
     EXPECT_TRUE(std::isfinite(gain));
     EXPECT_GT(gain, 1e300);
-    EXPECT_EQ(velmorin::level::sampleGain(nullptr, 1.0), 32768.0);
 }
 
 TEST(WorkingLevel, SpectrogramsOfEitherScaleAreKeptAndOthersBrought)
@@ -92,9 +88,9 @@ TEST(WorkingLevel, OnlyLoudSamplesAreBroughtBelowFullScale)
         SCOPED_TRACE(c.peak);
         Vector x = vectorOf(
             std::vector<double>{0.0, 0.5 * c.peak, -c.peak, std::nan(""), std::numeric_limits<double>::infinity()});
-        const velmorin::level::WorkingSamples working(x.get());
+        const velmorin::level::WorkingSamples working(x.get(), 16000.0);
         const double gain = working.gain();
-        EXPECT_EQ(gain, velmorin::level::loudSampleGain(x.get()));
+        EXPECT_EQ(gain, velmorin::level::loudSampleGain(c.peak));
         if (c.gain == 1.0) {
             EXPECT_EQ(gain, 1.0);
             // Read in place: no copy.
@@ -112,7 +108,7 @@ TEST(WorkingLevel, OnlyLoudSamplesAreBroughtBelowFullScale)
         EXPECT_EQ(working.samples()->data[2], -c.peak * gain);
         EXPECT_EQ(x->data[2], -c.peak); // the caller's samples stay
     }
-    EXPECT_EQ(velmorin::level::loudSampleGain(nullptr), 1.0);
+    EXPECT_EQ(velmorin::level::WorkingSamples(nullptr, 16000.0).samples(), nullptr);
 }
 
 namespace {

@@ -210,6 +210,29 @@ TEST(UnusableSamplesInAnArray, AreSilencedInACopyWithOneWarning)
     }
 }
 
+// One loud sample in a file read through the engine API is taken as
+// silence, with one warning: the vowel around it keeps its voicing and F0,
+// which the sample took whole when it set the working level.
+TEST(OutlierInAFile, IsTakenAsSilenceWithOneWarning)
+{
+    ScratchDir dir;
+    std::vector<double> x = vowel(1.0);
+    x[8000] = 1e10;
+    const std::string wav = dir / "click.wav";
+    writeDoubleWave(wav, x);
+    const PrintedText printed;
+    Engine engine = engineWith(VZ_ENGINE_EXP4TEST, wav);
+    Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+    Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0)) << printed.get();
+    ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0)) << printed.get();
+    EXPECT_EQ(printed.get(), "velmorin: 1 sample lies 206 dB above the signal's level, at 0.500 s (sample 8000); "
+                             "it is taken as silence\n");
+    const std::vector<double> f0 = f0Of(engine.get(), source.get());
+    EXPECT_GT(voicedShareAfter(f0, 0.05), 0.9);
+    EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 3.0);
+}
+
 // An input shorter than the engines analyse is refused before any analysis,
 // read from a file or handed in as an array, with its length and the
 // minimum; an empty file says that it holds no samples.

@@ -134,9 +134,9 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
         fftl < 2) {
         return nullptr;
     }
-    // A loud signal is analysed at the working level; its aperiodicity, a
-    // ratio, is the same at every level.
-    const velmorin::level::WorkingSamples working(x);
+    // A loud signal is analysed at the working level, outliers silenced; its
+    // aperiodicity, a ratio, is the same at every level.
+    const velmorin::level::WorkingSamples working(x, fs);
     qvDVector samples = working.samples();
     if (samples == nullptr) return nullptr;
     const ProgressReporter progress(cb, ProgressKind::aperiodicity, ud);

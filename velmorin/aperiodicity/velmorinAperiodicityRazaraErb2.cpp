@@ -331,9 +331,11 @@ qvDMatrix velmorin::razaraAperiodicity::erb2(qvDVector x, qvDVector f0, qvDVecto
     const long fftl = qvGetFFTLength(rec.get());
     qvDebug(10, name, "fftl = %ld\n", fftl);
 
-    const double gain = velmorin::level::sampleGain(x, s.fullScale);
+    const velmorin::level::OutlierFreeSamples outlierFree(x, fs);
+    if (outlierFree.samples() == nullptr) return nullptr;
+    const double gain = velmorin::level::sampleGain(outlierFree.peak(), s.fullScale);
     const std::vector<double> working = workingF0(f0, s);
-    const Warped w(x, working, f0ShiftMs, fs, s.nominalF0, gain);
+    const Warped w(outlierFree.samples(), working, f0ShiftMs, fs, s.nominalF0, gain);
     const long warpedLength = w.length();
     const double peakLevel = w.peak();
 

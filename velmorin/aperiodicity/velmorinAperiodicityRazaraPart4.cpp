@@ -172,7 +172,11 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, const R
     for (long k = 0; k < bins; k++) axis->data[k] = static_cast<double>(k) / static_cast<double>(bins - 1) * fs / 2.0;
 
     const long pad = 2 * h;
-    const std::vector<double> signal = paddedSignal(x, pad, velmorin::level::sampleGain(x, s.fullScale));
+    const velmorin::level::OutlierFreeSamples outlierFree(x, fs);
+    const std::vector<double> signal =
+        outlierFree.samples() != nullptr
+            ? paddedSignal(outlierFree.samples(), pad, velmorin::level::sampleGain(outlierFree.peak(), s.fullScale))
+            : std::vector<double>{};
     if (signal.empty()) {
         qvWarning("aperiodicpart4: Failed\n");
         return nullptr;

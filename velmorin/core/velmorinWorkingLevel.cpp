@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vector/vlock.h"
-
 namespace {
 
 using velmorin::level::engineScale;
@@ -35,15 +33,6 @@ constexpr double loudestKept = 2.0;
 // Beyond this a power of two is no longer a normal double.
 constexpr int widestExponent = 1000;
 
-double largestMagnitude(const double *values, long count, double largest)
-{
-    for (long i = 0; i < count; i++) {
-        const double magnitude = std::abs(values[i]);
-        if (std::isfinite(magnitude)) largest = std::max(largest, magnitude);
-    }
-    return largest;
-}
-
 // The power of two that brings relative (a peak over its engine's scale)
 // into [1/2, 1) when it lies outside [lowest, highest]; 1 otherwise.
 double levelGain(double relative, double lowest, double highest)
@@ -61,33 +50,28 @@ double octaveBound(int octaves)
 
 } // namespace
 
-double velmorin::level::sampleGain(qvDVector x, double fullScale)
+double velmorin::level::sampleGain(double peak, double fullScale)
 {
     const double toEngine = fullScale != 0.0 && fullScale != engineScale ? engineScale / fullScale : 1.0;
-    if (x == nullptr || x->length < 1) return toEngine;
-    const double peak = largestMagnitude(x->data, x->length, 0.0) * std::abs(toEngine);
-    return toEngine * levelGain(peak / engineScale, octaveBound(-sampleOctaves), octaveBound(sampleOctaves));
+    const double relative = peak * std::abs(toEngine) / engineScale;
+    return toEngine * levelGain(relative, octaveBound(-sampleOctaves), octaveBound(sampleOctaves));
 }
 
 double velmorin::level::spectrogramGain(const double *const *rows, long rowCount, long cols)
 {
     double peak = 0.0;
-    for (long i = 0; rows != nullptr && i < rowCount; i++) peak = largestMagnitude(rows[i], cols, peak);
+    for (long i = 0; rows != nullptr && i < rowCount; i++)
+        peak = velmorin::level::largestMagnitude(rows[i], cols, peak);
     return levelGain(peak / engineScale, octaveBound(-spectrogramOctavesBelow), octaveBound(spectrogramOctavesAbove));
 }
 
-double velmorin::level::loudSampleGain(qvDVector x)
+double velmorin::level::loudSampleGain(double peak)
 {
-    if (x == nullptr || x->length < 1) return 1.0;
-    return levelGain(largestMagnitude(x->data, x->length, 0.0), 0.0, loudestKept);
+    return levelGain(peak, 0.0, loudestKept);
 }
 
-velmorin::level::WorkingSamples::WorkingSamples(qvDVector x) : x_(x), gain_(1.0)
+velmorin::level::WorkingSamples::WorkingSamples(qvDVector x, double fs)
+    : outlierFree_(x, fs), gain_(loudSampleGain(outlierFree_.peak()))
 {
-    qv::pullForHost(x);
-    gain_ = loudSampleGain(x);
-    if (gain_ == 1.0) return;
-    copy_.reset(xdvalloc(x->length));
-    if (copy_ == nullptr) return;
-    for (long i = 0; i < x->length; i++) copy_->data[i] = x->data[i] * gain_;
+    outlierFree_.scale(gain_);
 }

@@ -13,7 +13,7 @@
 // its floors take a signal far below full scale as silence, which is its
 // design.
 #include "vector/vector.h"
-#include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinSignalLevel.h"
 
 namespace velmorin::level {
 
@@ -22,10 +22,10 @@ inline constexpr double engineScale = 32768.0;
 
 // The factor that brings samples of the given full scale (0 or engineScale:
 // 16-bit values already) to 16-bit values, times the power of two that
-// brings their largest finite magnitude into [engineScale / 2, engineScale)
-// when it lies more than 2^10 below or above engineScale. Silence, an
-// empty or a missing vector get the full-scale factor alone.
-double sampleGain(qvDVector x, double fullScale);
+// brings peak (their largest magnitude, OutlierFreeSamples::peak) into
+// [engineScale / 2, engineScale) when it lies more than 2^10 below or above
+// engineScale. A peak of 0 gets the full-scale factor alone.
+double sampleGain(double peak, double fullScale);
 
 // The power of two that brings the largest finite value of an amplitude
 // spectrogram (rows x cols) into [engineScale / 2, engineScale) when it lies
@@ -34,26 +34,27 @@ double sampleGain(qvDVector x, double fullScale);
 // nothing. Never 0 nor infinite. Non-finite values are passed over.
 double spectrogramGain(const double *const *rows, long rowCount, long cols);
 
-// The second generation's gain for samples at full scale 1: the power of two
-// that brings their largest finite magnitude into [1/2, 1) when it is above
-// twice full scale; 1 for every other signal, quiet ones included, and for
-// an empty or a missing vector.
-double loudSampleGain(qvDVector x);
+// The second generation's gain for samples at full scale 1 whose largest
+// magnitude is peak: the power of two that brings the peak into [1/2, 1)
+// when it is above twice full scale; 1 for every other signal, quiet ones
+// included.
+double loudSampleGain(double peak);
 
-// The samples a second-generation analysis reads: x itself, or, when
-// loudSampleGain(x) is not 1, a copy of x times that gain, which this owns.
-// samples() is null when x is, or when the copy could not be made.
+// The samples a second-generation analysis reads: x (at rate fs) with its
+// outliers silenced (velmorin/core/velmorinSignalLevel.h), times
+// loudSampleGain of their peak. x itself when it has no outliers and that
+// gain is 1; else a copy, which this owns.
 class WorkingSamples {
 public:
-    explicit WorkingSamples(qvDVector x);
+    WorkingSamples(qvDVector x, double fs);
 
-    qvDVector samples() const { return copy_ != nullptr ? copy_.get() : gain_ == 1.0 ? x_ : nullptr; }
+    // Null when x is, or when the copy could not be made.
+    qvDVector samples() const { return outlierFree_.samples(); }
     double gain() const { return gain_; }
 
 private:
-    qvDVector x_;
+    OutlierFreeSamples outlierFree_;
     double gain_;
-    OwnedVector copy_;
 };
 
 } // namespace velmorin::level

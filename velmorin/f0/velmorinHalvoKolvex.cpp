@@ -6,6 +6,7 @@
 #include "signal/filter.h"
 #include "vector/vector.h"
 #include "velmorin/core/velmorinFramePool.h"
+#include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
@@ -79,12 +80,12 @@ qvDVectors fixedExtraction(long versionId, qvBool batched, qvDVector x, double f
     return velmorin::f0::extract(x, e, callback, userData, nullptr, nullptr);
 }
 
-// x decimated by factor, at the working level: a loud x is brought there
-// (the gain goes to *gain) through a copy that lasts only for the
-// decimation. Null when memory runs short.
-qvDVector decimatedAtWorkingLevel(qvDVector x, long factor, double *gain)
+// x (at rate fs) decimated by factor, at the working level: a loud x, or one
+// with outliers, is brought there (the gain goes to *gain) through a copy
+// that lasts only for the decimation. Null when memory runs short.
+qvDVector decimatedAtWorkingLevel(qvDVector x, double fs, long factor, double *gain)
 {
-    const velmorin::level::WorkingSamples working(x);
+    const velmorin::level::WorkingSamples working(x, fs);
     *gain = working.gain();
     return working.samples() != nullptr ? xdvdecimateex(working.samples(), factor, 0, 0) : nullptr;
 }
@@ -117,6 +118,7 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
         return nullptr;
     }
     F0FrameSettings settings;
+    velmorin::level::warnApartLevels(x, e.fs);
     settings.analysis = a;
     settings.fs = e.fs / static_cast<double>(ndivide);
     const double fsd = settings.fs;
@@ -135,7 +137,7 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
         e.batched ? xtfGetKolvexF0FreqList(tfrec.get(), a.f0floor, a.f0ceil, a.channelsPerOctave, batch) : nullptr);
     calibrateRecord(tfrec.get(), frequencyList.get());
     double gain = 1.0;
-    OwnedVector xd(decimatedAtWorkingLevel(x, ndivide, &gain));
+    OwnedVector xd(decimatedAtWorkingLevel(x, e.fs, ndivide, &gain));
     if (xd == nullptr) return nullptr;
     if (e.vectorPlugin != nullptr && xd->plugin != e.vectorPlugin) dvsetplugin(xd.get(), e.vectorPlugin);
     qv::pullForHost(xd.get());

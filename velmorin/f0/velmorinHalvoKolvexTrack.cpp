@@ -222,18 +222,20 @@ qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector peri
                                   qvDVectors *f0CandidatesSeq, const F0TrackingSettings &t, qvDVector outputF0,
                                   qvDVector *outputSkeltonF0, qvDVector *outputVuv)
 {
-    // A loud signal is tracked at the working level its candidates were
-    // found at: its samples, and their band powers, brought there.
-    const velmorin::level::WorkingSamples working(x);
-    const double gain = working.gain();
-    if (gain == 1.0) {
-        return trackAtWorkingLevel(x, tunedF0, periodicityLevel, f0CandidatesSeq, t, outputF0, outputSkeltonF0,
-                                   outputVuv);
-    }
-    const ScaledCandidates candidates(f0CandidatesSeq, tunedF0->length, gain * gain);
-    if (working.samples() == nullptr || candidates.get() == nullptr) {
+    // A signal is tracked at the working level its candidates were found
+    // at: its samples (outliers silenced), and their band powers, brought
+    // there.
+    const velmorin::level::WorkingSamples working(x, t.fs);
+    if (x != nullptr && working.samples() == nullptr) {
         return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
     }
+    const double gain = working.gain();
+    if (gain == 1.0) {
+        return trackAtWorkingLevel(working.samples(), tunedF0, periodicityLevel, f0CandidatesSeq, t, outputF0,
+                                   outputSkeltonF0, outputVuv);
+    }
+    const ScaledCandidates candidates(f0CandidatesSeq, tunedF0->length, gain * gain);
+    if (candidates.get() == nullptr) return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
     return trackAtWorkingLevel(working.samples(), tunedF0, periodicityLevel, candidates.get(), t, outputF0,
                                outputSkeltonF0, outputVuv);
 }
@@ -251,9 +253,9 @@ qvBool tfRefineVoicingDecision(qvDVector x, qvDVector tunedF0, qvDVector vuv, qv
 qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel,
                                    double shiftm, double fs, const VoicingRefinementSettings &r)
 {
-    // The power envelope of a loud signal is read at the working level, as
-    // its track was made.
-    const velmorin::level::WorkingSamples working(x);
-    if (working.gain() != 1.0 && working.samples() == nullptr) return QV_FALSE;
+    // The power envelope is read at the working level, as the track was
+    // made.
+    const velmorin::level::WorkingSamples working(x, fs);
+    if (x != nullptr && working.samples() == nullptr) return QV_FALSE;
     return refineAtWorkingLevel(working.samples(), tunedF0, vuv, periodicityLevel, shiftm, fs, r);
 }

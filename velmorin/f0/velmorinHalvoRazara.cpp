@@ -9,6 +9,7 @@
 #include "base/qvNumber.h"
 #include "signal/fftPlugin.h"
 #include "signal/filter.h"
+#include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinTrackGrid.h"
@@ -180,6 +181,7 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
                                       void *userData)
 {
     if (!acceptable(x, settings)) return nullptr;
+    velmorin::level::warnApartLevels(x, settings.fs);
     // A grid finer than the candidates' columns is analysed a column apart
     // and read on its own frames.
     HalvoF0Settings analysed = settings;
@@ -198,10 +200,12 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
     qvDebug(10, "xvelmorinHalvo", "f0floor = %f, f0ceil = %f, f0shiftm = %f, fs = %f\n", settings.f0floor,
             settings.f0ceil, settings.shiftm, settings.fs);
 
-    // The analysis works at the level of 16-bit speech; the track does not
-    // depend on the gain.
-    OwnedVector xs(copyOf(x));
-    const double gain = velmorin::level::sampleGain(x, settings.amplitudeScale);
+    // The analysis works at the level of 16-bit speech, outliers silenced;
+    // the track does not depend on the gain.
+    const velmorin::level::OutlierFreeSamples outlierFree(x, settings.fs);
+    if (outlierFree.samples() == nullptr) return nullptr;
+    OwnedVector xs(copyOf(outlierFree.samples()));
+    const double gain = velmorin::level::sampleGain(outlierFree.peak(), settings.amplitudeScale);
     if (gain != 1.0) {
         for (long i = 0; i < xs->length; i++) xs->data[i] *= gain;
     }

@@ -349,10 +349,12 @@ qvMatrixRecord<Real> *analyseC03ma(qvDVector waveform, qvDVector f0, const Razar
     }
     qv::pullForHost(waveform);
     qv::pullForHost(f0);
-    // Analysed at the level of 16-bit speech, the spectrogram comes back to
-    // the waveform's.
-    const double weight = velmorin::level::sampleGain(waveform, amplitudeScale);
-    OwnedVector working(xdvclone(waveform));
+    // Analysed at the level of 16-bit speech, outliers silenced, the
+    // spectrogram comes back to the waveform's.
+    const velmorin::level::OutlierFreeSamples outlierFree(waveform, fs);
+    if (outlierFree.samples() == nullptr) return nullptr;
+    const double weight = velmorin::level::sampleGain(outlierFree.peak(), amplitudeScale);
+    OwnedVector working(xdvclone(outlierFree.samples()));
     if (weight != 1.0)
         for (long i = 0; i < working->length; i++) working->data[i] *= weight;
 

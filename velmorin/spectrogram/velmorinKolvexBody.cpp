@@ -75,9 +75,9 @@ qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0,
 {
     if (waveform == nullptr || waveform->length < 1 || f0 == nullptr || start < 0 || start >= f0->length)
         return nullptr;
-    // A loud waveform is analysed at the working level, and its spectrogram
-    // brought back to the waveform's own level.
-    const velmorin::level::WorkingSamples working(waveform);
+    // A loud waveform is analysed at the working level, outliers silenced,
+    // and its spectrogram brought back to the waveform's own level.
+    const velmorin::level::WorkingSamples working(waveform, a.fs);
     qvDVector samples = working.samples();
     if (samples == nullptr) return nullptr;
     const double toOwnLevel = 1.0 / (a.spectrum.powerFlag ? working.gain() * working.gain() : working.gain());
