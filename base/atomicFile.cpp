@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "base/atomicTarget.h"
 #include "base/qvAtomicFile.h"
@@ -52,6 +53,42 @@ private:
     sigset_t previous_;
 };
 
+// Keeps a write into a pipe or socket whose reader has gone from ending the
+// process, which a library must never do: SIGPIPE is held on this thread
+// while the object lives, and the one a write raised is taken back, so the
+// write only fails with EPIPE. Signals are held and taken per thread, and
+// the write's own signal is the thread's, taken before one sent to the
+// process; a SIGPIPE already pending when the hold began belongs to someone
+// else and is left for them (the write's merges into it).
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+        sigset_t pending;
+        pendingBefore_ = sigpending(&pending) != 0 || sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    PipeSignalHeld(const PipeSignalHeld &) = delete;
+    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+
+    // After a write that failed with code.
+    void failed(int code)
+    {
+        if (code != EPIPE || pendingBefore_) return;
+        const timespec noWait{};
+        while (sigtimedwait(&pipe_, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool pendingBefore_ = false;
+};
+
 } // namespace
 
 namespace qv {
@@ -78,21 +115,34 @@ struct StreamCalls {
     static ssize_t write(void *cookie, const char *data, size_t size)
     {
         AtomicFile &file = of(cookie);
+        // Only what is written in place can be a pipe.
+        std::optional<PipeSignalHeld> held;
+        if (file.direct_) held.emplace();
         size_t done = 0;
         while (done < size) {
             const ssize_t n = ::write(file.fd_, data + done, size - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                file.fail(n < 0 ? errno : EIO);
+                const int code = n < 0 ? errno : EIO;
+                if (held) held->failed(code);
+                file.fail(code);
                 break;
             }
             done += static_cast<size_t>(n);
         }
         return static_cast<ssize_t>(done);
     }
+    // Where every write lands at the end, a place to go back to means
+    // nothing: a header written back would follow the data.
     static int seek(void *cookie, off64_t *offset, int whence)
     {
-        const off64_t at = lseek64(of(cookie).fd_, *offset, whence);
+        const int fd = of(cookie).fd_;
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_APPEND) != 0) {
+            errno = ESPIPE;
+            return -1;
+        }
+        const off64_t at = lseek64(fd, *offset, whence);
         if (at < 0) return -1;
         *offset = at;
         return 0;
@@ -109,9 +159,13 @@ struct StreamCalls {
     static ssize_t writeStandard(void *cookie, const char *data, size_t size)
     {
         AtomicFile &file = of(cookie);
+        PipeSignalHeld held;
         errno = 0;
         const size_t done = std::fwrite(data, 1, size, file.standard_);
-        if (done < size) file.fail(errno);
+        if (done < size) {
+            held.failed(errno);
+            file.fail(errno);
+        }
         return static_cast<ssize_t>(done);
     }
     // The standard stream stays open; what it holds is pushed out, so that
@@ -119,8 +173,12 @@ struct StreamCalls {
     static int closeStandard(void *cookie)
     {
         AtomicFile &file = of(cookie);
+        PipeSignalHeld held;
         errno = 0;
-        if (std::fflush(file.standard_) != 0) file.fail(errno);
+        if (std::fflush(file.standard_) != 0) {
+            held.failed(errno);
+            file.fail(errno);
+        }
         if (std::ferror(file.standard_) != 0) file.fail(EIO);
         return file.error_ == 0 ? 0 : -1;
     }
@@ -168,17 +226,15 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
 {
     discard();
     error_ = 0;
-    const bool standard = path != nullptr && standardStream != nullptr && namesStandardStream(path);
+    const AtomicTarget target = atomicTargetOf(path, standardStream);
+    if (target.error != 0) {
+        fail(target.error);
+        return false;
+    }
     cookie_io_functions_t calls{nullptr, StreamCalls::writeStandard, nullptr, StreamCalls::closeStandard};
-    if (standard) {
+    if (target.standard) {
         standard_ = standardStream;
-        direct_ = true;
     } else {
-        const AtomicTarget target = atomicTargetOf(path);
-        if (target.error != 0) {
-            fail(target.error);
-            return false;
-        }
         target_ = target.file;
         if (!target.direct) {
             fd_ = makeTemporary(target.permissions);
@@ -192,9 +248,9 @@ bool AtomicFile::open(const char *path, FILE *standardStream)
             forgetTemporary();
             return false;
         }
-        direct_ = target.direct;
         calls = {nullptr, StreamCalls::write, StreamCalls::seek, StreamCalls::close};
     }
+    direct_ = target.direct;
     stream_ = fopencookie(this, "wb", calls);
     if (stream_ == nullptr) {
         fail(errno);

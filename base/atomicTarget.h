@@ -6,6 +6,7 @@
 // take, so that nothing passes the one and is refused by the other. Part of
 // the atomic file, which plug-in libraries build in: standard C++ and POSIX
 // only.
+#include <cstdio>
 #include <string>
 
 namespace qv {
@@ -15,19 +16,23 @@ struct AtomicTarget {
     std::string file;
     // Why it cannot be written, as a system error number; 0 when it can.
     int error = 0;
-    // Written in place rather than replaced: a device, a FIFO, a socket, or
-    // a file that has no name of its own to rename over (a deleted file an
-    // open descriptor still holds).
+    // Written in place rather than replaced: a device, a FIFO, the caller's
+    // descriptor, or the standard stream.
     bool direct = false;
-    // The descriptor of this process that a socket is written through (a
-    // socket cannot be opened by name); -1 for anything else.
+    // Written through the standard stream given: the path is "-" or
+    // "stdout", or names that stream's descriptor.
+    bool standard = false;
+    // The caller's descriptor the path names ("/dev/fd/N" and what leads
+    // there), written through a copy of it; -1 for any other path.
     int descriptor = -1;
     // The permissions of the file there now, kept by the file that replaces
     // it; -1 when none is there.
     int permissions = -1;
 };
 
-AtomicTarget atomicTargetOf(const char *path);
+// standardStream as AtomicFile::open takes it: what "-" and "stdout"
+// stand for, null when they are names like any other.
+AtomicTarget atomicTargetOf(const char *path, FILE *standardStream);
 
 } // namespace qv
 

@@ -15,12 +15,19 @@
 // included.
 //
 // Where renaming means nothing the target is written directly: a character
-// or block device, a FIFO, what a descriptor holds that has no path (a
-// pipe, a socket or a deleted file behind "/dev/fd/N"; a socket through
-// this process's own descriptor), and the names "-" and "stdout" (the base
-// name, as the library's streams take it), which write to the standard
-// stream given to open (never closed by the commit). A write the system
-// refuses keeps its reason on every road (see error).
+// or block device, a FIFO, and a descriptor of the caller's: a path that
+// names one of this process's descriptors ("/dev/fd/N", "/proc/self/fd/N",
+// "/dev/stdout" and the like, or a link leading to one) is written through
+// a copy of that descriptor, at its offset and in its mode (appended to
+// when it appends), whatever it holds: a regular file, a pipe, a socket, a
+// device. The names "-" and "stdout" (the base name, as the library's
+// streams take it) write to the standard stream given to open (never
+// closed by the commit), and so does a path that names that stream's
+// descriptor: "/dev/stdout" and "-" are one road. A write the system
+// refuses keeps its reason on every road (see error); a pipe or socket
+// whose reader has gone refuses a direct write with EPIPE and never ends
+// the process with SIGPIPE (the signal is held on the writing thread
+// around the write, and the one that write raised is taken back).
 //
 // The temporaries open now are listed where a signal handler finds them:
 // a program that calls qvRemoveTemporariesOnSignals has them removed when
@@ -41,26 +48,31 @@ bool namesStandardStream(const char *path);
 // The file an atomic file opened on path writes: where the chain of
 // symbolic links that path may be leads, each relative target taken from
 // its own link's folder as the system takes it, whether a file is there yet
-// or not; path itself when it is no link. A link that the system resolves
-// by itself rather than by its text ends the chain, and is the file: a
-// descriptor's link ("/dev/fd/1", "/proc/self/fd/3") to a pipe or a socket
-// ("pipe:[123]" is no path) or to a deleted file. Answers 0, or ELOOP
-// (file then path) when the chain goes round or is longer than the system
-// follows.
+// or not; path itself when it is no link. A path that names one of this
+// process's descriptors ("/dev/fd/N", "/proc/self/fd/N") ends the chain and
+// is the file ("/dev/stdout" ends at "/proc/self/fd/1"), whatever the
+// descriptor holds; so does another link that the system resolves by itself
+// rather than by its text, which names no file or another one (another
+// process's descriptor of a pipe: "pipe:[123]" is no path).
+// Answers 0, or ELOOP (file then path) when the chain goes round or is
+// longer than the system follows.
 int linkedFile(const char *path, std::string &file);
 
 // Why an atomic file cannot take the path, as a system error number; 0 when
 // it can; ELOOP for a chain of links without an end. This is the judgement
-// open makes, for a check before any work. An existing file (behind its
-// links) must be writable by the caller and, when it is a regular file, not
-// write-protected: a file without any write permission is refused as the
-// shell refuses it, also for a user whom permissions do not bind (EACCES).
-// A folder is EISDIR. A regular or new file also needs the folder of the
-// file that will take its place (behind a link) to be writable, since the
-// temporary is made there. What is written directly needs only its own
-// permission; a socket opens by no name, so it must be one this process
-// holds, named by its descriptor ("/dev/fd/N"), else ENXIO.
-int whyUnwritable(const char *path);
+// open makes (standardStream as open takes it), for a check before any
+// work. An existing file (behind its links) must be writable by the caller
+// and, when it is a regular file, not write-protected: a file without any
+// write permission is refused as the shell refuses it, also for a user whom
+// permissions do not bind (EACCES). A folder is EISDIR. A regular or new
+// file also needs the folder of the file that will take its place (behind a
+// link) to be writable, since the temporary is made there. What is written
+// directly needs only its own permission. The caller's descriptor, named by
+// its path or standing behind the standard stream for "-", must be open for
+// writing: closed or open for reading only, it is EBADF, as a write would
+// find. A socket opens by no name, so it must be one this process holds,
+// named by its descriptor, else ENXIO.
+int whyUnwritable(const char *path, FILE *standardStream);
 
 class AtomicFile {
 public:
@@ -70,16 +82,18 @@ public:
     AtomicFile &operator=(const AtomicFile &) = delete;
 
     // Opens path for writing ("wb"). standardStream stands for "-" and
-    // "stdout"; with null those are names like any other. False, with the
+    // "stdout", and takes what a path naming its descriptor writes; with
+    // null those are names like any other. False, with the
     // reason in error(), when nothing can be written (whyUnwritable's
     // answer, or the failure to make the temporary).
     bool open(const char *path, FILE *standardStream);
     // The stream to write to; null when not open. For a standard stream, one
     // that passes every byte on to it at once.
     FILE *stream() const { return stream_; }
-    // True when the target itself is written (a device, a FIFO, a socket, a
-    // descriptor's deleted file or a standard stream): nothing can be taken
-    // back, and seeking may fail.
+    // True when the target itself is written (a device, a FIFO, the
+    // caller's descriptor or a standard stream): nothing can be taken back,
+    // and seeking may fail (it always does on a standard stream and on a
+    // descriptor that appends).
     bool direct() const { return direct_; }
     // Finishes the file: true only when everything written reached it. On
     // failure nothing of this file remains and the target is untouched
@@ -89,11 +103,10 @@ public:
     void discard();
     // The system's error number of the first failure, 0 when none; EIO
     // when a write failed without one. A write that the system refused (a
-    // full disk or device, a file-size limit, a pipe without a reader under
-    // an ignored SIGPIPE) is known from
-    // that moment, whether the writer then commits or gives the file up, on
-    // every road: the temporary, a target written directly and the
-    // standard stream.
+    // full disk or device, a file-size limit, a pipe without a reader:
+    // EPIPE) is known from that moment, whether the writer then commits or
+    // gives the file up, on every road: the temporary, a target written
+    // directly and the standard stream.
     int error() const { return error_; }
 
 private:

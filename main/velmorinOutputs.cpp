@@ -136,8 +136,8 @@ std::optional<FileIdentity> identityOf(const char *path)
 
 void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
 {
-    if (qv::namesStandardStream(output.path)) return;
-    if (const int why = qv::whyUnwritable(output.path)) refuse(output, std::strerror(why));
+    // Every writer of the tool takes "-" for the standard output.
+    if (const int why = qv::whyUnwritable(output.path, stdout)) refuse(output, std::strerror(why));
     const std::optional<FileIdentity> identity = identityOf(output.path);
     if (!identity) return;
     // The same file under any name or link, existing or not.

@@ -36,8 +36,7 @@ std::string cannotMake(int code)
 
 bool canWritePng(const std::string &path, std::string &error)
 {
-    if (qv::namesStandardStream(path.c_str())) return true;
-    const int why = qv::whyUnwritable(path.c_str());
+    const int why = qv::whyUnwritable(path.c_str(), stdout);
     if (why != 0) error = cannotMake(why);
     return why == 0;
 }

@@ -1,8 +1,9 @@
 // Output files that appear whole or not at all: the committed file replaces
 // the old one with its permissions, a failed or abandoned one leaves the old
-// file and no temporary, and devices, FIFOs and standard streams are written
-// directly.
+// file and no temporary, and devices, FIFOs, the caller's descriptors and
+// standard streams are written directly.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -199,7 +201,7 @@ TEST(AtomicFile, LinksAreFollowedToTheirEndAndKept)
     fs::create_symlink("round1", dir / "round2");
     std::string file;
     EXPECT_EQ(qv::linkedFile((dir / "round1").c_str(), file), ELOOP);
-    EXPECT_EQ(qv::whyUnwritable((dir / "round1").c_str()), ELOOP);
+    EXPECT_EQ(qv::whyUnwritable((dir / "round1").c_str(), nullptr), ELOOP);
     EXPECT_EQ(qv::linkedFile((dir / "plain.txt").c_str(), file), 0);
     EXPECT_EQ(file, dir / "plain.txt");
 }
@@ -251,26 +253,24 @@ TEST(AtomicFile, DevicesFifosAndStandardStreamsAreWrittenDirectly)
     EXPECT_EQ(text(dir / "-"), "dash");
 }
 
-// What a descriptor holds that has no path of its own, or no longer this
-// one: "/dev/fd/N" and "/proc/self/fd/N" are links whose text ("pipe:[12]",
-// "socket:[34]", "/tmp/x (deleted)") names nothing there. The chain of links
-// ends at them, and the thing itself is written, whether named by the
-// descriptor's link or by a chain of links to it; the links stay.
-TEST(AtomicFile, DescriptorsLinksEndTheChainAndAreWrittenDirectly)
+// A path that names one of this process's descriptors ("/dev/fd/N",
+// "/proc/self/fd/N", a chain of links to one) is the caller's descriptor,
+// whatever it holds: it ends the chain of links and is written through, at
+// the descriptor's offset and in its mode, one file after another; a file
+// behind it keeps what it had. Nothing is made beside it, and the links
+// stay.
+TEST(AtomicFile, TheCallersDescriptorIsWrittenThroughWhateverItHolds)
 {
     ScratchDir dir;
-    // The descriptor written, and how to read back what it received.
+    ScratchDir files;
+    // The descriptor written, and what it has received.
     struct Held {
         const char *kind;
         int written = -1;
-        int peer = -1; // the other end; the descriptor itself for a file
-        std::string received() const
-        {
-            char buffer[64] = {};
-            const ssize_t n =
-                peer == written ? pread(peer, buffer, sizeof buffer - 1, 0) : read(peer, buffer, sizeof buffer - 1);
-            return n > 0 ? std::string(buffer, size_t(n)) : "";
-        }
+        int peer = -1;      // the other end of a pipe or socket; -1 for a file
+        std::string before = {}; // what a file held
+        std::string expected = before;
+        std::string received = {};
     };
     std::vector<Held> held;
     int ends[2];
@@ -278,12 +278,20 @@ TEST(AtomicFile, DescriptorsLinksEndTheChainAndAreWrittenDirectly)
     held.push_back({"pipe", ends[1], ends[0]});
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     held.push_back({"socket", ends[0], ends[1]});
-    const int deleted = open((dir / "deleted").c_str(), O_RDWR | O_CREAT, 0600);
+    const int deleted = open((files / "deleted").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(deleted, 0);
-    ASSERT_EQ(unlink((dir / "deleted").c_str()), 0);
-    held.push_back({"deleted file", deleted, deleted});
+    ASSERT_EQ(unlink((files / "deleted").c_str()), 0);
+    held.push_back({"deleted file", deleted});
+    // A log the caller appends to (">>"), and a file the caller has begun
+    // to write (its offset after that).
+    std::ofstream(files / "log.txt") << "earlier\n";
+    held.push_back({"file appended to", open((files / "log.txt").c_str(), O_WRONLY | O_APPEND), -1, "earlier\n"});
+    const int begun = open((files / "begun.txt").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::write(begun, "head\n", 5), 5);
+    held.push_back({"file begun", begun, -1, "head\n"});
 
-    for (const Held &h : held) {
+    for (Held &h : held) {
+        ASSERT_GE(h.written, 0) << h.kind;
         const std::string own = "/dev/fd/" + std::to_string(h.written);
         const std::string proc = "/proc/self/fd/" + std::to_string(h.written);
         fs::create_symlink(own, dir / "link");
@@ -298,14 +306,19 @@ TEST(AtomicFile, DescriptorsLinksEndTheChainAndAreWrittenDirectly)
             std::string file;
             EXPECT_EQ(qv::linkedFile(name.path.c_str(), file), 0);
             EXPECT_EQ(file, name.file);
-            EXPECT_EQ(qv::whyUnwritable(name.path.c_str()), 0);
+            EXPECT_EQ(qv::whyUnwritable(name.path.c_str(), nullptr), 0);
             qv::AtomicFile atomic;
             ASSERT_TRUE(atomic.open(name.path.c_str(), nullptr)) << std::strerror(atomic.error());
             EXPECT_TRUE(atomic.direct());
-            ASSERT_TRUE(write(atomic, "through " + name.path));
+            ASSERT_TRUE(write(atomic, "through " + name.path + "\n"));
             ASSERT_TRUE(atomic.commit()) << std::strerror(atomic.error());
-            EXPECT_EQ(h.received(), "through " + name.path);
+            h.expected += "through " + name.path + "\n";
+            char buffer[256];
+            const ssize_t n = h.peer >= 0 ? read(h.peer, buffer, sizeof buffer) : 0;
+            if (n > 0) h.received.append(buffer, size_t(n));
         }
+        if (h.peer < 0) h.received = text(proc);
+        EXPECT_EQ(h.received, h.expected) << h.kind;
         for (const char *link : {"link", "chain", "procLink"}) {
             EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
             fs::remove(dir / link);
@@ -313,9 +326,179 @@ TEST(AtomicFile, DescriptorsLinksEndTheChainAndAreWrittenDirectly)
     }
     // Nothing was made beside the links or behind them.
     EXPECT_EQ(entries(dir), 0);
+    EXPECT_EQ(entries(files), 2);
     for (const Held &h : held) {
         close(h.written);
-        if (h.peer != h.written) close(h.peer);
+        if (h.peer >= 0) close(h.peer);
+    }
+}
+
+// Through a descriptor that appends, every write lands at the end: a writer
+// that goes back to mend a header is told it cannot, as on a pipe, rather
+// than have the header follow the data. One that does not append goes back
+// within its file.
+TEST(AtomicFile, ADescriptorThatAppendsRefusesToGoBack)
+{
+    ScratchDir dir;
+    for (const bool appending : {true, false}) {
+        SCOPED_TRACE(appending ? "appending" : "not appending");
+        const std::string log = dir / "log.txt";
+        std::ofstream(log) << "earlier\n";
+        const int held = open(log.c_str(), O_WRONLY | (appending ? O_APPEND : 0));
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(lseek(held, 0, SEEK_END), 8);
+        qv::AtomicFile file;
+        ASSERT_TRUE(file.open(("/dev/fd/" + std::to_string(held)).c_str(), nullptr));
+        ASSERT_TRUE(write(file, "head"));
+        const off_t start = 8;
+        EXPECT_EQ(fseeko(file.stream(), start, SEEK_SET) == 0, !appending);
+        ASSERT_TRUE(write(file, appending ? "tail" : "HEAD"));
+        EXPECT_TRUE(file.commit()) << std::strerror(file.error());
+        EXPECT_EQ(text(log), appending ? "earlier\nheadtail" : "earlier\nHEAD");
+        close(held);
+    }
+}
+
+// "/dev/stdout", or any name of the standard stream's descriptor, is that
+// stream when it is the one given, as "-" is: what the stream holds yet
+// goes first, what the program writes to it after follows, and the file
+// the shell appends the standard output to keeps what it had.
+TEST(AtomicFile, TheStandardStreamsDescriptorIsThatStream)
+{
+    ScratchDir dir;
+    const std::string log = dir / "log.txt";
+    fs::create_symlink("/dev/stdout", dir / "link");
+    for (const std::string &name : {std::string("-"), std::string("/dev/stdout"), std::string("/dev/fd/1"),
+                                    std::string("/proc/self/fd/1"), dir / "link"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(log) << "earlier\n";
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int appending = open(log.c_str(), O_WRONLY | O_APPEND);
+            if (appending < 0 || dup2(appending, 1) != 1) _exit(2);
+            close(appending);
+            std::fputs("text ", stdout);
+            qv::AtomicFile file;
+            if (!file.open(name.c_str(), stdout)) _exit(3);
+            std::fputs("data", file.stream());
+            if (!file.commit()) _exit(4);
+            std::fputs(" after", stdout);
+            _exit(std::fflush(stdout) == 0 ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(text(log), "earlier\ntext data after");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(entries(dir), 2);
+}
+
+// A descriptor that takes no writes is refused before anything is made,
+// with the reason a write would get: closed, open for reading only, or for
+// no access at all; so is "-" when the standard stream stands on such a
+// descriptor. A stream without a descriptor is judged by its writes alone.
+TEST(AtomicFile, ADescriptorThatTakesNoWritesIsRefused)
+{
+    ScratchDir dir;
+    const std::string kept = dir / "kept.txt";
+    std::ofstream(kept) << "kept";
+    const int readOnly = open(kept.c_str(), O_RDONLY);
+    const int pathOnly = open(kept.c_str(), O_PATH);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_GE(pathOnly, 0);
+    const int closed = dup(readOnly);
+    ASSERT_EQ(close(closed), 0);
+    fs::create_symlink("/dev/fd/" + std::to_string(readOnly), dir / "link");
+    FILE *reading = fdopen(ends[0], "r");
+    ASSERT_NE(reading, nullptr);
+    const struct {
+        std::string path;
+        FILE *standard;
+    } cases[] = {
+        {"/dev/fd/" + std::to_string(closed), nullptr},
+        {"/proc/self/fd/" + std::to_string(closed), nullptr},
+        {"/dev/fd/" + std::to_string(readOnly), nullptr},
+        {dir / "link", nullptr},
+        {"/dev/fd/" + std::to_string(pathOnly), nullptr},
+        {"/proc/self/fd/" + std::to_string(ends[0]), nullptr},
+        {"-", reading},
+        {"/dev/fd/" + std::to_string(ends[0]), reading},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(qv::whyUnwritable(c.path.c_str(), c.standard), EBADF);
+        qv::AtomicFile file;
+        EXPECT_FALSE(file.open(c.path.c_str(), c.standard));
+        EXPECT_EQ(file.error(), EBADF);
+    }
+    EXPECT_EQ(text(kept), "kept");
+    EXPECT_EQ(entries(dir), 2);
+
+    char *memory = nullptr;
+    size_t size = 0;
+    FILE *inMemory = open_memstream(&memory, &size);
+    ASSERT_NE(inMemory, nullptr);
+    EXPECT_EQ(qv::whyUnwritable("-", inMemory), 0);
+    qv::AtomicFile file;
+    ASSERT_TRUE(file.open("-", inMemory));
+    ASSERT_TRUE(write(file, "kept in memory"));
+    EXPECT_TRUE(file.commit());
+    std::fclose(inMemory);
+    EXPECT_EQ(std::string(memory, size), "kept in memory");
+    std::free(memory);
+    std::fclose(reading);
+    close(ends[1]);
+    close(readOnly);
+    close(pathOnly);
+}
+
+// A pipe or socket whose reader has gone refuses the write with EPIPE, on
+// the road of a descriptor as on that of the standard stream, and the
+// writer lives on, SIGPIPE at its default: the signal the write raised is
+// taken back. The caller's mask is as it was, and a SIGPIPE it held
+// pending before is still its own.
+TEST(AtomicFile, AReaderThatHasGoneFailsTheWriteAndEndsNothing)
+{
+    enum class Mask { open, held, heldAndPending };
+    for (const char *road : {"pipe", "socket", "standard stream"}) {
+        for (const Mask mask : {Mask::open, Mask::held, Mask::heldAndPending}) {
+            SCOPED_TRACE(std::string(road) + ", mask " + std::to_string(int(mask)));
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                signal(SIGPIPE, SIG_DFL);
+                int ends[2];
+                const bool socket = std::strcmp(road, "socket") == 0;
+                if ((socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends)) != 0) _exit(2);
+                const int writing = socket ? ends[0] : ends[1];
+                close(socket ? ends[1] : ends[0]);
+                sigset_t pipeSignal;
+                sigemptyset(&pipeSignal);
+                sigaddset(&pipeSignal, SIGPIPE);
+                if (mask != Mask::open) pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+                if (mask == Mask::heldAndPending) raise(SIGPIPE);
+                FILE *standard = std::strcmp(road, "standard stream") == 0 ? fdopen(writing, "w") : nullptr;
+                const std::string name = standard != nullptr ? "-" : "/dev/fd/" + std::to_string(writing);
+                qv::AtomicFile file;
+                if (!file.open(name.c_str(), standard)) _exit(3);
+                (void)write(file, "lost");
+                if (file.commit() || file.error() != EPIPE) _exit(4);
+                sigset_t now;
+                sigset_t pending;
+                if (pthread_sigmask(SIG_BLOCK, nullptr, &now) != 0 || sigpending(&pending) != 0) _exit(5);
+                if ((sigismember(&now, SIGPIPE) == 1) != (mask != Mask::open)) _exit(6);
+                if ((sigismember(&pending, SIGPIPE) == 1) != (mask == Mask::heldAndPending)) _exit(7);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
     }
 }
 
@@ -334,7 +517,7 @@ TEST(AtomicFile, ASocketNoDescriptorHoldsIsRefused)
     ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     fs::create_symlink("socket", dir / "link");
     for (const std::string &name : {path, dir / "link"}) {
-        EXPECT_EQ(qv::whyUnwritable(name.c_str()), ENXIO) << name;
+        EXPECT_EQ(qv::whyUnwritable(name.c_str(), nullptr), ENXIO) << name;
         qv::AtomicFile file;
         EXPECT_FALSE(file.open(name.c_str(), nullptr)) << name;
         EXPECT_EQ(file.error(), ENXIO) << name;
@@ -390,7 +573,7 @@ TEST(AtomicFile, RefusesWhatCannotBeWritten)
                  {dir / "protected.txt", EACCES},
                  {dir / "link.txt", EACCES}};
     for (const auto &c : cases) {
-        EXPECT_EQ(qv::whyUnwritable(c.path.c_str()), c.error) << c.path;
+        EXPECT_EQ(qv::whyUnwritable(c.path.c_str(), nullptr), c.error) << c.path;
         qv::AtomicFile file;
         EXPECT_FALSE(file.open(c.path.c_str(), nullptr)) << c.path;
         EXPECT_EQ(file.error(), c.error) << c.path;
@@ -398,8 +581,8 @@ TEST(AtomicFile, RefusesWhatCannotBeWritten)
     }
     EXPECT_EQ(entries(dir), 2);
     EXPECT_EQ(text(dir / "protected.txt"), "kept");
-    EXPECT_EQ(qv::whyUnwritable((dir / "new.txt").c_str()), 0);
-    EXPECT_EQ(qv::whyUnwritable("/dev/null"), 0);
+    EXPECT_EQ(qv::whyUnwritable((dir / "new.txt").c_str(), nullptr), 0);
+    EXPECT_EQ(qv::whyUnwritable("/dev/null", nullptr), 0);
 }
 
 } // namespace

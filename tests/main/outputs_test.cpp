@@ -1,12 +1,15 @@
 // The files a run will write are checked before any work: a run that cannot
 // write one, or would write over a file it reads, ends at once with status 1
 // and the message of that write, and changes nothing.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,17 +43,19 @@ protected:
         std::ofstream(dir / "kept.txt") << "an earlier file\n";
     }
 
-    // Runs the tool on the case; it must end before any stage, with status 1
-    // and the message, leaving every file as it was. Its processor time is
-    // limited to a fraction of what the analysis of the long input takes
-    // (a busy machine lengthens the wait, not the processor time), so a run
-    // that started its work is ended by the limit and has no status.
-    void expectRefusedAtOnce(const std::vector<std::string> &args, const std::string &message)
+    // Runs the tool on the case, its descriptors made ready by prepare; it
+    // must end before any stage, with status 1 and the message, leaving
+    // every file as it was. Its processor time is limited to a fraction of
+    // what the analysis of the long input takes (a busy machine lengthens
+    // the wait, not the processor time), so a run that started its work is
+    // ended by the limit and has no status.
+    void expectRefusedAtOnce(const std::vector<std::string> &args, const std::string &message,
+                             const std::function<bool()> &prepare = [] { return true; })
     {
         SCOPED_TRACE(testing::PrintToString(args));
         const Outcome outcome = runInChild(dir, {}, [&] {
             const rlimit seconds{5, 5};
-            if (setrlimit(RLIMIT_CPU, &seconds) != 0) return 126;
+            if (!prepare() || setrlimit(RLIMIT_CPU, &seconds) != 0) return 126;
             execv(VELMORIN_PROGRAM, programArguments(args).data());
             return 127;
         });
@@ -110,6 +115,32 @@ TEST_F(RunOutputs, AWriteProtectedOutputIsRefusedAsTheShellRefusesIt)
     std::filesystem::create_symlink("kept.txt", dir / "link.wav");
     expectRefusedAtOnce({"-q", "in.wav", "link.wav"},
                         "velmorin: can't write wave file: " + dir / "link.wav" + ": Permission denied\n");
+}
+
+// The caller's descriptor that takes no writes, closed or open for reading
+// only, is refused at once with the reason a write would get, named by its
+// path, through a link, or as "-" for the standard output.
+TEST_F(RunOutputs, ADescriptorThatTakesNoWritesIsRefusedBeforeAnyWork)
+{
+    const std::string bad = ": Bad file descriptor\n";
+    const auto closedOutput = [] { return close(1) == 0; };
+    // Without -q too: no progress, no stage.
+    expectRefusedAtOnce({"in.wav", "/dev/stdout"}, "velmorin: can't write wave file: /dev/stdout" + bad, closedOutput);
+    expectRefusedAtOnce({"-q", "in.wav", "-"}, "velmorin: can't write wave file: -" + bad, closedOutput);
+    std::filesystem::create_symlink("/dev/stdout", dir / "out.wav");
+    expectRefusedAtOnce({"-q", "in.wav", "out.wav"}, "velmorin: can't write wave file: " + dir / "out.wav" + bad,
+                        closedOutput);
+    // The standard input, open for reading only.
+    const auto readOnlyInput = [] {
+        const int input = open("in.wav", O_RDONLY);
+        return input >= 0 && dup2(input, 0) == 0;
+    };
+    expectRefusedAtOnce({"-q", "-src", "in.wav", "/dev/fd/0"}, "velmorin: can't write F0 file: /dev/fd/0" + bad,
+                        readOnlyInput);
+    expectRefusedAtOnce({"-q", "-src", "-f0infofile", "/proc/self/fd/7", "in.wav", "f0.txt"},
+                        "velmorin: can't write F0 information file: /proc/self/fd/7" + bad,
+                        [] { return close(7) == 0 || errno == EBADF; });
+    EXPECT_FALSE(std::filesystem::exists(dir / "f0.txt"));
 }
 
 TEST_F(RunOutputs, AnOutputThatIsTheInputIsRefused)

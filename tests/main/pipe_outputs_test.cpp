@@ -1,14 +1,17 @@
-// Outputs that are no regular file: a pipe named by its descriptor
-// ("/dev/fd/N"), a link to one, a link to the standard output, "-". Every
-// writer of the tool, the picture program and the engine API passes them
-// its check before any work and writes into them the very bytes it writes
-// into a file; a full device is reported with the system's reason by every
-// writer.
+// Outputs that are the caller's descriptor: named by it ("/dev/fd/N"),
+// through a link to it or to the standard output, or "-". Every writer of
+// the tool, the picture program and the engine API passes them its check
+// before any work and writes into them the very bytes it writes into a
+// file, into a pipe as into a file the caller appends to; a descriptor that
+// takes no writes, a pipe without reader and a full device are reported
+// with the system's reason by every writer, which lives on.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,38 +121,59 @@ const Naming namings[] = {
 };
 
 struct WriterRun {
-    int status = -1;
-    std::string out; // what came through the pipe
+    int status = -1;   // -1 when a signal ended the writer
+    std::string out;   // what came through the pipe
     std::string err;
 };
 
-// Runs the writer in a child in the folder, seeded, its standard output the
-// write end of a pipe (or the file given), its messages kept; the output
-// is named by naming (given the pipe's descriptor).
+// The writer's standard output, which is also the descriptor its output is
+// named by: a pipe read here, one whose reader has gone, a file opened as
+// given, or a descriptor that is closed.
+struct StandardOutput {
+    enum class Kind { pipe, pipeWithoutReader, file, closed } kind = Kind::pipe;
+    std::string file = {};
+    int flags = O_WRONLY;
+};
+
+// Runs the writer in a child in the folder, seeded, SIGPIPE at its default
+// (as a shell leaves it), its messages kept; the output is named by naming,
+// given the descriptor of the standard output.
 WriterRun runWriter(const ScratchDir &dir, const Writer &writer, const std::function<std::string(int)> &naming,
-                    const char *standardOutput = nullptr)
+                    const StandardOutput &standard = {})
 {
+    using Kind = StandardOutput::Kind;
     int channel[2];
     if (pipe(channel) != 0) return {};
-    const std::string output = naming(channel[1]);
+    // No reader from the start: the first write finds the pipe broken.
+    if (standard.kind == Kind::pipeWithoutReader) close(channel[0]);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        close(channel[0]);
+        signal(SIGPIPE, SIG_DFL);
+        if (standard.kind != Kind::pipeWithoutReader) close(channel[0]);
         const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = standardOutput != nullptr ? open(standardOutput, O_WRONLY) : channel[1];
-        if (chdir(dir.path().c_str()) != 0 || err < 0 || out < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        int out = channel[1];
+        if (standard.kind == Kind::file) out = open(standard.file.c_str(), standard.flags);
+        if (standard.kind == Kind::closed) close(channel[1]);
+        if (chdir(dir.path().c_str()) != 0 || err < 0 || out < 0 || dup2(err, 2) < 0) _exit(126);
+        if (standard.kind == Kind::closed) {
+            close(1);
+        } else if (dup2(out, 1) < 0) {
+            _exit(126);
+        }
         qvSetStdFiles(stdin, stdout, stderr);
         qvSRand(21);
-        const int status = writer(output);
+        const int status = writer(naming(standard.kind == Kind::closed ? 1 : out));
         std::fflush(nullptr);
         _exit(status);
     }
     close(channel[1]);
     WriterRun run;
-    char buffer[65536];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, size_t(n));
-    close(channel[0]);
+    if (standard.kind != Kind::pipeWithoutReader) {
+        char buffer[65536];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, size_t(n));
+        close(channel[0]);
+    }
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.err = fileText(dir / "stderr.txt");
@@ -159,18 +183,25 @@ WriterRun runWriter(const ScratchDir &dir, const Writer &writer, const std::func
 class PipeOutputs : public testing::Test {
 protected:
     void SetUp() override { writeVowel(dir / "in.wav", 125.0, 0.3); }
+
+    // What each writer writes into a file.
+    std::string reference(const WriterCase &writer)
+    {
+        const std::string file = std::string("reference") + writer.suffix;
+        const WriterRun run = runWriter(dir, writer.run, [&](int) { return file; });
+        EXPECT_EQ(run.status, 0) << writer.label << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << writer.label;
+        return fileText(dir / file);
+    }
+
     ScratchDir dir;
 };
 
 TEST_F(PipeOutputs, EveryWriterSendsThroughAPipeWhatItWritesIntoAFile)
 {
     for (const WriterCase &writer : writers) {
-        const std::string file = std::string("reference") + writer.suffix;
-        const WriterRun reference = runWriter(dir, writer.run, [&](int) { return file; });
-        ASSERT_EQ(reference.status, 0) << writer.label << "\n" << reference.err;
-        const std::string expected = fileText(dir / file);
+        const std::string expected = reference(writer);
         ASSERT_FALSE(expected.empty()) << writer.label;
-        EXPECT_TRUE(reference.out.empty()) << writer.label;
         for (const Naming &naming : namings) {
             if (!naming.suits(writer)) continue;
             SCOPED_TRACE(std::string(writer.label) + " through " + naming.label);
@@ -184,6 +215,76 @@ TEST_F(PipeOutputs, EveryWriterSendsThroughAPipeWhatItWritesIntoAFile)
     }
 }
 
+// A file the caller appends to (">> log", "3>> out"), named by its
+// descriptor or through a link to it, keeps what it had and gets the
+// output after it: the caller's descriptor is written through, never
+// replaced.
+TEST_F(PipeOutputs, AFileTheCallerAppendsToKeepsItsBytesAndGetsTheOutput)
+{
+    const std::string log = dir / "log";
+    const std::string earlier = "earlier bytes\n";
+    for (const WriterCase &writer : writers) {
+        const std::string expected = reference(writer);
+        for (const Naming &naming : namings) {
+            if (!naming.suits(writer)) continue;
+            SCOPED_TRACE(std::string(writer.label) + " through " + naming.label);
+            std::ofstream(log) << earlier;
+            const WriterRun run = runWriter(
+                dir, writer.run, [&](int descriptor) { return naming.name(dir, descriptor, writer); },
+                {StandardOutput::Kind::file, log, O_WRONLY | O_APPEND});
+            EXPECT_EQ(run.status, 0) << run.err;
+            const std::string written = fileText(log);
+            EXPECT_TRUE(written == earlier + expected) << written.size() << " bytes, not " << earlier.size()
+                                                       << " + " << expected.size();
+        }
+    }
+}
+
+// A descriptor that takes no writes, closed or open for reading only, is
+// refused with the system's reason by every writer, and what it leads to
+// stays as it was.
+TEST_F(PipeOutputs, ADescriptorThatTakesNoWritesIsRefusedByEveryWriter)
+{
+    const std::string kept = dir / "kept";
+    std::ofstream(kept) << "kept\n";
+    const struct {
+        const char *label;
+        StandardOutput standard;
+    } descriptors[] = {{"closed", {StandardOutput::Kind::closed}},
+                       {"read-only", {StandardOutput::Kind::file, kept, O_RDONLY}}};
+    for (const WriterCase &writer : writers) {
+        for (const auto &descriptor : descriptors) {
+            for (const Naming &naming : namings) {
+                if (!naming.suits(writer)) continue;
+                SCOPED_TRACE(std::string(writer.label) + " through " + naming.label + ", " + descriptor.label);
+                const WriterRun run = runWriter(
+                    dir, writer.run, [&](int held) { return naming.name(dir, held, writer); }, descriptor.standard);
+                EXPECT_EQ(run.status, 1) << run.err;
+                EXPECT_TRUE(contains(run.err, ": Bad file descriptor\n")) << run.err;
+                EXPECT_EQ(fileText(kept), "kept\n");
+            }
+        }
+    }
+}
+
+// A pipe whose reader has gone: every writer lives on (SIGPIPE at its
+// default would end it without a word) and reports the broken pipe with
+// status 1, the engine API answering false.
+TEST_F(PipeOutputs, APipeWithoutReaderIsReportedAndEndsNoWriter)
+{
+    for (const WriterCase &writer : writers) {
+        for (const Naming &naming : namings) {
+            if (!naming.suits(writer)) continue;
+            SCOPED_TRACE(std::string(writer.label) + " through " + naming.label);
+            const WriterRun run = runWriter(
+                dir, writer.run, [&](int descriptor) { return naming.name(dir, descriptor, writer); },
+                {StandardOutput::Kind::pipeWithoutReader});
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_TRUE(contains(run.err, ": Broken pipe\n")) << run.err;
+        }
+    }
+}
+
 // Written to a full device, by its name or as the standard output, every
 // writer ends with the system's reason.
 TEST_F(PipeOutputs, AFullDeviceIsReportedWithTheSystemsReasonByEveryWriter)
@@ -194,7 +295,8 @@ TEST_F(PipeOutputs, AFullDeviceIsReportedWithTheSystemsReasonByEveryWriter)
             SCOPED_TRACE(std::string(writer.label) + (standard ? " on the standard output" : ""));
             const std::string name = standard ? "-" : linkTo(dir, "/dev/full", writer.suffix);
             const WriterRun run = runWriter(
-                dir, writer.run, [&](int) { return name; }, standard ? "/dev/full" : nullptr);
+                dir, writer.run, [&](int) { return name; },
+                standard ? StandardOutput{StandardOutput::Kind::file, "/dev/full"} : StandardOutput{});
             EXPECT_EQ(run.status, 1) << run.err;
             EXPECT_TRUE(contains(run.err, ": No space left on device\n")) << run.err;
         }
