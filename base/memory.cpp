@@ -6,18 +6,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/exitPath.h"
 #include "base/qvDebug.h"
 
 namespace {
 
 std::atomic<int> mallocExitFlag{1};
 thread_local bool throwingAllocations = false;
+// The status a failed allocation ends the process with (255 as the system
+// reports it).
+constexpr int failureStatus = -1;
+// The handler std::terminate had before the allocation rule took it over.
+std::atomic<std::terminate_handler> terminateBefore{nullptr};
 
 // Applies the failure rule: a throw inside a ThrowingAllocations scope;
 // else fatal while the exit flag is on (qvError returns only when an exit
@@ -26,9 +33,29 @@ void *allocationFailed(const char *verb, size_t bytes)
 {
     if (throwingAllocations) throw std::bad_alloc();
     if (mallocExitFlag.load(std::memory_order_relaxed) != 0) {
-        qvError(-1, "Can't %s %zu bytes\n", verb, bytes);
+        qvError(failureStatus, "Can't %s %zu bytes\n", verb, bytes);
     }
     return nullptr;
+}
+
+// std::terminate's handler: a std::bad_alloc that nothing caught ends the
+// process as a failed allocation does; the size asked for is gone with the
+// request. Anything else goes on to the handler that was there before.
+[[noreturn]] void endUncaughtFailure()
+{
+    if (const std::exception_ptr uncaught = std::current_exception()) {
+        try {
+            std::rethrow_exception(uncaught);
+        } catch (const std::bad_alloc &) {
+            qvError(failureStatus, "Can't malloc more memory\n");
+            // An exit hook that returns cannot take the process back: nothing
+            // is left to return to.
+            std::exit(failureStatus);
+        } catch (...) {
+        }
+    }
+    if (const std::terminate_handler before = terminateBefore.load()) before();
+    std::abort();
 }
 
 size_t atLeastOne(int size)
@@ -114,6 +141,12 @@ void _xqvFree(void *block)
 void qvSetMallocExitFlag(int flag)
 {
     mallocExitFlag.store(flag, std::memory_order_relaxed);
+}
+
+void qv::endUncaughtAllocationFailures()
+{
+    const std::terminate_handler before = std::set_terminate(endUncaughtFailure);
+    if (before != endUncaughtFailure) terminateBefore.store(before);
 }
 
 double qv::availableMemoryBytes()

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "base/exitPath.h"
 #include "base/qvAtomicFile.h"
 #include "base/qvDebug.h"
 #include "base/qvProgram.h"
@@ -7,5 +8,6 @@
 int qvStartProgram(void)
 {
     qvSetStdFiles(stdin, stdout, stderr);
+    qv::endUncaughtAllocationFailures();
     return qvRemoveTemporariesOnSignals();
 }

@@ -35,7 +35,10 @@ void qvSetWorkerCount(long count);
 // number of leading items that are finished, each time that number grows
 // (so the last call has count). A false answer stops the job: no further
 // chunk starts, the chunks under way end, and the answer is QV_FALSE.
-// QV_TRUE when every item was worked on; count <= 0 does nothing.
+// QV_TRUE when every item was worked on; count <= 0 does nothing. An
+// exception out of work (on any thread) or progress stops the job the same
+// way and, once the chunks under way have ended, leaves qvRunWork on the
+// calling thread (the first one, when several threads threw).
 typedef void (*qvWorkFunc)(long begin, long end, long worker, void *data);
 typedef qvBool (*qvWorkProgressFunc)(long done, void *data);
 qvBool qvRunWork(long count, long chunk, long workers, qvWorkFunc work, qvWorkProgressFunc progress, void *data);

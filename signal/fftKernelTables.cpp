@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <numbers>
 
 #include "base/qvDebug.h"
@@ -36,9 +35,10 @@ Tables::~Tables() { free(storage); }
 Tables *newTables(int order)
 {
     if (order < 0 || order > maxOrder) return nullptr;
-    // Deleted again when its block fails, by a null or a throw.
-    std::unique_ptr<Tables> tables(new (std::nothrow) Tables);
-    if (tables == nullptr) return nullptr;
+    // Deleted again when its block fails, by a null or a throw. A failed new
+    // throws for the caller's allocation rule (a null would pass for a
+    // refused order).
+    std::unique_ptr<Tables> tables(new Tables);
     const size_t n = size_t{1} << order;
     const size_t entries = 2 * n;
     // One block: the four twiddle tables and the permutation, each from a

@@ -1,4 +1,3 @@
-#include <new>
 #include <string>
 
 #include "base/qvDebug.h"
@@ -41,9 +40,9 @@ qvFFTRec *makeRecord(qvPlugin plugin, bool useDefault, int order, int batch, int
         return nullptr;
     }
     // Freed again on every way out but the last, also when an allocation
-    // below throws.
-    qv::OwnedFFT rec(new (std::nothrow) qvFFTRec);
-    if (rec == nullptr) return nullptr;
+    // below throws. A failed new throws for the caller's allocation rule (a
+    // null would pass for a refused order).
+    qv::OwnedFFT rec(new qvFFTRec);
     setOrder(rec.get(), order);
     rec->batch = batch < 2 ? 1 : batch;
     rec->precision = precision;

@@ -228,7 +228,10 @@ vzBool qvSRand(unsigned int seed);
    all) and then ends the process by the same signal; a write past the
    file-size limit fails like any failed write instead of ending the
    process. A signal the process already ignores or handles keeps its
-   handling. 1 when every signal's handling could be set, else 0. */
+   handling. A std::bad_alloc that the application's own C++ code lets out
+   uncaught ends the process with "Can't malloc more memory" and status 255
+   instead of an abort (the library's functions answer their failure and
+   throw nothing). 1 when every signal's handling could be set, else 0. */
 int velmorinStartProgram(void);
 
 /* ---- Engine object ------------------------------------------------------ */

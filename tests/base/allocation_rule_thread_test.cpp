@@ -1,14 +1,21 @@
 // The allocation rule of a thread travels with the work it hands to the
 // worker pool: a request that fails on any worker throws, the job stops,
 // and the exception reaches the handing thread once every worker has left
-// the job; the pool then runs the next job whole.
+// the job; the pool then runs the next job whole. A program keeps the rule
+// for the requests of containers too, whichever thread they fail on.
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <new>
+#include <stdexcept>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/qvDebug.h"
 #include "base/qvMemory.h"
+#include "base/qvProgram.h"
+#include "base/qvThread.h"
 #include "base/qvWorkers.h"
 
 namespace {
@@ -44,6 +51,92 @@ TEST(AllocationRule, TravelsToThePoolAndBack)
     EXPECT_EQ(qvRunWork(items, 10, 4, allocateOrFail, nullptr, &whole), QV_TRUE);
     EXPECT_EQ(whole.done.load(), items);
     qvSetWorkerCount(0);
+}
+
+// A container's failed request, as the C++ library reports it.
+[[noreturn]] void failLikeAContainer()
+{
+    throw std::bad_alloc();
+}
+
+// A job whose failure comes from a pool thread: the calling thread's chunk
+// waits until a helper's chunk has failed, so the failure the job throws
+// again on the calling thread is the helper's.
+void failOnAHelper()
+{
+    struct Failed {
+        std::atomic<bool> onHelper{false};
+    } failed;
+    qvSetWorkerCount(4);
+    qvRunWork(
+        1000, 10, 4,
+        [](long, long, long worker, void *data) {
+            auto *f = static_cast<Failed *>(data);
+            if (worker == 0) {
+                f->onHelper.wait(false);
+                return;
+            }
+            f->onHelper.store(true);
+            f->onHelper.notify_all();
+            failLikeAContainer();
+        },
+        nullptr, &failed);
+}
+
+// What a program's main lets out: the death test's statement would catch
+// an exception, and nothing catches one beyond a noexcept frame.
+void nothingCatches(void (*fail)()) noexcept
+{
+    fail();
+}
+
+// A started program ends as a failed xqvMalloc ends it, through qvExit
+// (its callbacks run), wherever the uncaught std::bad_alloc comes from: its
+// main thread, the worker pool (thrown again on the thread that ran the
+// job) or a thread of its own; an exit hook that returns cannot keep it.
+TEST(AllocationRuleDeathTest, AnUncaughtFailureEndsAProgramWith255)
+{
+    struct Case {
+        const char *where;
+        void (*fail)();
+    };
+    const Case cases[] = {
+        {"the main thread", [] { failLikeAContainer(); }},
+        {"a pool thread", failOnAHelper},
+        {"the main thread, whose exit hook returns",
+         [] {
+             qvSetExitFunc([](int) { return 0; });
+             failLikeAContainer();
+         }},
+        {"a thread of its own",
+         [] {
+             void *thread = qvCreateThread(
+                 0, 0, [](void *) -> int { failLikeAContainer(); }, nullptr);
+             qvWaitThread(thread);
+         }},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EXIT(
+            {
+                qvStartProgram();
+                qvAddExitCallback([](void *) { std::fputs("callback ran\n", stderr); }, nullptr);
+                nothingCatches(c.fail);
+            },
+            testing::ExitedWithCode(255), testing::EndsWith("Can't malloc more memory\ncallback ran\n"))
+            << c.where;
+    }
+}
+
+// Other exceptions that nothing catches still end the program as the C++
+// library ends it.
+TEST(AllocationRuleDeathTest, OtherUncaughtExceptionsStillAbort)
+{
+    EXPECT_DEATH(
+        {
+            qvStartProgram();
+            nothingCatches([] { throw std::runtime_error("not memory"); });
+        },
+        "terminate called after throwing an instance of 'std::runtime_error'");
 }
 
 } // namespace

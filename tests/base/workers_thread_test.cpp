@@ -1,11 +1,16 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -52,6 +57,26 @@ qvBool progress(long done, void *data)
 }
 
 using testsupport::WorkerCount;
+
+// Whether a thread of this process waits in the system (a lock, a
+// condition), not running or ready to run. Read without allocating, so that
+// asking takes no lock the thread asked about might need.
+bool sleeping(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[512];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return false;
+    text[got] = '\0';
+    // "tid (name) state ...": the name may hold anything, the state follows
+    // its last parenthesis.
+    const char *name = std::strrchr(text, ')');
+    return name != nullptr && name[1] == ' ' && name[2] == 'S';
+}
 
 } // namespace
 
@@ -101,23 +126,112 @@ TEST(Workers, OneWorkerRunsOnTheCallingThread)
     EXPECT_FALSE(seen.elsewhere);
 }
 
+// A refusal stops the job: a chunk under way when it came ends, and no
+// other starts. Every pool thread holds a chunk (any but the first, which
+// the calling thread's report needs finished) before the calling thread
+// ends its own and reports, and keeps it until the calling thread waits in
+// the pool for them: it waits there only after the job has recorded the
+// refusal, so a chunk that starts after the refusal is one the job should
+// not have given out, whatever the scheduling.
 TEST(Workers, ARefusalStopsTheJob)
 {
     const WorkerCount pool(4);
-    const long count = 2000;
-    Record r(count);
-    r.refuseAt = 1;
-    EXPECT_FALSE(qvRunWork(
-        count, 10, 4,
+    constexpr long count = 2000, chunk = 10, helpers = 3;
+    struct Job {
+        Record record{count};
+        pid_t caller = gettid();
+        std::atomic<long> holding{0}; // pool threads holding a chunk
+        std::atomic<bool> refused{false};
+        std::atomic<long> started{0};
+        std::atomic<long> startedAfterRefusal{0};
+    } job;
+    job.record.refuseAt = 1;
+    const qvBool answer = qvRunWork(
+        count, chunk, helpers + 1,
         [](long begin, long end, long worker, void *data) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            work(begin, end, worker, data);
+            auto *j = static_cast<Job *>(data);
+            j->started++;
+            if (j->refused.load()) j->startedAfterRefusal++;
+            if (worker == 0) {
+                for (long held; (held = j->holding.load()) < helpers;) j->holding.wait(held);
+            } else if (begin != 0) {
+                j->holding++;
+                j->holding.notify_all();
+                j->refused.wait(false);
+                while (!sleeping(j->caller)) std::this_thread::yield();
+            }
+            work(begin, end, worker, &j->record);
         },
-        progress, &r));
-    // Only the chunks under way when the refusal came were finished.
-    EXPECT_LT(r.items.load(), count);
-    EXPECT_EQ(r.progress.size(), 1u); // nothing reported after the refusal
-    for (const auto &hit : r.hits) EXPECT_LE(hit.load(), 1);
+        [](long done, void *data) {
+            auto *j = static_cast<Job *>(data);
+            const qvBool goOn = progress(done, &j->record);
+            if (!goOn) {
+                j->refused.store(true);
+                j->refused.notify_all();
+            }
+            return goOn;
+        },
+        &job);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(job.startedAfterRefusal.load(), 0);
+    // The calling thread's chunk, one held by each pool thread and perhaps
+    // the first chunk on a pool thread: all of them ended, none twice.
+    EXPECT_LE(job.started.load(), helpers + 2);
+    EXPECT_EQ(job.record.items.load(), job.started.load() * chunk);
+    for (const auto &hit : job.record.hits) EXPECT_LE(hit.load(), 1);
+    EXPECT_EQ(job.record.progress.size(), 1u); // nothing reported after the refusal
+}
+
+// An exception thrown by a chunk on a pool thread stops the job as a
+// refusal does and is thrown again on the calling thread once the chunks
+// under way have ended. Every other thread holds its first chunk until the
+// throwing thread waits in the pool again, which it does only after the job
+// has recorded the failure; the pool then runs the next job whole.
+TEST(Workers, AnExceptionOnAPoolThreadReachesTheCaller)
+{
+    const WorkerCount pool(4);
+    constexpr long count = 1000, chunk = 10, helpers = 3;
+    struct Job {
+        Record record{count};
+        std::atomic<long> helpersIn{0};
+        std::atomic<bool> callerIn{false};
+        std::atomic<pid_t> thrower{0};
+        std::atomic<bool> thrown{false};
+        std::atomic<long> startedAfterThrow{0};
+    } job;
+    try {
+        qvRunWork(
+            count, chunk, helpers + 1,
+            [](long begin, long end, long worker, void *data) {
+                auto *j = static_cast<Job *>(data);
+                if (j->thrown.load()) j->startedAfterThrow++;
+                if (worker == 0) {
+                    j->callerIn.store(true);
+                    j->callerIn.notify_all();
+                } else if (++j->helpersIn == helpers) {
+                    j->callerIn.wait(false);
+                    j->thrower.store(gettid());
+                    j->thrown.store(true);
+                    j->thrown.notify_all();
+                    throw std::runtime_error("chunk failed");
+                }
+                j->thrown.wait(false);
+                while (!sleeping(j->thrower.load())) std::this_thread::yield();
+                work(begin, end, worker, &j->record);
+            },
+            nullptr, &job);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "chunk failed");
+    }
+    EXPECT_EQ(job.startedAfterThrow.load(), 0);
+    // The chunks the calling thread and the other two pool threads held.
+    EXPECT_EQ(job.record.items.load(), helpers * chunk);
+    for (const auto &hit : job.record.hits) EXPECT_LE(hit.load(), 1);
+
+    Record whole(count);
+    EXPECT_TRUE(qvRunWork(count, chunk, helpers + 1, work, nullptr, &whole));
+    EXPECT_EQ(whole.items.load(), count);
 }
 
 TEST(Workers, JobsFromSeveralThreadsAndNestedJobsAllFinish)

@@ -1,8 +1,9 @@
 // The engine API when memory runs out: every call answers false or null,
 // synchronously and on a job's thread, and the process goes on, never
-// ended through the library's exit. Each case runs in a child of its own
-// whose requests fail above a cap: the sanitizer's cap on single requests
-// under AddressSanitizer, a limit of the address space otherwise.
+// ended through the library's exit, with what a thread keeps for its next
+// calls still whole. Each road runs in a child of its own whose requests
+// fail above a cap: the sanitizer's cap on single requests under
+// AddressSanitizer, a limit of the address space otherwise.
 //
 // This program answers every failed request of a container with
 // std::bad_alloc, as the C++ library does outside the sanitizer (which
@@ -19,76 +20,27 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/kolvex_test_util.h"
+#include "tests/support/replacedNew.h"
+#include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
 
-// The operators below are a pair: what new takes from malloc, delete gives
-// to free, which the compiler cannot see once it inlines them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
 
-void *operator new(size_t size)
+// Set on a thread whose every request of new is to fail.
+thread_local bool newFailsHere = false;
+
+} // namespace
+
+void *newBlock(size_t size, size_t alignment) noexcept
 {
-    if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void *operator new[](size_t size)
-{
-    return operator new(size);
-}
-void *operator new(size_t size, const std::nothrow_t &) noexcept
-{
-    return std::malloc(size == 0 ? 1 : size);
-}
-void *operator new[](size_t size, const std::nothrow_t &) noexcept
-{
-    return std::malloc(size == 0 ? 1 : size);
-}
-void *operator new(size_t size, std::align_val_t align)
-{
-    const size_t alignment = static_cast<size_t>(align);
-    if (void *p = std::aligned_alloc(alignment, (std::max<size_t>(size, 1) + alignment - 1) / alignment * alignment)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void *operator new[](size_t size, std::align_val_t align)
-{
-    return operator new(size, align);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, size_t, std::align_val_t) noexcept
-{
-    std::free(p);
+    return newFailsHere ? nullptr : qvtest::mallocBlock(size, alignment);
 }
 
 namespace {
@@ -277,5 +229,38 @@ INSTANTIATE_TEST_SUITE_P(Roads, OutOfMemory,
                                          Case{"first generation as jobs, 1 MB", VZ_ENGINE_LX2_B, true, 0.0, 1},
                                          Case{"second generation as jobs, 8 MB", VZ_ENGINE_EXP4TEST, true, 0.0, 8}),
                          [](const testing::TestParamInfo<Case> &info) { return std::to_string(info.index); });
+
+// Each thread keeps the analysis windows it made for the next frames. One
+// whose values could not be had is made again when asked for next, never
+// taken with the values it lacks: the windowed segments then equal those
+// of a thread that never failed. The calls run on threads of their own,
+// whose kept windows start empty.
+TEST(OutOfMemoryKeptWindows, AWindowThatFailedIsMadeAgain)
+{
+    using namespace kolvextest;
+    constexpr long length = 512;
+    const Vector x = vectorOf(voicedSignal(200.0, 16000.0, 4000));
+    const auto segments = [&](bool failFirst) {
+        std::vector<double> values;
+        std::thread([&] {
+            const Vector pre = filled(length, 0.0), post = filled(length, 0.0);
+            const auto segment = [&] {
+                return tbKolvexGetWindowedSegment(x.get(), 0.1, 200.0, 1.0, 16000.0, QV_TRUE, QV_TRUE, 9, pre.get(), 0,
+                                                  post.get(), 0, length);
+            };
+            if (failFirst) {
+                newFailsHere = true;
+                EXPECT_THROW(segment(), std::bad_alloc);
+                newFailsHere = false;
+            }
+            EXPECT_EQ(segment(), QV_TRUE);
+            values = valuesOf(pre.get());
+            const std::vector<double> postValues = valuesOf(post.get());
+            values.insert(values.end(), postValues.begin(), postValues.end());
+        }).join();
+        return values;
+    };
+    EXPECT_EQ(segments(true), segments(false));
+}
 
 } // namespace

@@ -187,9 +187,11 @@ public:
         }
         HalfWindow &w = windows_[next_];
         next_ = (next_ + 1) % slots;
+        // Named by its count only once makeWindow has made it: a request
+        // that fails on the way leaves a slot no call finds.
         w.start = start;
         w.step = step;
-        w.count = count;
+        w.count = -1;
         return {&w, false};
     }
 
@@ -202,9 +204,8 @@ private:
 
 // 0.42 + 0.5 cos(pi f0 t) + 0.08 cos(2 pi f0 t) from rotations, with
 // cos 2a = 2 cos^2 a - 1, and its sums.
-QV_CLONES void makeWindow(const RotationStep &rotation, HalfWindow &w)
+QV_CLONES void makeWindow(const RotationStep &rotation, long count, HalfWindow &w)
 {
-    const long count = w.count;
     if (w.values.size() < static_cast<size_t>(count)) w.values.resize(static_cast<size_t>(count));
     double *window = w.values.data();
     forEachRotation(count, w.start, rotation, [window](long i, double c, double) QV_CLONE_LAMBDA {
@@ -212,6 +213,7 @@ QV_CLONES void makeWindow(const RotationStep &rotation, HalfWindow &w)
     });
     w.sum = laneSum(count, [window](long i) QV_CLONE_LAMBDA { return window[i]; });
     w.squareSum = laneSum(count, [window](long i) QV_CLONE_LAMBDA { return window[i] * window[i]; });
+    w.count = count;
 }
 
 // The centre of a half-segment and the fraction of a sample it lies off it.
@@ -288,7 +290,7 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
         const auto [window, found] = windows.find(start, step, windowed);
         if (!found) {
             if (!rotation) rotation.emplace(step);
-            makeWindow(*rotation, *window);
+            makeWindow(*rotation, windowed, *window);
         }
         windowSide(x, shape, *window, centre, *side);
     }
