@@ -14,6 +14,7 @@
 #include "base/qvFilePosition.h"
 #include "main/velmorinTool.h"
 #include "matrix/matrix.h"
+#include "velmorin/core/velmorinF0Values.h"
 #include "velmorin/core/velmorinOwned.h"
 
 namespace {
@@ -24,8 +25,19 @@ bool unnamedOrStandard(const char *path)
     return !velmorinNamed(path) || std::strcmp(path, "-") == 0 || std::strcmp(path, "stdin") == 0;
 }
 
+// Why the engine does not take a value of the file, or an empty text.
+std::string refusedValue(const VelmorinFrameFile &file, double value, double rate)
+{
+    switch (file.values) {
+    case VelmorinFrameFile::Values::f0: return velmorin::refusedF0(velmorin::f0Fault(value, rate), rate, file.value);
+    case VelmorinFrameFile::Values::voicing:
+        return value == 0.0 || value == 1.0 ? "" : std::string("a ") + file.value + " other than 0 or 1";
+    default: return std::isfinite(value) ? "" : "not a finite number";
+    }
+}
+
 // Ends the run with the reason a text file of frames was refused.
-void refuseNumberLines(const char *path, const VelmorinFrameFile &file, const qv::NumberLinesFault &fault)
+void refuseNumberLines(const char *path, const VelmorinFrameFile &file, const qv::NumberLinesFault &fault, double rate)
 {
     const char *text = fault.text.c_str();
     switch (fault.kind) {
@@ -38,8 +50,11 @@ void refuseNumberLines(const char *path, const VelmorinFrameFile &file, const qv
     case qv::NumberLinesFault::outOfRange:
         qvError(1, "velmorin: %s:%ld: a number out of range: %s\n", path, fault.line, text);
         break;
-    case qv::NumberLinesFault::belowLowest:
-        qvError(1, "velmorin: %s:%ld: a negative %s: %s\n", path, fault.line, file.value, text);
+    case qv::NumberLinesFault::notFinite:
+        qvError(1, "velmorin: %s:%ld: not a finite number: %s\n", path, fault.line, text);
+        break;
+    case qv::NumberLinesFault::refused:
+        qvError(1, "velmorin: %s:%ld: %s: %s\n", path, fault.line, refusedValue(file, fault.value, rate).c_str(), text);
         break;
     default:
         if (fault.text.empty()) {
@@ -118,7 +133,7 @@ RowsOfAnotherRate rowsOfAnotherRate(int64_t values, const VelmorinRowFile &file)
     return {};
 }
 
-qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int swap)
+qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int swap, double rate)
 {
     requireWholeDoubles(path, file.what);
     velmorin::OwnedVector values(xdvreadfile(path, 0, swap));
@@ -127,8 +142,9 @@ qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int 
         return nullptr;
     }
     for (long i = 0; i < values->length; i++) {
-        if (values->data[i] < file.lowest) {
-            qvError(1, "velmorin: %s: value %ld is a negative %s: %g\n", path, i + 1, file.value, values->data[i]);
+        const std::string refused = refusedValue(file, values->data[i], rate);
+        if (!refused.empty()) {
+            qvError(1, "velmorin: %s: value %ld is %s: %g\n", path, i + 1, refused.c_str(), values->data[i]);
             return nullptr;
         }
     }
@@ -217,18 +233,14 @@ void velmorinRequireFrames(const char *what, long frames, long f0Frames, const c
             path);
 }
 
-qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap)
+qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap, double rate)
 {
     velmorinRequireRegularFile(path, file.what);
     velmorinRequireReadable(path, file.what);
-    qvDVector values = nullptr;
-    if (binary) {
-        values = readBinaryFrames(path, file, swap);
-    } else {
-        qv::NumberLinesFault fault;
-        values = qv::xdvreadnumberlines(path, file.lowest, &fault);
-        if (values == nullptr) refuseNumberLines(path, file, fault);
-    }
-    if (values != nullptr) velmorinCheckFinite(values, path);
+    if (binary) return readBinaryFrames(path, file, swap, rate);
+    qv::NumberLinesFault fault;
+    qvDVector values = qv::xdvreadnumberlines(
+        path, [&](double value) { return refusedValue(file, value, rate).empty(); }, &fault);
+    if (values == nullptr) refuseNumberLines(path, file, fault, rate);
     return values;
 }

@@ -289,10 +289,11 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
 
 // The per-frame files of the file road. F0s are in Hz, 0 where unvoiced; the
 // periodicity level may dip below 0; the voicing is 1 or 0.
-const VelmorinFrameFile f0File{"f0 file", "F0", 0.0};
-const VelmorinFrameFile levelFile{"F0 information file", "periodicity level", -HUGE_VAL};
-const VelmorinFrameFile tunedF0File{"Tuned-F0 file", "tuned F0", 0.0};
-const VelmorinFrameFile voicingFile{"V/UV file", "voicing decision", 0.0};
+using FrameValues = VelmorinFrameFile::Values;
+const VelmorinFrameFile f0File{"f0 file", "F0", FrameValues::f0};
+const VelmorinFrameFile levelFile{"F0 information file", "periodicity level", FrameValues::level};
+const VelmorinFrameFile tunedF0File{"Tuned-F0 file", "tuned F0", FrameValues::f0};
+const VelmorinFrameFile voicingFile{"V/UV file", "voicing decision", FrameValues::voicing};
 
 // Whether the F0 track comes from a file rather than an analysis of the
 // input wave.
@@ -311,20 +312,22 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
 {
     if (!velmorinNamed(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
     const bool binary = s.bin_f0file_flag != 0;
+    // The F0s are judged at the wave's rate, or under -syn at -f.
+    const double rate = s.samp_freq;
     d.f0info.reset(xdvsalloc(3));
-    d.f0info->vector[0] = velmorinReadFrameFile(s.f0file, f0File, binary, s.swap_bin_file);
+    d.f0info->vector[0] = velmorinReadFrameFile(s.f0file, f0File, binary, s.swap_bin_file, rate);
     qvMessage("read F0 file: %s\n", s.f0file);
     if (velmorinNamed(s.f0infofile)) {
-        d.f0info->vector[1] = velmorinReadFrameFile(s.f0infofile, levelFile, binary, s.swap_bin_file);
+        d.f0info->vector[1] = velmorinReadFrameFile(s.f0infofile, levelFile, binary, s.swap_bin_file, rate);
         qvMessage("read F0 information file: %s\n", s.f0infofile);
     }
     if (velmorinNamed(s.tunedf0file)) {
-        d.f0info->vector[2] = velmorinReadFrameFile(s.tunedf0file, tunedF0File, binary, s.swap_bin_file);
+        d.f0info->vector[2] = velmorinReadFrameFile(s.tunedf0file, tunedF0File, binary, s.swap_bin_file, rate);
         qvMessage("read Tuned-F0 file: %s\n", s.tunedf0file);
     }
     if (velmorinNamed(s.vuvfile)) {
         // Written as text whatever -binf0 says.
-        d.vuv.reset(velmorinReadFrameFile(s.vuvfile, voicingFile, false, s.swap_bin_file));
+        d.vuv.reset(velmorinReadFrameFile(s.vuvfile, voicingFile, false, s.swap_bin_file, rate));
         qvMessage("read V/UV file: %s\n", s.vuvfile);
     }
     // Each frame of the F0 track goes with a frame of the others.

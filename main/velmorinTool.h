@@ -214,20 +214,26 @@ void velmorinRequireFrames(const char *what, long frames, long f0Frames, const c
 // A wave input names a file: the standard input is not read.
 void velmorinRequireWaveName(const char *path);
 // A per-frame file of the file road: what messages call it, what its
-// values are, and the lowest value that makes sense.
+// values are, and which values the engine takes: an F0 track's by the rule
+// of every F0 track (velmorin/core/velmorinF0Values.h), a voicing decision
+// 0 or 1, a periodicity level any finite number.
 struct VelmorinFrameFile {
+    enum class Values { f0, level, voicing };
     const char *what;  // "f0 file"
     const char *value; // "F0"
-    double lowest;
+    Values values;
 };
 // The values of a per-frame file, a new vector: binary doubles (byte order
-// swapped under swap) or text of one number a line (matrix/mnumberlines.h).
-// A file that is not a regular one, does not open, holds no values or (a
-// binary one) no whole number of doubles, a line that is not a number, or a
-// value that is not a finite number or is below the lowest ends the run with
-// status 1 and a line naming the file (and the line of a text file, with its
-// text).
-qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap);
+// swapped under swap) or text of one number a line (matrix/mnumberlines.h),
+// judged at the run's sampling frequency `rate`. A file that is not a
+// regular one, does not open, holds no values or (a binary one) no whole
+// number of doubles, a line that is not a number, or a value that is not a
+// finite number or that the engine does not take ends the run with status 1
+// and a line naming the file (and the line of a text file, with its text,
+// or the place of a binary file's value), and what the value is
+// ("velmorin: x.f0:12: an F0 above 8000 Hz, half the sampling frequency:
+// 9000").
+qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file, bool binary, int swap, double rate);
 // A binary file of rows (a spectrogram, an aperiodicity) as the run reads
 // it: what messages call it, the row width an analysis makes at the run's
 // settings, the F0 track the rows go with and their frame shift, and, where

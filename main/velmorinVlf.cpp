@@ -51,7 +51,7 @@ void replace(T *&slot, T *value, Free release)
 // Reads the pending chunk into its place; false when it cannot be read or
 // its values cannot be used.
 bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded,
-               const char *&problem)
+               std::string &problem)
 {
     double shift = 0.0;
     long fftl = 0;
@@ -66,7 +66,7 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
     if (id == "UVF0") {
         replace(loaded.uvf0, xvlfLoadUnvoicedF0(file, nullptr, nullptr, nullptr), xdvfree);
         if (loaded.uvf0 == nullptr) return false;
-        problem = velmorin::unusableChunk(id.c_str(), {.track = loaded.uvf0});
+        problem = velmorin::unusableChunk(id.c_str(), {.track = loaded.uvf0, .rate = settings->samp_freq});
         return true;
     }
     if (id == "PRLV") {
@@ -107,10 +107,10 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCon
 bool loadChunk(VelmorinFile *file, const std::string &id, long size, VelmorinCond *settings, LoadedChunks &loaded,
                const char *path)
 {
-    const char *problem = nullptr;
+    std::string problem;
     if (!readChunk(file, id, size, settings, loaded, problem)) return false;
-    if (problem == nullptr) return true;
-    qvWarning("velmorin: chunk \"%s\" %s: %s\n", id.c_str(), problem, path);
+    if (problem.empty()) return true;
+    qvWarning("velmorin: chunk \"%s\" %s: %s\n", id.c_str(), problem.c_str(), path);
     return false;
 }
 
@@ -214,8 +214,8 @@ qvBool writeVLF(const char *path, const VelmorinCond *settings, qvDVectors f0inf
     qvDVectors *candidates = secondGeneration && f0 != nullptr ? f0CandidatesSeq : nullptr;
 
     std::vector<ChunkToWrite> chunks;
-    if (f0 != nullptr) chunks.push_back({"F0  ", {.track = f0}});
-    if (uvf0 != nullptr) chunks.push_back({"UVF0", {.track = uvf0}});
+    if (f0 != nullptr) chunks.push_back({"F0  ", {.track = f0, .rate = settings->samp_freq}});
+    if (uvf0 != nullptr) chunks.push_back({"UVF0", {.track = uvf0, .rate = settings->samp_freq}});
     if (level != nullptr) chunks.push_back({"PRLV", {.track = level}});
     if (candidates != nullptr) chunks.push_back({"F0CN", {.sets = candidates, .setCount = f0->length}});
     if (ap != nullptr) chunks.push_back({ap->col == 2 ? "APSG" : "AP  ", {.frames = ap}});

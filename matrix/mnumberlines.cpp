@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,8 @@ NumberLinesFault::Kind parse(std::string_view text, double &value)
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || stop != end) return NumberLinesFault::notNumber;
     if (error == std::errc::result_out_of_range) return NumberLinesFault::outOfRange;
-    return error == std::errc() ? NumberLinesFault::none : NumberLinesFault::notNumber;
+    if (error != std::errc()) return NumberLinesFault::notNumber;
+    return std::isfinite(value) ? NumberLinesFault::none : NumberLinesFault::notFinite;
 }
 
 // The lines of a stream, one at a time, kept up to longestLine bytes.
@@ -79,24 +81,26 @@ private:
     FILE *fp_;
 };
 
-qvDVector refuse(NumberLinesFault *fault, NumberLinesFault::Kind kind, long line, std::string_view text, int error)
+qvDVector refuse(NumberLinesFault *fault, NumberLinesFault::Kind kind, long line, std::string_view text, double value,
+                 int error)
 {
-    if (fault != nullptr) *fault = {kind, line, shown(text), error};
+    if (fault != nullptr) *fault = {kind, line, shown(text), value, error};
     return nullptr;
 }
 
 } // namespace
 
-qvDVector xdvreadnumberlines(const char *path, double lowest, NumberLinesFault *fault)
+qvDVector xdvreadnumberlines(const char *path, const NumberJudgement &takes, NumberLinesFault *fault)
 {
     if (fault != nullptr) *fault = {};
     errno = 0;
     FILE *fp = path != nullptr ? qvOpenFile(path, "r") : nullptr;
-    if (fp == nullptr) return refuse(fault, NumberLinesFault::unreadable, 0, "", errno != 0 ? errno : ENOENT);
+    if (fp == nullptr) return refuse(fault, NumberLinesFault::unreadable, 0, "", 0.0, errno != 0 ? errno : ENOENT);
     std::vector<double> values;
     // Empty lines count only once a number follows them.
     long line = 0, emptyBefore = 0;
     std::string text;
+    double value = 0.0;
     bool tooLong = false;
     LineReader lines(fp);
     NumberLinesFault::Kind kind = NumberLinesFault::none;
@@ -114,17 +118,16 @@ qvDVector xdvreadnumberlines(const char *path, double lowest, NumberLinesFault *
             text.clear();
             break;
         }
-        double value = 0.0;
         kind = tooLong ? NumberLinesFault::notNumber : parse(number, value);
-        if (kind == NumberLinesFault::none && value < lowest) kind = NumberLinesFault::belowLowest;
+        if (kind == NumberLinesFault::none && takes && !takes(value)) kind = NumberLinesFault::refused;
         if (kind == NumberLinesFault::none) values.push_back(value);
     }
     const bool readFailed = std::ferror(fp) != 0;
     const int readError = errno;
     qvCloseFile(fp);
-    if (readFailed) return refuse(fault, NumberLinesFault::unreadable, 0, "", readError != 0 ? readError : EIO);
-    if (kind != NumberLinesFault::none) return refuse(fault, kind, line, trimmed(text), 0);
-    if (values.empty()) return refuse(fault, NumberLinesFault::empty, 0, "", 0);
+    if (readFailed) return refuse(fault, NumberLinesFault::unreadable, 0, "", 0.0, readError != 0 ? readError : EIO);
+    if (kind != NumberLinesFault::none) return refuse(fault, kind, line, trimmed(text), value, 0);
+    if (values.empty()) return refuse(fault, NumberLinesFault::empty, 0, "", 0.0, 0);
     qvDVector x = xdvalloc(static_cast<long>(values.size()));
     std::copy(values.begin(), values.end(), x->data);
     return x;

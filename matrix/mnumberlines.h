@@ -9,11 +9,14 @@
 // A line holds one number, blanks (spaces, tabs, a carriage return) around
 // it allowed: an optional sign, digits with an optional decimal point and
 // an optional exponent ("120", "-0.5", "+1e3", ".5"; the decimal point is
-// a point whatever the locale), or inf, infinity or nan, letters in either
-// case. A UTF-8 byte-order mark before the first line, as some editors
-// write one, is passed over. Empty lines after the last number are passed
-// over; an empty line before it is refused like any line without a number.
-// What dvwritetxt writes reads back as the same numbers as with xdvreadtxt.
+// a point whatever the locale). inf, infinity and nan (letters in either
+// case, with or without a sign) are refused as no finite number: a frame
+// holds a value the engine can compute with. A UTF-8 byte-order mark before
+// the first line, as some editors write one, is passed over. Empty lines
+// after the last number are passed over; an empty line before it is
+// refused like any line without a number. What dvwritetxt writes reads back
+// as the same numbers as with xdvreadtxt.
+#include <functional>
 #include <string>
 
 #include "vector/vector.h"
@@ -28,19 +31,25 @@ struct NumberLinesFault {
         empty,      // no line holds a number
         notNumber,  // line `line` holds no number, or more than one
         outOfRange, // line `line` holds a number beyond the range of a double
-        belowLowest // line `line` holds a number below the lowest one allowed
+        notFinite,  // line `line` holds inf or nan
+        refused     // line `line` holds `value`, which the caller's judgement refused
     };
     Kind kind = none;
     long line = 0;    // from 1
     std::string text; // the line without the blanks around it, at most 64 bytes, control characters as '?'
+    double value = 0.0;
     int error = 0;
 };
 
-// The file's numbers, one element a line, each at least `lowest` (NaN is
-// left to the caller to judge). "-" and "stdin" name the standard input.
-// Null when the file is refused; *fault (when given) then says why and
-// where. The caller frees the vector (xdvfree).
-qvDVector xdvreadnumberlines(const char *path, double lowest, NumberLinesFault *fault);
+// The caller's judgement of one finite number: true takes it.
+using NumberJudgement = std::function<bool(double)>;
+
+// The file's numbers, one element a line (element i on line i + 1), each
+// finite and taken by `takes` (every finite number without one). "-" and
+// "stdin" name the standard input. Null when the file is refused; *fault
+// (when given) then says why and where. The caller frees the vector
+// (xdvfree).
+qvDVector xdvreadnumberlines(const char *path, const NumberJudgement &takes, NumberLinesFault *fault);
 
 } // namespace qv
 

@@ -473,7 +473,9 @@ vzBool velmorinSynthComputeAsync(VelmorinAsync async, VelmorinSource source, Vel
    that answers false has changed nothing and left the chunk pending,
    whether it refused it unread (a null record, candidates before any F0)
    or read it and could not place it (a frame shift or values the API
-   cannot use, frames other than those of the F0 information loaded, and
+   cannot use, an F0 or unvoiced F0 track holding an F0 above half the
+   file's sampling frequency or 100 kHz, frames other than those
+   of the F0 information loaded, and
    for the candidates, aperiodicity and spectrogram a malformed chunk). A
    file whose chunks can no longer be followed has no pending chunk, which
    ends the loop. */
@@ -496,9 +498,12 @@ vzBool velmorinVlfWriteHeader(VelmorinFile *file, Velmorin velmorin);
    shifts; false for a null argument, a missing part (candidates also when
    their frames differ from the F0's), or a failed write. A part holding a
    value that is not a finite number (a row written through a pointer the
-   API handed out, say) is not written: false, with the warning
-   "velmorinVlf: chunk \"%s\" holds a value that is not a finite number;
-   the file is not written\n", and the file's close then answers false and
+   API handed out, say), or an F0 or unvoiced F0 track that every reader
+   refuses (an F0 above half the engine's sampling frequency or 100 kHz),
+   is not written: false,
+   with the warning "velmorinVlf: chunk \"%s\" holds a value that is not a
+   finite number; the file is not written\n" (or "... holds an F0 above
+   8000 Hz, half the sampling frequency (frame %ld: %g); ..."), and the file's close then answers false and
    leaves nothing. */
 vzBool velmorinVlfWriteF0Chunk(VelmorinFile *file, VelmorinSource source);
 vzBool velmorinVlfWriteUnvoicedF0Chunk(VelmorinFile *file, VelmorinSource source);

@@ -72,11 +72,6 @@ vzBool loadPending(VelmorinFile *file, Load load)
     return 0;
 }
 
-bool usableF0Values(qvDVector v)
-{
-    return std::all_of(v->data, v->data + v->length, velmorin::api::usableF0);
-}
-
 // Every part of the F0 information has a frame for each F0 frame: a chunk
 // that would break that is refused. member is the part the chunk replaces
 // (-1: the candidates).
@@ -125,21 +120,31 @@ void setF0Shift(VelmorinSource source, double shift)
 }
 
 using VectorLoader = qvDVector (*)(VelmorinFile *, double *, int *, double *);
-using ValuesCheck = bool (*)(qvDVector);
+
+// Why a member chunk read at the engine's rate cannot be used, or an empty
+// text: the values as every program judges them, and the frame shift of
+// each member, which becomes the engine's F0 frame shift.
+std::string unusableMember(const char *id, qvDVector values, double shift, double rate)
+{
+    std::string problem = velmorin::unusableChunk(id, {.track = values, .shiftMs = shift, .rate = rate});
+    if (problem.empty() && !velmorin::shiftOfSamples(shift, rate)) problem = "has a frame shift the engine cannot use";
+    return problem;
+}
 
 // Loads one F0-information chunk into member `member`: true also when the
 // chunk could not be read (the member is then none), false when it was
 // refused (its shift or values unusable, or its frames other than those
 // loaded).
-bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long members, VectorLoader load,
-                ValuesCheck usable, const char *id, short *bits, double *weight)
+bool loadMember(VelmorinFile *file, VelmorinSource source, long member, long members, VectorLoader load, const char *id,
+                short *bits, double *weight)
 {
     double shift = 0.0, chunkWeight = 1.0;
     int chunkBits = 64;
     OwnedVector v(load(file, &shift, &chunkBits, &chunkWeight));
-    if (v != nullptr &&
-        (!velmorin::shiftOfSamples(shift, velmorinGetSamplingFrequency(source->velmorin)) || !usable(v.get()))) {
-        qvWarning("velmorinVlf: chunk \"%s\" has a frame shift or values the engine cannot use\n", id);
+    const std::string problem =
+        v != nullptr ? unusableMember(id, v.get(), shift, velmorinGetSamplingFrequency(source->velmorin)) : "";
+    if (!problem.empty()) {
+        qvWarning("velmorinVlf: chunk \"%s\" %s\n", id, problem.c_str());
         return false;
     }
     if (v != nullptr && !agrees(source, member, v->length, id)) return false;
@@ -176,7 +181,7 @@ vzBool writeMember(VelmorinFile *file, VelmorinSource source, qvDVector member, 
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (file == nullptr || source == nullptr || member == nullptr) return 0;
-        if (!writable(file, id, {.track = member})) return 0;
+        if (!writable(file, id, {.track = member, .rate = velmorinGetSamplingFrequency(source->velmorin)})) return 0;
         return write(member, f0ShiftOf(source));
     });
 }
@@ -318,8 +323,8 @@ vzBool velmorinVlfSkipChunk(VelmorinFile *file, long chunkSize)
 vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source)
 {
     return loadPending(file, [&] {
-        if (source == nullptr || !loadMember(file, source, 0, defaultMembers(source), xvlfLoadF0, usableF0Values,
-                                             "F0  ", &source->f0Bits, &source->f0Weight)) {
+        if (source == nullptr || !loadMember(file, source, 0, defaultMembers(source), xvlfLoadF0, "F0  ",
+                                             &source->f0Bits, &source->f0Weight)) {
             return false;
         }
         if (source->unvoicedF0() != nullptr && source->f0() != nullptr) {
@@ -332,8 +337,8 @@ vzBool velmorinVlfLoadF0(VelmorinFile *file, VelmorinSource source)
 vzBool velmorinVlfLoadUnvoicedF0(VelmorinFile *file, VelmorinSource source)
 {
     return loadPending(file, [&] {
-        if (source == nullptr || !loadMember(file, source, 2, 3, xvlfLoadUnvoicedF0, usableF0Values, "UVF0",
-                                             &source->uvf0Bits, &source->uvf0Weight)) {
+        if (source == nullptr ||
+            !loadMember(file, source, 2, 3, xvlfLoadUnvoicedF0, "UVF0", &source->uvf0Bits, &source->uvf0Weight)) {
             return false;
         }
         if (source->f0() != nullptr) source->vuv.reset(xvelmorinVoicingFromF0(source->f0()));
@@ -344,9 +349,8 @@ vzBool velmorinVlfLoadUnvoicedF0(VelmorinFile *file, VelmorinSource source)
 vzBool velmorinVlfLoadPeriodicityLevel(VelmorinFile *file, VelmorinSource source)
 {
     return loadPending(file, [&] {
-        return source != nullptr &&
-               loadMember(file, source, 1, defaultMembers(source), xvlfLoadPeriodicityLevel, velmorin::finiteValues,
-                          "PRLV", &source->periodicityLevelBits, &source->periodicityLevelWeight);
+        return source != nullptr && loadMember(file, source, 1, defaultMembers(source), xvlfLoadPeriodicityLevel,
+                                               "PRLV", &source->periodicityLevelBits, &source->periodicityLevelWeight);
     });
 }
 
@@ -363,8 +367,9 @@ vzBool velmorinVlfLoadF0Candidates(VelmorinFile *file, VelmorinSource source)
             sets.reset(loaded, loaded != nullptr ? frames : 0);
         }
         if (sets.get() == nullptr || !agrees(source, -1, frames, "F0CN")) return false;
-        if (const char *problem = velmorin::unusableChunk("F0CN", {.sets = sets.get(), .setCount = frames})) {
-            qvWarning("velmorinVlf: chunk \"F0CN\" %s\n", problem);
+        const std::string problem = velmorin::unusableChunk("F0CN", {.sets = sets.get(), .setCount = frames});
+        if (!problem.empty()) {
+            qvWarning("velmorinVlf: chunk \"F0CN\" %s\n", problem.c_str());
             return false;
         }
         const qvDVector first = frames > 0 ? velmorin::api::f0Member(sets.get()[0], 0) : nullptr;

@@ -60,7 +60,7 @@ bool loadChunk(VelmorinFile *file, const std::string &id, long size, double fs, 
     if (id == "UVF0" || id == "PRLV") {
         track.reset(id == "UVF0" ? xvlfLoadUnvoicedF0(file, nullptr, nullptr, nullptr)
                                  : xvlfLoadPeriodicityLevel(file, nullptr, nullptr, nullptr));
-        values = {.track = track.get()};
+        values = {.track = track.get(), .rate = fs};
         return track != nullptr;
     }
     if (id == "F0CN") {
@@ -111,7 +111,7 @@ bool readChunk(VelmorinFile *file, const std::string &id, long size, double fs, 
     velmorin::ChunkValues values;
     if (loadChunk(file, id, size, fs, a, candidates, track, values)) {
         countFrames(id, values, frames);
-        if (const char *problem = velmorin::unusableChunk(id.c_str(), values)) {
+        if (const std::string problem = velmorin::unusableChunk(id.c_str(), values); !problem.empty()) {
             error = "chunk \"" + id + "\" " + problem;
             return false;
         }

@@ -1,9 +1,12 @@
 // The file road's refusals, each before any synthesis and leaving no output:
 // options of two roads, parts that cover another time than the F0 track,
-// per-frame text files with a line that is not a number; and the files the
-// tool writes, which its own readers take back.
+// per-frame text files with a line that is not a number, values no engine
+// can use; and the files the tool writes, which its own readers take back.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,23 @@ void expectRefusedBeforeSynthesis(const ScratchDir &dir, const std::vector<Refus
         EXPECT_FALSE(contains(outcome.err, "Synthesis")) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "o.wav")) << testing::PrintToString(c.args);
     }
+}
+
+// A per-frame text file named `name` in dir, of `others` on every frame but
+// line 150, which holds `line`; answers the name.
+std::string frameFileWith(const ScratchDir &dir, const std::string &name, const std::string &line,
+                          const std::string &others = "120")
+{
+    std::vector<std::string> lines(frames, others);
+    lines[149] = line;
+    writeLines(dir / name, lines);
+    return name;
+}
+
+// The refusal of line 150 of a file.
+std::string refusedLine150(const std::string &file, const std::string &why)
+{
+    return "velmorin: " + file + ":150: " + why + "\n";
 }
 
 std::vector<std::string> syn(std::vector<std::string> args)
@@ -214,61 +234,137 @@ TEST(ToolFileRoad, PartsOnTheirOwnShiftOrAFrameApartAreSynthesised)
     }
 }
 
-TEST(ToolFileRoad, PerFrameLinesThatAreNotNumbersAreRefused)
+// A per-frame file's line that is no number, or a number no engine can use
+// (not finite; an F0 track's value above half the sampling frequency, -f's under -syn and the wave's under -ana; a voicing decision
+// other than 0 or 1), is refused before any work with its place, what it
+// is and the limit it passes.
+TEST(ToolFileRoad, PerFrameValuesNoEngineCanUseAreRefused)
 {
     ScratchDir dir;
     writeParts(dir);
-    // The F0 track with its line 150 changed.
-    const auto f0With = [&](const std::string &name, const std::string &line) {
-        std::vector<std::string> lines(frames, "120");
-        lines[149] = line;
-        writeLines(dir / name, lines);
-        return name;
-    };
-    const auto refused = [](const std::string &file, const std::string &why) {
-        return "velmorin: " + file + ":150: " + why + "\n";
-    };
+    const std::string above16k = "an F0 above 8000 Hz, half the sampling frequency: ";
     std::vector<Refusal> cases;
     const struct {
         const char *line;
         std::string why;
-    } lines[] = {
+    } f0Lines[] = {
         {"12O.5", "not a number: 12O.5"},
         {"120 Hz", "not a number: 120 Hz"},
         {"abc", "not a number: abc"},
         {"", "an empty line where a number should be"},
         {"1e999", "a number out of range: 1e999"},
-        {"-120", "a negative F0: -120"},
+        {"inf", "not a finite number: inf"},
+        {"-inf", "not a finite number: -inf"},
+        {"INFINITY", "not a finite number: INFINITY"},
+        {"+Inf", "not a finite number: +Inf"},
+        {"nan", "not a finite number: nan"},
+        {"-NaN", "not a finite number: -NaN"},
+        {"8000.000001", above16k + "8000.000001"},
+        {"100000", above16k + "100000"},
+        {"1e308", above16k + "1e308"},
     };
-    for (size_t i = 0; i < std::size(lines); i++) {
+    for (size_t i = 0; i < std::size(f0Lines); i++) {
         const std::string name = "f0bad" + std::to_string(i) + ".txt";
-        cases.push_back({syn({"-f0file", f0With(name, lines[i].line), "-apfile", "ap.bin", "sg.bin", "o.wav"}),
-                         refused(name, lines[i].why)});
+        cases.push_back(
+            {syn({"-f0file", frameFileWith(dir, name, f0Lines[i].line), "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+             refusedLine150(name, f0Lines[i].why)});
     }
     writeLines(dir / "abc.txt", frames, "abc");
     cases.push_back({syn({"-f0file", "abc.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
                      "velmorin: abc.txt:1: not a number: abc\n"});
     // The other per-frame files are read the same way, each with what its
-    // values cannot be.
-    const std::string tuned = f0With("tuned.txt", "-1"), vuv = f0With("vuv.txt", "-1"), lvl = f0With("lvl.txt", "x");
-    cases.push_back({syn({"-f0file", "f0.txt", "-tunedf0file", tuned, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
-                     refused(tuned, "a negative tuned F0: -1")});
-    cases.push_back({syn({"-f0file", "f0.txt", "-vuvfile", vuv, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
-                     refused(vuv, "a negative voicing decision: -1")});
-    cases.push_back({syn({"-f0file", "f0.txt", "-f0infofile", lvl, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
-                     refused(lvl, "not a number: x")});
+    // values cannot be: the tuned F0 is an F0 track too, the voicing is 1
+    // or 0, the level any finite number.
+    const struct {
+        const char *option;
+        const char *line;
+        const char *others;
+        std::string why;
+    } otherLines[] = {
+        {"-tunedf0file", "9000", "120", "a tuned F0 above 8000 Hz, half the sampling frequency: 9000"},
+        {"-vuvfile", "1 0", "1", "not a number: 1 0"},
+        {"-vuvfile", "2", "1", "a voicing decision other than 0 or 1: 2"},
+        {"-vuvfile", "0.5", "0", "a voicing decision other than 0 or 1: 0.5"},
+        {"-vuvfile", "-1", "1", "a voicing decision other than 0 or 1: -1"},
+        {"-vuvfile", "1.000001", "1", "a voicing decision other than 0 or 1: 1.000001"},
+        {"-vuvfile", "nan", "1", "not a finite number: nan"},
+        {"-f0infofile", "x", "0.9", "not a number: x"},
+        {"-f0infofile", "-inf", "0.9", "not a finite number: -inf"},
+    };
+    for (const auto &c : otherLines) {
+        const std::string name = "other" + std::to_string(cases.size()) + ".txt";
+        cases.push_back({syn({"-f0file", "f0.txt", c.option, frameFileWith(dir, name, c.line, c.others), "-apfile",
+                              "ap.bin", "sg.bin", "o.wav"}),
+                         refusedLine150(name, c.why)});
+    }
+    // Under -syn the limit is half of -f; at the highest rates it is the
+    // engines' highest F0, 100 kHz.
+    cases.push_back({{"-q", "-syn", "-f", "8000", "-f0file", frameFileWith(dir, "f0at8k.txt", "4000.5"), "-apfile",
+                      "ap.bin", "sg.bin", "o.wav"},
+                     refusedLine150("f0at8k.txt", "an F0 above 4000 Hz, half the sampling frequency: 4000.5")});
+    cases.push_back({{"-q", "-syn", "-f", "400000", "-f0file", frameFileWith(dir, "f0at400k.txt", "150000"), "-apfile",
+                      "ap.bin", "sg.bin", "o.wav"},
+                     refusedLine150("f0at400k.txt", "an F0 above 100000 Hz, the highest the engines take: 150000")});
     // A binary F0 file has no lines: its value is named by its place.
-    std::vector<double> binary(frames, 120.0);
-    binary[149] = -120.0;
-    writeDoubles(dir / "f0.bin", binary);
-    cases.push_back({syn({"-binf0", "-f0file", "f0.bin", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
-                     "velmorin: f0.bin: value 150 is a negative F0: -120\n"});
-    // And -ana reads its F0 file so too.
+    const struct {
+        double value;
+        std::string why;
+    } binaryValues[] = {
+        {std::numeric_limits<double>::infinity(), "not a finite number: inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "not a finite number: nan"},
+        {1e5, above16k + "100000"},
+    };
+    for (size_t i = 0; i < std::size(binaryValues); i++) {
+        std::vector<double> values(frames, 120.0);
+        values[149] = binaryValues[i].value;
+        const std::string name = "f0bad" + std::to_string(i) + ".bin";
+        writeDoubles(dir / name, values);
+        cases.push_back({syn({"-binf0", "-f0file", name, "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+                         "velmorin: " + name + ": value 150 is " + binaryValues[i].why + "\n"});
+    }
+    // And -ana reads its F0 file so too, judged at the wave's rate, before
+    // any analysis.
     writeVowel(dir / "in.wav", 120.0, 0.1);
-    cases.push_back({{"-q", "-ana", "-f0file", f0With("ana.txt", "12O.5"), "in.wav", "o.sgram"},
-                     refused("ana.txt", "not a number: 12O.5")});
+    const struct {
+        const char *line;
+        std::string why;
+    } anaLines[] = {
+        {"12O.5", "not a number: 12O.5"},
+        {"inf", "not a finite number: inf"},
+        {"1e308", above16k + "1e308"},
+    };
+    for (const auto &c : anaLines) {
+        const std::string name = "ana" + std::to_string(cases.size()) + ".txt";
+        cases.push_back({{"-q", "-ana", "-f0file", frameFileWith(dir, name, c.line), "in.wav", "o.sgram"},
+                         refusedLine150(name, c.why)});
+    }
     expectRefusedBeforeSynthesis(dir, cases);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.sgram"));
+}
+
+// The limit itself is an F0 the engines take: a track that reaches half the
+// sampling frequency on some frames is synthesised, as are 0 and negative
+// values (unvoiced; the first-generation analysis writes small negative
+// ones where the voice sets in), however far below 0.
+TEST(ToolFileRoad, F0sUpToHalfTheSamplingFrequencyAreSynthesised)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    std::vector<std::string> lines(frames, "120");
+    for (long i = 100; i < 110; i++) lines[static_cast<size_t>(i)] = "8000";
+    const char *unvoiced[] = {"0", "-0", "-0.268", "-120", "-1e300"};
+    for (long i = 200; i < 210; i++) lines[static_cast<size_t>(i)] = unvoiced[i % std::size(unvoiced)];
+    writeLines(dir / "edge.txt", lines);
+    const std::vector<std::vector<std::string>> runs = {
+        syn({"-f0file", "edge.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}),
+        syn({"-legacy", "-f0file", "edge.txt", "-apfile", "ap5.bin", "sg.bin", "o.wav"}),
+    };
+    for (const auto &args : runs) {
+        std::filesystem::remove(dir / "o.wav");
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+        EXPECT_GT(readSamples(dir / "o.wav").size(), 4000u) << testing::PrintToString(args);
+    }
 }
 
 // A binary file of the road with bytes past its last whole double was cut or
@@ -382,6 +478,49 @@ TEST(ToolFileRoad, FilesTheToolWritesAreReadBack)
         ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
     }
     EXPECT_EQ(readSamples(dir / "o.wav").size(), readSamples(dir / "in.wav").size() - 15);
+}
+
+// The first-generation analysis leaves small negative F0s where the voice
+// sets in: its F0 file and its parameter file read back as the files of
+// every engine do.
+TEST(ToolFileRoad, FirstGenerationTracksAreReadBack)
+{
+    ScratchDir dir;
+    // A second of 16 kHz: silence, from 0.2 s to 0.8 s eleven harmonics of a
+    // 150 Hz voice that wavers by 5% three times a second, silence.
+    const double rate = 16000.0;
+    std::vector<double> samples(16000, 0.0);
+    double phase = 0.0;
+    for (size_t i = 0; i < samples.size(); i++) {
+        const double f0 = 150.0 * (1.0 + 0.05 * std::sin(2.0 * M_PI * 3.0 * static_cast<double>(i) / rate));
+        phase += 2.0 * M_PI * f0 / rate;
+        if (i <= 3200 || i >= 12800) continue;
+        double v = 0.0;
+        for (int k = 1; k < 12 && k * f0 < rate / 2.0; k++) v += 6000.0 / k * std::sin(k * phase);
+        samples[i] = std::trunc(v) / 32767.0;
+    }
+    writeBytes(dir / "in.wav", waveBytes(16000, 1, 16, samples));
+    const std::vector<std::vector<std::string>> runs = {
+        {"-q", "-legacy", "-src", "-f0infofile", "lvl.txt", "in.wav", "f0.txt"},
+        {"-q", "-legacy", "-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav",
+         "sg.bin"},
+        {"-q", "-legacy", "-syn", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "sg.bin",
+         "o.wav"},
+        {"-q", "-legacy", "in.wav", "all.vlf"},
+        {"-q", "-legacy", "-syn", "all.vlf", "o.wav"},
+    };
+    for (const auto &args : runs) {
+        std::filesystem::remove(dir / "o.wav");
+        const Outcome outcome = runTool(dir, args);
+        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+        if (args.back() == "f0.txt") {
+            std::ifstream f0(dir / "f0.txt");
+            double value = 0.0, lowest = 0.0;
+            while (f0 >> value) lowest = std::min(lowest, value);
+            EXPECT_LT(lowest, 0.0) << "the track no longer shows what it is here for";
+        }
+    }
+    EXPECT_FALSE(readSamples(dir / "o.wav").empty());
 }
 
 } // namespace

@@ -330,10 +330,13 @@ TEST(ToolLimits, RatesTooLowForTheFFTLengthAreNamed)
     ScratchDir dir;
     writeBytes(dir / "one.wav", waveBytes(1, 1, 16, tone(40)));
     writeBytes(dir / "hundred.wav", waveBytes(100, 1, 16, tone(400)));
-    // Frames of one sample, the shortest shift at that rate.
+    // Frames of one sample, the shortest shift at that rate, unvoiced (an
+    // F0 is at most half the rate).
     Params slow;
     slow.rate = 1.0;
     slow.f0Shift = slow.specShift = slow.apShift = 1000.0;
+    slow.f0.assign(slow.f0.size(), 0.0);
+    slow.uvf0.assign(slow.uvf0.size(), 0.5);
     writeParams(dir, "one.vlf", slow);
     std::ofstream(dir / "fft.setup") << "shift 1\nfft_length 1024\n";
     const auto tooLow = [](const char *rate, const char *longest) {
@@ -501,11 +504,11 @@ TEST(ToolLimits, SynthesisFilesWithUnusableValuesAreRefused)
     writeValues("ap.bin", 4 * 2, 5);
     expectRefused(dir, {
                            {{"-syn", "-f0file", "f0.txt", "spec.bin", "out.wav"},
-                            "velmorin: f0.txt holds a value that is not a finite number\n"},
+                            "velmorin: f0.txt:3: not a finite number: nan\n"},
                            {{"-syn", "-f0file", "f0inf.txt", "spec.bin", "out.wav"},
-                            "velmorin: f0inf.txt holds a value that is not a finite number\n"},
+                            "velmorin: f0inf.txt:2: not a finite number: inf\n"},
                            {{"-syn", "-f0file", "good.txt", "-vuvfile", "vuv.txt", "spec.bin", "out.wav"},
-                            "velmorin: vuv.txt holds a value that is not a finite number\n"},
+                            "velmorin: vuv.txt:3: not a finite number: -nan\n"},
                            {{"-syn", "-f0file", "good.txt", "spec.bin", "out.wav"},
                             "velmorin: " + dir / "spec.bin" + " holds a value that is not a finite number\n"},
                            {{"-syn", "-f0file", "good.txt", "-apfile", "ap.bin", "goodspec.bin", "out.wav"},

@@ -293,6 +293,28 @@ TEST(ToolVlf, LoadingFailures)
                          "velmorin: periodicity level of 2 frames do not match the F0 track of 3 frames"));
 }
 
+// The F0 tracks may reach half the file's rate, the most the engines' own
+// tracks hold, and hold 0 or below where unvoiced (the first-generation
+// analysis writes small negative F0s): every program takes them.
+TEST(ToolVlf, F0TracksUpToHalfTheRateAreTaken)
+{
+    ScratchDir dir;
+    testsupport::VlfParts parts;
+    parts.f0[5] = parts.uvf0[5] = 8000.0;
+    parts.f0[6] = 0.0;
+    parts.f0[7] = -0.0;
+    parts.f0[8] = parts.uvf0[8] = -0.268;
+    parts.f0[9] = -120.0;
+    const std::string path = dir / "edge.vlf";
+    testsupport::writeVlfParts(path, parts);
+    VelmorinCond in{};
+    Loaded loaded(path, &in);
+    ASSERT_TRUE(loaded.result);
+    EXPECT_EQ(loaded.f0info->vector[0]->data[5], 8000.0);
+    EXPECT_EQ(loaded.f0info->vector[2]->data[5], 8000.0);
+    EXPECT_EQ(loaded.f0info->vector[0]->data[9], -120.0);
+}
+
 // The files every program refuses; the picture's tests refuse the same.
 TEST(ToolVlf, FilesEveryProgramRefusesAreRefusedByName)
 {

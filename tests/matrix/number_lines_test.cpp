@@ -2,10 +2,8 @@
 // refuse with the line and its text, and the files dvwritetxt writes, which
 // read back as the lenient reader reads them.
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,7 +15,9 @@ namespace {
 
 using Fault = qv::NumberLinesFault;
 
-const double inf = std::numeric_limits<double>::infinity();
+// What an F0 file takes: no negative number.
+const qv::NumberJudgement nonNegative = [](double v) { return v >= 0.0; };
+const qv::NumberJudgement any;
 
 void writeText(const std::string &path, const std::string &text)
 {
@@ -42,7 +42,7 @@ TEST(NumberLines, TakesNumbersWithBlanksAroundThemAndPassesOverTrailingEmptyLine
         {"120\r\n0\r\n130.5\r\n", {120, 0, 130.5}},
         {"  120\t\n\t0 \n+130.5  \n\n \n\r\n", {120, 0, 130.5}},
         {"-0.05\n.5\n1.\n2e2\n-3E-1\n", {-0.05, 0.5, 1, 200, -0.3}},
-        {"inf\n-Infinity\n", {inf, -inf}},
+        {"1e308\n-1e-300\n", {1e308, -1e-300}},
         // The byte-order mark an editor may put before the first line.
         {"\xEF\xBB\xBF" "120\r\n0\r\n", {120, 0}},
         {"\xEF\xBB\xBF" "  120\n", {120}},
@@ -51,16 +51,11 @@ TEST(NumberLines, TakesNumbersWithBlanksAroundThemAndPassesOverTrailingEmptyLine
         SCOPED_TRACE(c.text);
         writeText(path, c.text);
         Fault fault;
-        V x(qv::xdvreadnumberlines(path.c_str(), -inf, &fault));
+        V x(qv::xdvreadnumberlines(path.c_str(), any, &fault));
         ASSERT_NE(x.p, nullptr) << fault.kind << " at line " << fault.line;
         EXPECT_EQ(realOf(x), c.values);
         EXPECT_EQ(fault.kind, Fault::none);
     }
-    // NaN is a number here: whether it is usable is the caller's judgement.
-    writeText(path, "nan\n");
-    V x(qv::xdvreadnumberlines(path.c_str(), 0.0, nullptr));
-    ASSERT_NE(x.p, nullptr);
-    EXPECT_TRUE(std::isnan(x->data[0]));
 }
 
 TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
@@ -88,41 +83,75 @@ TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
         {"  \t", Fault::notNumber, ""},
         {std::string("1\0002", 3), Fault::notNumber, "1?2"},
         {"1e999", Fault::outOfRange, "1e999"},
-        {"-120", Fault::belowLowest, "-120"},
-        {"-inf", Fault::belowLowest, "-inf"},
-        {" -0.5 ", Fault::belowLowest, "-0.5"},
+        {"-120", Fault::refused, "-120"},
+        {" -0.5 ", Fault::refused, "-0.5"},
+        // No frame can be computed with these, whatever the caller takes.
+        {"inf", Fault::notFinite, "inf"},
+        {"-inf", Fault::notFinite, "-inf"},
+        {"+Infinity", Fault::notFinite, "+Infinity"},
+        {"INFINITY", Fault::notFinite, "INFINITY"},
+        {"nan", Fault::notFinite, "nan"},
+        {" -NaN\t", Fault::notFinite, "-NaN"},
+        {"nan(0x1)", Fault::notFinite, "nan(0x1)"},
         {std::string(2000, '1'), Fault::notNumber, std::string(64, '1')},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         writeText(path, before + c.line + after);
         Fault fault;
-        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
         EXPECT_EQ(fault.kind, c.kind);
         EXPECT_EQ(fault.line, 3);
         EXPECT_EQ(fault.text, c.text);
+        if (c.kind == Fault::refused) {
+            EXPECT_EQ(fault.value, std::stod(c.text));
+        }
     }
     // Every line wrong: the first is named.
     writeText(path, "abc\nabc\nabc\n");
     Fault fault;
-    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
     EXPECT_EQ(fault.kind, Fault::notNumber);
     EXPECT_EQ(fault.line, 1);
     // Only the first line may start with a byte-order mark, and a refusal
     // shows the text after it.
     for (const char *text : {"\xEF\xBB\xBF" "12O\n", "120\n\xEF\xBB\xBF" "12O\n"}) {
         writeText(path, text);
-        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
         EXPECT_EQ(fault.kind, Fault::notNumber);
     }
     EXPECT_EQ(fault.text, "\xEF\xBB\xBF" "12O");
     writeText(path, "\xEF\xBB\xBF" "12O\n");
-    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
     EXPECT_EQ(fault.text, "12O");
     // Negative zero is not below zero.
     writeText(path, "-0.000000000000\n");
-    V zero(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault));
+    V zero(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault));
     ASSERT_NE(zero.p, nullptr);
+}
+
+// The caller's judgement sees every number in order, and the first it
+// refuses is named by its line: a file's lines are its elements.
+TEST(NumberLines, TheCallersJudgementSeesEveryNumberAndNamesTheFirstItRefuses)
+{
+    ScratchDir dir;
+    const std::string path = dir / "f0.txt";
+    writeText(path, "\xEF\xBB\xBF" "1\n2\n3\n4\n9000\n5\n9001\n");
+    Values seen;
+    Fault fault;
+    EXPECT_EQ(qv::xdvreadnumberlines(
+                  path.c_str(),
+                  [&](double v) {
+                      seen.push_back(v);
+                      return v <= 8000.0;
+                  },
+                  &fault),
+              nullptr);
+    EXPECT_EQ(seen, (Values{1, 2, 3, 4, 9000}));
+    EXPECT_EQ(fault.kind, Fault::refused);
+    EXPECT_EQ(fault.line, 5);
+    EXPECT_EQ(fault.text, "9000");
+    EXPECT_EQ(fault.value, 9000.0);
 }
 
 TEST(NumberLines, FilesWithoutNumbersOrThatDoNotOpenAreRefused)
@@ -132,14 +161,14 @@ TEST(NumberLines, FilesWithoutNumbersOrThatDoNotOpenAreRefused)
     for (const char *text : {"", "\n", "\n \n\r\n"}) {
         writeText(path, text);
         Fault fault;
-        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), 0.0, &fault), nullptr);
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
         EXPECT_EQ(fault.kind, Fault::empty) << testing::PrintToString(text);
     }
     Fault fault;
-    EXPECT_EQ(qv::xdvreadnumberlines((dir / "nothere.txt").c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(qv::xdvreadnumberlines((dir / "nothere.txt").c_str(), nonNegative, &fault), nullptr);
     EXPECT_EQ(fault.kind, Fault::unreadable);
     EXPECT_EQ(fault.error, ENOENT);
-    EXPECT_EQ(qv::xdvreadnumberlines(dir.path().c_str(), 0.0, &fault), nullptr);
+    EXPECT_EQ(qv::xdvreadnumberlines(dir.path().c_str(), nonNegative, &fault), nullptr);
     EXPECT_EQ(fault.kind, Fault::unreadable);
 }
 
@@ -163,7 +192,7 @@ TEST(NumberLines, WhatTheTextWriterWritesReadsBackUnchanged)
                             1.0 / 3.0};
     V x(makeVector(written));
     ASSERT_EQ(dvwritetxt(path.c_str(), x), QV_TRUE);
-    V strict(qv::xdvreadnumberlines(path.c_str(), -inf, nullptr));
+    V strict(qv::xdvreadnumberlines(path.c_str(), any, nullptr));
     V lenient(xdvreadtxt(path.c_str(), 0));
     ASSERT_NE(strict.p, nullptr);
     ASSERT_NE(lenient.p, nullptr);

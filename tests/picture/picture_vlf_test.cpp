@@ -160,9 +160,11 @@ TEST_F(ParameterFilePicture, AperiodicityAsSpectrumOrAsSigmoidParameters)
 
 TEST_F(ParameterFilePicture, ExtremeValuesAreDrawnAtTheEndsOfTheirRanges)
 {
+    // The F0 track at the ends of what every program takes: below 0
+    // (unvoiced) to half the rate.
     Values track = f0Track();
     track[60] = -1.0;
-    track[61] = 1e300;
+    track[61] = fs / 2.0;
     track[62] = 1e-300;
     picturetest::writeParameterFile(vlf, fs, f0ShiftMs, track, shiftMs,
                                     makeMatrix(frames, bins,

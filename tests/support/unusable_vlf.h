@@ -2,8 +2,9 @@
 #define QV_TESTS_UNUSABLE_VLF_H
 
 // Parameter files that every program must refuse: each chunk kind the engine
-// reads with a value that is not a finite number, an unvoiced F0 track whose
-// frame shift is not a positive number, an F0 track, aperiodicity or
+// reads with a value that is not a finite number, an F0 or unvoiced F0 track
+// with an F0 above half the file's rate, an unvoiced F0 track whose frame
+// shift is not a positive number, an F0 track, aperiodicity or
 // spectrogram whose frame shift is shorter than a sample at the file's rate,
 // and per-frame chunks that do not cover the F0 track's frames. The same files serve the
 // tool's tests and the picture's, so that both judge them alike.
@@ -88,6 +89,23 @@ inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
         });
         add("spec-" + kind, notFinite("SPEC"), false, [&](VlfParts &p) { p.specValue = bad; });
     }
+    // The F0 tracks hold F0s of at most half the file's rate (8000 Hz).
+    const struct {
+        const char *name;
+        double value;
+        std::string why;
+    } f0s[] = {
+        {"above-half", 8000.5, "an F0 above 8000 Hz, half the sampling frequency (frame 6: 8000.5)"},
+        {"huge", 1e308, "an F0 above 8000 Hz, half the sampling frequency (frame 6: 1e+308)"},
+    };
+    for (const auto &f0 : f0s) {
+        add(std::string("f0-") + f0.name, std::string("chunk \"F0  \" holds ") + f0.why, false,
+            [&](VlfParts &p) { p.f0[5] = f0.value; });
+        add(std::string("uvf0-") + f0.name, std::string("chunk \"UVF0\" holds ") + f0.why, false,
+            [&](VlfParts &p) { p.uvf0[5] = f0.value; });
+    }
+    add("f0-all-above-half", "chunk \"F0  \" holds an F0 above 8000 Hz, half the sampling frequency (frame 1: 9000)",
+        false, [](VlfParts &p) { p.f0.assign(p.f0.size(), 9000.0); });
     for (const double shift : {0.0, nan, inf}) {
         add("uvf0shift-" + std::to_string(files.size()), "chunk \"UVF0\"", true,
             [&](VlfParts &p) { p.uvf0Shift = shift; });

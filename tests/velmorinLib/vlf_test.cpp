@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -330,6 +331,65 @@ TEST(ParameterFileRefusal, FilesEveryProgramRefusesAreRefusedByTheApi)
             const std::string chunk = file.reason.substr(0, file.reason.find('"', 7) + 1);
             EXPECT_NE(text.find(chunk), std::string::npos) << text;
         }
+    }
+}
+
+// The F0 tracks are judged by the rule every program reads them by: an F0
+// of half the rate (the most the engines' tracks hold), 0 or a negative one
+// (unvoiced) is written and read back; one above half the rate is not
+// written, since every reader would refuse the file, and the file is left
+// out.
+TEST_F(ParameterFiles, F0TracksAreWrittenOnlyAsEveryReaderTakesThem)
+{
+    Engine engine = engineWith(3003, dir / "in.wav");
+    Source source = sourceFor(engine.get(), 3003);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+    const double half = vowelRate / 2.0;
+    const auto write = [&](const std::string &path, bool unvoiced) {
+        VelmorinFile *file = velmorinVlfOpen(path.c_str(), "w");
+        EXPECT_TRUE(velmorinVlfSetChunkList(file, unvoiced ? "UVF0" : "F0  "));
+        EXPECT_TRUE(velmorinVlfWriteHeader(file, engine.get()));
+        const bool chunk = unvoiced ? velmorinVlfWriteUnvoicedF0Chunk(file, source.get())
+                                    : velmorinVlfWriteF0Chunk(file, source.get());
+        return velmorinVlfClose(file) && chunk;
+    };
+    ASSERT_TRUE(velmorinSourceSetF0(engine.get(), source.get(), 10, half));
+    ASSERT_TRUE(velmorinSourceSetF0(engine.get(), source.get(), 11, 0.0));
+    ASSERT_TRUE(velmorinSourceSetF0(engine.get(), source.get(), 12, -1.0));
+    ASSERT_TRUE(write(dir / "edge.vlf", false));
+    Source back = sourceFor(engine.get(), 3003);
+    Specgram specgram = specgramFor(engine.get(), 3003);
+    EXPECT_EQ(readThroughWrappers(dir / "edge.vlf", engine.get(), back.get(), specgram.get()),
+              (std::vector<std::string>{"F0  "}));
+    ASSERT_NE(back->f0(), nullptr);
+    EXPECT_EQ(back->f0()->data[10], half);
+    EXPECT_EQ(back->f0()->data[11], 0.0);
+    EXPECT_EQ(back->f0()->data[12], -1.0);
+
+    const struct {
+        const char *id;
+        double value;
+        std::string why;
+    } refused[] = {
+        {"F0  ", half + 0.5, "holds an F0 above 8000 Hz, half the sampling frequency (frame 11: 8000.5)"},
+        {"UVF0", 9000.0, "holds an F0 above 8000 Hz, half the sampling frequency (frame 11: 9000)"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.why);
+        Source spoilt = sourceFor(engine.get(), 3003);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), spoilt.get(), nullptr, 0));
+        const bool unvoiced = std::string(c.id) == "UVF0";
+        ASSERT_TRUE(unvoiced ? velmorinSourceSetUnvoicedF0(engine.get(), spoilt.get(), 10, c.value)
+                             : velmorinSourceSetF0(engine.get(), spoilt.get(), 10, c.value));
+        source.swap(spoilt);
+        const std::string path = dir / "spoilt.vlf";
+        const DebugCapture printed(-1);
+        EXPECT_FALSE(write(path, unvoiced));
+        EXPECT_NE(DebugCapture::text().find("velmorinVlf: chunk \"" + std::string(c.id) + "\" " + c.why +
+                                            "; the file is not written\n"),
+                  std::string::npos)
+            << DebugCapture::text();
+        EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
 

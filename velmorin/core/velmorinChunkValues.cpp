@@ -1,9 +1,11 @@
 // The judgement of a parameter file's chunk values.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "velmorin/core/velmorinChunkValues.h"
+#include "velmorin/core/velmorinF0Values.h"
 #include "velmorin/core/velmorinLimits.h"
 
 namespace velmorin {
@@ -40,26 +42,42 @@ bool is(const char *id, const char *kind)
     return std::strcmp(id, kind) == 0;
 }
 
-constexpr const char *notFinite = "holds a value that is not a finite number";
 constexpr const char *badShift = "has a frame shift the engine cannot use";
+
+// The F0 tracks, judged by the rule of every F0 track.
+std::string unusableTrack(qvDVector track, double rate)
+{
+    F0Fault fault = F0Fault::none;
+    const long frame = firstRefusedF0(track->data, track->length, rate, &fault);
+    if (frame < 0) return "";
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", track->data[frame]);
+    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame + 1) + ": " + value + ")";
+}
 
 } // namespace
 
-const char *unusableChunk(const char *id, const ChunkValues &v)
+std::string unusableChunkValues(const char *id, const ChunkValues &v)
 {
-    if (id == nullptr) return nullptr;
-    // The F0 track's shift places every per-frame chunk; the others follow it.
-    if (is(id, "F0  ")) {
-        return !shiftOfSamples(v.shiftMs, v.rate) ? badShift : finiteValues(v.track) ? nullptr : notFinite;
+    if (!finiteValues(v.track) || !finiteSets(v.sets, v.setCount) || !finiteValues(v.frames)) {
+        return "holds a value that is not a finite number";
     }
-    if (is(id, "UVF0") || is(id, "PRLV")) return finiteValues(v.track) ? nullptr : notFinite;
-    if (is(id, "F0CN")) return finiteSets(v.sets, v.setCount) ? nullptr : notFinite;
+    const bool f0Track = id != nullptr && (is(id, "F0  ") || is(id, "UVF0"));
+    return f0Track && v.track != nullptr ? unusableTrack(v.track, v.rate) : "";
+}
+
+std::string unusableChunk(const char *id, const ChunkValues &v)
+{
+    if (id == nullptr) return "";
+    // The F0 track's shift places every per-frame chunk; the others follow it.
+    if (is(id, "F0  ") && !shiftOfSamples(v.shiftMs, v.rate)) return badShift;
+    std::string values = unusableChunkValues(id, v);
+    if (!values.empty()) return values;
     if (is(id, "AP  ") || is(id, "APSG") || is(id, "SPEC")) {
-        if (!finiteValues(v.frames)) return notFinite;
         if (!shiftOfSamples(v.shiftMs, v.rate)) return badShift;
         if (v.fftl > limits::longestFFT) return "has an FFT length the engine cannot use";
     }
-    return nullptr;
+    return "";
 }
 
 std::string disagreeingFrames(const ChunkFrames &frames)

@@ -3,9 +3,11 @@
 
 // What the engine needs of the values a parameter file's chunks hand it.
 // They reach float-to-integer conversions and sizes, so each value must be a
-// finite number, and a frame shift and an FFT length must be ones the engine
-// can use. Every program that loads a parameter file judges its chunks
-// here, so that a file one of them refuses is refused by all.
+// finite number, a frame shift and an FFT length must be ones the engine
+// can use, and the F0 tracks must hold F0s the engines take
+// (velmorin/core/velmorinF0Values.h). Every program that loads a parameter
+// file judges its chunks here, so that a file one of them refuses is
+// refused by all.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -48,15 +50,19 @@ struct ChunkValues {
     long setCount = 0;
     qvDMatrix frames = nullptr; // "AP  ", "APSG", "SPEC": frames x values
     double shiftMs = 0.0;       // the chunk's frame shift ("F0  " and frames)
-    double rate = 0.0;          // the file's sampling frequency (with a shift)
+    double rate = 0.0;          // the file's sampling frequency (with a shift, and for "F0  " and "UVF0")
     long fftl = 0;              // the chunk's FFT length (frames)
 };
 
-// Why the values of chunk `id` cannot be used, or null when they can (also
-// for an id the engine does not read). The answer is a static text that
-// follows "chunk "id" " in a message, e.g. "holds a value that is not a
-// finite number".
-const char *unusableChunk(const char *id, const ChunkValues &values);
+// Why the values of chunk `id` cannot be used, or an empty text when they
+// can (also for an id the engine does not read). The text follows
+// "chunk "id" " in a message, e.g. "holds a value that is not a finite
+// number", "holds an F0 above 8000 Hz, half the sampling frequency (frame
+// 3: 9000)".
+std::string unusableChunk(const char *id, const ChunkValues &values);
+// The same judgement of the values alone, without the frame shift and the
+// FFT length: what a writer judges before it writes the chunk.
+std::string unusableChunkValues(const char *id, const ChunkValues &values);
 
 // The frames of the per-frame chunks a file holds; -1 for a chunk it does
 // not hold.
