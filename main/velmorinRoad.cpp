@@ -323,9 +323,9 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
 // never makes sigmoid parameters.
 void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
-    d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
-    const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
-    d.ap.reset(velmorinReadRowsFile(s.apfile, "aperiodic energy file", columns, s, s.swap_bin_file));
+    d.sigmoidAP = velmorinSigmoidAperiodicity(s);
+    d.ap.reset(
+        velmorinReadRowsFile(s.apfile, "aperiodic energy file", velmorinAperiodicityColumns(s), s, s.swap_bin_file));
     qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
 
