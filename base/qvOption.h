@@ -45,7 +45,7 @@ typedef struct {
 // it takes written into `accepted` for the message (at most `size` bytes
 // with the end, "from 0.01 to 100"), or left empty. Called for every value a
 // setup-file line gives an option that has a variable, texts its kind cannot
-// store among them.
+// store among them, and with an empty text for a key without a value.
 typedef int (*qvOptionJudgeFunc)(const qvOptionRec *option, const char *text, char *accepted, int size);
 
 // Where the values of setup files came from; private to the reader.
@@ -159,10 +159,12 @@ void qvOptionError(const char *format, ...) QV_PRINTF_LIKE(1, 2);
 // not take ("file:line: wrong value for KEY: TEXT (what it takes)": a
 // number that is not all number or does not fit, a boolean text other than
 // the switch words, a text too long for a buffer variable, a value the
-// options' judge refuses), which leaves the option as it was; the warnings
-// begin with the current program's name. It answers 1 when every value was
-// taken and -1 after a wrong value. Options the command line named keep
-// their values.
+// options' judge refuses), which leaves the option as it was, and every key
+// without a value whose option takes no empty text, a number or a switch
+// ("file:line: no value for KEY (what it takes)"; an empty text keeps a
+// text option as it was); the warnings begin with the current program's
+// name. It answers 1 when every value was taken and -1 after a wrong or
+// missing value. Options the command line named keep their values.
 void qvSetSetup(const char *filename);
 int qvReadSetup(const char *filename, qvOptions options);
 // The judge that qvReadSetup asks about every value (null: none).

@@ -4,11 +4,13 @@
 // other value ends before any work with "velmorin: wrong value for -x: v"
 // and what -x takes; a value of a setup file is named by its key, the file
 // and the line.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "base/qvBase.h"
@@ -17,19 +19,24 @@
 namespace {
 
 // A closed interval, or one open at its low end ("positive"); with orNone,
-// 0 stands for no value and passes too, and so does any negative value of a
-// setup file, which holds -1 for an option that was not given.
+// 0 stands for no value and passes too, and so does -1 in a setup file: the
+// tool's -oparam wrote it for no value before it wrote 0. With choices, the
+// value is one of them.
 struct Range {
     const char *flag;
     double low, high;
     bool lowOpen;
     bool orNone = false;
+    std::span<const int> choices = {};
 };
 
 using namespace velmorin::limits;
 
 // Where a value comes from.
 enum class Source { commandLine, setupFile };
+
+// The no value of an orNone option that earlier setup files hold.
+constexpr double oldNone = -1.0;
 
 // The engine's limits for conversion factors.
 constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
@@ -39,7 +46,7 @@ constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
 // coefficients take any value unless the engine cannot use it.
 const Range ranges[] = {
     {"-f", velmorinMinSamplingFrequency, velmorinMaxSamplingFrequency, false},
-    {"-b", 8, 64, false},
+    {"-b", 8, 64, false, false, writableSampleBits},
     {"-frame", 0, velmorinLongestFrameMs, true},
     {"-shift", 0, velmorinLongestFrameMs, true},
     {"-f0shift", 0, velmorinLongestFrameMs, true},
@@ -100,7 +107,9 @@ bool within(const Range *range, double value, Source source)
 {
     if (!std::isfinite(value)) return false;
     if (range == nullptr) return true;
-    if (range->orNone && (value == 0.0 || (source == Source::setupFile && value < 0.0))) return true;
+    if (range->orNone && (value == 0.0 || (source == Source::setupFile && value == oldNone))) return true;
+    if (!range->choices.empty())
+        return std::find(range->choices.begin(), range->choices.end(), value) != range->choices.end();
     if (range->lowOpen ? value <= range->low : value < range->low) return false;
     return value <= range->high;
 }
@@ -116,6 +125,17 @@ std::string numberText(double value)
     return std::string(text, result.ptr);
 }
 
+// "8, 16, 24, 32, 33 or 64".
+std::string choicesText(std::span<const int> choices)
+{
+    std::string text;
+    for (size_t i = 0; i < choices.size(); i++) {
+        if (i > 0) text += i + 1 < choices.size() ? ", " : " or ";
+        text += std::to_string(choices[i]);
+    }
+    return text;
+}
+
 // What a numeric option takes, as its refusal says it: "from 0.01 to 100",
 // "a whole number from 1 to 48", "a finite number".
 std::string acceptedText(const qvOptionRec &option)
@@ -123,6 +143,7 @@ std::string acceptedText(const qvOptionRec &option)
     const bool whole = kindOf(option) != QV_TYPE_DOUBLE;
     const Range *range = rangeOf(option.flag);
     if (range == nullptr) return whole ? "a whole number" : "a finite number";
+    if (!range->choices.empty()) return choicesText(range->choices);
     std::string span;
     if (range->low == std::numeric_limits<double>::lowest()) {
         span = "up to " + numberText(range->high);
@@ -303,5 +324,14 @@ void velmorinCheckFFTLengthOptions(qvOptions options, double rate)
         }
         endRun("velmorin: sampling frequency " + numberText(rate) + " Hz is too low for " + named + " " +
                valueText(option) + from + "; at this rate " + named + " is at most " + most + "\n");
+    }
+}
+
+void velmorinSettleSetupValues(qvOptions options)
+{
+    for (const Range &range : ranges) {
+        if (!range.orNone) continue;
+        qvOptionRec &option = options->option[indexNamed(options, range.flag)];
+        if (valueOf(option) == oldNone) qvConvertOptionValue(&option, "0");
     }
 }

@@ -348,11 +348,11 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
 // never makes sigmoid parameters.
 void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
 {
-    d.sigmoidAP = !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
-    const long columns = d.sigmoidAP ? 2 : s.ap_fft_length / 2 + 1;
+    d.sigmoidAP = velmorinSigmoidAperiodicity(s);
     // A wrong -f shows in the spectrogram, read first under -syn; beside a
     // wave the rate is the wave's.
-    const VelmorinRowFile file{"aperiodic energy file", columns, {d.frames(), s.f0shift}, s.apshift, nullptr};
+    const VelmorinRowFile file{
+        "aperiodic energy file", velmorinAperiodicityColumns(s), {d.frames(), s.f0shift}, s.apshift, nullptr};
     d.ap.reset(velmorinReadRowsFile(s.apfile, file, s.samp_freq, s.swap_bin_file));
     qvMessage("read aperiodic energy: %s\n", s.apfile);
 }

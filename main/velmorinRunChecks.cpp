@@ -73,7 +73,27 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
     }
 }
 
-double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
+bool velmorinSigmoidAperiodicity(const VelmorinRunSettings &s)
+{
+    return !s.razara_flag && s.kolvex_version_id >= 9 && s.no_sigmoid_ap == 0;
+}
+
+long velmorinAperiodicityColumns(const VelmorinRunSettings &s)
+{
+    return velmorinSigmoidAperiodicity(s) ? 2 : s.ap_fft_length / 2 + 1;
+}
+
+namespace {
+
+// The peak of an analysis, and whether the aperiodicity's frames on a shift
+// of their own (the first generation's -apshift) hold more of it than the
+// spectrogram's.
+struct Peak {
+    double bytes;
+    bool aperiodicityFrames;
+};
+
+Peak peakOf(const VelmorinRunSettings &s, long samples)
 {
     const double n = static_cast<double>(samples), bytes = sizeof(double);
     // The signal and the F0 analysis's copies of it.
@@ -82,8 +102,9 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
         peak += velmorin::limits::firstGenerationF0Bytes(n, s.samp_freq, s.lower_f0, s.upper_f0,
                                                          static_cast<double>(qvGetWorkerCount()));
     }
-    if (s.src_flag) return peak;
-    const double frames = n / (s.shift * s.samp_freq / 1000.0) + 1.0;
+    if (s.src_flag) return {peak, false};
+    const auto framesEvery = [&](double shift) { return n / (shift * s.samp_freq / 1000.0) + 1.0; };
+    const double frames = framesEvery(s.shift);
     const double spectrogram = frames * static_cast<double>(velmorinSpectrogramFFTLength(s) / 2 + 1) * bytes;
     const bool aperiodicity = !s.ana_flag || (s.apfile != nullptr && s.apfile[0] != '\0');
     // The F0 information kept for the later steps: the track, its
@@ -91,7 +112,12 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     // every frame (a vector each, some 40 doubles a frame with their
     // records).
     const double f0Information = frames * 40.0 * bytes;
-    // Beside the spectrogram, the signal and its copy with a noise tail, the
+    // The aperiodicity, kept beside the spectrogram: a row a frame, on the
+    // spectrogram's frames but for the first generation, whose frames lie
+    // every -apshift ms.
+    const double apRows = aperiodicity ? framesEvery(s.apshift) : 0.0;
+    const double apMatrix = apRows * static_cast<double>(velmorinAperiodicityColumns(s)) * bytes;
+    // Beside them, the signal and its copy with a noise tail, the
     // aperiodicity's band split holds the signal stretched to the F0 target
     // (some 2.25 times for speech) with its tail and the high half of the
     // band it filters, half the stretched signal at most (when the signal's
@@ -99,17 +125,26 @@ double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
     // size beside the stretched signal.
     const double stretch = 2.25;
     const double bands = aperiodicity ? 1.5 * stretch * n * bytes : 0.0;
-    return std::max(peak, 2.0 * n * bytes + f0Information + spectrogram + bands);
+    return {std::max(peak, 2.0 * n * bytes + f0Information + spectrogram + apMatrix + bands),
+            s.razara_flag && apMatrix > spectrogram};
+}
+
+} // namespace
+
+double velmorinPeakBytes(const VelmorinRunSettings &s, long samples)
+{
+    return peakOf(s, samples).bytes;
 }
 
 void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples)
 {
-    const double needed = velmorinPeakBytes(s, samples), available = qv::availableMemoryBytes();
-    if (needed <= available) return;
+    const Peak peak = peakOf(s, samples);
+    const double available = qv::availableMemoryBytes();
+    if (peak.bytes <= available) return;
     qvError(1,
             "velmorin: the analysis of %ld samples needs about %.0f MB, more than the %.0f MB available; "
-            "use a larger -shift or a shorter input\n",
-            samples, needed / 1e6, available / 1e6);
+            "use a larger %s or a shorter input\n",
+            samples, peak.bytes / 1e6, available / 1e6, peak.aperiodicityFrames ? "-apshift" : "-shift");
 }
 
 void velmorinCheckSynthesisLength(long frames, const VelmorinRunSettings &s)

@@ -165,6 +165,11 @@ void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionR
 // The same ranges for the values of a setup file, as the judge of its reader
 // (qvOptionJudgeFunc), which names the file and line of a value it refuses.
 int velmorinJudgeSetupValue(const qvOptionRec *option, const char *text, char *accepted, int size);
+// After a setup file is read: a value that earlier versions of the tool
+// wrote into setup files for what is now written otherwise takes the new
+// form (ap_fft_length -1, no length of its own, is 0), so that -oparam
+// writes what the command line takes.
+void velmorinSettleSetupValues(qvOptions options);
 // An F0 floor below the F0 ceiling, wherever they came from; a value that a
 // setup file gave is refused with its file, line and key.
 void velmorinCheckOptionValues(qvOptions options);
@@ -284,9 +289,17 @@ long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s);
 // velmorinMaxFFTLength, and for the analysis of a wave a frame shift of at
 // least one sample and an F0 analysis of bounded FFT length and work.
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave);
+// Whether the aperiodicity of these settings holds sigmoid parameters
+// (versions 9 and later unless -nosgap), and the values a frame it holds,
+// and so the row width of an aperiodicity file: two parameters, else a
+// spectrum of -apfftl / 2 + 1 values.
+bool velmorinSigmoidAperiodicity(const VelmorinRunSettings &s);
+long velmorinAperiodicityColumns(const VelmorinRunSettings &s);
 // About the most memory the analysis of a wave of `samples` samples takes
-// at these settings, in bytes; and the refusal, before any work, of an
-// analysis that needs more than the process can have.
+// at these settings, in bytes (the spectrogram and the aperiodicity on
+// their own frame shifts among it); and the refusal, before any work, of an
+// analysis that needs more than the process can have, naming -apshift when
+// the first generation's aperiodicity frames hold the most.
 double velmorinPeakBytes(const VelmorinRunSettings &s, long samples);
 void velmorinCheckPeakMemory(const VelmorinRunSettings &s, long samples);
 // Before the synthesis from frames at these settings: an output that an

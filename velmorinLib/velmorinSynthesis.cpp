@@ -14,16 +14,6 @@ namespace {
 
 const char *const apiName = "velmorinSynth";
 
-// The bits per sample of the written file: integers of 8 to 32 bits, 33 for
-// 32-bit floating point and 64 for double, as the audio plug-ins count them.
-bool writableBits(int bits)
-{
-    for (const int accepted : {8, 16, 24, 32, 33, 64}) {
-        if (bits == accepted) return true;
-    }
-    return false;
-}
-
 // Shifts of one value, stored and read back as doubles.
 bool sameShift(double a, double b)
 {
@@ -203,7 +193,7 @@ vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
         if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
-        if (!writableBits(bits)) {
+        if (!velmorin::limits::writableBits(bits)) {
             qvWarning("velmorinWriteSynthAudioFile: %d bits per sample is not one of 8, 16, 24, 32, 33 (32-bit "
                       "floating point) and 64 (double)\n",
                       bits);

@@ -638,7 +638,7 @@ TEST_F(OptionTest, SetupFileReadBackLeavesCommandLineValues)
     ASSERT_EQ(qvWriteSetup(path.c_str(), writer), 1);
     {
         std::ofstream append(path, std::ios::app);
-        append << "# a comment line\nunknown_key 5\nlong " << "\n" << "double_unused 1\n";
+        append << "# a comment line\nunknown_key 5\nbuffer \ndouble_unused 1\n";
     }
 
     qvOptions reader = make({"-i", "99"});
@@ -650,11 +650,11 @@ TEST_F(OptionTest, SetupFileReadBackLeavesCommandLineValues)
     EXPECT_STREQ(v.text, "a b #1 'q' C:\\dir\\");  // runs of blanks become one
     EXPECT_EQ(v.integer, 99);                    // named on the command line
     EXPECT_EQ(v.shortValue, 9);
-    EXPECT_EQ(v.longValue, -8);                  // the empty "long" line changes nothing
+    EXPECT_EQ(v.longValue, -8);
     EXPECT_FLOAT_EQ(v.floatValue, 1.5f);
     EXPECT_DOUBLE_EQ(v.doubleValue, 0.125);
     EXPECT_EQ(v.character, '\\');
-    EXPECT_STREQ(v.buffer, "in buffer");
+    EXPECT_STREQ(v.buffer, "in buffer"); // the empty "buffer" line changes nothing
     EXPECT_EQ(v.long2, 3);
 
     // Values longer than any fixed buffer survive the round trip.
@@ -674,7 +674,9 @@ TEST_F(OptionTest, SetupFileReadBackLeavesCommandLineValues)
 
 // Every line a reader cannot take is reported with the file as named, the
 // line it starts on (comments, blank lines and continued lines counted) and
-// the text as written; a wrong value leaves its option as it was.
+// the text as written; a wrong value leaves its option as it was, and so
+// does a key without a value, which a number or a switch cannot take (a
+// text keeps its value).
 TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
 {
     const std::string path = tempPath("mistakes.setup");
@@ -691,7 +693,11 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
                     "float 1e99\n"
                     "lone\n"
                     "buffer " + std::string(200, 'b') + "\n"
-                    "long2 8\n");
+                    "long2 8\n"
+                    "int\n"
+                    "no_fast  \n"
+                    "double \t# none\n"
+                    "text\n");
     qvOptions options = make({});
     EXPECT_EQ(qvReadSetup(path.c_str(), options), -1);
     const std::string where = "tool: " + path + ":";
@@ -707,6 +713,11 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
     std::string lines;
     for (const char *line : expected) lines += where + line + "\n";
     lines += where + "13: wrong value for buffer: " + std::string(200, 'b') + " (at most 191 characters)\n";
+    for (const char *line : {"15: no value for int (a whole number from -2147483648 to 2147483647)",
+                             "16: no value for no_fast (true, yes, on, 1, false, no, off or 0, in any case)",
+                             "17: no value for double (a number)"}) {
+        lines += where + line + "\n";
+    }
     EXPECT_EQ(err.text(), lines);
     // The good lines were taken, the wrong ones left the defaults.
     EXPECT_EQ(v.integer, 11);
@@ -756,14 +767,17 @@ TEST_F(OptionTest, SetupFileJudgeAndOrigins)
 {
     const std::string first = tempPath("judged.setup");
     const std::string second = tempPath("second.setup");
-    writeFile(first, "int 12\ndouble 2.5\nint 7\nlong abc\ntext any\nshort 4\n");
+    writeFile(first, "int 12\ndouble 2.5\nint 7\nlong abc\ntext any\nshort 4\nlong\nshort\n");
     writeFile(second, "double 3.5\n\nint 1\n");
     qvOptions options = make({"-h16", "5"});
     qvSetOptionJudge(options, upToTen);
     EXPECT_EQ(qvReadSetup(first.c_str(), options), -1);
     const std::string where = "tool: " + first + ":";
+    // A key without a value is refused in the judge's words; the command
+    // line's value needs none.
     EXPECT_EQ(err.text(), where + "1: wrong value for int: 12 (up to 10)\n" + where +
-                              "4: wrong value for long: abc (up to 10)\n");
+                              "4: wrong value for long: abc (up to 10)\n" + where +
+                              "7: no value for long (up to 10)\n");
     EXPECT_EQ(v.integer, 7);
     EXPECT_EQ(v.shortValue, 5);
     EXPECT_EQ(qvReadSetup(second.c_str(), options), 1);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/qvWorkers.h"
 #include "tests/main/tool_test_util.h"
 #include "tests/support/vlf_test_util.h"
 
@@ -63,7 +64,11 @@ TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
         {{"-apshift", "-5"}, "-apshift: -5 (above 0, up to 1000)"},
         {{"-f", "0"}, "-f: 0 (from 1 to 1000000)"},
         {{"-f", "4294967295"}, "-f: 4294967295 (from 1 to 1000000)"},
-        {{"-b", "4"}, "-b: 4 (a whole number from 8 to 64)"},
+        // The widths an audio file is written with.
+        {{"-b", "4"}, "-b: 4 (8, 16, 24, 32, 33 or 64)"},
+        {{"-b", "12"}, "-b: 12 (8, 16, 24, 32, 33 or 64)"},
+        {{"-b", "20"}, "-b: 20 (8, 16, 24, 32, 33 or 64)"},
+        {{"-b", "65"}, "-b: 65 (8, 16, 24, 32, 33 or 64)"},
         {{"-fftl", "0"}, "-fftl: 0 (a whole number from 1 to 1048576)"},
         {{"-fftl", "-q"}, "-fftl: -q (a whole number from 1 to 1048576)"},
         {{"-fftl", "1.5"}, "-fftl: 1.5 (a whole number from 1 to 1048576)"},
@@ -130,7 +135,10 @@ TEST(ToolLimits, SensibleEdgeValuesPass)
              {"-shift", "0.05"},
              {"-f", "1"},
              {"-f", "1e6"},
+             {"-b", "8"},
              {"-b", "24"},
+             {"-b", "33"},
+             {"-b", "64"},
              {"-apfftl", "0"},
              {"-fftl", "1048576"},
              {"-kv", "29999"},
@@ -162,7 +170,8 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
     // Every line the file cannot give is named, with the key, the file and
     // the line and what the key takes, before the run ends.
     std::ofstream(dir / "bad.setup") << "pconv 1000\n# ranges\nshift 0\nchannels_per_octave 1000\n"
-                                        "kolvex_version_id 40005\nsamp_freq 16kHz\n";
+                                        "kolvex_version_id 40005\nsamp_freq 16kHz\nap_fft_length -5\n"
+                                        "bits_per_sample 12\nshift\nzero_phase\nsamp_freq  # none\n";
     const Outcome bad = runTool(dir, withFiles({"-iparam", "bad.setup"}));
     EXPECT_EQ(bad.status, 1);
     const std::string refusals =
@@ -171,7 +180,13 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
         "velmorin: bad.setup:3: wrong value for shift: 0 (above 0, up to 1000)\n"
         "velmorin: bad.setup:4: wrong value for channels_per_octave: 1000 (a whole number from 1 to 48)\n"
         "velmorin: bad.setup:5: wrong value for kolvex_version_id: 40005 (a whole number up to 29999)\n"
-        "velmorin: bad.setup:6: wrong value for samp_freq: 16kHz (from 1 to 1000000)\n";
+        "velmorin: bad.setup:6: wrong value for samp_freq: 16kHz (from 1 to 1000000)\n"
+        "velmorin: bad.setup:7: wrong value for ap_fft_length: -5 (0, or a whole number from 2 to 1048576)\n"
+        "velmorin: bad.setup:8: wrong value for bits_per_sample: 12 (8, 16, 24, 32, 33 or 64)\n"
+        // A key alone is a value left out, not one to pass over.
+        "velmorin: bad.setup:9: no value for shift (above 0, up to 1000)\n"
+        "velmorin: bad.setup:10: no value for zero_phase (true, yes, on, 1, false, no, off or 0, in any case)\n"
+        "velmorin: bad.setup:11: no value for samp_freq (from 1 to 1000000)\n";
     EXPECT_EQ(bad.err.substr(0, refusals.size()), refusals);
 
     // The F0 floor and ceiling: the one set last, in the order default, setup
@@ -179,9 +194,9 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
     std::ofstream(dir / "floor.setup") << "lower_f0 800\n";
     std::ofstream(dir / "ceiling.setup") << "frame 30\nupper_f0 20\n";
     std::ofstream(dir / "both.setup") << "lower_f0 300\nupper_f0 200.5\n";
-    // What -oparam writes for an -apfftl not given, and a value the command
-    // line overrides.
-    std::ofstream(dir / "passing.setup") << "ap_fft_length -1\nshift 0\n";
+    // What -oparam wrote for an -apfftl not given before it wrote 0, and
+    // values the command line overrides.
+    std::ofstream(dir / "passing.setup") << "ap_fft_length -1\nshift 0\nframe\n";
     expectRefused(dir, {
                            {withFiles({"-iparam", "floor.setup"}),
                             "velmorin: floor.setup:1: wrong value for lower_f0: 800 (below the F0 ceiling of 650)\n"},
@@ -191,7 +206,7 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
                             "velmorin: both.setup:2: wrong value for upper_f0: 200.5 (above the F0 floor of 300)\n"},
                            {withFiles({"-iparam", "floor.setup", "-uf0", "700"}),
                             "velmorin: wrong value for -uf0: 700 (above the F0 floor of 800)\n"},
-                           {withFiles({"-iparam", "passing.setup", "-shift", "5"}), noInput},
+                           {withFiles({"-iparam", "passing.setup", "-shift", "5", "-frame", "30"}), noInput},
                        });
 }
 
@@ -322,6 +337,48 @@ std::string writeParams(const ScratchDir &dir, const std::string &name, const Pa
     return name;
 }
 
+// Values that only the writing of the output or a later stage would
+// otherwise meet are judged before any work, on every road: a wave, a
+// parameter file and -syn's files.
+TEST(ToolLimits, ValuesAreJudgedBeforeAnyWorkOnEveryRoad)
+{
+    ScratchDir dir;
+    writeVowel(dir / "vowel.wav", 150.0, 0.2);
+    writeParams(dir, "in.vlf", Params{});
+    writeLines(dir / "f0.txt", 300, "120");
+    writeDoubles(dir / "sg.bin", 300 * 513, 1e-4);
+    std::ofstream(dir / "novalue.setup") << "# the shift\nshift\n";
+    std::ofstream(dir / "apfftl.setup") << "ap_fft_length -5\n";
+    const std::vector<std::vector<std::string>> roads = {
+        {"vowel.wav", "o.wav"}, {"in.vlf", "o.wav"}, {"-syn", "-f", "16000", "-f0file", "f0.txt", "sg.bin", "o.wav"}};
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        // The widths an audio file is written with (a wave input gives its
+        // own, which the option would not change).
+        {{"-b", "12"}, "velmorin: wrong value for -b: 12 (8, 16, 24, 32, 33 or 64)\n"},
+        {{"-b", "20"}, "velmorin: wrong value for -b: 20 (8, 16, 24, 32, 33 or 64)\n"},
+        {{"-oplugin", "nothere"}, "velmorin: output plug-in nothere (-oplugin) not found in "},
+        {{"-oplugin", "input_wav"}, "velmorin: input_wav (-oplugin) is not an output plug-in\n"},
+        {{"-iparam", "novalue.setup"}, "velmorin: novalue.setup:2: no value for shift (above 0, up to 1000)\n"},
+        {{"-iparam", "apfftl.setup"},
+         "velmorin: apfftl.setup:1: wrong value for ap_fft_length: -5 (0, or a whole number from 2 to 1048576)\n"},
+    };
+    for (const auto &road : roads) {
+        for (const auto &[options, message] : refused) {
+            std::vector<std::string> args = options;
+            args.insert(args.end(), road.begin(), road.end());
+            const Outcome outcome = runTool(dir, args);
+            EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args) << "\n" << outcome.err;
+            EXPECT_TRUE(contains(outcome.err, message))
+                << testing::PrintToString(args) << "\nwanted: " << message << "\ngot: " << outcome.err;
+            // Before the input is read, and so before any stage.
+            for (const char *work : {"read wave", "Input VLF File", "read F0", "read spectrogram", "=== "}) {
+                EXPECT_FALSE(contains(outcome.err, work)) << testing::PrintToString(args) << "\n" << outcome.err;
+            }
+            EXPECT_FALSE(std::ifstream(dir / "o.wav").good()) << testing::PrintToString(args);
+        }
+    }
+}
+
 // Below some 1 kHz a second holds fewer samples than the default FFT length:
 // the rate is the reason, not an -fftl that was never given. One that was
 // given is still a wrong value.
@@ -440,8 +497,13 @@ TEST(ToolLimits, AnalysisThatCannotFitIsRefusedBeforeItStarts)
     // A second at 1 MHz analysed every sample: a million frames of 32769
     // bins, some 262 GB.
     writeBytes(dir / "mega.wav", waveBytes(1000000, 1, 16, tone(1000000)));
+    // The first generation's aperiodicity has frames of its own: a frame
+    // every sample holds a million rows of 32769 values beside the
+    // spectrogram's thousand.
     expectRefused(dir, {{{"-q", "-shift", "0.001", "mega.wav", "out.wav"},
-                         "velmorin: the analysis of 1000000 samples needs about "}});
+                         "velmorin: the analysis of 1000000 samples needs about "},
+                        {{"-q", "-legacy", "-apshift", "0.001", "mega.wav", "out.wav"},
+                         "use a larger -apshift or a shorter input\n"}});
     EXPECT_FALSE(std::ifstream(dir / "out.wav").good());
 #ifndef __SANITIZE_ADDRESS__
     // Under an address-space limit (which the address sanitizer's own
@@ -456,6 +518,17 @@ TEST(ToolLimits, AnalysisThatCannotFitIsRefusedBeforeItStarts)
     EXPECT_EQ(limited.status, 1);
     EXPECT_TRUE(contains(limited.err, "more than the 268 MB available; use a larger -shift or a shorter input\n"))
         << limited.err;
+    // An aperiodicity frame every sample: 38096 rows of 1025 values.
+    const Outcome apLimited = runInChild(dir, {}, [&] {
+        const rlimit limit{256L << 20, 256L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        execv(VELMORIN_PROGRAM,
+              programArguments({"-q", "-legacy", "-apshift", "0.021", "vowel.wav", "out.wav"}).data());
+        return 127;
+    });
+    EXPECT_EQ(apLimited.status, 1);
+    EXPECT_TRUE(contains(apLimited.err, "more than the 268 MB available; use a larger -apshift or a shorter input\n"))
+        << apLimited.err;
 #endif
 }
 
@@ -481,6 +554,22 @@ TEST(ToolLimits, PeakEstimateFollowsTheInputAndShift)
     EXPECT_NEAR(velmorinPeakBytes(s, 160000), 10.0 * velmorinPeakBytes(s, 16000), 0.01 * velmorinPeakBytes(s, 160000));
     s.shift = 5.0;
     EXPECT_LT(velmorinPeakBytes(s, 16000), 0.6 * perSecond * 1e6);
+
+    // The first generation's aperiodicity keeps a row of -apfftl / 2 + 1
+    // values every -apshift ms: a frame a sample (16001 rows) rather than
+    // every 5 ms (201 rows).
+    // (On one worker, whose F0 analysis holds less than the spectrogram.)
+    VelmorinRunSettings first = s;
+    first.razara_flag = 1;
+    first.shift = 1.0;
+    first.ap_fft_length = 1024;
+    first.apshift = 5.0;
+    qvSetWorkerCount(1);
+    const double everyFive = velmorinPeakBytes(first, 16000);
+    first.apshift = 0.0625;
+    EXPECT_NEAR(velmorinPeakBytes(first, 16000) - everyFive, (16001.0 - 201.0) * 513.0 * 8.0, 1.0);
+    qvSetWorkerCount(0);
+
     s.src_flag = 1;
     EXPECT_LT(velmorinPeakBytes(s, 16000), 0.1 * perSecond * 1e6);
 }

@@ -16,14 +16,20 @@ namespace {
 
 using namespace tooltest;
 
-// The key-value lines of a setup file.
+// The key-value lines of a setup file; an empty text (a text option's
+// empty value) as "".
 std::map<std::string, std::string> setupValues(const std::string &path)
 {
     std::map<std::string, std::string> values;
     std::ifstream in(path);
-    std::string key;
-    std::string value;
-    while (in >> key && std::getline(in >> std::ws, value)) values[key] = value;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        std::string value;
+        fields >> key >> std::ws;
+        std::getline(fields, value);
+        values[key] = value;
+    }
     return values;
 }
 
@@ -71,10 +77,11 @@ TEST(ToolUsage, HelpPrintsTheBannerAndEveryOptionInOrder)
         }
         EXPECT_EQ(listed, flags);
         // A few lines in full: a value, a boolean whose default is on, a
-        // value without default text, and a flag with its second form.
+        // value whose default stands for another's, and a flag with its
+        // second form.
         EXPECT_TRUE(contains(outcome.out, "    -f samp_freq[16000.0]           : sampling frequency [Hz]\n"));
         EXPECT_TRUE(contains(outcome.out, "    -nf  (no_fractional[True])      : not using fractional pitch\n"));
-        EXPECT_TRUE(contains(outcome.out, "    -apfftl ap_fft_length           : fft length for aperiodicity\n"));
+        EXPECT_TRUE(contains(outcome.out, "    -apfftl ap_fft_length[0]        : fft length for aperiodicity\n"));
         EXPECT_TRUE(contains(outcome.out, "    -iplugin input_plugin[input_wav]: input plugin name\n"));
         EXPECT_TRUE(contains(outcome.out, "    -bench -bc ???[1]               : benchmark counter\n"));
     }
@@ -268,6 +275,59 @@ TEST(ToolSetupFiles, CommandLineWinsOverTheInputSetupFile)
     // What one run writes, the next reads back unchanged.
     runTool(dir, {"-iparam", "out.setup", "-oparam", "again.setup", "a.wav", "b.txt"});
     EXPECT_EQ(fileText(dir / "again.setup"), fileText(dir / "out.setup"));
+}
+
+// Every value -oparam writes is one that -iparam and the command line take:
+// given again on the command line (each valued option by its flag, as
+// -help pairs them), the run writes the same file.
+TEST(ToolSetupFiles, WhatOparamWritesTheCommandLineTakes)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 150.0, 0.2);
+    const Outcome written = runTool(dir, {"-q", "-src", "-oparam", "a.setup", "in.wav", "f0.txt"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const auto values = setupValues(dir / "a.setup");
+    // No length of its own: the tool's FFT length.
+    EXPECT_EQ(values.at("ap_fft_length"), "0");
+
+    std::vector<std::string> args = {"-q", "-src", "-oparam", "b.setup"};
+    std::istringstream usage(runTool(dir, {"-help"}).out);
+    size_t given = 0;
+    for (std::string line; std::getline(usage, line);) {
+        std::istringstream fields(line);
+        std::string flag;
+        std::string keyAndDefault;
+        if (!(fields >> flag >> keyAndDefault) || flag[0] != '-') continue;
+        const std::string key = keyAndDefault.substr(0, keyAndDefault.find('['));
+        const auto value = values.find(key);
+        if (value == values.end() || value->second.empty() || value->second == "True" || value->second == "False")
+            continue;
+        args.insert(args.end(), {flag, value->second});
+        given++;
+    }
+    // The valued options with a key and a value: numbers and plug-in names.
+    EXPECT_GT(given, 30u);
+    args.insert(args.end(), {"in.wav", "f0.txt"});
+    const Outcome again = runTool(dir, args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(fileText(dir / "b.setup"), fileText(dir / "a.setup"));
+
+    // And read back as a setup file, it writes itself.
+    ASSERT_EQ(runTool(dir, {"-q", "-src", "-iparam", "a.setup", "-oparam", "c.setup", "in.wav", "f0.txt"}).status, 0);
+    EXPECT_EQ(fileText(dir / "c.setup"), fileText(dir / "a.setup"));
+}
+
+// Setup files that earlier versions wrote hold ap_fft_length -1 for no
+// length of its own: they are read as 0, and written back so.
+TEST(ToolSetupFiles, AnEarlierFilesNoAperiodicityLengthReadsAsZero)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 150.0, 0.2);
+    std::ofstream(dir / "old.setup") << "shift 5.000000\nap_fft_length -1\n";
+    const Outcome outcome =
+        runTool(dir, {"-q", "-src", "-iparam", "old.setup", "-oparam", "new.setup", "in.wav", "f0.txt"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(setupValues(dir / "new.setup").at("ap_fft_length"), "0");
 }
 
 // A setup file the user names is read whole before any work: one that does

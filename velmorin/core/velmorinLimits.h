@@ -9,6 +9,7 @@
 // cannot have, or a kernel's loop without end.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "signal/decimate.h"
 
@@ -59,6 +60,15 @@ inline constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
 // (each adds four columns to a system solved every frame).
 inline constexpr double longestWindowPeriods = 20.0;
 inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandidates = 100, mostSideLags = 10;
+// The sample widths a synthesised wave is written with, in bits, as the
+// audio plug-ins count them: integers of 8, 16, 24 and 32 bits, 33 for
+// 32-bit floating point and 64 for double.
+inline constexpr int writableSampleBits[] = {8, 16, 24, 32, 33, 64};
+inline bool writableBits(double bits)
+{
+    return std::find(std::begin(writableSampleBits), std::end(writableSampleBits), bits) !=
+           std::end(writableSampleBits);
+}
 
 // The factor an analysis decimates a signal at fs by, towards the rate it
 // runs at: floor(fs / rate), or, where that one does not decimate intact (a
