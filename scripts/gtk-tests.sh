@@ -5,7 +5,9 @@
 # IPA Gothic only, no accessibility bridge, settings in memory, a temporary
 # home and runtime folder, no animations, GLib criticals fatal. GDK reads core X input
 # events rather than XInput 2 ones: GDK's test functions inject core events
-# through the server, which XInput 2 clients are not sent.
+# through the server, which XInput 2 clients are not sent. The server does not
+# reset when its last client leaves (-noreset): each test is a process of its
+# own, and one that connects while the server resets is turned away.
 #
 #   bash scripts/gtk-tests.sh [BUILD_DIR]     (default build/asan)
 set -euo pipefail
@@ -30,5 +32,5 @@ env -i PATH="$PATH" LANG=C.UTF-8 \
   FONTCONFIG_FILE="$root/tests/gtk/fonts.conf" \
   NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory G_DEBUG=fatal-criticals \
   LSAN_OPTIONS="suppressions=$root/tests/gtk/lsan.supp:print_suppressions=0" \
-  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset" \
   ctest --test-dir "$build" --output-on-failure -j 1 -L '^gtk$' --timeout 600 ${QV_GTK_TESTS:+-R "$QV_GTK_TESTS"}

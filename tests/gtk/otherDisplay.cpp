@@ -37,11 +37,14 @@ qvtest::OtherDisplay::OtherDisplay()
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    // The server writes its display number to descriptor 3.
+    // The server writes its display number to descriptor 3. -noreset: an X
+    // server resets whenever its last client leaves, and a client that comes
+    // during the reset is turned away; the window probes here come and go
+    // while the program under test is starting.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-    const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+    const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset", nullptr};
     const int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
