@@ -15,6 +15,7 @@
 
 #include "tests/support/kolvex_test_util.h"
 #include "tests/support/speechLike.h"
+#include "tests/support/vector_plugin_fixture.h"
 #include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinSignalLevel.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
@@ -220,4 +221,43 @@ TEST(SignalLevel, WarningsNameTheOutliersAndThePartsFarBelow)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(warningsFor(c.x), c.printed);
     }
+}
+
+namespace {
+
+// Speech with a click, its samples held by a vector plug-in while the host
+// array holds zeros until they are pulled.
+class HeldSamples : public VectorPluginTest {};
+
+} // namespace
+
+// Samples a vector plug-in holds are read from there: the level warning and
+// the outlier-free copy see the click, not the host array's stale zeros.
+TEST_F(HeldSamples, AreReadWhereThePluginHoldsThem)
+{
+    std::vector<double> given = speech();
+    given[4000] = 1e6;
+    const LoadedPlugin plugin("mockvector");
+    ASSERT_NE(plugin.plugin, nullptr);
+    const auto held = [&] {
+        Vector x(qv::VectorStorage<double>::alloc(plugin, static_cast<long>(given.size()), false));
+        std::copy(given.begin(), given.end(), x->data);
+        qv::VectorTransfer<double>::unlock(x.get());
+        std::fill_n(x->data, x->length, 0.0);
+        return x;
+    };
+    const std::string onTheHost = warningsFor(given);
+    ASSERT_NE(onTheHost.find("(sample 4000)"), std::string::npos) << onTheHost;
+    {
+        const Diagnostics printed(-1);
+        Vector x = held();
+        velmorin::level::warnApartLevels(x.get(), fs);
+        EXPECT_EQ(Diagnostics::text(), onTheHost);
+    }
+    Vector x = held();
+    const velmorin::level::OutlierFreeSamples outlierFree(x.get(), fs);
+    given[4000] = 0.0;
+    EXPECT_EQ(outlierFree.peak(), peakOf(given));
+    ASSERT_NE(outlierFree.samples(), x.get());
+    EXPECT_EQ(valuesOf(outlierFree.samples()), given);
 }

@@ -46,6 +46,8 @@ velmorin::level::Reading velmorin::level::readingOf(qvDVector x, double fs)
 {
     Reading r;
     if (x == nullptr || x->length < 1) return r;
+    // The samples may still lie with a vector plug-in.
+    qv::pullForHost(x);
     BlockPeaks blocks(x->data, x->length, fs);
     r.loudest = *std::max_element(blocks.peaks.begin(), blocks.peaks.end());
     r.peak = r.loudest;
@@ -68,7 +70,6 @@ velmorin::level::Reading velmorin::level::readingOf(qvDVector x, double fs)
 
 velmorin::level::OutlierFreeSamples::OutlierFreeSamples(qvDVector x, double fs) : x_(x), peak_(0.0)
 {
-    qv::pullForHost(x);
     const Reading reading = readingOf(x, fs);
     peak_ = reading.peak;
     if (reading.outliers == 0) return;

@@ -54,6 +54,7 @@ struct Reading {
     long outliers = 0;        // samples above apartRatio times the level
     long first = 0, last = 0; // the first and the last outlier
 };
+// x is pulled from its vector plug-in first, when one holds it.
 Reading readingOf(qvDVector x, double fs);
 
 // The samples an engine analyses in place of x: x itself, or, when x has
