@@ -76,12 +76,17 @@ trap stop_beside EXIT
 
 run_start=$SECONDS
 
+# The sanitizer builds keep line tables only (-g1): their reports name the
+# file and line of every frame, and the full debug information of -g, which
+# changes no generated code, takes a quarter of the compile's time.
+sanitized_flags="-O1 -g1"
+
 stage "include layering"
 python3 scripts/check-layers.py
 
 stage "build under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DQV_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan
 
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -91,7 +96,7 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE '^gtk$'
 
 build_tsan() {
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=thread -DQV_THREAD_TESTS_ONLY=ON >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DQV_SANITIZE=thread -DQV_THREAD_TESTS_ONLY=ON >/dev/null
   cmake --build build/tsan -j "$side_jobs"
 }
 threaded=false
@@ -112,7 +117,7 @@ fi
 
 stage "fuzzer build of every reader of outside input (the WAV, parameter-file (also through the engine API), setup-file, -syn and BMP readers, the image layer, the pictures of parameter files, the kanji converter, the hand-over decoder, the Susie picture conversion, the drawing routines and the PostScript string writer; clang)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$sanitized_flags" -DQV_SANITIZE=address,undefined -DQV_FUZZ=ON >/dev/null
 # Target fuzz_<name> with its seeds in tests/fuzz/<name less "_reader">_corpus.
 fuzz_targets=(wav_reader vlf_reader api_vlf_reader vlf_picture setup_reader syn_reader kanji hand_over bmp_reader image_layer susie_picture draw_shapes ps_string)
 cmake --build build/fuzz --target "${fuzz_targets[@]/#/fuzz_}"
