@@ -562,7 +562,9 @@ void qvFreeOptions(qvOptions options)
     if (options->option_alloc_flag == 1) _xqvFree(options->option);
     delete options->origins;
     _xqvFree(options->progname);
-    // Only the array: the collected names belong to the caller (qvGetFile).
+    // The names qvGetFile handed out are the caller's; those it never handed
+    // out (a run refused before it took its files) go with the object.
+    for (int i = options->file_index; i < options->num_given_file; ++i) _xqvFree(options->files[i]);
     _xqvFree(options->files);
     _xqvFree(options->given_flag);
     _xqvFree(options);

@@ -85,11 +85,12 @@ qvOptions xqvCopyOptions(int num_option, qvOptionRec *option);
 qvOptions xqvInitOptions(int num_option, qvOptionRec *option);
 void initOptions(qvOptions options);
 
-// Frees the object, its private record array and the files array. The
-// collected file-name texts stay allocated: they belong to the caller, who
-// frees them (_xqvFree) when done, and qvGetFile results stay valid after the
-// object is gone. The Ex form with a non-zero flag first frees the texts of
-// string variables and sets them to null.
+// Frees the object, its private record array, the files array and the
+// collected file names qvGetFile never handed out. The names it handed out
+// stay allocated: they belong to the caller, who frees them (_xqvFree) when
+// done, and they stay valid after the object is gone. The Ex form with a
+// non-zero flag first frees the texts of string variables and sets them to
+// null.
 void qvFreeOptions(qvOptions options);
 void qvFreeOptionsEx(qvOptions options, int flag);
 void qvFreeOptionsAndValues(qvOptions options);

@@ -12,6 +12,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define QV_LEAK_CHECK 1
+#else
+#define QV_LEAK_CHECK 0
+#endif
+
 #include "base/qvBase.h"
 #include "base/qvFile.h"
 #include "tests/support/base_test_util.h"
@@ -116,12 +123,13 @@ protected:
         return options;
     }
 
-    // The collected file names belong to the caller, as they would to the
-    // program: released here, once, before the object goes.
+    // The file names qvGetFile handed out belong to the caller, as they would
+    // to the program: released here, once, before the object goes, which
+    // frees the others itself.
     static void releaseFileNames(void *data)
     {
         auto options = static_cast<qvOptions>(data);
-        for (int i = 0; i < options->num_given_file; ++i) {
+        for (int i = 0; i < options->file_index; ++i) {
             _xqvFree(options->files[i]);
             options->files[i] = nullptr;
         }
@@ -381,10 +389,12 @@ TEST_F(OptionTest, FileArgumentsAreCollectedAsAbsolutePaths)
     EXPECT_TRUE(exits.empty());
 }
 
+// The names handed out outlive the object; one never taken (a program
+// that ends before it takes its files) goes with it.
 TEST_F(OptionTest, CollectedFileNamesOutliveTheObjectAndAreTheCallers)
 {
     const std::string cwd = std::filesystem::current_path().string();
-    qvOptions options = make({"in.wav", "-i", "4", "out.wav"}, true, 2);
+    qvOptions options = make({"in.wav", "-i", "4", "out.wav", "never-taken.wav"}, true, 3);
     char *input = const_cast<char *>(qvGetFile(options));
     char *output = const_cast<char *>(qvGetFile(options));
     qvFreeOptionsAndValues(options);
@@ -394,6 +404,9 @@ TEST_F(OptionTest, CollectedFileNamesOutliveTheObjectAndAreTheCallers)
     EXPECT_STREQ(output, (cwd + "/out.wav").c_str());
     _xqvFree(input);
     _xqvFree(output);
+#if QV_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(OptionTest, WrongNumberOfFiles)
