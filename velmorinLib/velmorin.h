@@ -31,7 +31,9 @@
      and the rate ("velmorin: FFT length %ld is longer than a second at %g
      Hz; ...");
    - conversion factors (pitch, frequency axis, time axis) 0.01 to 100;
-   - F0 and aperiodicity values finite numbers, F0 at most 100 kHz;
+   - F0 and aperiodicity values finite numbers, F0 at most 100 kHz, and
+     in a track synthesised or written at most half the sampling
+     frequency;
    - samples finite numbers of at most 1e100 (full scale is 1): any other
      sample, of an audio file read or of an array given to a computation,
      is taken as silence, with a warning that counts them ("velmorin: %ld
@@ -440,9 +442,10 @@ vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, 
    spectrogram frames on one grid, the engine's frame shift (frameShift).
    False for a null record; a source without F0 or aperiodicity, a record
    without a spectrogram, factors or a length the API cannot use, a
-   spectrogram or aperiodicity holding a value that is not a finite number
-   (a warning "velmorinSynth: ..." names the missing part or says which,
-   nothing changed); parts off that grid
+   spectrogram or aperiodicity holding a value that is not a finite number,
+   an F0 or unvoiced F0 track holding an F0 above half the engine's
+   sampling frequency (a warning "velmorinSynth: ..." names the missing
+   part or says which, nothing changed); parts off that grid
    (a part computed, made or loaded at another frame shift, or F0,
    aperiodicity and spectrogram frame counts more than one apart; a warning
    names them, nothing changed), or a failed or cancelled synthesis

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
@@ -196,6 +197,15 @@ bool velmorin::api::fitsSynth(const EngineView &view, VelmorinSource source, Vel
     // Rows handed out to be written may hold anything.
     if (!finiteValues(sgram) || !finiteValues(source->ap.get())) {
         return refuse("the spectrogram or the aperiodicity holds a value that is not a finite number");
+    }
+    // The setters take F0s up to the engines' highest whatever the rate;
+    // the synthesis takes the tracks as every F0 file is taken, at the
+    // engine's rate.
+    const std::pair<const char *, qvDVector> tracks[] = {{"F0", source->f0()}, {"unvoiced F0", source->unvoicedF0()}};
+    for (const auto &[name, track] : tracks) {
+        if (track == nullptr) continue;
+        const std::string why = unusableF0Track(track, e.samplingFrequency);
+        if (!why.empty()) return refuse(("the source's " + std::string(name) + " track " + why).c_str());
     }
     // The wave of (frames - 1) shifts at the time stretch, and its copy.
     const double samples =

@@ -116,7 +116,9 @@ long velmorinSourceGetAperiodicityFrequencyLength(VelmorinSource source);
 
 /* Values of one frame. False, nothing changed, for a null argument, a
    missing part or a frame (candidate) out of range, and for a value set
-   that is not a finite number (an F0 also above 100 kHz). Setting an F0
+   that is not a finite number (an F0 also above 100 kHz; the synthesis
+   and the parameter-file writers refuse a track above half the engine's
+   sampling frequency). Setting an F0
    sets the unvoiced F0 too, and the voicing (1 above 0, else 0) where the
    record has them; setting a frame unvoiced keeps its unvoiced F0. */
 vzBool velmorinSourceGetF0(Velmorin velmorin, VelmorinSource source, long frame, double *value);

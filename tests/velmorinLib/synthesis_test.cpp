@@ -108,6 +108,28 @@ const PartsCase partsCases[] = {
      [](SynthesisParts &t) { ASSERT_TRUE(velmorinSourceCreate(t.engine.get(), t.source.get(), 60)); },
      "velmorinSynth: the spectrogram record holds no spectrogram"},
     {"parts of the same samples", [](SynthesisParts &t) { t.analyse(); }, nullptr},
+    // The F0 tracks are taken as every F0 file is: at most half the
+    // engine's rate, as the tool's synthesis takes them.
+    {"an F0 of half the rate",
+     [](SynthesisParts &t) {
+         t.analyse();
+         ASSERT_TRUE(velmorinSourceSetF0(t.engine.get(), t.source.get(), 10, vowelRate / 2.0));
+     },
+     nullptr},
+    {"an F0 above half the rate",
+     [](SynthesisParts &t) {
+         t.analyse();
+         ASSERT_TRUE(velmorinSourceSetF0(t.engine.get(), t.source.get(), 10, vowelRate / 2.0 + 0.5));
+     },
+     "velmorinSynth: the source's F0 track holds an F0 above 8000 Hz, half the sampling frequency (frame 11: "
+     "8000.5)"},
+    {"an unvoiced F0 above half the rate",
+     [](SynthesisParts &t) {
+         t.analyse();
+         ASSERT_TRUE(velmorinSourceSetUnvoicedF0(t.engine.get(), t.source.get(), 20, 9000.0));
+     },
+     "velmorinSynth: the source's unvoiced F0 track holds an F0 above 8000 Hz, half the sampling frequency (frame "
+     "21: 9000)"},
     {"a spectrogram one frame shorter than the F0",
      [](SynthesisParts &t) {
          t.analyse();

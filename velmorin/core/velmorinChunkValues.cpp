@@ -44,8 +44,9 @@ bool is(const char *id, const char *kind)
 
 constexpr const char *badShift = "has a frame shift the engine cannot use";
 
-// The F0 tracks, judged by the rule of every F0 track.
-std::string unusableTrack(qvDVector track, double rate)
+} // namespace
+
+std::string unusableF0Track(qvDVector track, double rate)
 {
     F0Fault fault = F0Fault::none;
     const long frame = firstRefusedF0(track->data, track->length, rate, &fault);
@@ -55,15 +56,13 @@ std::string unusableTrack(qvDVector track, double rate)
     return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame + 1) + ": " + value + ")";
 }
 
-} // namespace
-
 std::string unusableChunkValues(const char *id, const ChunkValues &v)
 {
     if (!finiteValues(v.track) || !finiteSets(v.sets, v.setCount) || !finiteValues(v.frames)) {
         return "holds a value that is not a finite number";
     }
     const bool f0Track = id != nullptr && (is(id, "F0  ") || is(id, "UVF0"));
-    return f0Track && v.track != nullptr ? unusableTrack(v.track, v.rate) : "";
+    return f0Track && v.track != nullptr ? unusableF0Track(v.track, v.rate) : "";
 }
 
 std::string unusableChunk(const char *id, const ChunkValues &v)
