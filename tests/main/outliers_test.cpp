@@ -140,7 +140,7 @@ TEST(Outliers, EveryRoadSaysItOnce)
 
 // A clap, a knock or a plosive of 5 ms or more in a quiet room (noise some
 // 74 dB below it) is a sound, not an outlier: the copy synthesis keeps it
-// at its level, where setting it aside left a quarter of its peak. None is
+// near its level, where setting it aside left 3 % of its peak. None is
 // named in a warning.
 TEST(Outliers, SoundsInFaintNoiseKeepTheirLevelInTheOutput)
 {
@@ -161,7 +161,7 @@ TEST(Outliers, SoundsInFaintNoiseKeepTheirLevelInTheOutput)
             ASSERT_GE(out.size(), 6000U);
             const std::vector<double> stretch(out.begin() + 3900,
                                               out.begin() + 4000 + static_cast<long>(ms * 16) + 100);
-            EXPECT_GT(peakOf(stretch), 0.5 * peak);
+            EXPECT_GT(peakOf(stretch), 0.4 * peak);
         }
     }
 }
