@@ -23,6 +23,7 @@
 #include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/core/velmorinFrameSpans.h"
 #include "velmorin/core/velmorinInputWave.h"
+#include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinSamples.h"
 #include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinVoicing.h"
@@ -127,6 +128,7 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
         d.numChannel = 1;
     }
     qvMessage("read wave: %s\n", run.inputFile);
+    velmorin::level::warnOutliers(d.x.get(), s.samp_freq);
     qvDebug(1, toolName, "xd->length = %ld, fs = %f, samp_bit = %d, num_channel = %d\n", d.x->length, s.samp_freq,
             s.bits_per_sample, static_cast<int>(d.numChannel));
 }

@@ -16,6 +16,7 @@
 #include "signal/fftPlugin.h"
 #include "vector/vplugin.h"
 #include "velmorin/core/velmorinInputWave.h"
+#include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinSamples.h"
 #include "velmorin/core/velmorinShownRate.h"
 #include "velmorin/velmorinHalvo.h"
@@ -175,6 +176,7 @@ bool velmorin::api::viewForCall(Velmorin v, double *wave, long length, EngineVie
             bindToVectorEngine(v, copy.get());
             view->wave = ownedWave(copy.release());
         }
+        velmorin::level::warnOutliers(view->wave.get(), view->config.samplingFrequency);
         std::lock_guard guard(v->lock);
         v->wave = emptyWave();
     }
@@ -359,6 +361,7 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
         // The engines analyse one channel: the first.
         if (channels > 1) x.reset(qv::extractChannel(x.get(), 0, channels));
         velmorin::silenceUnusableSamples(x->data, x->length, velmorin::api::sampleFullScale, filename);
+        velmorin::level::warnOutliers(x.get(), fs);
         qvDebug(50, apiName, "xdvreadaudiofile done: %s, samplingFrequency = %f\n", filename, fs);
         std::lock_guard guard(velmorin->lock);
         velmorin->config.samplingFrequency = fs;

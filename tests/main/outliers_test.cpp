@@ -1,7 +1,8 @@
-// One corrupt sample in a float recording: every engine analyses the speech
-// around it as it analyses the clean speech, takes the sample as silence
-// and says where it lies and how loud it is. A part far below the rest of
-// its file is named in a warning.
+// Clicks and impulses in a float recording, however many: every engine
+// analyses the speech around them as it analyses the clean speech, sets
+// them aside and says once how many there were, on every road. A sound of
+// milliseconds in faint noise keeps its level in the output, and pauses far
+// below the speech print nothing.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,22 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/main/tool_test_util.h"
-#include "tests/support/speechLike.h"
+#include "tests/support/spoiledSignals.h"
 #include "tests/support/vlf_test_util.h"
 
 namespace {
 
 using namespace tooltest;
-
-// Half a second of the speech-like signal with its peak at 0.5.
-std::vector<double> speech()
-{
-    std::vector<double> x = qvtest::speechLike(0.5).samples;
-    double peak = 0.0;
-    for (double v : x) peak = std::max(peak, std::abs(v));
-    for (double &v : x) v *= 0.5 / peak;
-    return x;
-}
+using namespace qvtest;
 
 void writeFloatWave(const std::string &path, const std::vector<double> &x)
 {
@@ -37,10 +29,13 @@ struct Track {
     std::string messages;
 };
 
-// The F0 track the program finds in the file with the engine's options.
-Track trackOf(const ScratchDir &dir, const std::vector<std::string> &engine, const std::string &wav)
+// The F0 track the program finds in the file with the engine's options
+// (and the extra options given).
+Track trackOf(const ScratchDir &dir, const std::vector<std::string> &engine, const std::string &wav,
+              const std::vector<std::string> &extra = {})
 {
     std::vector<std::string> args = engine;
+    args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), {"-q", "-src", wav, "out.f0"});
     const Outcome outcome = runTool(dir, args);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -48,45 +43,125 @@ Track trackOf(const ScratchDir &dir, const std::vector<std::string> &engine, con
     return {voicedFrames(f0), medianVoicedF0(f0), outcome.out + outcome.err};
 }
 
+// The words of a command line, for a trace; "default" for none.
+std::string nameOf(const std::vector<std::string> &words)
+{
+    std::string name;
+    for (const std::string &word : words) name += (name.empty() ? "" : " ") + word;
+    return name.empty() ? "default" : name;
+}
+
+// How many times part is in text.
+long timesIn(const std::string &text, const std::string &part)
+{
+    long times = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) times++;
+    return times;
+}
+
+const std::vector<std::vector<std::string>> everyEngine = {{}, {"-legacy"}, {"-lx1"}, {"-kv", "8"}, {"-kv", "9"}};
+
 } // namespace
 
-// Read at its own height, the click set the working level and the floors
-// drawn from the loudest frame: from 1e4 the first generation found no
-// voiced frame, from 1e10 no engine did. Taken as silence, it costs what a
-// sample of 0 in its place costs.
-TEST(Outliers, OneLoudSampleLeavesTheVoicingOfTheSpeech)
+// Read at their height, five clicks set the level of the whole file, and
+// so the floors drawn from the loudest frame: the first generation found no
+// voiced frame, the second a sixth of them; impulses in a thousandth of the
+// samples took most of the voicing of every engine. Set aside, they cost
+// the voicing next to nothing. Impulses in a tenth of the samples leave no
+// level to serve, which is said. Frames of 5 ms keep the runs short.
+TEST(Outliers, ClicksAndImpulsesLeaveEveryEngineTheVoicingOfTheSpeech)
+{
+    const std::vector<std::string> frames = {"-shift", "5"};
+    const ScratchDir dir;
+    const std::vector<double> clean = speechAtHalf(0.5);
+    const long n = static_cast<long>(clean.size());
+    writeFloatWave(dir / "clean.wav", clean);
+    const std::string aside = " above the signal's level, ";
+    const struct {
+        const char *name;
+        std::vector<double> x;
+        std::string warning;
+    } spoiled[] = {
+        {"1 click", withImpulses(clean, {4000}, 1e6), "velmorin: 1 sample lies "},
+        {"2 clicks", withImpulses(clean, evenly(2, n), 1e6), "velmorin: 2 samples lie up to "},
+        {"5 clicks", withImpulses(clean, evenly(5, n), 1e6), "velmorin: 5 samples lie up to "},
+        {"10 clicks", withImpulses(clean, evenly(10, n), 1e4), "velmorin: 10 samples lie up to "},
+        {"100 clicks", withImpulses(clean, evenly(100, n), 1e6), "velmorin: 100 samples lie up to "},
+        {"0.1 % impulses", withImpulses(clean, drawn(0.001, n), 1e3), "velmorin: 6 samples lie up to "},
+        {"1 % impulses", withImpulses(clean, drawn(0.01, n), 1e3), "velmorin: 75 samples lie up to "},
+    };
+    for (const auto &engine : everyEngine) {
+        SCOPED_TRACE(nameOf(engine));
+        const Track normal = trackOf(dir, engine, "clean.wav", frames);
+        ASSERT_GT(normal.voiced, 60);
+        EXPECT_FALSE(contains(normal.messages, aside)) << normal.messages;
+        for (const auto &s : spoiled) {
+            SCOPED_TRACE(s.name);
+            writeFloatWave(dir / "spoiled.wav", s.x);
+            const Track spoilt = trackOf(dir, engine, "spoiled.wav", frames);
+            EXPECT_NEAR(spoilt.voiced, normal.voiced, normal.voiced / 25);
+            EXPECT_NEAR(spoilt.median, normal.median, 0.01 * normal.median);
+            EXPECT_EQ(timesIn(spoilt.messages, s.warning), 1) << spoilt.messages;
+            EXPECT_EQ(timesIn(spoilt.messages, aside), 1) << spoilt.messages;
+        }
+    }
+    writeFloatWave(dir / "dense.wav", withImpulses(clean, drawn(0.1, n), 1e3));
+    const Track dense = trackOf(dir, {}, "dense.wav", frames);
+    EXPECT_EQ(timesIn(dense.messages, "too densely for any level to serve it; it is analysed as it is\n"), 1)
+        << dense.messages;
+}
+
+// Each road that reads the wave says once what it set aside: the F0 alone,
+// the analysis alone (-ana, which has no F0 analysis of its own), a
+// parameter file and a copy synthesis, with either generation; the
+// analysis alone once kept quiet.
+TEST(Outliers, EveryRoadSaysItOnce)
 {
     const ScratchDir dir;
-    const std::vector<double> clean = speech();
-    writeFloatWave(dir / "clean.wav", clean);
-    const struct {
-        std::vector<std::string> engine;
-        std::vector<double> clicks;
-    } engines[] = {
-        {{}, {1e4, 1e10, -1e30}},
-        {{"-legacy"}, {1e4, 1e10, -1e30}}, // -lx1's F0 too
-        {{"-kv", "8"}, {1e10}},
-        {{"-kv", "9"}, {1e10}},
-    };
-    for (const auto &e : engines) {
-        SCOPED_TRACE(e.engine.empty() ? "default" : e.engine[0] + (e.engine.size() > 1 ? " " + e.engine[1] : ""));
-        const Track normal = trackOf(dir, e.engine, "clean.wav");
-        ASSERT_GT(normal.voiced, 200);
-        EXPECT_FALSE(contains(normal.messages, "velmorin: 1 sample"));
-        for (const double click : e.clicks) {
-            SCOPED_TRACE(click);
-            std::vector<double> x = clean;
-            x[4000] = click;
-            writeFloatWave(dir / "click.wav", x);
-            const Track clicked = trackOf(dir, e.engine, "click.wav");
-            // A change of this one sample alone, to 0 or to 0.3, moves the
-            // default engine's voicing by 35 frames (of 423).
-            EXPECT_NEAR(clicked.voiced, normal.voiced, normal.voiced / 10);
-            EXPECT_NEAR(clicked.median, normal.median, 0.01 * normal.median);
-            EXPECT_TRUE(contains(clicked.messages, "velmorin: 1 sample lies "));
-            EXPECT_TRUE(contains(clicked.messages,
-                                 " dB above the signal's level, at 0.250 s (sample 4000); it is taken as silence\n"))
-                << clicked.messages;
+    writeFloatWave(dir / "click.wav", withImpulses(speechAtHalf(0.5), evenly(5, 8000), 1e6));
+    const std::string warning = "velmorin: 5 samples lie up to ";
+    ASSERT_EQ(runTool(dir, {"-q", "-src", "click.wav", "road.f0"}).status, 0);
+    for (const bool legacy : {false, true}) {
+        const std::vector<std::vector<std::string>> roads = {
+            {"-q", "-src", "click.wav", "out.f0"},
+            {"-q", "-ana", "-f0file", "road.f0", "click.wav", "out.sgram"},
+            {"-q", "click.wav", "out.vlf"},
+            {"-q", "click.wav", "out.wav"},
+        };
+        for (std::vector<std::string> road : roads) {
+            if (legacy) road.insert(road.begin(), "-legacy");
+            SCOPED_TRACE(nameOf(road));
+            const Outcome outcome = runTool(dir, road);
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(timesIn(outcome.out + outcome.err, warning), 1) << outcome.out + outcome.err;
+        }
+    }
+}
+
+// A clap, a knock or a plosive of 5 ms or more in a quiet room (noise some
+// 74 dB below it) is a sound, not an outlier: the copy synthesis keeps it
+// near its level, where setting it aside left 3 % of its peak. None is
+// named in a warning.
+TEST(Outliers, SoundsInFaintNoiseKeepTheirLevelInTheOutput)
+{
+    const ScratchDir dir;
+    const double peak = 0.39;
+    for (const double ms : {5.0, 10.0, 30.0, 80.0}) {
+        SCOPED_TRACE(ms);
+        writeFloatWave(dir / "sound.wav", withSound(steadyNoise(0.5, 1e-4), 4000, ms, peak));
+        for (const std::vector<std::string> &engine :
+             {std::vector<std::string>{}, std::vector<std::string>{"-legacy"}}) {
+            SCOPED_TRACE(nameOf(engine));
+            std::vector<std::string> args = engine;
+            args.insert(args.end(), {"-q", "sound.wav", "out.wav"});
+            const Outcome outcome = runSeeded(dir, {args});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_FALSE(contains(outcome.err + outcome.out, " above the signal's level")) << outcome.err;
+            const std::vector<double> out = readSamples(dir / "out.wav");
+            ASSERT_GE(out.size(), 6000U);
+            const std::vector<double> stretch(out.begin() + 3900,
+                                              out.begin() + 4000 + static_cast<long>(ms * 16) + 100);
+            EXPECT_GT(peakOf(stretch), 0.4 * peak);
         }
     }
 }
@@ -98,7 +173,7 @@ TEST(Outliers, OneLoudSampleLeavesTheVoicingOfTheSpeech)
 TEST(Outliers, TheCopySynthesisKeepsTheSpeechsLevel)
 {
     const ScratchDir dir;
-    std::vector<double> x = speech();
+    std::vector<double> x = speechAtHalf(0.5);
     writeFloatWave(dir / "clean.wav", x);
     x[4000] = 1e10;
     writeFloatWave(dir / "click.wav", x);
@@ -118,27 +193,33 @@ TEST(Outliers, TheCopySynthesisKeepsTheSpeechsLevel)
     }
 }
 
-// A file joined from two levels says once that its quiet half lies 60 dB
-// below the level its loud half sets.
-TEST(Outliers, APartFarBelowTheRestIsNamedOnce)
+// Pauses holding room noise, breaths or silence 40 to 60 dB below the
+// speech, and a file joined from two levels 50 dB apart, print no warning:
+// nothing in them tells a stretch the analysis loses from a pause.
+TEST(Outliers, PartsFarBelowTheSpeechPrintNothing)
 {
     const ScratchDir dir;
-    std::vector<double> x = speech(), quiet = speech();
-    for (double &v : x) v *= 1000.0;
-    x.insert(x.end(), quiet.begin(), quiet.end());
-    writeFloatWave(dir / "two.wav", x);
-    const std::string warning = "velmorin: samples 8000 to 15999 (0.500 s to 1.000 s) lie 60 dB below the level "
-                                "set by samples 0 to 7999 (0.000 s to 0.500 s); the analysis may take them for "
-                                "silence\n";
-    for (const std::vector<std::string> &engine : {std::vector<std::string>{}, std::vector<std::string>{"-legacy"}}) {
-        SCOPED_TRACE(engine.empty() ? "default" : engine[0]);
-        std::vector<std::string> args = engine;
-        args.insert(args.end(), {"-q", "two.wav", "out.vlf"});
-        const Outcome outcome = runTool(dir, args);
-        EXPECT_EQ(outcome.status, 0) << outcome.err;
-        const std::string printed = outcome.out + outcome.err;
-        const size_t at = printed.find(warning);
-        ASSERT_NE(at, std::string::npos) << printed;
-        EXPECT_EQ(printed.find(warning, at + 1), std::string::npos) << printed;
+    const std::vector<double> speech = speechAtHalf(0.5);
+    std::vector<double> twoLevels = speech;
+    for (double v : speech) twoLevels.push_back(v * 0.00316);
+    const struct {
+        const char *name;
+        std::vector<double> x;
+    } cases[] = {
+        {"room noise 45 dB below", withPauses(steadyNoise(0.6, 0.0028))},
+        {"breaths 45 dB below", withPauses(breathPause(45, 80))},
+        {"a noise swell 45 dB below over a floor 70 dB below", withPauses(breathPause(45, 70))},
+        {"breaths 60 dB below over room noise 50 dB below", withPauses(breathPause(60, 50))},
+        {"two levels 50 dB apart", twoLevels},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFloatWave(dir / "pauses.wav", c.x);
+        for (const std::vector<std::string> &engine :
+             {std::vector<std::string>{}, std::vector<std::string>{"-legacy"}}) {
+            SCOPED_TRACE(nameOf(engine));
+            const Track track = trackOf(dir, engine, "pauses.wav");
+            EXPECT_FALSE(contains(track.messages, "velmorin: ")) << track.messages;
+        }
     }
 }

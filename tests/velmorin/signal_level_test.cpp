@@ -1,13 +1,12 @@
-// A signal's level is read from what its loudest 50 ms reach: a sample
-// more than 40 dB above it is an outlier, taken as silence in what the
-// engines analyse, which take their gain from the peak of the other
-// samples, while a signal without outliers is analysed as it is, read in
-// place. A part of the signal 40 dB or more below its level, with a signal
-// of its own, is named in a warning.
+// A signal's level is what the body of its loudest 50 ms reaches. A sample
+// more than 40 dB above it that stands alone (clicks, corrupt samples,
+// impulses, however many) is an outlier, bridged from its neighbours in
+// what the engines analyse, which take their gain from the peak of the
+// other samples; a sound that lasts milliseconds keeps its samples, and a
+// signal without outliers is analysed as it is, read in place. Impulses too
+// dense for any level leave the signal as it is, with a warning.
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,31 +14,24 @@
 
 #include "tests/support/kolvex_test_util.h"
 #include "tests/support/speechLike.h"
+#include "tests/support/spoiledSignals.h"
 #include "tests/support/vector_plugin_fixture.h"
+#include "tests/velmorin/f0_test_util.h"
 #include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinSignalLevel.h"
 #include "velmorin/core/velmorinWorkingLevel.h"
 
 using namespace kolvextest;
 
+using namespace qvtest;
+
 namespace {
 
-constexpr double fs = qvtest::speechRate;
+constexpr double fs = speechRate;
 
-double peakOf(const std::vector<double> &x)
-{
-    double peak = 0.0;
-    for (double v : x) peak = std::max(peak, std::abs(v));
-    return peak;
-}
-
-// Half a second of the speech-like signal with its peak at 0.5.
 std::vector<double> speech(double seconds = 0.5)
 {
-    std::vector<double> x = qvtest::speechLike(seconds).samples;
-    const double peak = peakOf(x);
-    for (double &v : x) v *= 0.5 / peak;
-    return x;
+    return speechAtHalf(seconds);
 }
 
 // Impulses of height 3 at 60 Hz: some blocks of 10 ms hold none.
@@ -50,86 +42,129 @@ std::vector<double> impulses()
     return x;
 }
 
+// The speech at another rate: each sample repeated, or every other one.
+std::vector<double> atRate(const std::vector<double> &x, double rate)
+{
+    std::vector<double> y;
+    if (rate > fs) {
+        for (double v : x)
+            for (int k = 0; k < static_cast<int>(rate / fs); k++) y.push_back(v);
+    } else {
+        for (size_t i = 0; i < x.size(); i += static_cast<size_t>(fs / rate)) y.push_back(x[i]);
+    }
+    return y;
+}
+
+std::vector<double> clipped(std::vector<double> x, double gain)
+{
+    for (double &v : x) v = std::clamp(v * gain, -1.0, 1.0);
+    return x;
+}
+
 } // namespace
 
-// A click or a burst shorter than 40 ms is an outlier however loud; a
-// stretch of 60 ms sets the level itself. Impulses at a steady height, a
-// lone impulse in digital silence and a signal too short to have a level
-// keep every sample.
-TEST(SignalLevel, OutliersAreTakenAsSilence)
+// Isolated excursions of a sample or a few more than 60 dB above the level
+// are outliers however many there are and however they fall among the
+// blocks; sounds of 5 ms and more in faint noise (54 dB above it) and in a
+// quieter room (74 dB), speech clipped at full scale, band-limited pulse
+// trains of low F0, impulses in digital silence and a signal too short to
+// have a level keep every sample. Impulses in a tenth of the samples leave
+// no level to serve.
+TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
 {
     const std::vector<double> clean = speech();
-    const long peakAt =
-        std::max_element(clean.begin(), clean.end(), [](double a, double b) { return std::abs(a) < std::abs(b); }) -
-        clean.begin();
-    // A click in place of the speech's peak leaves its level as it was.
-    const double level = velmorin::level::readingOf(Vector(vectorOf(clean)).get(), fs).level;
-    ASSERT_GT(level, 0.5 * 0.79); // within 2 dB of the peak
-    using Spoil = std::function<void(std::vector<double> &)>;
-    const auto click = [](double value, long at) -> Spoil {
-        return [=](std::vector<double> &x) { x[static_cast<size_t>(at)] = value; };
-    };
-    const auto louder = [](double factor, long first, long count) -> Spoil {
-        return [=](std::vector<double> &x) {
-            for (long i = first; i < first + count; i++) x[static_cast<size_t>(i)] *= factor;
-        };
-    };
-    const Spoil none = [](std::vector<double> &) {};
+    const long n = static_cast<long>(clean.size());
+    const std::vector<double> faint = steadyNoise(0.5, 1e-3), quiet = steadyNoise(0.5, 1e-4);
+    // The level, read past a click.
+    const double level = velmorin::level::readingOf(Vector(vectorOf(withImpulses(clean, {4000}, 1e6))).get(), fs).level;
+    ASSERT_GT(level, 0.5 / 10.0);
+    ASSERT_LT(level, 0.5 / 2.0);
+    const double justOver = 1.01 * velmorin::level::outlierRatio * level;
+    const double justUnder = 0.99 * velmorin::level::outlierRatio * level;
+    const std::vector<long> three = {4000, 4001, 4002}, four = {4000, 4002, 4006, 4010};
     const struct {
         const char *name;
-        std::vector<double> base;
-        Spoil spoil;
-        long outliers; // -1: some
-        long first;
+        std::vector<double> x;
+        std::vector<long> outliers; // where they lie
+        double rate = fs;
+        bool levelless = false;
     } cases[] = {
-        {"clean", clean, none, 0, 0},
-        {"a click of 1e4", clean, click(1e4, 4000), 1, 4000},
-        {"a click of -1e30", clean, click(-1e30, 4000), 1, 4000},
-        {"a click of 1e300 on the first sample", clean, click(1e300, 0), 1, 0},
-        {"a click just over 40 dB", clean, click(level * 100.5, peakAt), 1, peakAt},
-        {"a click just under 40 dB", clean, click(level * 99.5, peakAt), 0, 0},
-        {"30 ms at 1e6 times", clean, louder(1e6, 3000, 480), -1, 3000},
-        {"60 ms at 1e6 times", clean, louder(1e6, 3000, 960), 0, 0},
-        {"impulses at 3 full scales", impulses(), none, 0, 0},
-        {"an impulse in silence", std::vector<double>(8000, 0.0), click(1e10, 4000), 0, 0},
-        {"40 ms", std::vector<double>(clean.begin(), clean.begin() + 640), click(1e10, 300), 0, 0},
+        {"clean", clean, {}},
+        {"1 click", withImpulses(clean, {4000}, 1e6), {4000}},
+        {"a click just over 60 dB", withImpulses(clean, {4000}, justOver), {4000}},
+        {"a click just under 60 dB", withImpulses(clean, {4000}, justUnder), {}},
+        {"a click of -1e30", withImpulses(clean, {4000}, -1e30), {4000}},
+        {"a click of 1e300 on the first sample", withImpulses(clean, {0}, 1e300), {0}},
+        {"2 clicks", withImpulses(clean, evenly(2, n), 1e6), evenly(2, n)},
+        {"5 clicks", withImpulses(clean, evenly(5, n), 1e6), evenly(5, n)},
+        {"10 clicks", withImpulses(clean, evenly(10, n), 1e6), evenly(10, n)},
+        {"100 clicks", withImpulses(clean, evenly(100, n), 1e6), evenly(100, n)},
+        {"3 samples in a row", withImpulses(clean, three, 1e6), three},
+        {"0.1 % impulses", withImpulses(clean, drawn(0.001, n), 1e3), drawn(0.001, n)},
+        {"1 % impulses", withImpulses(clean, drawn(0.01, n), 1e3), drawn(0.01, n)},
+        {"1 % impulses at 8 kHz", withImpulses(atRate(clean, 8000), drawn(0.01, n / 2), 1e3), drawn(0.01, n / 2), 8000},
+        {"1 % impulses at 48 kHz", withImpulses(atRate(clean, 48000), drawn(0.01, 3 * n), 1e3), drawn(0.01, 3 * n),
+         48000},
+        {"4 impulses within 10 samples in a quiet room", withImpulses(quiet, four, 0.4), four},
+        {"10 % impulses", withImpulses(clean, drawn(0.1, n), 1e3), {}, fs, true},
+        {"a sound of 5 ms in faint noise", withSound(faint, 4000, 5, 0.39), {}},
+        {"a sound of 5 ms in a quiet room", withSound(quiet, 4000, 5, 0.39), {}},
+        {"a sound of 10 ms in a quiet room", withSound(quiet, 4000, 10, 0.39), {}},
+        {"a sound of 30 ms in a quiet room", withSound(quiet, 4000, 30, 0.39), {}},
+        {"a sound of 80 ms in a quiet room", withSound(quiet, 4000, 80, 0.39), {}},
+        {"a sound of 5 ms at 48 kHz", withSound(steadyNoise(0.5, 1e-4, 48000), 12000, 5, 0.39, 48000), {}, 48000},
+        {"a sound of 5 ms at 8 kHz", withSound(steadyNoise(0.5, 1e-4, 8000), 2000, 5, 0.39, 8000), {}, 8000},
+        {"clipped at full scale", clipped(clean, 8.0), {}},
+        {"a clipped burst in a quiet room", clipped(withSound(quiet, 4000, 20, 50.0), 1.0), {}},
+        {"a pulse train of 40 Hz", f0test::pulseTrain(40.0, fs, 8000), {}},
+        {"a pulse train of 40 Hz at 48 kHz", f0test::pulseTrain(40.0, 48000, 24000), {}, 48000},
+        {"impulses in digital silence", impulses(), {}},
+        {"an impulse in silence", withImpulses(std::vector<double>(8000, 0.0), {4000}, 1e10), {}},
+        {"40 ms", withImpulses(std::vector<double>(clean.begin(), clean.begin() + 640), {300}, 1e10), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<double> given = c.base;
-        c.spoil(given);
+        const std::vector<double> &given = c.x;
         Vector x = vectorOf(given);
-        const velmorin::level::Reading r = velmorin::level::readingOf(x.get(), fs);
-        const velmorin::level::OutlierFreeSamples outlierFree(x.get(), fs);
-        if (c.outliers == 0) {
-            EXPECT_EQ(r.outliers, 0);
+        const velmorin::level::Reading r = velmorin::level::readingOf(x.get(), c.rate);
+        const velmorin::level::OutlierFreeSamples outlierFree(x.get(), c.rate);
+        EXPECT_EQ(r.levelless, c.levelless);
+        EXPECT_EQ(r.outliers, c.outliers);
+        if (c.outliers.empty()) {
             EXPECT_EQ(outlierFree.samples(), x.get()); // read in place
             EXPECT_EQ(outlierFree.peak(), peakOf(given));
             continue;
         }
-        if (c.outliers > 0) {
-            EXPECT_EQ(r.outliers, c.outliers);
-        }
-        EXPECT_EQ(r.first, c.first);
-        // Each outlier is 0; the peak is the others'.
-        const double bound = velmorin::level::apartRatio * r.level;
-        std::vector<double> others;
-        std::copy_if(given.begin(), given.end(), std::back_inserter(others),
-                     [&](double v) { return std::abs(v) <= bound; });
-        EXPECT_EQ(r.outliers, static_cast<long>(given.size() - others.size()));
-        const double peak = peakOf(others);
-        EXPECT_EQ(outlierFree.peak(), peak);
+        // Each outlier lies on the line between its neighbours that are
+        // not; the peak is the others'.
+        std::vector<double> others = given;
+        for (const long i : c.outliers) others[static_cast<size_t>(i)] = 0.0;
+        EXPECT_EQ(outlierFree.peak(), peakOf(others));
         ASSERT_NE(outlierFree.samples(), x.get());
+        const double *bridged = outlierFree.samples()->data;
         for (size_t i = 0; i < given.size(); i++) {
-            const double v = given[i];
-            ASSERT_EQ(outlierFree.samples()->data[i], std::abs(v) <= bound ? v : 0.0) << i;
-            ASSERT_EQ(x->data[i], v) << i; // the caller's samples stay
+            ASSERT_EQ(x->data[i], given[i]) << i; // the caller's samples stay
+            const bool outlier = std::binary_search(c.outliers.begin(), c.outliers.end(), static_cast<long>(i));
+            if (!outlier) {
+                ASSERT_EQ(bridged[i], given[i]) << i;
+            } else if (i > 0 && i + 1 < given.size() &&
+                       !std::binary_search(c.outliers.begin(), c.outliers.end(), static_cast<long>(i - 1)) &&
+                       !std::binary_search(c.outliers.begin(), c.outliers.end(), static_cast<long>(i + 1))) {
+                ASSERT_EQ(bridged[i], given[i - 1] + (given[i + 1] - given[i - 1]) / 2.0) << i;
+            }
         }
+    }
+    // A run of outliers is the line between the samples around it.
+    const Vector run = vectorOf(withImpulses(clean, three, 1e6));
+    const velmorin::level::OutlierFreeSamples bridged(run.get(), fs);
+    const double left = clean[3999], right = clean[4003];
+    for (long k = 0; k < 3; k++) {
+        EXPECT_EQ(bridged.samples()->data[4000 + k], left + (right - left) * static_cast<double>(k + 1) / 4.0);
     }
 }
 
 // The second generation brings a loud signal with outliers down by the peak
-// of the others, and silences its outliers at a normal level too.
+// of the others, and sets its outliers aside at a normal level too.
 TEST(SignalLevel, WorkingSamplesTakeTheirGainFromThePeakOfTheOthers)
 {
     for (const double scale : {1.0, 4096.0}) {
@@ -142,80 +177,74 @@ TEST(SignalLevel, WorkingSamplesTakeTheirGainFromThePeakOfTheOthers)
         EXPECT_EQ(working.gain(), scale == 1.0 ? 1.0 : 0x1p-12);
         ASSERT_NE(working.samples(), x.get());
         for (size_t i = 0; i < given.size(); i++) {
-            const double expected = i == 4000 ? 0.0 : given[i];
-            ASSERT_EQ(working.samples()->data[i], expected * working.gain()) << i;
+            const double expected = i == 4000 ? 0.5 * (given[3999] + given[4001]) : given[i];
+            ASSERT_DOUBLE_EQ(working.samples()->data[i], expected * working.gain()) << i;
         }
     }
 }
 
 namespace {
 
-// The warnings warnApartLevels prints for x.
-std::string warningsFor(const std::vector<double> &x)
+// The warnings warnOutliers prints for x.
+std::string warningsFor(const std::vector<double> &x, double rate = fs)
 {
     const Diagnostics printed(-1);
     Vector v = vectorOf(x);
-    velmorin::level::warnApartLevels(v.get(), fs);
+    velmorin::level::warnOutliers(v.get(), rate);
     return Diagnostics::text();
 }
 
-std::vector<double> joined(std::vector<double> a, const std::vector<double> &b, double gainOfB)
+std::vector<double> joined(std::vector<double> a, const std::vector<double> &b, double gainOfB = 1.0)
 {
     for (double v : b) a.push_back(v * gainOfB);
     return a;
 }
 
-// Noise of a steady level, the peak given.
-std::vector<double> steadyNoise(double seconds, double peak)
-{
-    std::vector<double> x(static_cast<size_t>(seconds * fs));
-    unsigned state = 1;
-    for (double &v : x) {
-        state = state * 1664525u + 1013904223u;
-        v = peak * (2.0 * (state >> 8) / double(1u << 24) - 1.0);
-    }
-    return x;
-}
-
 } // namespace
 
-// One line for the outliers, with their count, place and height; one for a
-// part of the signal that lies 40 dB or more below the level of the rest,
-// with the stretch that sets the level. Speech 35 dB down, or a stretch far
-// below shorter than 250 ms, a steady background and digital silence in the
-// pauses are no such part.
-TEST(SignalLevel, WarningsNameTheOutliersAndThePartsFarBelow)
+// One line for the outliers, with their count, place and height, or for
+// impulses too dense for any level. Pauses, breaths, room noise and
+// silence far below the speech print nothing, nor does a part of a file
+// far below the rest, nor a sound in a quiet room.
+TEST(SignalLevel, WarningsNameWhatIsSetApartAndNothingElse)
 {
     const std::vector<double> half = speech();
-    std::vector<double> clicked = joined(half, half, 1.0);
+    const long n = static_cast<long>(half.size());
+    std::vector<double> clicked = joined(half, half);
     clicked[8000] = 1e6;
     std::vector<double> burst = half;
-    for (long i = 4000; i < 4100; i++) burst[static_cast<size_t>(i)] = i % 2 == 0 ? 1e6 : -1e6;
-    const std::string silence = "; the analysis may take them for silence\n";
+    for (long i = 4000; i < 4003; i++) burst[static_cast<size_t>(i)] = i % 2 == 0 ? 1e6 : -1e6;
+    const std::string aside = "; they are set aside, bridged from their neighbours\n";
     const struct {
         const char *name;
         std::vector<double> x;
         std::string printed;
     } cases[] = {
         {"one click", clicked,
-         "velmorin: 1 sample lies 126 dB above the signal's level, at 0.500 s (sample 8000); it is taken as "
-         "silence\n"},
-        {"a burst", burst,
-         "velmorin: 100 samples lie up to 127 dB above the signal's level, from 0.250 s to 0.256 s (samples 4000 to "
-         "4099); they are taken as silence\n"},
-        {"60 dB below", joined(half, half, 1e-3),
-         "velmorin: samples 8000 to 15999 (0.500 s to 1.000 s) lie 60 dB below the level set by samples 0 to 7999 "
-         "(0.000 s to 0.500 s)" +
-             silence},
-        {"louder after a quiet start", joined(half, half, 1e3),
-         "velmorin: samples 0 to 7999 (0.000 s to 0.500 s) lie 60 dB below the level set by samples 8000 to 15999 "
-         "(0.500 s to 1.000 s)" +
-             silence},
-        {"35 dB below", joined(half, half, 0.0178), ""},
-        {"60 dB below for 200 ms", joined(half, std::vector<double>(half.begin(), half.begin() + 3200), 1e-3), ""},
-        {"a steady background", joined(steadyNoise(1.0, 1e-4), half, 1.0), ""},
-        {"digital silence", joined(std::vector<double>(16000, 0.0), half, 1.0), ""},
+         "velmorin: 1 sample lies 135 dB above the signal's level, at 0.500 s (sample 8000); it is set aside, "
+         "bridged from its neighbours\n"},
+        {"three samples in a row", burst,
+         "velmorin: 3 samples lie up to 137 dB above the signal's level, from 0.250 s to 0.250 s (samples 4000 to "
+         "4002)" +
+             aside},
+        {"5 clicks", withImpulses(half, evenly(5, n), 1e4),
+         "velmorin: 5 samples lie up to 97 dB above the signal's level, from 0.005 s to 0.401 s (samples 80 to "
+         "6416)" +
+             aside},
+        {"10 % impulses", withImpulses(half, drawn(0.1, n), 1e3),
+         "velmorin: 819 samples (10.2 %) lie up to 75 dB above the signal's level, too densely for any level to "
+         "serve it; it is analysed as it is\n"},
         {"clean", half, ""},
+        {"room noise 40 dB below in the pauses", withPauses(steadyNoise(0.6, 0.005)), ""},
+        {"room noise 60 dB below in the pauses", withPauses(steadyNoise(0.6, 0.0005)), ""},
+        {"breaths 45 dB below", withPauses(breathPause(45, 80)), ""},
+        {"a noise swell 45 dB below over a floor 70 dB below", withPauses(breathPause(45, 70)), ""},
+        {"breaths 60 dB below over room noise 50 dB below", withPauses(breathPause(60, 50)), ""},
+        {"digital silence in the pauses", withPauses(std::vector<double>(9600, 0.0)), ""},
+        {"a leading silence with room noise", joined(steadyNoise(0.5, 0.003), half), ""},
+        {"a second half 50 dB below", joined(half, half, 0.00316), ""},
+        {"a first half 60 dB below", joined(half, half, 1e3), ""},
+        {"a sound of 5 ms in a quiet room", withSound(steadyNoise(0.5, 1e-4), 4000, 5, 0.39), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,8 +260,8 @@ class HeldSamples : public VectorPluginTest {};
 
 } // namespace
 
-// Samples a vector plug-in holds are read from there: the level warning and
-// the outlier-free copy see the click, not the host array's stale zeros.
+// Samples a vector plug-in holds are read from there: the warning and the
+// outlier-free copy see the click, not the host array's stale zeros.
 TEST_F(HeldSamples, AreReadWhereThePluginHoldsThem)
 {
     std::vector<double> given = speech();
@@ -251,12 +280,12 @@ TEST_F(HeldSamples, AreReadWhereThePluginHoldsThem)
     {
         const Diagnostics printed(-1);
         Vector x = held();
-        velmorin::level::warnApartLevels(x.get(), fs);
+        velmorin::level::warnOutliers(x.get(), fs);
         EXPECT_EQ(Diagnostics::text(), onTheHost);
     }
     Vector x = held();
     const velmorin::level::OutlierFreeSamples outlierFree(x.get(), fs);
-    given[4000] = 0.0;
+    given[4000] = given[3999] + (given[4001] - given[3999]) / 2.0;
     EXPECT_EQ(outlierFree.peak(), peakOf(given));
     ASSERT_NE(outlierFree.samples(), x.get());
     EXPECT_EQ(valuesOf(outlierFree.samples()), given);

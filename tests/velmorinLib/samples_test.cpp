@@ -210,27 +210,36 @@ TEST(UnusableSamplesInAnArray, AreSilencedInACopyWithOneWarning)
     }
 }
 
-// One loud sample in a file read through the engine API is taken as
-// silence, with one warning: the vowel around it keeps its voicing and F0,
-// which the sample took whole when it set the working level.
-TEST(OutlierInAFile, IsTakenAsSilenceWithOneWarning)
+// Clicks in a file read through the engine API are set aside, with one
+// warning for the file: the vowel around them keeps its voicing and F0,
+// which five clicks took whole when they set the working level. An array
+// handed to each computation is judged at each, as a file is once.
+TEST(OutliersInAFile, AreSetAsideWithOneWarning)
 {
     ScratchDir dir;
     std::vector<double> x = vowel(1.0);
-    x[8000] = 1e10;
-    const std::string wav = dir / "click.wav";
+    for (const long at : {1000L, 3800L, 6600L, 9400L, 12200L}) x[static_cast<size_t>(at)] = 1e10;
+    const std::string wav = dir / "clicks.wav";
     writeDoubleWave(wav, x);
-    const PrintedText printed;
-    Engine engine = engineWith(VZ_ENGINE_EXP4TEST, wav);
-    Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
-    Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
-    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0)) << printed.get();
-    ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0)) << printed.get();
-    EXPECT_EQ(printed.get(), "velmorin: 1 sample lies 206 dB above the signal's level, at 0.500 s (sample 8000); "
-                             "it is taken as silence\n");
-    const std::vector<double> f0 = f0Of(engine.get(), source.get());
-    EXPECT_GT(voicedShareAfter(f0, 0.05), 0.9);
-    EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 3.0);
+    const std::string warning = "velmorin: 5 samples lie up to 214 dB above the signal's level, from 0.062 s to "
+                                "0.762 s (samples 1000 to 12200); they are set aside, bridged from their neighbours\n";
+    for (const bool array : {false, true}) {
+        SCOPED_TRACE(array ? "an array" : "a file");
+        const PrintedText printed;
+        Engine engine = array ? engineAt(VZ_ENGINE_EXP4TEST, vowelRate) : engineWith(VZ_ENGINE_EXP4TEST, wav);
+        Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        Specgram specgram = specgramFor(engine.get(), VZ_ENGINE_EXP4TEST);
+        std::vector<double> wave = x;
+        double *given = array ? wave.data() : nullptr;
+        const long length = array ? static_cast<long>(wave.size()) : 0;
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), given, length)) << printed.get();
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), given, length))
+            << printed.get();
+        EXPECT_EQ(printed.get(), array ? warning + warning : warning);
+        const std::vector<double> f0 = f0Of(engine.get(), source.get());
+        EXPECT_GT(voicedShareAfter(f0, 0.05), 0.9);
+        EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 3.0);
+    }
 }
 
 // An input shorter than the engines analyse is refused before any analysis,

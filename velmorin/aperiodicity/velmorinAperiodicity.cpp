@@ -134,7 +134,7 @@ qvDMatrix velmorin::aperiodicity::analyse(qvDVector x, qvDVector f0, qvDVector p
         fftl < 2) {
         return nullptr;
     }
-    // A loud signal is analysed at the working level, outliers silenced; its
+    // A loud signal is analysed at the working level, outliers set aside; its
     // aperiodicity, a ratio, is the same at every level.
     const velmorin::level::WorkingSamples working(x, fs);
     qvDVector samples = working.samples();

@@ -198,7 +198,7 @@ qvDMatrix velmorin::aperiodicity::bandAperiodicity(qvDVector x, qvDVector f0, co
     if (x == nullptr || f0 == nullptr || f0->length < 1 || bins < 2 || !(fs > 0.0) || !(apShiftMs > 0.0)) {
         return nullptr;
     }
-    // A loud signal is analysed at the working level, outliers silenced; its
+    // A loud signal is analysed at the working level, outliers set aside; its
     // periodicity, a ratio, is the same at every level.
     const velmorin::level::WorkingSamples working(x, fs);
     qvDVector samples = working.samples();

@@ -2,18 +2,32 @@
 #define VELMORIN_SIGNAL_LEVEL_H
 
 // The level a signal's working level is read from, one rule for every
-// engine. A signal's level is what its loudest 50 ms reach: the fifth
-// largest peak of its blocks of 10 ms, which no sample and no burst shorter
-// than 40 ms can move. A sample more than 40 dB above that level is an
-// outlier (a corrupt sample, a click): read at its own height it would set
-// the gain of the whole signal, and the floors the engines draw relative to
-// their loudest frame, and so take the voicing of everything else. The
-// engines analyse a signal with its outliers taken as silence, as they take
-// samples that are not numbers: a sample of 0 disturbs the speech around it
-// no more than the sample it stands for, where one at the speech's peak
-// costs some 30 ms of voicing. A signal without outliers is analysed as it
-// is.
-#include <algorithm>
+// engine, and the outliers it leaves apart.
+//
+// A signal's level is what the body of its loudest 50 ms reaches: the fifth
+// largest of its 10 ms blocks' bodies, a block's body being the magnitude
+// that a quarter of its samples reach. Clicks and corrupt samples cannot
+// move it however many blocks they fall in, as long as they make less than
+// a quarter of each block's samples, nor can a burst shorter than 40 ms.
+//
+// A sample more than 60 dB above that level is an outlier when it stands
+// alone: fewer than 1 ms worth of samples within 5 ms of it lie within 40 dB
+// of it (a click, a corrupt sample, an excursion of a few samples). Read at
+// its own height it would set the gain of the whole signal, and the floors
+// the engines draw relative to their loudest frame, and so take the voicing
+// of everything else. The engines analyse a signal with its outliers set
+// aside: each run of them is bridged by the line between its neighbours,
+// which disturbs the speech around it far less than a sample of 0 would. A
+// sound that lasts milliseconds (a clap, a knock, a plosive) has company
+// within 40 dB of it and is signal, however far above the level it lies.
+// So is a sampled pulse train of low F0, whose pulses stand alone some 46 dB
+// above the ripple between them at 16 kHz and 56 dB at 48 kHz. A signal
+// without outliers is analysed as it is, read in place.
+//
+// Where the samples far above the level are too dense to be told from the
+// signal (more than 1 in 32 of the samples of most blocks, say impulses in
+// a tenth of the samples), no level serves the signal: nothing is set aside
+// and the signal is analysed as it is.
 #include <vector>
 
 #include "vector/vector.h"
@@ -21,44 +35,32 @@
 
 namespace velmorin::level {
 
-// Outliers lie this many times above the signal's level; a part of the
-// signal this many times below it lies apart from it.
-inline constexpr double apartRatio = 100.0;
+// Outliers lie more than outlierRatio times above the signal's level, and
+// more than companyRatio times above all but a few of the samples around
+// them.
+inline constexpr double outlierRatio = 1000.0;
+inline constexpr double companyRatio = 100.0;
 
 // The larger of largest and the largest finite magnitude of count values.
 double largestMagnitude(const double *values, long count, double largest);
 
-// The peaks of a signal's blocks (10 ms at fs, one sample at least; the
-// last block may be shorter), non-finite samples passed over. A rate that
-// is not positive gives one block.
-struct BlockPeaks {
-    long length = 1;
-    std::vector<double> peaks;
-
-    BlockPeaks(const double *samples, long count, double fs);
-    // The first and the last of the count samples in block.
-    long firstSample(long block) const { return block * length; }
-    long lastSample(long block, long count) const { return std::min(count, (block + 1) * length) - 1; }
-};
-
-// The level of some block peaks: the fifth largest, or 0 for fewer than
-// five.
-double levelOf(std::vector<double> peaks);
-
-// What the level of x (at rate fs) is read from. For a null or empty x,
-// every member is 0.
+// What the level of x (at rate fs) leaves apart. For a null or empty x,
+// every member is 0 or empty.
 struct Reading {
-    double level = 0.0;       // the signal's level (0 when it has fewer blocks)
-    double loudest = 0.0;     // the largest finite magnitude
-    double peak = 0.0;        // the largest finite magnitude of the samples that are not outliers
-    long outliers = 0;        // samples above apartRatio times the level
-    long first = 0, last = 0; // the first and the last outlier
+    double loudest = 0.0;       // the largest finite magnitude
+    double peak = 0.0;          // the largest finite magnitude of the samples that are not outliers
+    long apart = 0;             // samples more than outlierRatio times the level
+    double level = 0.0;         // the signal's level, read in full only when some samples lie apart (else 0)
+    std::vector<long> outliers; // the outliers' places, in order
+    bool levelless = false;     // the samples apart are too dense for a level to serve: none is an outlier
 };
-// x is pulled from its vector plug-in first, when one holds it.
+// x is pulled from its vector plug-in first, when one holds it. A signal
+// of fewer than five blocks, or whose fifth loudest block's body is 0, has
+// no level and nothing apart.
 Reading readingOf(qvDVector x, double fs);
 
 // The samples an engine analyses in place of x: x itself, or, when x has
-// outliers, a copy of x with each of them 0, which this owns.
+// outliers, a copy of x with them bridged, which this owns.
 class OutlierFreeSamples {
 public:
     OutlierFreeSamples(qvDVector x, double fs);

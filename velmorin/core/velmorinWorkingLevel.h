@@ -41,7 +41,7 @@ double spectrogramGain(const double *const *rows, long rowCount, long cols);
 double loudSampleGain(double peak);
 
 // The samples a second-generation analysis reads: x (at rate fs) with its
-// outliers silenced (velmorin/core/velmorinSignalLevel.h), times
+// outliers set aside (velmorin/core/velmorinSignalLevel.h), times
 // loudSampleGain of their peak. x itself when it has no outliers and that
 // gain is 1; else a copy, which this owns.
 class WorkingSamples {

@@ -6,7 +6,6 @@
 #include "signal/filter.h"
 #include "vector/vector.h"
 #include "velmorin/core/velmorinFramePool.h"
-#include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinProgress.h"
@@ -118,7 +117,6 @@ qvDVectors velmorin::f0::extract(qvDVector x, const F0Extraction &e, qvVelmorinC
         return nullptr;
     }
     F0FrameSettings settings;
-    velmorin::level::warnApartLevels(x, e.fs);
     settings.analysis = a;
     settings.fs = e.fs / static_cast<double>(ndivide);
     const double fsd = settings.fs;

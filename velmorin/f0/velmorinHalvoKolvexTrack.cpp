@@ -223,7 +223,7 @@ qvBool velmorin::f0::autoTracking(qvDVector x, qvDVector tunedF0, qvDVector peri
                                   qvDVector *outputSkeltonF0, qvDVector *outputVuv)
 {
     // A signal is tracked at the working level its candidates were found
-    // at: its samples (outliers silenced), and their band powers, brought
+    // at: its samples (outliers set aside), and their band powers, brought
     // there.
     const velmorin::level::WorkingSamples working(x, t.fs);
     if (x != nullptr && working.samples() == nullptr) {

@@ -9,7 +9,6 @@
 #include "base/qvNumber.h"
 #include "signal/fftPlugin.h"
 #include "signal/filter.h"
-#include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/core/velmorinTrackGrid.h"
@@ -181,7 +180,6 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
                                       void *userData)
 {
     if (!acceptable(x, settings)) return nullptr;
-    velmorin::level::warnApartLevels(x, settings.fs);
     // A grid finer than the candidates' columns is analysed a column apart
     // and read on its own frames.
     HalvoF0Settings analysed = settings;
@@ -200,7 +198,7 @@ qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settin
     qvDebug(10, "xvelmorinHalvo", "f0floor = %f, f0ceil = %f, f0shiftm = %f, fs = %f\n", settings.f0floor,
             settings.f0ceil, settings.shiftm, settings.fs);
 
-    // The analysis works at the level of 16-bit speech, outliers silenced;
+    // The analysis works at the level of 16-bit speech, outliers set aside;
     // the track does not depend on the gain.
     const velmorin::level::OutlierFreeSamples outlierFree(x, settings.fs);
     if (outlierFree.samples() == nullptr) return nullptr;

@@ -349,7 +349,7 @@ qvMatrixRecord<Real> *analyseC03ma(qvDVector waveform, qvDVector f0, const Razar
     }
     qv::pullForHost(waveform);
     qv::pullForHost(f0);
-    // Analysed at the level of 16-bit speech, outliers silenced, the
+    // Analysed at the level of 16-bit speech, outliers set aside, the
     // spectrogram comes back to the waveform's.
     const velmorin::level::OutlierFreeSamples outlierFree(waveform, fs);
     if (outlierFree.samples() == nullptr) return nullptr;

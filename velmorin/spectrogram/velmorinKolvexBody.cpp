@@ -75,7 +75,7 @@ qvDMatrix velmorin::spectrogram::analyseRegion(qvDVector waveform, qvDVector f0,
 {
     if (waveform == nullptr || waveform->length < 1 || f0 == nullptr || start < 0 || start >= f0->length)
         return nullptr;
-    // A loud waveform is analysed at the working level, outliers silenced,
+    // A loud waveform is analysed at the working level, outliers set aside,
     // and its spectrogram brought back to the waveform's own level.
     const velmorin::level::WorkingSamples working(waveform, a.fs);
     qvDVector samples = working.samples();
