@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -562,9 +563,8 @@ void qvFreeOptions(qvOptions options)
     if (options->option_alloc_flag == 1) _xqvFree(options->option);
     delete options->origins;
     _xqvFree(options->progname);
-    // The names qvGetFile handed out are the caller's; those it never handed
-    // out (a run refused before it took its files) go with the object.
-    for (int i = options->file_index; i < options->num_given_file; ++i) _xqvFree(options->files[i]);
+    // Only the array: the collected names are the caller's, whether qvGetFile
+    // handed them out or the caller took them from the array.
     _xqvFree(options->files);
     _xqvFree(options->given_flag);
     _xqvFree(options);
@@ -814,6 +814,16 @@ const char *qvGetFile(qvOptions options)
             options->num_file);
     if (options->file_index >= options->num_given_file) return nullptr;
     return options->files[options->file_index++];
+}
+
+void qvFreeUntakenFiles(qvOptions options)
+{
+    if (options == nullptr || options->files == nullptr) return;
+    for (int i = options->file_index; i < options->num_given_file; ++i) {
+        _xqvFree(options->files[i]);
+        options->files[i] = nullptr;
+    }
+    options->file_index = std::max(options->file_index, options->num_given_file);
 }
 
 void qvOptionError(const char *format, ...)

@@ -85,12 +85,14 @@ qvOptions xqvCopyOptions(int num_option, qvOptionRec *option);
 qvOptions xqvInitOptions(int num_option, qvOptionRec *option);
 void initOptions(qvOptions options);
 
-// Frees the object, its private record array, the files array and the
-// collected file names qvGetFile never handed out. The names it handed out
-// stay allocated: they belong to the caller, who frees them (_xqvFree) when
-// done, and they stay valid after the object is gone. The Ex form with a
-// non-zero flag first frees the texts of string variables and sets them to
-// null.
+// Frees the object, its private record array and the files array. The
+// collected file-name texts stay allocated, every one of them: they belong
+// to the caller, who frees them (_xqvFree) when done, whether qvGetFile
+// handed them out or the caller took them from `files` (the first
+// num_given_file entries); qvGetFile results stay valid after the object
+// is gone. A program that may end before it takes its files frees the
+// names left itself (qvFreeUntakenFiles). The Ex form with a non-zero flag
+// first frees the texts of string variables and sets them to null.
 void qvFreeOptions(qvOptions options);
 void qvFreeOptionsEx(qvOptions options, int flag);
 void qvFreeOptionsAndValues(qvOptions options);
@@ -143,6 +145,13 @@ void qvCheckNumFile(qvOptions options);
 // The next collected file argument, or null. The text is the caller's (see
 // qvFreeOptions).
 const char *qvGetFile(qvOptions options);
+// The caller's release of the collected names qvGetFile has not handed out,
+// for a program that ends before it takes them or never takes them (as an
+// exit callback registered after _qvGetOptions, which runs before the
+// object's own): frees them and empties their entries in `files`, so that
+// qvGetFile hands out no more. The names handed out stay the caller's.
+// Null is allowed.
+void qvFreeUntakenFiles(qvOptions options);
 
 // Prints "progname: message" and the usage, and ends with status 1.
 void qvOptionError(const char *format, ...) QV_PRINTF_LIKE(1, 2);

@@ -257,6 +257,9 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
 {
     velmorinCheckCommandLine(argc, argv, optionTable, static_cast<int>(std::size(optionTable)));
     run->options = makeOptions(argc, argv);
+    // The names a refused run never takes (a refusal before they are taken,
+    // a name too many) are the tool's to free, before the object goes.
+    qvAddExitCallback([](void *options) { qvFreeUntakenFiles(static_cast<qvOptions>(options)); }, run->options);
     qvGetOptionsValue(argc, argv, run->options);
     qvSetDebugLevel(toolFlags.debug);
     // Every step is repeated this many times and its time divided by it: a

@@ -123,13 +123,13 @@ protected:
         return options;
     }
 
-    // The file names qvGetFile handed out belong to the caller, as they would
-    // to the program: released here, once, before the object goes, which
-    // frees the others itself.
+    // The collected file names belong to the caller, as they would to the
+    // program, whether qvGetFile handed them out or not: released here, once,
+    // before the object goes.
     static void releaseFileNames(void *data)
     {
         auto options = static_cast<qvOptions>(data);
-        for (int i = 0; i < options->file_index; ++i) {
+        for (int i = 0; i < options->num_given_file; ++i) {
             _xqvFree(options->files[i]);
             options->files[i] = nullptr;
         }
@@ -389,21 +389,70 @@ TEST_F(OptionTest, FileArgumentsAreCollectedAsAbsolutePaths)
     EXPECT_TRUE(exits.empty());
 }
 
-// The names handed out outlive the object; one never taken (a program
-// that ends before it takes its files) goes with it.
+// Every collected name is the caller's, handed out or not: it stays
+// readable after the object is gone, and a caller that takes the names from
+// the object's array and frees them (before or after the object goes) frees
+// each once, however the names were collected and the object freed.
 TEST_F(OptionTest, CollectedFileNamesOutliveTheObjectAndAreTheCallers)
 {
     const std::string cwd = std::filesystem::current_path().string();
-    qvOptions options = make({"in.wav", "-i", "4", "out.wav", "never-taken.wav"}, true, 3);
+    const std::vector<const char *> args = {"in.wav", "-i", "4", "out.wav", "never-taken.wav"};
+    const struct {
+        const char *freeing;
+        void (*free)(qvOptions);
+    } freeings[] = {{"qvFreeOptions", qvFreeOptions},
+                    {"qvFreeOptionsEx 0", [](qvOptions options) { qvFreeOptionsEx(options, 0); }},
+                    {"qvFreeOptionsEx 1", qvFreeOptionsAndValues}};
+    for (const bool oneAtATime : {false, true}) {
+        for (const bool namesFreedFirst : {true, false}) {
+            for (const auto &f : freeings) {
+                SCOPED_TRACE(std::string(f.freeing) + (oneAtATime ? ", one argument at a time" : ", all at once") +
+                             (namesFreedFirst ? ", names freed first" : ", names freed after"));
+                qvOptions options = make(args, !oneAtATime, 3);
+                while (oneAtATime && qvGetOptionValue(argc(), argv(), options) != nullptr) {
+                }
+                ASSERT_EQ(options->num_given_file, 3);
+                // Two handed out, one left in the array.
+                const char *input = qvGetFile(options);
+                EXPECT_STREQ(qvGetFile(options), (cwd + "/out.wav").c_str());
+                std::vector<char *> names(options->files, options->files + options->num_given_file);
+                const auto freeNames = [&] {
+                    for (char *name : names) _xqvFree(name);
+                };
+                if (namesFreedFirst) freeNames();
+                f.free(options);
+                freed(options);
+                if (!namesFreedFirst) {
+                    EXPECT_STREQ(input, (cwd + "/in.wav").c_str());
+                    EXPECT_STREQ(names[2], (cwd + "/never-taken.wav").c_str());
+                    freeNames();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(exits.empty());
+#if QV_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
+// A program that ends before it takes its files frees the names left: the
+// names handed out stay the caller's, and qvGetFile hands out no more.
+TEST_F(OptionTest, NamesNeverTakenAreFreedByTheirCaller)
+{
+    const std::string cwd = std::filesystem::current_path().string();
+    qvOptions options = make({"in.wav", "out.wav", "third.wav"}, true, 2);
     char *input = const_cast<char *>(qvGetFile(options));
-    char *output = const_cast<char *>(qvGetFile(options));
+    qvFreeUntakenFiles(options);
+    EXPECT_EQ(qvGetFile(options), nullptr);
+    EXPECT_EQ(options->files[1], nullptr);
+    EXPECT_EQ(options->files[2], nullptr);
+    qvFreeUntakenFiles(options);
+    qvFreeUntakenFiles(nullptr);
     qvFreeOptionsAndValues(options);
     freed(options);
-    // Still readable after the object is gone, and freed once, by the caller.
     EXPECT_STREQ(input, (cwd + "/in.wav").c_str());
-    EXPECT_STREQ(output, (cwd + "/out.wav").c_str());
     _xqvFree(input);
-    _xqvFree(output);
 #if QV_LEAK_CHECK
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif

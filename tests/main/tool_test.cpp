@@ -365,6 +365,31 @@ TEST(ToolSetupFiles, MistakesNameTheFileTheLineAndTheText)
     }
 }
 
+// A run refused at its set-up, before it takes its files or after, frees
+// the file names it collected (under the leak sanitizer a leak would end it
+// with another status and a report).
+TEST(ToolSetupFiles, RefusedRunsFreeTheFileNamesTheyCollected)
+{
+    ScratchDir dir;
+    std::ofstream(dir / "bad.setup") << "pconv 1000\n";
+    const std::vector<std::vector<std::string>> refused = {
+        {"-iparam", "bad.setup", "in.wav", "out.wav"},
+        {"-lf0", "700", "in.wav", "out.wav"},
+        {"-bench", "0", "in.wav", "out.wav"},
+        {"in.wav", "out.wav", "third.wav"},
+        {"in.wav"},
+        {"in.wav", "-zz", "out.wav"},
+        {"in.wav", "out.wav", "-help"},
+        {"-oplugin", "nothere", "in.wav", "out.wav"},
+        {"in.wav", "out.wav"},
+    };
+    for (const auto &args : refused) {
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args) << "\n" << outcome.err;
+        EXPECT_FALSE(contains(outcome.err, "LeakSanitizer")) << testing::PrintToString(args) << "\n" << outcome.err;
+    }
+}
+
 // An input that cannot be read ends the run with one line that names the
 // file and the reason.
 TEST(ToolInputs, UnreadableInputsNameTheFileAndTheReason)
