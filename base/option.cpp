@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -67,8 +68,8 @@ void setBoolean(const qvOptionRec &option, const char *arg)
 constexpr struct {
     const char *word;
     bool on;
-} switchWords[] = {{"true", true},   {"yes", true}, {"on", true},   {"1", true},
-                   {"false", false}, {"no", false}, {"off", false}, {"0", false}};
+} switchWords[] = {{"true", true},   {"t", true},  {"yes", true}, {"on", true},   {"1", true},
+                   {"false", false}, {"f", false}, {"no", false}, {"off", false}, {"0", false}};
 
 // The alternative a default text selects: the one marked '@', else the first.
 std::string chosenAlternative(const char *text)
@@ -266,9 +267,9 @@ void noteOrigin(qvOptions options, int index, const char *shown, long line)
 enum class SetupRead { notOpened, read, refused };
 
 // Reads a setup file: a line of an unknown key is passed over, a value its
-// option cannot store (or none, where it takes no empty text) leaves the
-// option as it was; each is reported with the file (named as `shown`) and
-// the line.
+// option cannot store leaves the option as it was; each is reported with the
+// file (named as `shown`) and the line. A key without a value changes
+// nothing and is no mistake.
 SetupRead readSetupFile(const std::string &path, const char *shown, qvOptions options)
 {
     const char *name = "qvReadSetup";
@@ -303,6 +304,9 @@ SetupRead readSetupFile(const std::string &path, const char *shown, qvOptions op
             reportSetupLine(shown, position.first, "unknown key " + key + "; the line is ignored");
             continue;
         }
+        // A key alone on its line (the writer's line for an empty text, or a
+        // value left out) keeps the option as it was, whatever its kind.
+        if (value.empty()) continue;
         qvOptionRec &option = options->option[j];
         std::string accepted;
         if (options->given_flag[j] == 1) {
@@ -310,16 +314,8 @@ SetupRead readSetupFile(const std::string &path, const char *shown, qvOptions op
         } else if (option.value != nullptr &&
                    !takesSetupText(options, option, chosenAlternative(value.c_str()), accepted)) {
             const std::string takes = accepted.empty() ? "" : " (" + accepted + ")";
-            // A key alone on its line whose option takes no empty text (a
-            // number, a switch) left its value out: it is not passed over.
-            reportSetupLine(shown, position.first,
-                            value.empty() ? "no value for " + key + takes
-                                          : "wrong value for " + key + ": " + value + takes);
+            reportSetupLine(shown, position.first, "wrong value for " + key + ": " + value + takes);
             outcome = SetupRead::refused;
-        } else if (value.empty()) {
-            // An empty text (the writer's for an empty one) keeps the option
-            // as it was.
-            continue;
         } else {
             qvDebug(100, name, "call qvConvertOptionValue\n");
             qvConvertOptionValue(&option, value.c_str());
@@ -562,9 +558,8 @@ void qvFreeOptions(qvOptions options)
     if (options->option_alloc_flag == 1) _xqvFree(options->option);
     delete options->origins;
     _xqvFree(options->progname);
-    // The names qvGetFile handed out are the caller's; those it never handed
-    // out (a run refused before it took its files) go with the object.
-    for (int i = options->file_index; i < options->num_given_file; ++i) _xqvFree(options->files[i]);
+    // Only the array: the collected names are the caller's, whether qvGetFile
+    // handed them out or the caller took them from the array.
     _xqvFree(options->files);
     _xqvFree(options->given_flag);
     _xqvFree(options);
@@ -814,6 +809,16 @@ const char *qvGetFile(qvOptions options)
             options->num_file);
     if (options->file_index >= options->num_given_file) return nullptr;
     return options->files[options->file_index++];
+}
+
+void qvFreeUntakenFiles(qvOptions options)
+{
+    if (options == nullptr || options->files == nullptr) return;
+    for (int i = options->file_index; i < options->num_given_file; ++i) {
+        _xqvFree(options->files[i]);
+        options->files[i] = nullptr;
+    }
+    options->file_index = std::max(options->file_index, options->num_given_file);
 }
 
 void qvOptionError(const char *format, ...)

@@ -45,7 +45,7 @@ typedef struct {
 // it takes written into `accepted` for the message (at most `size` bytes
 // with the end, "from 0.01 to 100"), or left empty. Called for every value a
 // setup-file line gives an option that has a variable, texts its kind cannot
-// store among them, and with an empty text for a key without a value.
+// store among them (a key without a value gives none).
 typedef int (*qvOptionJudgeFunc)(const qvOptionRec *option, const char *text, char *accepted, int size);
 
 // Where the values of setup files came from; private to the reader.
@@ -85,12 +85,14 @@ qvOptions xqvCopyOptions(int num_option, qvOptionRec *option);
 qvOptions xqvInitOptions(int num_option, qvOptionRec *option);
 void initOptions(qvOptions options);
 
-// Frees the object, its private record array, the files array and the
-// collected file names qvGetFile never handed out. The names it handed out
-// stay allocated: they belong to the caller, who frees them (_xqvFree) when
-// done, and they stay valid after the object is gone. The Ex form with a
-// non-zero flag first frees the texts of string variables and sets them to
-// null.
+// Frees the object, its private record array and the files array. The
+// collected file-name texts stay allocated, every one of them: they belong
+// to the caller, who frees them (_xqvFree) when done, whether qvGetFile
+// handed them out or the caller took them from `files` (the first
+// num_given_file entries); qvGetFile results stay valid after the object
+// is gone. A program that may end before it takes its files frees the
+// names left itself (qvFreeUntakenFiles). The Ex form with a non-zero flag
+// first frees the texts of string variables and sets them to null.
 void qvFreeOptions(qvOptions options);
 void qvFreeOptionsEx(qvOptions options, int flag);
 void qvFreeOptionsAndValues(qvOptions options);
@@ -115,14 +117,14 @@ void qvSetOptionsFromArgs(int argc, const char *const *argv, qvOptions options);
 // "-x".
 int flagEq(qvOptions options, const char *arg);
 
-// The words a switch (a boolean) takes, in any case: true, yes, on and 1
-// mean on; false, no, off and 0 mean off. Every reader of a switch's text
+// The words a switch (a boolean) takes, in any case: true, t, yes, on and 1
+// mean on; false, f, no, off and 0 mean off. Every reader of a switch's text
 // (command line, setup files, the GUI toolkit's defaults and panels) judges
 // it by this rule. Answers 1 with *on set to 1 or 0 for a switch word; 0
 // for any other text or a null argument, *on untouched.
 int qvParseSwitchWord(const char *text, int *on);
 // The switch words as a refusal lists them.
-#define QV_SWITCH_WORDS_TEXT "true, yes, on, 1, false, no, off or 0, in any case"
+#define QV_SWITCH_WORDS_TEXT "true, t, yes, on, 1, false, f, no, off or 0, in any case"
 
 // Stores a value text into an option's variable. Returns 1 when a value was
 // taken, 0 for a boolean, -1 when nothing could be taken (null or empty
@@ -143,6 +145,13 @@ void qvCheckNumFile(qvOptions options);
 // The next collected file argument, or null. The text is the caller's (see
 // qvFreeOptions).
 const char *qvGetFile(qvOptions options);
+// The caller's release of the collected names qvGetFile has not handed out,
+// for a program that ends before it takes them or never takes them (as an
+// exit callback registered after _qvGetOptions, which runs before the
+// object's own): frees them and empties their entries in `files`, so that
+// qvGetFile hands out no more. The names handed out stay the caller's.
+// Null is allowed.
+void qvFreeUntakenFiles(qvOptions options);
 
 // Prints "progname: message" and the usage, and ends with status 1.
 void qvOptionError(const char *format, ...) QV_PRINTF_LIKE(1, 2);
@@ -160,12 +169,11 @@ void qvOptionError(const char *format, ...) QV_PRINTF_LIKE(1, 2);
 // not take ("file:line: wrong value for KEY: TEXT (what it takes)": a
 // number that is not all number or does not fit, a boolean text other than
 // the switch words, a text too long for a buffer variable, a value the
-// options' judge refuses), which leaves the option as it was, and every key
-// without a value whose option takes no empty text, a number or a switch
-// ("file:line: no value for KEY (what it takes)"; an empty text keeps a
-// text option as it was); the warnings begin with the current program's
-// name. It answers 1 when every value was taken and -1 after a wrong or
-// missing value. Options the command line named keep their values.
+// options' judge refuses), which leaves the option as it was; the warnings
+// begin with the current program's name. A key without a value leaves its
+// option as it was, silently. It answers 1 when every value was taken (or
+// left out) and -1 after a wrong value. Options the command line named
+// keep their values.
 void qvSetSetup(const char *filename);
 int qvReadSetup(const char *filename, qvOptions options);
 // The judge that qvReadSetup asks about every value (null: none).

@@ -134,8 +134,14 @@ VlfConfig *vlfStartUp(int argc, const char *const *argv)
     qvSetHelpMessage(&helpFlag, "GenerateVLF  Version %s (Library Version %s, Engine Version %s)", "0.1.0", "1.1.4",
                      "3.3.0 (Kolvex-VELMORIN Exp4Test)");
     config.options = _qvGetOptions(argc, argv, VLF_NUM_OPTIONS, optionTable, 0, nullptr);
-    // The program's end frees the object with its string values.
-    qvAddExitCallback([](void *) { config.options = nullptr; }, nullptr);
+    // The program's end frees the object with its string values, and first
+    // the file arguments it collected, which the program never takes.
+    qvAddExitCallback(
+        [](void *) {
+            qvFreeUntakenFiles(config.options);
+            config.options = nullptr;
+        },
+        nullptr);
     qvGetOptionsValue(argc, argv, config.options);
     qvSetDebugLevel(debugLevel);
     return &config;

@@ -19,9 +19,8 @@
 namespace {
 
 // A closed interval, or one open at its low end ("positive"); with orNone,
-// 0 stands for no value and passes too, and so does -1 in a setup file: the
-// tool's -oparam wrote it for no value before it wrote 0. With choices, the
-// value is one of them.
+// 0 or less stands for no value and passes too. With choices, the value is
+// one of them.
 struct Range {
     const char *flag;
     double low, high;
@@ -32,12 +31,6 @@ struct Range {
 
 using namespace velmorin::limits;
 
-// Where a value comes from.
-enum class Source { commandLine, setupFile };
-
-// The no value of an orNone option that earlier setup files hold.
-constexpr double oldNone = -1.0;
-
 // The engine's limits for conversion factors.
 constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
 
@@ -46,13 +39,12 @@ constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
 // coefficients take any value unless the engine cannot use it.
 const Range ranges[] = {
     {"-f", velmorinMinSamplingFrequency, velmorinMaxSamplingFrequency, false},
-    {"-b", 8, 64, false, false, writableSampleBits},
     {"-frame", 0, velmorinLongestFrameMs, true},
     {"-shift", 0, velmorinLongestFrameMs, true},
     {"-f0shift", 0, velmorinLongestFrameMs, true},
     {"-apshift", 0, velmorinLongestFrameMs, true},
     {"-fftl", 1, velmorinMaxFFTLength, false},
-    // 0: the tool's FFT length.
+    // 0 or less: the run's -fftl.
     {"-apfftl", 2, velmorinMaxFFTLength, false, true},
     {"-lf0", lowestF0, highestF0, false},
     {"-uf0", lowestF0, highestF0, false},
@@ -87,6 +79,10 @@ const Range ranges[] = {
     {"-asm", 0, mostSideLags, false},
 };
 
+// -b sets the width of the wave written only where no input wave gives its
+// own: judged there (velmorinCheckSampleWidth), not as it is read.
+const Range sampleWidths = {"-b", 8, 64, false, false, writableSampleBits};
+
 const Range *rangeOf(const char *flag)
 {
     for (const Range &range : ranges) {
@@ -103,11 +99,11 @@ bool isNumeric(const qvOptionRec &option)
     return kind == QV_TYPE_INT || kind == QV_TYPE_LONG || kind == QV_TYPE_DOUBLE;
 }
 
-bool within(const Range *range, double value, Source source)
+bool within(const Range *range, double value)
 {
     if (!std::isfinite(value)) return false;
     if (range == nullptr) return true;
-    if (range->orNone && (value == 0.0 || (source == Source::setupFile && value == oldNone))) return true;
+    if (range->orNone && value <= 0.0) return true;
     if (!range->choices.empty())
         return std::find(range->choices.begin(), range->choices.end(), value) != range->choices.end();
     if (range->lowOpen ? value <= range->low : value < range->low) return false;
@@ -138,10 +134,9 @@ std::string choicesText(std::span<const int> choices)
 
 // What a numeric option takes, as its refusal says it: "from 0.01 to 100",
 // "a whole number from 1 to 48", "a finite number".
-std::string acceptedText(const qvOptionRec &option)
+std::string acceptedText(const qvOptionRec &option, const Range *range)
 {
     const bool whole = kindOf(option) != QV_TYPE_DOUBLE;
-    const Range *range = rangeOf(option.flag);
     if (range == nullptr) return whole ? "a whole number" : "a finite number";
     if (!range->choices.empty()) return choicesText(range->choices);
     std::string span;
@@ -153,19 +148,20 @@ std::string acceptedText(const qvOptionRec &option)
         span = "from " + numberText(range->low) + " to " + numberText(range->high);
     }
     if (whole) span = "a whole number " + span;
-    return range->orNone ? "0, or " + span : span;
+    return range->orNone ? "0 or less, or " + span : span;
 }
 
 // The one judgement of a value text of the command line or a setup file:
 // an option that is no number takes any text; a numeric one the whole text
 // a number that its kind stores and its range holds. False with what it
 // takes.
-bool takesText(const qvOptionRec &option, const char *text, Source source, std::string &accepted)
+bool takesText(const qvOptionRec &option, const char *text, std::string &accepted)
 {
     if (!isNumeric(option)) return true;
+    const Range *range = rangeOf(option.flag);
     double value = 0.0;
-    if (qvParseOptionNumber(&option, text, &value) && within(rangeOf(option.flag), value, source)) return true;
-    accepted = acceptedText(option);
+    if (qvParseOptionNumber(&option, text, &value) && within(range, value)) return true;
+    accepted = acceptedText(option, range);
     return false;
 }
 
@@ -247,15 +243,19 @@ SetupPlace setupPlaceOf(qvOptions options, int index)
     return place;
 }
 
+VelmorinValueName nameOf(qvOptions options, int index)
+{
+    if (originOf(options, index) != Origin::setupFile) return {"", options->option[index].flag};
+    const SetupPlace place = setupPlaceOf(options, index);
+    return {place.at + ": ", place.key};
+}
+
 // "wrong value for -pc", or "run.setup:3: wrong value for pconv" for a value
 // a setup file gave.
 std::string wrongValueOf(qvOptions options, int index)
 {
-    if (originOf(options, index) != Origin::setupFile) {
-        return std::string("wrong value for ") + options->option[index].flag;
-    }
-    const SetupPlace place = setupPlaceOf(options, index);
-    return place.at + ": wrong value for " + place.key;
+    const VelmorinValueName named = nameOf(options, index);
+    return named.at + "wrong value for " + named.name;
 }
 
 void checkValue(const qvOptionRec &option, const char *text)
@@ -263,7 +263,7 @@ void checkValue(const qvOptionRec &option, const char *text)
     const std::string wrong = std::string("wrong value for ") + option.flag;
     if (!isNumeric(option) && looksLikeOptionName(text)) refuse(wrong, text, "");
     std::string accepted;
-    if (!takesText(option, text, Source::commandLine, accepted)) refuse(wrong, text, accepted);
+    if (!takesText(option, text, accepted)) refuse(wrong, text, accepted);
 }
 
 } // namespace
@@ -281,7 +281,7 @@ void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionR
 int velmorinJudgeSetupValue(const qvOptionRec *option, const char *text, char *accepted, int size)
 {
     std::string what;
-    if (takesText(*option, text, Source::setupFile, what)) return 1;
+    if (takesText(*option, text, what)) return 1;
     qvStrCopy(accepted, size, what.c_str());
     return 0;
 }
@@ -327,11 +327,15 @@ void velmorinCheckFFTLengthOptions(qvOptions options, double rate)
     }
 }
 
-void velmorinSettleSetupValues(qvOptions options)
+VelmorinValueName velmorinValueName(qvOptions options, const char *flag)
 {
-    for (const Range &range : ranges) {
-        if (!range.orNone) continue;
-        qvOptionRec &option = options->option[indexNamed(options, range.flag)];
-        if (valueOf(option) == oldNone) qvConvertOptionValue(&option, "0");
-    }
+    return nameOf(options, indexNamed(options, flag));
+}
+
+void velmorinCheckSampleWidth(qvOptions options)
+{
+    const int index = indexNamed(options, sampleWidths.flag);
+    const qvOptionRec &option = options->option[index];
+    if (within(&sampleWidths, valueOf(option))) return;
+    refuse(wrongValueOf(options, index), valueText(option), acceptedText(option, &sampleWidths));
 }

@@ -27,7 +27,7 @@ qvOptionRec optionTable[] = {
            "f0 frame shift (ignored for Kolvex-VELMORIN) [ms]"),
     OPTION("-apshift", "apshift", QV_TYPE_DOUBLE, cond.apshift, "5.0", "aperiodicity frame shift [ms]"),
     OPTION("-fftl", "fft_length", QV_TYPE_LONG, cond.fft_length, "1024", "fft length"),
-    OPTION("-apfftl", "ap_fft_length", QV_TYPE_LONG, cond.ap_fft_length, "0", "fft length for aperiodicity"),
+    OPTION("-apfftl", "ap_fft_length", QV_TYPE_LONG, cond.ap_fft_length, nullptr, "fft length for aperiodicity"),
     OPTION("-lf0", "lower_f0", QV_TYPE_DOUBLE, cond.lower_f0, "32.0", "f0 lower limit [Hz]"),
     OPTION("-uf0", "upper_f0", QV_TYPE_DOUBLE, cond.upper_f0, "650.0", "f0 upper limit [Hz]"),
     OPTION("-pc", "pconv", QV_TYPE_DOUBLE, cond.pconv, "1.0", "pitch conversion factor"),
@@ -174,24 +174,6 @@ void reportSkippedPlugins()
     exit(0);
 }
 
-// The output plug-in (-oplugin) writes the synthesised wave after all the
-// work: one that cannot be found, or that writes no audio, ends the run
-// before any, naming it (with the folders searched and what the search
-// passed over for trust).
-void checkOutputPlugin()
-{
-    const char *name = cond.output_plugin;
-    qvPlugin plugin = qvLoadPlugin(name);
-    const bool found = plugin != nullptr, writesAudio = found && qvIsOutputPlugin(plugin);
-    if (found) qvFreePlugin(plugin);
-    if (writesAudio) return;
-    if (found) qvError(1, "velmorin: %s (-oplugin) is not an output plug-in\n", name);
-    reportSkippedPlugins();
-    qvError(1,
-            "velmorin: output plug-in %s (-oplugin) not found in %s; set QV_PLUGIN_PATH to the folder that holds it\n",
-            name, searchedFolders().c_str());
-}
-
 // The setup file the user named must be read whole: one that does not open,
 // or holds a value its option does not take (by its kind or its range),
 // ends the run before any work (the reader has named the file, the line,
@@ -208,7 +190,6 @@ void readInputSetup(qvOptions options)
         qvExit(1);
         exit(1);
     }
-    velmorinSettleSetupValues(options);
 }
 
 // Loads the vector plug-in (-vecplugin, else the engine's default) as the
@@ -238,10 +219,12 @@ qvPlugin loadVectorPlugin()
     return plugin;
 }
 
-// The options object over the table, its variables at their defaults, with
-// the help text that heads the usage and the manual page.
+// The options object over the table, its variables at their defaults
+// (-apfftl has no default text: without it the run takes -fftl's length),
+// with the help text that heads the usage and the manual page.
 qvOptions makeOptions(int argc, const char *const *argv)
 {
+    cond.ap_fft_length = -1;
     qvSetHelpMessage(&toolFlags.help,
                      "speech analysis and synthesis with the VELMORIN vocoder\n"
                      "    Kolvex-VELMORIN and Razara-VELMORIN engines\n"
@@ -257,6 +240,9 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
 {
     velmorinCheckCommandLine(argc, argv, optionTable, static_cast<int>(std::size(optionTable)));
     run->options = makeOptions(argc, argv);
+    // The names a refused run never takes (a refusal before they are taken,
+    // a name too many) are the tool's to free, before the object goes.
+    qvAddExitCallback([](void *options) { qvFreeUntakenFiles(static_cast<qvOptions>(options)); }, run->options);
     qvGetOptionsValue(argc, argv, run->options);
     qvSetDebugLevel(toolFlags.debug);
     // Every step is repeated this many times and its time divided by it: a
@@ -267,7 +253,6 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
 
     if (toolFlags.iparam[0] != '\0') readInputSetup(run->options);
     velmorinCheckOptionValues(run->options);
-    checkOutputPlugin();
 
     qvCheckNumFile(run->options);
     run->inputFile = qvGetFile(run->options);
@@ -290,6 +275,20 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
     if (cond.serial_processing) qvSetWorkerCount(1);
 
     run->callback = toolFlags.quiet ? nullptr : mainProgressCallback;
+}
+
+void velmorinCheckOutputPlugin(qvOptions options)
+{
+    const char *name = cond.output_plugin;
+    qvPlugin plugin = qvLoadPlugin(name);
+    const bool found = plugin != nullptr, writesAudio = found && qvIsOutputPlugin(plugin);
+    if (found) qvFreePlugin(plugin);
+    if (writesAudio) return;
+    const VelmorinValueName named = velmorinValueName(options, "-oplugin");
+    if (found) qvError(1, "velmorin: %s%s (%s) is not an output plug-in\n", named.at.c_str(), name, named.name.c_str());
+    reportSkippedPlugins();
+    qvError(1, "velmorin: %soutput plug-in %s (%s) not found in %s; set QV_PLUGIN_PATH to the folder that holds it\n",
+            named.at.c_str(), name, named.name.c_str(), searchedFolders().c_str());
 }
 
 void velmorinCloseRun(VelmorinToolRun *run)

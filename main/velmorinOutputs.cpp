@@ -180,6 +180,11 @@ bool otherAudioSuffix(const char *path)
 
 void velmorinCheckOutputs(const VelmorinToolRun &run)
 {
+    if (writesWave(cond, run)) {
+        velmorinCheckOutputPlugin(run.options);
+        // An input wave gives the width its own.
+        if (cond.syn_flag || velmorinIsVLFName(run.inputFile)) velmorinCheckSampleWidth(run.options);
+    }
     const std::vector<RunFile> outputs = outputsOf(cond, run);
     const std::vector<const char *> inputs = inputsOf(cond, run, outputs);
     for (size_t i = 0; i < outputs.size(); i++) {

@@ -5,6 +5,7 @@
 // parameter-file loading and saving, progress lines and timing.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "base/qvBase.h"
 #include "matrix/matrix.h"
@@ -165,11 +166,25 @@ void velmorinCheckCommandLine(int argc, const char *const *argv, const qvOptionR
 // The same ranges for the values of a setup file, as the judge of its reader
 // (qvOptionJudgeFunc), which names the file and line of a value it refuses.
 int velmorinJudgeSetupValue(const qvOptionRec *option, const char *text, char *accepted, int size);
-// After a setup file is read: a value that earlier versions of the tool
-// wrote into setup files for what is now written otherwise takes the new
-// form (ap_fft_length -1, no length of its own, is 0), so that -oparam
-// writes what the command line takes.
-void velmorinSettleSetupValues(qvOptions options);
+// How refusals name an option's value: by its flag ("-oplugin"), or, for a
+// value a setup file gave, by its key after that file and line ("run.setup:3:
+// " and "output_plugin").
+struct VelmorinValueName {
+    std::string at;
+    std::string name;
+};
+VelmorinValueName velmorinValueName(qvOptions options, const char *flag);
+// Where the run writes a wave whose width -b gives (no input wave gives its
+// own): -b one of the widths an audio file is written with
+// (velmorin::limits::writableSampleBits); the run ends with status 1
+// otherwise ("velmorin: wrong value for -b: 12 (8, 16, 24, 32, 33 or 64)",
+// or named by its setup file, line and key).
+void velmorinCheckSampleWidth(qvOptions options);
+// Where the run writes a wave: the output plug-in (-oplugin) that writes it
+// is found and writes audio; the run ends with status 1 otherwise, naming it
+// (with the folders searched and what the search passed over for trust),
+// by its setup file, line and key when a setup file gave it.
+void velmorinCheckOutputPlugin(qvOptions options);
 // An F0 floor below the F0 ceiling, wherever they came from; a value that a
 // setup file gave is refused with its file, line and key.
 void velmorinCheckOptionValues(qvOptions options);
@@ -183,7 +198,9 @@ void velmorinCheckFFTLengthOptions(qvOptions options, double rate);
 // -src analyses a wave: a parameter file as input (named by inputFile)
 // would leave it nothing to write, and ends the run the same way.
 void velmorinCheckRoadOptions(const VelmorinCond &settings, const char *inputFile);
-// Before the first stage: every file the run will write can be written (its
+// Before the first stage: where the run writes a wave, how it is written
+// (velmorinCheckOutputPlugin, and velmorinCheckSampleWidth under -syn or
+// from a parameter file); every file the run will write can be written (its
 // folder exists and takes new files; the name is neither a folder nor a
 // write-protected file) and none is a file the run reads, under any name;
 // the run ends with status 1 otherwise, with the message of a failed write

@@ -123,13 +123,13 @@ protected:
         return options;
     }
 
-    // The file names qvGetFile handed out belong to the caller, as they would
-    // to the program: released here, once, before the object goes, which
-    // frees the others itself.
+    // The collected file names belong to the caller, as they would to the
+    // program, whether qvGetFile handed them out or not: released here, once,
+    // before the object goes.
     static void releaseFileNames(void *data)
     {
         auto options = static_cast<qvOptions>(data);
-        for (int i = 0; i < options->file_index; ++i) {
+        for (int i = 0; i < options->num_given_file; ++i) {
             _xqvFree(options->files[i]);
             options->files[i] = nullptr;
         }
@@ -308,7 +308,7 @@ TEST_F(OptionTest, SetupFileSwitchWords)
         EXPECT_EQ(v.flag, 7) << word;
         EXPECT_EQ(err.text().substr(before.size()),
                   "tool: " + path + ":2: wrong value for no_fast: " + word +
-                      " (true, yes, on, 1, false, no, off or 0, in any case)\n");
+                      " (true, t, yes, on, 1, false, f, no, off or 0, in any case)\n");
     }
     unlink(path.c_str());
 }
@@ -389,21 +389,70 @@ TEST_F(OptionTest, FileArgumentsAreCollectedAsAbsolutePaths)
     EXPECT_TRUE(exits.empty());
 }
 
-// The names handed out outlive the object; one never taken (a program
-// that ends before it takes its files) goes with it.
+// Every collected name is the caller's, handed out or not: it stays
+// readable after the object is gone, and a caller that takes the names from
+// the object's array and frees them (before or after the object goes) frees
+// each once, however the names were collected and the object freed.
 TEST_F(OptionTest, CollectedFileNamesOutliveTheObjectAndAreTheCallers)
 {
     const std::string cwd = std::filesystem::current_path().string();
-    qvOptions options = make({"in.wav", "-i", "4", "out.wav", "never-taken.wav"}, true, 3);
+    const std::vector<const char *> args = {"in.wav", "-i", "4", "out.wav", "never-taken.wav"};
+    const struct {
+        const char *freeing;
+        void (*free)(qvOptions);
+    } freeings[] = {{"qvFreeOptions", qvFreeOptions},
+                    {"qvFreeOptionsEx 0", [](qvOptions options) { qvFreeOptionsEx(options, 0); }},
+                    {"qvFreeOptionsEx 1", qvFreeOptionsAndValues}};
+    for (const bool oneAtATime : {false, true}) {
+        for (const bool namesFreedFirst : {true, false}) {
+            for (const auto &f : freeings) {
+                SCOPED_TRACE(std::string(f.freeing) + (oneAtATime ? ", one argument at a time" : ", all at once") +
+                             (namesFreedFirst ? ", names freed first" : ", names freed after"));
+                qvOptions options = make(args, !oneAtATime, 3);
+                while (oneAtATime && qvGetOptionValue(argc(), argv(), options) != nullptr) {
+                }
+                ASSERT_EQ(options->num_given_file, 3);
+                // Two handed out, one left in the array.
+                const char *input = qvGetFile(options);
+                EXPECT_STREQ(qvGetFile(options), (cwd + "/out.wav").c_str());
+                std::vector<char *> names(options->files, options->files + options->num_given_file);
+                const auto freeNames = [&] {
+                    for (char *name : names) _xqvFree(name);
+                };
+                if (namesFreedFirst) freeNames();
+                f.free(options);
+                freed(options);
+                if (!namesFreedFirst) {
+                    EXPECT_STREQ(input, (cwd + "/in.wav").c_str());
+                    EXPECT_STREQ(names[2], (cwd + "/never-taken.wav").c_str());
+                    freeNames();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(exits.empty());
+#if QV_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
+// A program that ends before it takes its files frees the names left: the
+// names handed out stay the caller's, and qvGetFile hands out no more.
+TEST_F(OptionTest, NamesNeverTakenAreFreedByTheirCaller)
+{
+    const std::string cwd = std::filesystem::current_path().string();
+    qvOptions options = make({"in.wav", "out.wav", "third.wav"}, true, 2);
     char *input = const_cast<char *>(qvGetFile(options));
-    char *output = const_cast<char *>(qvGetFile(options));
+    qvFreeUntakenFiles(options);
+    EXPECT_EQ(qvGetFile(options), nullptr);
+    EXPECT_EQ(options->files[1], nullptr);
+    EXPECT_EQ(options->files[2], nullptr);
+    qvFreeUntakenFiles(options);
+    qvFreeUntakenFiles(nullptr);
     qvFreeOptionsAndValues(options);
     freed(options);
-    // Still readable after the object is gone, and freed once, by the caller.
     EXPECT_STREQ(input, (cwd + "/in.wav").c_str());
-    EXPECT_STREQ(output, (cwd + "/out.wav").c_str());
     _xqvFree(input);
-    _xqvFree(output);
 #if QV_LEAK_CHECK
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
@@ -687,9 +736,8 @@ TEST_F(OptionTest, SetupFileReadBackLeavesCommandLineValues)
 
 // Every line a reader cannot take is reported with the file as named, the
 // line it starts on (comments, blank lines and continued lines counted) and
-// the text as written; a wrong value leaves its option as it was, and so
-// does a key without a value, which a number or a switch cannot take (a
-// text keeps its value).
+// the text as written; a wrong value leaves its option as it was. Keys
+// without a value among them are no mistake.
 TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
 {
     const std::string path = tempPath("mistakes.setup");
@@ -718,7 +766,7 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
         "4: unknown key frame_shift; the line is ignored",
         "5: wrong value for double: abc (a number)",
         "6: wrong value for short: 99999 (a whole number from -32768 to 32767)",
-        "7: wrong value for no_fast: maybe (true, yes, on, 1, false, no, off or 0, in any case)",
+        "7: wrong value for no_fast: maybe (true, t, yes, on, 1, false, f, no, off or 0, in any case)",
         "10: wrong value for long: 12x (a whole number)",
         "11: wrong value for float: 1e99 (a number)",
         "12: unknown key lone; the line is ignored",
@@ -726,11 +774,6 @@ TEST_F(OptionTest, SetupFileMistakesNameTheFileTheLineAndTheText)
     std::string lines;
     for (const char *line : expected) lines += where + line + "\n";
     lines += where + "13: wrong value for buffer: " + std::string(200, 'b') + " (at most 191 characters)\n";
-    for (const char *line : {"15: no value for int (a whole number from -2147483648 to 2147483647)",
-                             "16: no value for no_fast (true, yes, on, 1, false, no, off or 0, in any case)",
-                             "17: no value for double (a number)"}) {
-        lines += where + line + "\n";
-    }
     EXPECT_EQ(err.text(), lines);
     // The good lines were taken, the wrong ones left the defaults.
     EXPECT_EQ(v.integer, 11);
@@ -786,11 +829,9 @@ TEST_F(OptionTest, SetupFileJudgeAndOrigins)
     qvSetOptionJudge(options, upToTen);
     EXPECT_EQ(qvReadSetup(first.c_str(), options), -1);
     const std::string where = "tool: " + first + ":";
-    // A key without a value is refused in the judge's words; the command
-    // line's value needs none.
+    // Keys without a value are not the judge's to refuse.
     EXPECT_EQ(err.text(), where + "1: wrong value for int: 12 (up to 10)\n" + where +
-                              "4: wrong value for long: abc (up to 10)\n" + where +
-                              "7: no value for long (up to 10)\n");
+                              "4: wrong value for long: abc (up to 10)\n");
     EXPECT_EQ(v.integer, 7);
     EXPECT_EQ(v.shortValue, 5);
     EXPECT_EQ(qvReadSetup(second.c_str(), options), 1);
@@ -812,6 +853,48 @@ TEST_F(OptionTest, SetupFileJudgeAndOrigins)
     EXPECT_EQ(qvGetOptionSetupLine(nullptr, 2, nullptr), 0);
     unlink(first.c_str());
     unlink(second.c_str());
+}
+
+// A key alone on its line, of any kind of option and however the line ends
+// (blanks, a comment, a backslash joining an empty line), gives no value:
+// the option keeps its value, with or without a judge, nothing is said and
+// the file counts as read.
+TEST_F(OptionTest, SetupFileKeysWithoutAValueChangeNothing)
+{
+    const std::string path = tempPath("alone.setup");
+    const auto values = [&] {
+        std::string all;
+        char text[256];
+        for (const qvOptionRec &option : table_) {
+            if (qvGetOptionValueString(&option, text, sizeof text)) all += std::string(text) + "|";
+        }
+        return all;
+    };
+    for (const bool judged : {false, true}) {
+        qvOptions options = make({});
+        if (judged) qvSetOptionJudge(options, upToTen);
+        // Values other than the defaults, as an earlier file or the program left them.
+        v.flag = 0;
+        v.integer = 3;
+        v.doubleValue = 2.5;
+        v.character = 'q';
+        snprintf(v.buffer, sizeof v.buffer, "%s", "kept");
+        const std::string before = values();
+        for (const qvOptionRec &option : table_) {
+            char *key = xqvGetOptionLabel(&option, 0);
+            if (key == nullptr) continue;
+            for (const std::string ending : {"\n", "   \n", " \t# default\n", " \\\n\n"}) {
+                SCOPED_TRACE(std::string(key) + ending + (judged ? " (judged)" : ""));
+                writeFile(path, "# alone\n" + std::string(key) + ending);
+                EXPECT_EQ(qvReadSetup(path.c_str(), options), 1);
+                EXPECT_EQ(values(), before);
+                EXPECT_EQ(qvGetOptionSetupLine(options, static_cast<int>(&option - table_), nullptr), 0);
+            }
+            _xqvFree(key);
+        }
+    }
+    EXPECT_EQ(err.text(), "");
+    unlink(path.c_str());
 }
 
 TEST_F(OptionTest, NumberTextsAsTheKindsStoreThem)

@@ -42,4 +42,24 @@ TEST(GeneratorStart, WithoutADisplayItSaysSoInOneLine)
     }
 }
 
+// A start refused by its options (an unknown one, the usage asked for)
+// frees the file arguments it collected, which the program never takes
+// (under the leak sanitizer a leak would end it with another status and a
+// report).
+TEST(GeneratorStart, RefusedStartsFreeTheFileNamesTheyCollected)
+{
+    for (const char *args : {"stray.wav -zz", "stray.wav other.wav -help"}) {
+        SCOPED_TRACE(args);
+        ScratchDir dir;
+        const std::string errors = dir / "stderr.txt";
+        const std::string command = std::string("cd \"") + dir.path() +
+                                    "\" && env -u DISPLAY -u WAYLAND_DISPLAY HOME=\"" + dir.path() +
+                                    "\" \"" GENERATEVLF_PROGRAM "\" " + args + " 2>\"" + errors + "\" >/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(gentest::fileText(errors).find("LeakSanitizer"), std::string::npos) << gentest::fileText(errors);
+    }
+}
+
 } // namespace

@@ -141,11 +141,17 @@ TEST_F(Generator, SetupFileCommandLineAndReset)
     {
         std::ofstream setup(dir / ".GenerateVLF");
         // Hand-made switches are taken; a value that cannot be taken is
-        // passed over (with a warning) and the window still opens.
+        // passed over (with a warning) and the window still opens; a key
+        // without a value keeps what the option had, without a word.
         setup << "frame 33.5\nvuv_threshold 0.25\nvelmorin_version_string Gen9x\nserial_processing yes\n"
-                 "dc_removal off\nshift 2ms\n";
+                 "dc_removal off\nshift 2ms\nframe\nserial_processing   # default\nuse_output_dir\n";
     }
+    CapturedStream errors;
+    qvSetStdFiles(stdin, stdout, errors.get());
     start({"-cpo", "5", "-bc", "3", "-fftplugin", "no-such-fft"});
+    qvSetStdFiles(stdin, stdout, stderr);
+    EXPECT_EQ(errors.text(),
+              "GenerateVLF: " + dir / ".GenerateVLF" + ":6: wrong value for shift: 2ms (a number)\n");
     EXPECT_EQ(config->serialProcessing, 1);
     EXPECT_EQ(config->specgram.kolvex.dcRemoval, 0);
     EXPECT_EQ(config->engine.frameShift, 1.0);

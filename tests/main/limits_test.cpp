@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -64,16 +65,12 @@ TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
         {{"-apshift", "-5"}, "-apshift: -5 (above 0, up to 1000)"},
         {{"-f", "0"}, "-f: 0 (from 1 to 1000000)"},
         {{"-f", "4294967295"}, "-f: 4294967295 (from 1 to 1000000)"},
-        // The widths an audio file is written with.
-        {{"-b", "4"}, "-b: 4 (8, 16, 24, 32, 33 or 64)"},
-        {{"-b", "12"}, "-b: 12 (8, 16, 24, 32, 33 or 64)"},
-        {{"-b", "20"}, "-b: 20 (8, 16, 24, 32, 33 or 64)"},
-        {{"-b", "65"}, "-b: 65 (8, 16, 24, 32, 33 or 64)"},
+        {{"-b", "16.5"}, "-b: 16.5 (a whole number)"},
         {{"-fftl", "0"}, "-fftl: 0 (a whole number from 1 to 1048576)"},
         {{"-fftl", "-q"}, "-fftl: -q (a whole number from 1 to 1048576)"},
         {{"-fftl", "1.5"}, "-fftl: 1.5 (a whole number from 1 to 1048576)"},
         {{"-fftl", "99999999999999999999"}, "-fftl: 99999999999999999999 (a whole number from 1 to 1048576)"},
-        {{"-apfftl", "4194304"}, "-apfftl: 4194304 (0, or a whole number from 2 to 1048576)"},
+        {{"-apfftl", "4194304"}, "-apfftl: 4194304 (0 or less, or a whole number from 2 to 1048576)"},
         {{"-lf0", "0"}, "-lf0: 0 (from 10 to 100000)"},
         {{"-lf0", "5"}, "-lf0: 5 (from 10 to 100000)"},
         {{"-uf0", "nan"}, "-uf0: nan (from 10 to 100000)"},
@@ -98,8 +95,9 @@ TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
         {{"-kv", "2147483648"}, "-kv: 2147483648 (a whole number up to 29999)"},
         {{"-kv", "30018"}, "-kv: 30018 (a whole number up to 29999)"},
         {{"-kv", "40005"}, "-kv: 40005 (a whole number up to 29999)"},
-        // 0 stands for no length of its own; a negative length means nothing.
-        {{"-apfftl", "-1"}, "-apfftl: -1 (0, or a whole number from 2 to 1048576)"},
+        // 0 or less stands for no length of its own; one of its own is a
+        // whole spectrum.
+        {{"-apfftl", "1"}, "-apfftl: 1 (0 or less, or a whole number from 2 to 1048576)"},
         // Values that made a silent output.
         {{"-ksc", "1e308"}, "-ksc: 1e308 (from -0.5 to 0.5)"},
         {{"-ksc", "-1e9"}, "-ksc: -1e9 (from -0.5 to 0.5)"},
@@ -140,6 +138,7 @@ TEST(ToolLimits, SensibleEdgeValuesPass)
              {"-b", "33"},
              {"-b", "64"},
              {"-apfftl", "0"},
+             {"-apfftl", "-1"},
              {"-fftl", "1048576"},
              {"-kv", "29999"},
              {"-ksc", "-0.5"},
@@ -169,9 +168,10 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
     ScratchDir dir;
     // Every line the file cannot give is named, with the key, the file and
     // the line and what the key takes, before the run ends.
+    // Keys without a value among them are no mistake.
     std::ofstream(dir / "bad.setup") << "pconv 1000\n# ranges\nshift 0\nchannels_per_octave 1000\n"
-                                        "kolvex_version_id 40005\nsamp_freq 16kHz\nap_fft_length -5\n"
-                                        "bits_per_sample 12\nshift\nzero_phase\nsamp_freq  # none\n";
+                                        "kolvex_version_id 40005\nsamp_freq 16kHz\nap_fft_length 1\n"
+                                        "bits_per_sample 12.5\nshift\nzero_phase\nsamp_freq  # none\n";
     const Outcome bad = runTool(dir, withFiles({"-iparam", "bad.setup"}));
     EXPECT_EQ(bad.status, 1);
     const std::string refusals =
@@ -181,21 +181,17 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
         "velmorin: bad.setup:4: wrong value for channels_per_octave: 1000 (a whole number from 1 to 48)\n"
         "velmorin: bad.setup:5: wrong value for kolvex_version_id: 40005 (a whole number up to 29999)\n"
         "velmorin: bad.setup:6: wrong value for samp_freq: 16kHz (from 1 to 1000000)\n"
-        "velmorin: bad.setup:7: wrong value for ap_fft_length: -5 (0, or a whole number from 2 to 1048576)\n"
-        "velmorin: bad.setup:8: wrong value for bits_per_sample: 12 (8, 16, 24, 32, 33 or 64)\n"
-        // A key alone is a value left out, not one to pass over.
-        "velmorin: bad.setup:9: no value for shift (above 0, up to 1000)\n"
-        "velmorin: bad.setup:10: no value for zero_phase (true, yes, on, 1, false, no, off or 0, in any case)\n"
-        "velmorin: bad.setup:11: no value for samp_freq (from 1 to 1000000)\n";
-    EXPECT_EQ(bad.err.substr(0, refusals.size()), refusals);
+        "velmorin: bad.setup:7: wrong value for ap_fft_length: 1 (0 or less, or a whole number from 2 to 1048576)\n"
+        "velmorin: bad.setup:8: wrong value for bits_per_sample: 12.5 (a whole number)\n";
+    EXPECT_EQ(bad.err, refusals);
 
     // The F0 floor and ceiling: the one set last, in the order default, setup
     // file, command line, is blamed (the ceiling of two set alike).
     std::ofstream(dir / "floor.setup") << "lower_f0 800\n";
     std::ofstream(dir / "ceiling.setup") << "frame 30\nupper_f0 20\n";
     std::ofstream(dir / "both.setup") << "lower_f0 300\nupper_f0 200.5\n";
-    // What -oparam wrote for an -apfftl not given before it wrote 0, and
-    // values the command line overrides.
+    // What -oparam writes for an -apfftl not given, a key without a value,
+    // and values the command line overrides.
     std::ofstream(dir / "passing.setup") << "ap_fft_length -1\nshift 0\nframe\n";
     expectRefused(dir, {
                            {withFiles({"-iparam", "floor.setup"}),
@@ -338,45 +334,95 @@ std::string writeParams(const ScratchDir &dir, const std::string &name, const Pa
 }
 
 // Values that only the writing of the output or a later stage would
-// otherwise meet are judged before any work, on every road: a wave, a
-// parameter file and -syn's files.
+// otherwise meet are judged before any work, on the roads that use them and
+// only there: the output plug-in where the run writes a wave, -b where it
+// sets that wave's width (no input wave gives its own). A setup file's key
+// without a value, and an aperiodicity length of 0 or less, are taken on
+// every road. Each case runs on every road, a wave's, its analyses' and a
+// parameter file's and -syn's: refused before any work where it is marked,
+// else the run ends well.
 TEST(ToolLimits, ValuesAreJudgedBeforeAnyWorkOnEveryRoad)
 {
     ScratchDir dir;
-    writeVowel(dir / "vowel.wav", 150.0, 0.2);
+    writeVowel(dir / "vowel.wav", 150.0, 0.1);
     writeParams(dir, "in.vlf", Params{});
-    writeLines(dir / "f0.txt", 300, "120");
-    writeDoubles(dir / "sg.bin", 300 * 513, 1e-4);
-    std::ofstream(dir / "novalue.setup") << "# the shift\nshift\n";
-    std::ofstream(dir / "apfftl.setup") << "ap_fft_length -5\n";
-    const std::vector<std::vector<std::string>> roads = {
-        {"vowel.wav", "o.wav"}, {"in.vlf", "o.wav"}, {"-syn", "-f", "16000", "-f0file", "f0.txt", "sg.bin", "o.wav"}};
-    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
-        // The widths an audio file is written with (a wave input gives its
-        // own, which the option would not change).
-        {{"-b", "12"}, "velmorin: wrong value for -b: 12 (8, 16, 24, 32, 33 or 64)\n"},
-        {{"-b", "20"}, "velmorin: wrong value for -b: 20 (8, 16, 24, 32, 33 or 64)\n"},
-        {{"-oplugin", "nothere"}, "velmorin: output plug-in nothere (-oplugin) not found in "},
-        {{"-oplugin", "input_wav"}, "velmorin: input_wav (-oplugin) is not an output plug-in\n"},
-        {{"-iparam", "novalue.setup"}, "velmorin: novalue.setup:2: no value for shift (above 0, up to 1000)\n"},
-        {{"-iparam", "apfftl.setup"},
-         "velmorin: apfftl.setup:1: wrong value for ap_fft_length: -5 (0, or a whole number from 2 to 1048576)\n"},
+    // -syn's parts: 20 frames, with sigmoid aperiodicity parameters.
+    writeLines(dir / "f0.txt", 20, "120");
+    writeDoubles(dir / "sg.bin", 20 * 513, 1e-4);
+    std::vector<double> sigmoid;
+    for (int i = 0; i < 20; i++) sigmoid.insert(sigmoid.end(), {3000.0, -10.0});
+    writeDoubles(dir / "ap.bin", sigmoid);
+    // Every run analyses at a 5 ms shift, to be short: given on the command
+    // line, or by the setup file of its case.
+    std::ofstream(dir / "alone.setup") << "shift 5\nfft_length\nswap_bin_file\nshift   # default\nzero_phase \t\n";
+    std::ofstream(dir / "bits.setup") << "shift 5\nbits_per_sample 20\n";
+    std::ofstream(dir / "plugin.setup") << "shift 5\noutput_plugin nothere\n";
+    std::ofstream(dir / "apfftl.setup") << "shift 5\nap_fft_length -2\n";
+    std::ofstream(dir / "apfftl1.setup") << "shift 5\nap_fft_length 1\n";
+
+    enum Roads : unsigned { wave = 1, analysis = 2, source = 4, toVLF = 8, fromVLF = 16, synthesis = 32, every = 63 };
+    const struct {
+        Roads road;
+        std::vector<std::string> args;
+    } roads[] = {
+        {wave, {"vowel.wav", "o.wav"}},
+        {analysis, {"-ana", "vowel.wav", "o.bin"}},
+        {source, {"-src", "vowel.wav", "o.f0"}},
+        {toVLF, {"vowel.wav", "o.vlf"}},
+        {fromVLF, {"in.vlf", "o.wav"}},
+        {synthesis, {"-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "o.wav"}},
     };
-    for (const auto &road : roads) {
-        for (const auto &[options, message] : refused) {
-            std::vector<std::string> args = options;
-            args.insert(args.end(), road.begin(), road.end());
+    const unsigned writesWave = wave | fromVLF | synthesis;
+    const std::string widths = " (8, 16, 24, 32, 33 or 64)\n";
+    const std::string apLengths = " (0 or less, or a whole number from 2 to 1048576)\n";
+    const struct {
+        std::vector<std::string> options;
+        unsigned refusedOn;
+        std::string message;
+    } cases[] = {
+        // The width of the wave written, where no input wave gives its own.
+        {{"-b", "20"}, fromVLF | synthesis, "velmorin: wrong value for -b: 20" + widths},
+        {{"-iparam", "bits.setup"}, fromVLF | synthesis,
+         "velmorin: bits.setup:2: wrong value for bits_per_sample: 20" + widths},
+        // The plug-in that writes the wave.
+        {{"-oplugin", "nothere"}, writesWave, "velmorin: output plug-in nothere (-oplugin) not found in "},
+        {{"-oplugin", "input_wav"}, writesWave, "velmorin: input_wav (-oplugin) is not an output plug-in\n"},
+        {{"-iparam", "plugin.setup"}, writesWave,
+         "velmorin: plugin.setup:2: output plug-in nothere (output_plugin) not found in "},
+        // Keys alone keep their values.
+        {{"-iparam", "alone.setup"}, 0, ""},
+        // An aperiodicity length of 0 or less is the FFT length; one of its
+        // own is a whole spectrum.
+        {{"-apfftl", "-1"}, 0, ""},
+        {{"-iparam", "apfftl.setup"}, 0, ""},
+        {{"-iparam", "apfftl1.setup"}, every, "velmorin: apfftl1.setup:2: wrong value for ap_fft_length: 1" + apLengths},
+    };
+    for (const auto &c : cases) {
+        for (const auto &road : roads) {
+            std::vector<std::string> args = {"-q"};
+            if (c.options[0] != "-iparam") args.insert(args.end(), {"-shift", "5"});
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), road.args.begin(), road.args.end());
+            SCOPED_TRACE(testing::PrintToString(args));
+            const std::string output = road.args.back();
+            std::filesystem::remove(dir / output);
             const Outcome outcome = runTool(dir, args);
-            EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args) << "\n" << outcome.err;
-            EXPECT_TRUE(contains(outcome.err, message))
-                << testing::PrintToString(args) << "\nwanted: " << message << "\ngot: " << outcome.err;
+            if ((c.refusedOn & road.road) == 0) {
+                EXPECT_EQ(outcome.status, 0) << outcome.err;
+                EXPECT_TRUE(std::ifstream(dir / output).good());
+                continue;
+            }
+            EXPECT_EQ(outcome.status, 1) << outcome.err;
+            EXPECT_TRUE(contains(outcome.err, c.message)) << "wanted: " << c.message << "\ngot: " << outcome.err;
             // Before the input is read, and so before any stage.
             for (const char *work : {"read wave", "Input VLF File", "read F0", "read spectrogram", "=== "}) {
-                EXPECT_FALSE(contains(outcome.err, work)) << testing::PrintToString(args) << "\n" << outcome.err;
+                EXPECT_FALSE(contains(outcome.err, work)) << outcome.err;
             }
-            EXPECT_FALSE(std::ifstream(dir / "o.wav").good()) << testing::PrintToString(args);
+            EXPECT_FALSE(std::ifstream(dir / output).good());
         }
     }
+    // The plug-in is judged once the files are counted.
+    expectRefused(dir, {{{"-oplugin", "nothere", "vowel.wav"}, "velmorin: Not enough files.\n"}});
 }
 
 // Below some 1 kHz a second holds fewer samples than the default FFT length:

@@ -126,7 +126,7 @@ TEST(ToolOptions, ValuesOutOfRangeAreRefusedBeforeAnyWork)
         {{"-cpo", "0"}, "-cpo: 0 (a whole number from 1 to 48)\n"},
         {{"-cand", "-3"}, "-cand: -3 (a whole number from 1 to 100)\n"},
         {{"-fftl", "0"}, "-fftl: 0 (a whole number from 1 to 1048576)\n"},
-        {{"-apfftl", "1"}, "-apfftl: 1 (0, or a whole number from 2 to 1048576)\n"},
+        {{"-apfftl", "1"}, "-apfftl: 1 (0 or less, or a whole number from 2 to 1048576)\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;

@@ -77,11 +77,10 @@ TEST(ToolUsage, HelpPrintsTheBannerAndEveryOptionInOrder)
         }
         EXPECT_EQ(listed, flags);
         // A few lines in full: a value, a boolean whose default is on, a
-        // value whose default stands for another's, and a flag with its
-        // second form.
+        // value without default text, and a flag with its second form.
         EXPECT_TRUE(contains(outcome.out, "    -f samp_freq[16000.0]           : sampling frequency [Hz]\n"));
         EXPECT_TRUE(contains(outcome.out, "    -nf  (no_fractional[True])      : not using fractional pitch\n"));
-        EXPECT_TRUE(contains(outcome.out, "    -apfftl ap_fft_length[0]        : fft length for aperiodicity\n"));
+        EXPECT_TRUE(contains(outcome.out, "    -apfftl ap_fft_length           : fft length for aperiodicity\n"));
         EXPECT_TRUE(contains(outcome.out, "    -iplugin input_plugin[input_wav]: input plugin name\n"));
         EXPECT_TRUE(contains(outcome.out, "    -bench -bc ???[1]               : benchmark counter\n"));
     }
@@ -287,8 +286,8 @@ TEST(ToolSetupFiles, WhatOparamWritesTheCommandLineTakes)
     const Outcome written = runTool(dir, {"-q", "-src", "-oparam", "a.setup", "in.wav", "f0.txt"});
     ASSERT_EQ(written.status, 0) << written.err;
     const auto values = setupValues(dir / "a.setup");
-    // No length of its own: the tool's FFT length.
-    EXPECT_EQ(values.at("ap_fft_length"), "0");
+    // No length of its own: -fftl's.
+    EXPECT_EQ(values.at("ap_fft_length"), "-1");
 
     std::vector<std::string> args = {"-q", "-src", "-oparam", "b.setup"};
     std::istringstream usage(runTool(dir, {"-help"}).out);
@@ -317,17 +316,41 @@ TEST(ToolSetupFiles, WhatOparamWritesTheCommandLineTakes)
     EXPECT_EQ(fileText(dir / "c.setup"), fileText(dir / "a.setup"));
 }
 
-// Setup files that earlier versions wrote hold ap_fft_length -1 for no
-// length of its own: they are read as 0, and written back so.
-TEST(ToolSetupFiles, AnEarlierFilesNoAperiodicityLengthReadsAsZero)
+// An aperiodicity length of 0 or less, from the command line or a setup
+// file, is -fftl's (raised as the run raises it), and -oparam writes it back
+// as it was given.
+TEST(ToolSetupFiles, AnAperiodicityLengthOfZeroOrLessIsTheFFTLength)
 {
     ScratchDir dir;
-    writeVowel(dir / "in.wav", 150.0, 0.2);
-    std::ofstream(dir / "old.setup") << "shift 5.000000\nap_fft_length -1\n";
-    const Outcome outcome =
-        runTool(dir, {"-q", "-src", "-iparam", "old.setup", "-oparam", "new.setup", "in.wav", "f0.txt"});
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(setupValues(dir / "new.setup").at("ap_fft_length"), "0");
+    writeVowel(dir / "in.wav", 150.0, 0.1);
+    const struct {
+        std::vector<std::string> args;
+        const char *setup;
+        const char *written;
+        const char *length;
+    } cases[] = {
+        {{}, "", "-1", "1024"},
+        {{"-apfftl", "0"}, "", "0", "1024"},
+        {{"-apfftl", "-1"}, "", "-1", "1024"},
+        {{"-apfftl", "-1024", "-fftl", "2048"}, "", "-1024", "2048"},
+        {{}, "ap_fft_length -1\n", "-1", "1024"},
+        {{}, "ap_fft_length -2\nfft_length 2048\n", "-2", "2048"},
+        {{}, "ap_fft_length -1024\n", "-1024", "1024"},
+        {{"-apfftl", "512"}, "ap_fft_length -2\n", "512", "512"},
+        {{}, "ap_fft_length 256\n", "256", "256"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " " + c.setup);
+        std::ofstream(dir / "in.setup") << "shift 5\n" << c.setup;
+        std::vector<std::string> args = {"-ana", "-apfile", "ap.bin", "-iparam", "in.setup", "-oparam", "out.setup"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"in.wav", "sg.bin"});
+        const Outcome outcome = runTool(dir, args);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(contains(outcome.err, std::string("  FFT Length for Aperiodicity: ") + c.length + "\n"))
+            << outcome.err;
+        EXPECT_EQ(setupValues(dir / "out.setup").at("ap_fft_length"), c.written);
+    }
 }
 
 // A setup file the user names is read whole before any work: one that does
@@ -347,7 +370,7 @@ TEST(ToolSetupFiles, MistakesNameTheFileTheLineAndTheText)
         {"fft_length 1024x\n", 1,
          "velmorin: in.setup:1: wrong value for fft_length: 1024x (a whole number from 1 to 1048576)\n"},
         {"swap_bin_file false\nzero_phase maybe\n", 1,
-         "velmorin: in.setup:2: wrong value for zero_phase: maybe (true, yes, on, 1, false, no, off or 0, in any "
+         "velmorin: in.setup:2: wrong value for zero_phase: maybe (true, t, yes, on, 1, false, f, no, off or 0, in any "
          "case)\n"},
     };
     for (const auto &c : cases) {
@@ -362,6 +385,31 @@ TEST(ToolSetupFiles, MistakesNameTheFileTheLineAndTheText)
         const Outcome outcome = runTool(dir, {"-q", "-iparam", name, "in.wav", "out.wav"});
         EXPECT_EQ(outcome.status, 1) << name;
         EXPECT_EQ(outcome.err.find("read wave"), std::string::npos) << outcome.err;
+    }
+}
+
+// A run refused at its set-up, before it takes its files or after, frees
+// the file names it collected (under the leak sanitizer a leak would end it
+// with another status and a report).
+TEST(ToolSetupFiles, RefusedRunsFreeTheFileNamesTheyCollected)
+{
+    ScratchDir dir;
+    std::ofstream(dir / "bad.setup") << "pconv 1000\n";
+    const std::vector<std::vector<std::string>> refused = {
+        {"-iparam", "bad.setup", "in.wav", "out.wav"},
+        {"-lf0", "700", "in.wav", "out.wav"},
+        {"-bench", "0", "in.wav", "out.wav"},
+        {"in.wav", "out.wav", "third.wav"},
+        {"in.wav"},
+        {"in.wav", "-zz", "out.wav"},
+        {"in.wav", "out.wav", "-help"},
+        {"-oplugin", "nothere", "in.wav", "out.wav"},
+        {"in.wav", "out.wav"},
+    };
+    for (const auto &args : refused) {
+        const Outcome outcome = runTool(dir, args);
+        EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args) << "\n" << outcome.err;
+        EXPECT_FALSE(contains(outcome.err, "LeakSanitizer")) << testing::PrintToString(args) << "\n" << outcome.err;
     }
 }
 

@@ -22,12 +22,14 @@ inline std::vector<std::string> inThreeCases(std::initializer_list<const char *>
     return spellings;
 }
 
-inline const std::vector<std::string> onWords = inThreeCases({"true", "yes", "on", "1"});
-inline const std::vector<std::string> offWords = inThreeCases({"false", "no", "off", "0"});
-// Words whose meaning is not plain: what the first letter once decided, and
-// near misses.
+// A lone t and f are the words' short forms (files and programs written
+// with "T" keep their meaning).
+inline const std::vector<std::string> onWords = inThreeCases({"true", "t", "yes", "on", "1"});
+inline const std::vector<std::string> offWords = inThreeCases({"false", "f", "no", "off", "0"});
+// Words whose meaning is not plain: other first letters, what a first letter
+// once decided, and near misses.
 inline const std::vector<std::string> unclearWords = inThreeCases(
-    {"t", "f", "y", "n", "tru", "yess", "of", "2", "10", "maybe", "truefalse", "-1", "o n"});
+    {"y", "n", "tr", "tx", "fa", "tru", "yess", "of", "2", "10", "maybe", "truefalse", "-1", "o n"});
 
 } // namespace qvtest
 

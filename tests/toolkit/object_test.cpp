@@ -179,7 +179,7 @@ TEST(ObjectDefaults, BooleanTexts)
         qvComponent object = qvAllocObject(&oneClass, nullptr, "");
         EXPECT_EQ(asDerived(object)->root.bFlag, c.value);
         EXPECT_EQ(printed.text(), c.warned ? "wrong default for bFlag: " + c.text +
-                                                 " (true, yes, on, 1, false, no, off or 0, in any case); it starts off\n"
+                                                 " (true, t, yes, on, 1, false, f, no, off or 0, in any case); it starts off\n"
                                            : "");
         EXPECT_EQ(object->object.type_name, nullptr);
         EXPECT_EQ(object->object.name, nullptr);

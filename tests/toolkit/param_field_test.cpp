@@ -314,7 +314,7 @@ TEST_F(OptionPanels, SwitchRowsWithoutAVariableFollowTheSwitchWords)
         EXPECT_TRUE(qvGetToggleState(qvGetComponentChild(box), &on));
         EXPECT_EQ(on, c.on);
         EXPECT_EQ(printed.text(), c.warned ? "wrong default for bare: " + c.text +
-                                                 " (true, yes, on, 1, false, no, off or 0, in any case); it starts off\n"
+                                                 " (true, t, yes, on, 1, false, f, no, off or 0, in any case); it starts off\n"
                                            : "");
         qvDestroyComponent(box, 0);
         qvFreeOptions(options);
