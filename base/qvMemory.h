@@ -2,6 +2,9 @@
 #define QV_MEMORY_H
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 // Every allocation of the system goes through these functions. A failed
 // allocation prints "Can't malloc N bytes" and ends the process through
@@ -67,6 +70,41 @@ private:
 // the same rule as above (never an undersized block).
 void *xqvMallocArray(size_t count, size_t elementSize);
 void *xqvReallocArray(void *block, size_t count, size_t elementSize);
+
+namespace qv {
+
+// One object of T in a block of xqvMallocArray, so that it fails by the rule
+// above: null with the exit flag at 0, "Can't malloc" and the end of the
+// process with it at 1, a throw only inside a ThrowingAllocations scope
+// (operator new throws everywhere, through the frames of C callers). Made
+// with args; released by deleteObject, or by ObjectDelete in a
+// std::unique_ptr.
+template <class T, class... Args>
+T *newObject(Args &&...args)
+{
+    static_assert(alignof(T) <= alignof(std::max_align_t) && std::is_nothrow_constructible_v<T, Args...>);
+    void *block = xqvMallocArray(1, sizeof(T));
+    return block != nullptr ? ::new (block) T(std::forward<Args>(args)...) : nullptr;
+}
+
+// Ends and releases an object of newObject; null is fine.
+template <class T>
+void deleteObject(T *object)
+{
+    if (object == nullptr) return;
+    object->~T();
+    _xqvFree(object);
+}
+
+struct ObjectDelete {
+    template <class T>
+    void operator()(T *object) const
+    {
+        deleteObject(object);
+    }
+};
+
+} // namespace qv
 
 // Two-dimensional arrays: one contiguous row-major block of row × col
 // elements behind an array of row pointers; rows and columns below 1 count

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -35,8 +34,9 @@ using namespace velmorin::limits;
 constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
 
 // Numeric options without an entry only need to be finite numbers: -bench
-// has a message of its own for counts below 1, and thresholds, exponents and
-// coefficients take any value unless the engine cannot use it.
+// has a message of its own for counts below 1, the engine choice one for a
+// -kv that names no engine, and thresholds, exponents and coefficients take
+// any value unless the engine cannot use it.
 const Range ranges[] = {
     {"-f", velmorinMinSamplingFrequency, velmorinMaxSamplingFrequency, false},
     {"-frame", 0, velmorinLongestFrameMs, true},
@@ -62,20 +62,9 @@ const Range ranges[] = {
     {"-nhr", 1, mostHarmonics, false},
     {"-cbf0", 0, longestWindowPeriods, true},
     {"-lf0lim", lowestF0, highestF0, false},
-    // The spectrogram's window spans -cb periods of the F0 (twice as many
-    // for version 8): below half a period it takes in less than a pulse,
-    // and the output fades towards silence.
-    {"-cb", 0.5, longestWindowPeriods, false},
+    {"-cb", shortestSpectrogramWindowPeriods, longestWindowPeriods, false},
     {"-cand", 1, mostCandidates, false},
-    // The ids of the second generation's engines end at 29999; above they
-    // name first-generation engines, which -kv does not choose. Ids below 8
-    // name no engine, which the engine choice reports.
-    {"-kv", std::numeric_limits<double>::lowest(), 29999, false},
-    // Kevrani smoothing weighs the spectrum at -f0, 0 and +f0 by q, 1 - 2q
-    // and q: up to 0.5 no weight is negative, and from -0.5 the negative
-    // ones stay within a quarter of the centre's. Far beyond, the smoothed
-    // power turns negative or overflows and the output falls silent.
-    {"-ksc", -0.5, 0.5, false},
+    {"-ksc", lowestKevraniCoefficient, highestKevraniCoefficient, false},
     {"-asm", 0, mostSideLags, false},
 };
 
@@ -139,14 +128,8 @@ std::string acceptedText(const qvOptionRec &option, const Range *range)
     const bool whole = kindOf(option) != QV_TYPE_DOUBLE;
     if (range == nullptr) return whole ? "a whole number" : "a finite number";
     if (!range->choices.empty()) return choicesText(range->choices);
-    std::string span;
-    if (range->low == std::numeric_limits<double>::lowest()) {
-        span = "up to " + numberText(range->high);
-    } else if (range->lowOpen) {
-        span = "above " + numberText(range->low) + ", up to " + numberText(range->high);
-    } else {
-        span = "from " + numberText(range->low) + " to " + numberText(range->high);
-    }
+    std::string span = range->lowOpen ? "above " + numberText(range->low) + ", up to " + numberText(range->high)
+                                      : "from " + numberText(range->low) + " to " + numberText(range->high);
     if (whole) span = "a whole number " + span;
     return range->orNone ? "0 or less, or " + span : span;
 }

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "base/qvMemory.h"
 
 // The kernels behind every internal transform, and the tables they
 // read. Internal to the signal library.
@@ -38,9 +41,12 @@ struct Tables {
     ~Tables();
 };
 
+// Tables of newTables, released with them.
+using OwnedTables = std::unique_ptr<Tables, qv::ObjectDelete>;
+
 // Builds the tables of an order between 0 and 30 (order 0 is the 1-point
-// identity). Null when the order is out of range or memory runs out under the
-// non-fatal allocation rule.
+// identity), released by qv::deleteObject. Null when the order is out of
+// range or memory runs out under the non-fatal allocation rule.
 Tables *newTables(int order);
 
 // The process-wide tables of an order, built on first use and kept; safe to

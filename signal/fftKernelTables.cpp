@@ -24,7 +24,7 @@ struct SharedTables {
     std::mutex building;
     ~SharedTables()
     {
-        for (auto &slot : byOrder) delete slot.load();
+        for (auto &slot : byOrder) qv::deleteObject(slot.load());
     }
 };
 
@@ -35,10 +35,10 @@ Tables::~Tables() { free(storage); }
 Tables *newTables(int order)
 {
     if (order < 0 || order > maxOrder) return nullptr;
-    // Deleted again when its block fails, by a null or a throw. A failed new
-    // throws for the caller's allocation rule (a null would pass for a
-    // refused order).
-    std::unique_ptr<Tables> tables(new Tables);
+    // Released again when its block fails, by a null or a throw; both fail
+    // by the caller's allocation rule.
+    OwnedTables tables(qv::newObject<Tables>());
+    if (tables == nullptr) return nullptr;
     const size_t n = size_t{1} << order;
     const size_t entries = 2 * n;
     // One block: the four twiddle tables and the permutation, each from a

@@ -18,7 +18,7 @@ bool orderInRange(int order)
 // Makes the record compute with the internal FFT at the given order.
 bool useInternalFFT(qvFFTRec *rec, int order)
 {
-    std::unique_ptr<qvfft::Tables> tables(qvfft::newTables(order));
+    qvfft::OwnedTables tables(qvfft::newTables(order));
     if (!tables) return false;
     rec->tables = std::move(tables);
     rec->internal = 1;
@@ -40,9 +40,10 @@ qvFFTRec *makeRecord(qvPlugin plugin, bool useDefault, int order, int batch, int
         return nullptr;
     }
     // Freed again on every way out but the last, also when an allocation
-    // below throws. A failed new throws for the caller's allocation rule (a
-    // null would pass for a refused order).
-    qv::OwnedFFT rec(new qvFFTRec);
+    // below throws. A record that cannot be had fails by the caller's
+    // allocation rule.
+    qv::OwnedFFT rec(qv::newObject<qvFFTRec>());
+    if (rec == nullptr) return nullptr;
     setOrder(rec.get(), order);
     rec->batch = batch < 2 ? 1 : batch;
     rec->precision = precision;
@@ -140,7 +141,7 @@ int qvFreeFFT(qvFFTRec *rec)
         qvFreeFFT_Plugin(rec);
         if (rec->ownsPlugin) qvFreeFFTPlugin(rec->plugin);
     }
-    delete rec;
+    qv::deleteObject(rec);
     return 1;
 }
 

@@ -9,6 +9,10 @@ typedef struct qvFFTRec qvFFTRec;
 
 // Orders outside 1 to 30 are refused (null). A batch below 1 counts as 1.
 // The precision code is handed to an FFT plug-in; the internal FFT ignores it.
+// Memory that cannot be had fails by the allocation rule (base/qvMemory.h):
+// null with the exit flag at 0, the end of the process with it at 1, a
+// throw only inside a qv::ThrowingAllocations scope. The caller owns the
+// record (qvFreeFFT).
 qvFFTRec *qvInitBatchedFFT(int order, int batch, int precision);
 qvFFTRec *qvInitFFT(int order, int precision);
 qvFFTRec *dvinitfft(int order, int precision);

@@ -40,7 +40,7 @@ struct qvFFTRec {
     void *handle = nullptr;    // the plug-in's FFT handle
     bool ownsPlugin = false;   // loaded for the record under the default name
     // The internal FFT's tables for the current order.
-    std::unique_ptr<qvfft::Tables> tables;
+    qvfft::OwnedTables tables;
 
     // Blocks 1 .. batch - 1 on a plug-in that takes one block a call: the
     // records they are transformed with, block j on blockRecords[j - 1].

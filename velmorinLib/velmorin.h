@@ -161,7 +161,9 @@ typedef struct {
 } VelmorinSpecgramConfigLx2;
 
 /* Second generation: the coefficients must be finite, the correction for
-   the Blackman window above 0 up to 20 (it sets the window's length). */
+   the Blackman window from 0.01 to 20 (it sets the window's length) and the
+   Kevrani smoothing coefficient from -0.5 to 1, as the tool's -cb and -ksc;
+   a configuration with another value is refused. */
 typedef struct {
     unsigned long versionId;
     unsigned long engineVersionId;

@@ -105,9 +105,10 @@ bool velmorin::api::usableSpecgramConfig(const VelmorinSpecgramConfig &c)
     if (c.generic.versionId != VZ_CONFIG_VERSION_ID || !knownEngine(id)) return false;
     if (!secondGeneration(id)) return isFinite(c.lx2.eta) && isFinite(c.lx2.pc) && isFinite(c.lx2.mag);
     const VelmorinSpecgramConfigKolvex &k = c.kolvex;
-    return isFinite(k.compensationCoefficient) && k.correctionForBlackman > 0.0 &&
-           k.correctionForBlackman <= longestWindowPeriods && isFinite(k.exponentControl) &&
-           isFinite(k.kevraniSmoothingCoefficient);
+    return isFinite(k.compensationCoefficient) &&
+           within(k.correctionForBlackman, shortestSpectrogramWindowPeriods, longestWindowPeriods) &&
+           isFinite(k.exponentControl) &&
+           within(k.kevraniSmoothingCoefficient, lowestKevraniCoefficient, highestKevraniCoefficient);
 }
 
 bool velmorin::api::usableSourceConfig(const VelmorinSourceConfigUnion &c)

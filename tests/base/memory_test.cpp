@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -13,37 +14,21 @@
 #include <gtest/gtest.h>
 
 #include "base/qvBase.h"
+#include "tests/support/allocationCap.h"
 
 namespace {
 
-// A request the death-test children cannot satisfy: they start afresh, so the
-// sanitizer reads a cap from the environment set here, and without the
-// sanitizer the child limits its own address space.
+// A request the death-test children cannot satisfy.
 constexpr int bigRequest = 1500000000;
 
-class MemoryDeathTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        setenv("ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=1024", 1);
-#endif
-    }
+using MemoryDeathTest = qvtest::AllocationCapDeathTest;
+using qvtest::capAddressSpace;
+using qvtest::printedLast;
+
+// An object the death-test children cannot have either.
+struct Huge {
+    char bytes[bigRequest];
 };
-
-void capAddressSpace()
-{
-#if !defined(__SANITIZE_ADDRESS__)
-    const rlimit limit{size_t{1} << 30, size_t{1} << 30};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
-}
-
-// The exact text, possibly after the sanitizer's own note on the failed request.
-testing::Matcher<const std::string &> printedLast(const std::string &message)
-{
-    return testing::AnyOf(testing::StrEq(message), testing::EndsWith("\n" + message));
-}
 
 int hookStatus = 0;
 int returningHook(int status)
@@ -136,6 +121,28 @@ TEST(Memory, TwoDimensionalFamily)
     xqvFMatFree(f, 3);
 }
 
+// An object of the allocator is made of its arguments and ended with its
+// block; the leak checker shows the block went too.
+TEST(Memory, ObjectsLiveInBlocksOfTheAllocator)
+{
+    static int ended = 0;
+    struct Counted {
+        std::string name;
+        double value;
+        Counted(const char *n, double v) noexcept : name(n), value(v) {}
+        ~Counted() { ended++; }
+    };
+    {
+        const std::unique_ptr<Counted, qv::ObjectDelete> made(qv::newObject<Counted>("kept", 2.5));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->name, "kept");
+        EXPECT_EQ(made->value, 2.5);
+    }
+    EXPECT_EQ(ended, 1);
+    qv::deleteObject(static_cast<Counted *>(nullptr));
+    EXPECT_EQ(ended, 1);
+}
+
 TEST(Memory, FlagOffGivesNullSilently)
 {
     testing::internal::CaptureStderr();
@@ -174,6 +181,7 @@ TEST_F(MemoryDeathTest, FailedAllocationPrintsAndExitsWith255)
         {"realloc of null", [] { xqvRealloc(nullptr, bigRequest); }, "Can't malloc 1500000000 bytes\n"},
         {"matrix block", [] { xqvDMatAlloc(15000, 12500); }, "Can't malloc 1500000000 bytes\n"},
         {"matrix rows", [] { xqvSMatAlloc(187500000, 1); }, "Can't malloc 1500000000 bytes\n"},
+        {"object", [] { qv::newObject<Huge>(); }, "Can't malloc 1500000000 bytes\n"},
         {"flag 7", [] { qvSetMallocExitFlag(0); qvSetMallocExitFlag(7); xqvMalloc(bigRequest); },
          "Can't malloc 1500000000 bytes\n"},
     };
@@ -194,7 +202,8 @@ TEST_F(MemoryDeathTest, FlagOffGivesNullForRealFailures)
             qvSetMallocExitFlag(0);
             void *block = xqvMalloc(8);
             const bool allNull = xqvMalloc(bigRequest) == nullptr && xqvRealloc(block, bigRequest) == nullptr &&
-                                 xqvDMatAlloc(15000, 12500) == nullptr && xqvSMatAlloc(187500000, 1) == nullptr;
+                                 xqvDMatAlloc(15000, 12500) == nullptr && xqvSMatAlloc(187500000, 1) == nullptr &&
+                                 qv::newObject<Huge>() == nullptr;
             _xqvFree(block);
             exit(allNull ? 0 : 1);
         },
@@ -283,7 +292,8 @@ TEST_F(MemoryDeathTest, ThrowingScopeForRealFailures)
             for (auto allocate : {+[](char *) { xqvMalloc(bigRequest); },
                                   +[](char *b) { xqvRealloc(b, bigRequest); },
                                   +[](char *) { xqvDMatAlloc(15000, 12500); },
-                                  +[](char *) { xqvSMatAlloc(187500000, 1); }}) {
+                                  +[](char *) { xqvSMatAlloc(187500000, 1); },
+                                  +[](char *) { qv::newObject<Huge>(); }}) {
                 try {
                     allocate(block);
                 } catch (const std::bad_alloc &) {
@@ -291,7 +301,7 @@ TEST_F(MemoryDeathTest, ThrowingScopeForRealFailures)
                 }
             }
             _xqvFree(block);
-            exit(thrown == 4 ? 0 : 1);
+            exit(thrown == 5 ? 0 : 1);
         },
         testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
 }

@@ -7,6 +7,7 @@
 #include "base/qvPlugin.h"
 #include "tests/examplegui/generatorFixture.h"
 #include "tests/support/capturedStream.h"
+#include "tests/support/spectrogramValues.h"
 #include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/qvDialog.h"
 
@@ -433,6 +434,29 @@ TEST_F(Generator, ChannelsTheEngineRefusesEndTheRunWithItsError)
     ASSERT_TRUE(runAnalysis());
     EXPECT_EQ(messages().back(), "All analysis has finished.");
     EXPECT_TRUE(fs::exists(dir / "a.vlf"));
+}
+
+// The spectrogram's window factor and Kevrani coefficient typed in their
+// tab: a value the tool and the engine API take converts the file; another
+// ends the run with the engine's error and writes nothing.
+TEST_F(Generator, SpectrogramValuesMeetTheRangesOfEveryRoad)
+{
+    start();
+    showTab(SPECGRAM_TAB);
+    int n = 0;
+    for (const qvtest::SpectrogramValue &v : qvtest::spectrogramValues) {
+        SCOPED_TRACE(std::string(v.setting.key) + " " + v.text);
+        const std::string name = "v" + std::to_string(n++);
+        ASSERT_EQ(vlfWindowAddFile(window, wav(name + ".wav", 0.3).c_str()), 1);
+        for (const qvtest::SpectrogramSetting *setting : {&qvtest::blackmanCorrection, &qvtest::kevraniCoefficient}) {
+            retype(gentest::rowOf(window->specgramTab, setting->key),
+                   setting == &v.setting ? v.text : setting->byDefault);
+        }
+        backend.scriptAnswer(QV_ANSWER_OK);
+        ASSERT_TRUE(runAnalysis());
+        EXPECT_EQ(messages().back(), v.taken ? "All analysis has finished." : "VELMORIN engine error.");
+        EXPECT_EQ(fs::exists(dir / (name + ".vlf")), v.taken);
+    }
 }
 
 // Records the engine could not make at start are made once the values suit it.

@@ -17,6 +17,7 @@
 
 #include "base/qvWorkers.h"
 #include "tests/main/tool_test_util.h"
+#include "tests/support/spectrogramValues.h"
 #include "tests/support/vlf_test_util.h"
 
 namespace {
@@ -86,28 +87,13 @@ TEST(ToolLimits, OptionValuesOutsideTheirMeaningAreRefused)
         {{"-cand", "1000000"}, "-cand: 1000000 (a whole number from 1 to 100)"},
         {{"-cbf0", "inf"}, "-cbf0: inf (above 0, up to 20)"},
         {{"-lf0lim", "0.5"}, "-lf0lim: 0.5 (from 10 to 100000)"},
-        {{"-cb", "50"}, "-cb: 50 (from 0.5 to 20)"},
-        {{"-cb", "0"}, "-cb: 0 (from 0.5 to 20)"},
         {{"-asm", "-1"}, "-asm: -1 (a whole number from 0 to 10)"},
         {{"-asm", "1000"}, "-asm: 1000 (a whole number from 0 to 10)"},
-        // Ids above 29999 name first-generation engines, which the run would
-        // not use; beyond 32 bits they named a wrong one too.
-        {{"-kv", "2147483648"}, "-kv: 2147483648 (a whole number up to 29999)"},
-        {{"-kv", "30018"}, "-kv: 30018 (a whole number up to 29999)"},
-        {{"-kv", "40005"}, "-kv: 40005 (a whole number up to 29999)"},
         // 0 or less stands for no length of its own; one of its own is a
         // whole spectrum.
         {{"-apfftl", "1"}, "-apfftl: 1 (0 or less, or a whole number from 2 to 1048576)"},
-        // Values that made a silent output.
-        {{"-ksc", "1e308"}, "-ksc: 1e308 (from -0.5 to 0.5)"},
-        {{"-ksc", "-1e9"}, "-ksc: -1e9 (from -0.5 to 0.5)"},
-        {{"-ksc", "0.6"}, "-ksc: 0.6 (from -0.5 to 0.5)"},
-        {{"-cb", "1e-9"}, "-cb: 1e-9 (from 0.5 to 20)"},
-        {{"-cb", "0.4"}, "-cb: 0.4 (from 0.5 to 20)"},
         // Values without a range are still finite numbers.
         {{"-uvth", "nan"}, "-uvth: nan (a finite number)"},
-        {{"-ksc", "-inf"}, "-ksc: -inf (from -0.5 to 0.5)"},
-        {{"-kv", "x"}, "-kv: x (a whole number up to 29999)"},
         {{"-bench", "2x"}, "-bench: 2x (a whole number)"},
         // A name is not a value, of a string option either.
         {{"-f0file", "-q"}, "-f0file: -q"},
@@ -170,7 +156,7 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
     // the line and what the key takes, before the run ends.
     // Keys without a value among them are no mistake.
     std::ofstream(dir / "bad.setup") << "pconv 1000\n# ranges\nshift 0\nchannels_per_octave 1000\n"
-                                        "kolvex_version_id 40005\nsamp_freq 16kHz\nap_fft_length 1\n"
+                                        "kolvex_version_id 8.5\nsamp_freq 16kHz\nap_fft_length 1\n"
                                         "bits_per_sample 12.5\nshift\nzero_phase\nsamp_freq  # none\n";
     const Outcome bad = runTool(dir, withFiles({"-iparam", "bad.setup"}));
     EXPECT_EQ(bad.status, 1);
@@ -179,7 +165,7 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
         "velmorin: bad.setup:1: wrong value for pconv: 1000 (from 0.01 to 100)\n"
         "velmorin: bad.setup:3: wrong value for shift: 0 (above 0, up to 1000)\n"
         "velmorin: bad.setup:4: wrong value for channels_per_octave: 1000 (a whole number from 1 to 48)\n"
-        "velmorin: bad.setup:5: wrong value for kolvex_version_id: 40005 (a whole number up to 29999)\n"
+        "velmorin: bad.setup:5: wrong value for kolvex_version_id: 8.5 (a whole number)\n"
         "velmorin: bad.setup:6: wrong value for samp_freq: 16kHz (from 1 to 1000000)\n"
         "velmorin: bad.setup:7: wrong value for ap_fft_length: 1 (0 or less, or a whole number from 2 to 1048576)\n"
         "velmorin: bad.setup:8: wrong value for bits_per_sample: 12.5 (a whole number)\n";
@@ -204,6 +190,62 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
                             "velmorin: wrong value for -uf0: 700 (above the F0 floor of 800)\n"},
                            {withFiles({"-iparam", "passing.setup", "-shift", "5", "-frame", "30"}), noInput},
                        });
+}
+
+// -cb and -ksc take one range, on the command line and in a setup file as
+// on GenerateVLF's and the engine API's roads (their tests share the
+// table). -kv takes any whole number: an id that names no engine ends the
+// run at the engine choice, and ids of the first generation's names run
+// the second generation under those names.
+TEST(ToolLimits, SpectrogramValuesAndEngineIdsAreJudgedAlikeOnBothRoads)
+{
+    ScratchDir dir;
+    struct Value {
+        std::string flag, key, text;
+        std::string accepted; // empty: taken
+        bool namesNoEngine = false;
+    };
+    std::vector<Value> values;
+    for (const qvtest::SpectrogramValue &s : qvtest::spectrogramValues) {
+        values.push_back({s.setting.flag, s.setting.key, s.text, s.taken ? "" : s.setting.accepted});
+    }
+    // Values only the tool's texts can hold.
+    values.push_back({"-ksc", "kevrani_smoothing_coef", "-inf", "from -0.5 to 1"});
+    values.push_back({"-cb", "correction_blackman", "nan", "from 0.01 to 20"});
+    for (const char *id : {"29999", "30018", "40005", "2147483648"}) {
+        values.push_back({"-kv", "kolvex_version_id", id, ""});
+    }
+    for (const char *id : {"-5", "30000", "30017"}) {
+        values.push_back({"-kv", "kolvex_version_id", id, "", true});
+    }
+    for (const char *text : {"x", "99999999999999999999"}) {
+        values.push_back({"-kv", "kolvex_version_id", text, "a whole number"});
+    }
+    std::vector<Case> runs;
+    int n = 0;
+    for (const Value &v : values) {
+        const std::string setup = "v" + std::to_string(n++) + ".setup";
+        std::ofstream(dir / setup) << v.key << " " << v.text << "\n";
+        std::string commandLine = noInput, setupFile = noInput;
+        if (v.namesNoEngine) {
+            commandLine = setupFile = "velmorin: unknown Kolvex version ID: " + v.text + "\n";
+        } else if (!v.accepted.empty()) {
+            const std::string tail = ": " + v.text + " (" + v.accepted + ")\n";
+            commandLine = "velmorin: wrong value for " + v.flag + tail;
+            setupFile = "velmorin: " + setup + ":1: wrong value for " + v.key + tail;
+        }
+        runs.push_back({withFiles({v.flag, v.text}), commandLine});
+        runs.push_back({withFiles({"-iparam", setup}), setupFile});
+    }
+    expectRefused(dir, runs);
+
+    // A run of the tool's whole road under a first-generation name.
+    writeVowel(dir / "in.wav", 125.0, 0.3);
+    const Outcome named = runTool(dir, {"-kv", "40000", "in.wav", "out.wav"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(contains(named.err, "--- using Razara-VELMORIN Lx1_r engine ---\n")) << named.err;
+    EXPECT_TRUE(contains(named.err, "=== KolvexVELMORIN-Synthesis ===\n")) << named.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.wav"));
 }
 
 std::vector<double> tone(long n)

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/qvMemory.h"
 #include "signal/fft.h"
+#include "tests/support/allocationCap.h"
 #include "tests/support/fftTestUtil.h"
 
 namespace {
@@ -321,6 +324,42 @@ TEST(FFTRecord, CreationGettersAndRefusedOrders)
     double a[2] = {1, 2}, b[2] = {0, 0};
     EXPECT_EQ(execFFT(nullptr, a, b, 0), 0);
     EXPECT_EQ(execRealFFT(nullptr, a, 0), 0);
+}
+
+// A record whose memory cannot be had fails by the allocation rule, as
+// every allocation does: null and silent with the exit flag at 0, "Can't
+// malloc" and status 255 with it at 1, a throw only inside a throwing
+// scope. The tables of order 25 take 1.7 GB, more than the children have.
+using FFTRecordDeathTest = qvtest::AllocationCapDeathTest;
+
+TEST_F(FFTRecordDeathTest, ARecordWithoutMemoryFollowsTheAllocationRule)
+{
+    constexpr int order = 25;
+    EXPECT_EXIT(
+        {
+            qvtest::capAddressSpace();
+            qvSetMallocExitFlag(0);
+            exit(qvInitFFT(order, 64) == nullptr && qvInitBatchedFFT(order, 4, 64) == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
+    EXPECT_EXIT(
+        {
+            qvtest::capAddressSpace();
+            qvInitFFT(order, 64);
+        },
+        testing::ExitedWithCode(255), qvtest::printedLast("Can't malloc 1744830528 bytes\n"));
+    EXPECT_EXIT(
+        {
+            qvtest::capAddressSpace();
+            const qv::ThrowingAllocations scope;
+            try {
+                qvInitFFT(order, 64);
+            } catch (const std::bad_alloc &) {
+                exit(0);
+            }
+            exit(1);
+        },
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
 }
 
 TEST(FFTRecord, ExecutorsMatchArrayTransformsAndFollowReset)

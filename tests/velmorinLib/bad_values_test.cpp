@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/spectrogramValues.h"
 #include "tests/support/vlf_test_util.h"
 #include "velmorin/velmorinFileDefs.h"
 
@@ -171,6 +172,35 @@ TEST(BadValues, RecordConfigurationValuesAreRefused)
         VelmorinSynthConfig bad = made->config;
         spoil(bad);
         EXPECT_EQ(_velmorinSynthInitialize(engine.get(), &bad), nullptr);
+    }
+}
+
+// The spectrogram's window factor and Kevrani coefficient: a value the tool
+// and GenerateVLF take, a record takes, made or reset with it; another is
+// refused and the record kept as it was.
+TEST(BadValues, SpectrogramValuesMeetTheRangesOfEveryRoad)
+{
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
+    Engine engine(_velmorinInitialize(&config));
+    for (const unsigned long engineId : {VZ_ENGINE_GEN9X, VZ_ENGINE_EXP4TEST}) {
+        VelmorinSpecgramConfig defaults;
+        ASSERT_TRUE(_velmorinSpecgramInitConfig(&defaults, VZ_CONFIG_VERSION_ID, engineId));
+        Specgram kept(_velmorinSpecgramInitialize(engine.get(), &defaults));
+        ASSERT_NE(kept, nullptr);
+        for (const qvtest::SpectrogramValue &v : qvtest::spectrogramValues) {
+            SCOPED_TRACE(std::string(v.setting.flag) + " " + v.text + " on engine " + std::to_string(engineId));
+            VelmorinSpecgramConfig c = defaults;
+            VelmorinSpecgramConfigKolvex &k = c.kolvex;
+            (&v.setting == &qvtest::blackmanCorrection ? k.correctionForBlackman : k.kevraniSmoothingCoefficient) =
+                v.value();
+            const VelmorinSpecgramConfigKolvex before = kept->config.kolvex;
+            Specgram made(_velmorinSpecgramInitialize(engine.get(), &c));
+            EXPECT_EQ(made != nullptr, v.taken);
+            EXPECT_EQ(_velmorinSpecgramReset(kept.get(), &c) != 0, v.taken);
+            const VelmorinSpecgramConfigKolvex &expected = v.taken ? k : before;
+            EXPECT_EQ(kept->config.kolvex.correctionForBlackman, expected.correctionForBlackman);
+            EXPECT_EQ(kept->config.kolvex.kevraniSmoothingCoefficient, expected.kevraniSmoothingCoefficient);
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 // This program answers every failed request of a container with
 // std::bad_alloc, as the C++ library does outside the sanitizer (which
 // otherwise ends the process at once), so that the engine's containers fail
-// as they do for applications.
+// as they do for applications, and so that what must not use operator new
+// (the FFT records, which C callers make) shows it.
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "signal/fftRecord.h"
 #include "tests/support/kolvex_test_util.h"
 #include "tests/support/replacedNew.h"
 #include "velmorin/spectrogram/velmorinKolvexSpectrum.h"
@@ -229,6 +231,37 @@ INSTANTIATE_TEST_SUITE_P(Roads, OutOfMemory,
                                          Case{"first generation as jobs, 1 MB", VZ_ENGINE_LX2_B, true, 0.0, 1},
                                          Case{"second generation as jobs, 8 MB", VZ_ENGINE_EXP4TEST, true, 0.0, 8}),
                          [](const testing::TestParamInfo<Case> &info) { return std::to_string(info.index); });
+
+// The FFT records under the engine, and under C callers of the signal
+// library, follow the allocation rule and never operator new's: with the
+// exit flag at 0 they are made, reset and copied on a thread whose every
+// new fails, and transform right (an impulse has a flat spectrum).
+TEST(OutOfMemoryFFTRecords, RecordsAndTablesAreTheAllocatorsAlone)
+{
+    qvSetMallocExitFlag(0);
+    bool threw = false;
+    std::vector<double> spectrum(16, 0.0);
+    std::thread([&] {
+        newFailsHere = true;
+        try {
+            qvFFTRec *rec = qvInitFFT(3, 64);
+            qvFFTRec *copy = qvCopyFFT(rec);
+            if (qvResetFFT(rec, 4) == 1 && copy != nullptr) {
+                spectrum[0] = 1.0;
+                execRealFFT(rec, spectrum.data(), 0);
+            }
+            qvFreeFFT(copy);
+            qvFreeFFT(rec);
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        newFailsHere = false;
+    }).join();
+    qvSetMallocExitFlag(1);
+    EXPECT_FALSE(threw);
+    // [X0, X8, Re X1, Im X1, ...]: every bin 1.
+    for (size_t k = 0; k < spectrum.size(); k++) EXPECT_EQ(spectrum[k], k < 2 || k % 2 == 0 ? 1.0 : 0.0) << k;
+}
 
 // Each thread keeps the analysis windows it made for the next frames. One
 // whose values could not be had is made again when asked for next, never

@@ -60,6 +60,18 @@ inline constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
 // (each adds four columns to a system solved every frame).
 inline constexpr double longestWindowPeriods = 20.0;
 inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandidates = 100, mostSideLags = 10;
+// The spectrogram's window factor (its segments span that many periods of
+// the F0) and the Kevrani smoothing's coefficient q, which weighs the
+// spectrum at -f0, 0 and +f0 by q, 1 - 2q and q: the finest ripple across
+// harmonics passes with the gain 1 - 4q. Measured on speech-like signals,
+// windows shorter than 0.01 periods fall silent (at 16 kHz -50 dB at 0.005,
+// nothing at 0.002); with that gain within 3 either way (q from -0.5 to 1) a
+// resynthesis keeps its level on every second-generation engine (peaks of
+// 0.3 to 0.9 for an input of 0.5; engine 8 under the later engines' settings
+// now and then reaches full scale from -0.45), beyond it runs to full scale
+// (from -0.6, and under engine 8 from 1.2), and from 100 the analysis fails.
+inline constexpr double shortestSpectrogramWindowPeriods = 0.01;
+inline constexpr double lowestKevraniCoefficient = -0.5, highestKevraniCoefficient = 1.0;
 // The sample widths a synthesised wave is written with, in bits, as the
 // audio plug-ins count them: integers of 8, 16, 24 and 32 bits, 33 for
 // 32-bit floating point and 64 for double.
