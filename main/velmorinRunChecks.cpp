@@ -9,7 +9,7 @@
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
-#include "velmorin/core/velmorinShownRate.h"
+#include "velmorin/core/velmorinShownValue.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 
@@ -30,7 +30,7 @@ void checkFFTLength(long length, const char *what, const char *advice)
 void velmorinCheckRate(double rate, const char *file)
 {
     if (rate >= velmorinMinSamplingFrequency && rate <= velmorinMaxSamplingFrequency) return;
-    qvError(1, "velmorin: sampling frequency %s Hz is outside 1 Hz to 1 MHz: %s\n", velmorin::shownRate(rate).c_str(),
+    qvError(1, "velmorin: sampling frequency %s Hz is outside 1 Hz to 1 MHz: %s\n", velmorin::shownValue(rate).c_str(),
             file);
 }
 
@@ -51,7 +51,8 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
     // the rule the readers of parameter files apply.
     for (const double shift : {s.shift, s.f0shift, s.apshift}) {
         if (!velmorin::shiftOfSamples(shift, s.samp_freq)) {
-            qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", shift, s.samp_freq);
+            qvError(1, "velmorin: frame shift %s ms is shorter than one sample at %s Hz\n",
+                    velmorin::shownValue(shift).c_str(), velmorin::shownValue(s.samp_freq).c_str());
         }
     }
     if (!analysesWave) return;
