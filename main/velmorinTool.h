@@ -244,10 +244,11 @@ qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file,
 // it: what messages call it, the row width an analysis makes at the run's
 // settings, the F0 track the rows go with and their frame shift, and, where
 // the rate is the user's -f, the row width an analysis at another rate makes
-// under the run's other settings (null where the rate is the input's or
-// does not change the width); and the other file of rows the run reads in
-// its place, with how that one is given ("with -apfile"), which a file of
-// its rows is taken for (none when null).
+// under the run's other settings, 0 at a rate where the run makes none
+// (null where the rate is the input's or does not change the width); and
+// the other file of rows the run reads beside this one, with how that one
+// is given ("with -apfile"), which a file of its rows is taken for (none
+// when null).
 struct VelmorinRowFile {
     const char *what; // "analysis file"
     long width;
@@ -258,13 +259,13 @@ struct VelmorinRowFile {
     const char *otherGiven = nullptr;
 };
 // The file must hold whole doubles in whole rows of the width; otherwise the
-// run ends with status 1. When its values are rows of the other file's
-// width that cover the track's time as that file's rows do, where its own
-// rows do not, the line names that file and how it is given; when they are
-// rows of the width of an analysis at other rates at which the run's frame
-// shifts are a sample or longer, as many as cover the track's time, the
-// line names those rates and says that -f must be the analysis's; otherwise
-// that the values are no whole number of rows (a cut or foreign file).
+// run ends with status 1. A file whose values are the other file's rows,
+// covering the track's time where rows of its own would not, is named as
+// that file, with how it is given; one whose values are rows of the width
+// an analysis at other rates makes (widthAt), as many as cover the track's
+// time, names those rates and says that -f must be the analysis's; any
+// other, that the values are no whole number of rows (a cut or foreign
+// file).
 void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double rate);
 // The rows of such a file, a new matrix (byte order swapped under swap),
 // once it passed the checks above; a file that is no regular one, does not
