@@ -174,6 +174,11 @@ AtomicTarget atomicTargetOf(const char *path, FILE *standardStream)
     return target;
 }
 
+bool writesStandardStream(const char *path, FILE *standardStream)
+{
+    return standardStream != nullptr && atomicTargetOf(path, standardStream).standard;
+}
+
 int whyUnwritable(const char *path, FILE *standardStream)
 {
     return atomicTargetOf(path, standardStream).error;

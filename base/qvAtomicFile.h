@@ -58,6 +58,13 @@ bool namesStandardStream(const char *path);
 // longer than the system follows.
 int linkedFile(const char *path, std::string &file);
 
+// Whether an atomic file opened on path with standardStream writes that
+// stream, whichever name leads to it: "-" and "stdout" (see
+// namesStandardStream), or a path that names the stream's descriptor
+// ("/dev/stdout", "/dev/fd/1", a link to one of them). False for a null
+// stream.
+bool writesStandardStream(const char *path, FILE *standardStream);
+
 // Why an atomic file cannot take the path, as a system error number; 0 when
 // it can; ELOOP for a chain of links without an end. This is the judgement
 // open makes (standardStream as open takes it), for a check before any

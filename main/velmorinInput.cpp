@@ -16,6 +16,7 @@
 #include "matrix/matrix.h"
 #include "velmorin/core/velmorinF0Values.h"
 #include "velmorin/core/velmorinOwned.h"
+#include "velmorin/core/velmorinShownValue.h"
 
 namespace {
 
@@ -107,6 +108,14 @@ RateRun ratesOfWidth(const std::function<long(double)> &widthAt, long width)
     return {first, firstReaching(width + 1) - 1};
 }
 
+// Whether the values are whole rows of the file's width that cover the F0
+// track's time as the synthesis judges it (a frame more or less).
+bool rowsCoverTrack(int64_t values, const VelmorinRowFile &file)
+{
+    if (file.width <= 0 || values % file.width != 0 || file.track.frames < 1) return false;
+    return velmorin::sameSpan({static_cast<long>(values / file.width), file.shiftMs}, file.track);
+}
+
 // Rows of another width than the run's that an analysis at other rates
 // makes: how many, how wide, and those rates.
 struct RowsOfAnotherRate {
@@ -144,7 +153,8 @@ qvDVector readBinaryFrames(const char *path, const VelmorinFrameFile &file, int 
     for (long i = 0; i < values->length; i++) {
         const std::string refused = refusedValue(file, values->data[i], rate);
         if (!refused.empty()) {
-            qvError(1, "velmorin: %s: value %ld is %s: %g\n", path, i + 1, refused.c_str(), values->data[i]);
+            qvError(1, "velmorin: %s: value %ld is %s: %s\n", path, i + 1, refused.c_str(),
+                    velmorin::shownValue(values->data[i]).c_str());
             return nullptr;
         }
     }
@@ -184,7 +194,20 @@ void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double r
 {
     requireWholeDoubles(path, file.what);
     const int64_t values = qvGetFileSize(path, 0) / static_cast<int64_t>(sizeof(double));
-    if (file.width <= 0 || values < 0 || values % file.width == 0) return;
+    if (file.width <= 0 || values < 0) return;
+    const bool wholeRows = values % file.width == 0;
+    if (wholeRows && rowsCoverTrack(values, file)) return;
+    if (file.other != nullptr && rowsCoverTrack(values, *file.other)) {
+        const VelmorinRowFile &other = *file.other;
+        qvError(1, "velmorin: can't read %s: %s: its %lld values are %lld rows of %ld for the F0 track's %ld frames, "
+                   "the rows of an %s; give it %s\n",
+                file.what, path, static_cast<long long>(values), static_cast<long long>(values / other.width),
+                other.width, file.track.frames, other.what, file.otherGiven);
+        return;
+    }
+    // Whole rows that cover another time are left to the check of the
+    // parts' times, which names both.
+    if (wholeRows) return;
     if (const RowsOfAnotherRate other = rowsOfAnotherRate(values, file); other.rows > 0) {
         const RateRun &run = other.rates;
         const std::string rates = run.lowest == run.highest
@@ -192,10 +215,10 @@ void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double r
                                       : std::to_string(run.lowest) + " to " + std::to_string(run.highest);
         qvError(1,
                 "velmorin: can't read %s: %s: its %lld values are %ld rows of %ld for the F0 track's %ld frames, "
-                "the rows of an analysis at %s Hz, where one at %g Hz has rows of %ld; -f must be the sampling "
+                "the rows of an analysis at %s Hz, where one at %s Hz has rows of %ld; -f must be the sampling "
                 "frequency of the analysis\n",
                 file.what, path, static_cast<long long>(values), other.rows, other.width, file.track.frames,
-                rates.c_str(), rate, file.width);
+                rates.c_str(), velmorin::shownValue(rate).c_str(), file.width);
         return;
     }
     qvError(1,

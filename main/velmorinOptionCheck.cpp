@@ -14,6 +14,7 @@
 
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinShownValue.h"
 
 namespace {
 
@@ -99,16 +100,8 @@ bool within(const Range *range, double value)
     return value <= range->high;
 }
 
-// The shortest text that reads back as the value: whole numbers in full
-// (1000000, not 1e+06), others as printf's %g would, to the last digit.
-std::string numberText(double value)
-{
-    char text[64];
-    const bool whole = std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value);
-    const auto result = whole ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
-                              : std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
+// Values as every refusal shows them.
+std::string numberText(double value) { return velmorin::shownValue(value); }
 
 // "8, 16, 24, 32, 33 or 64".
 std::string choicesText(std::span<const int> choices)

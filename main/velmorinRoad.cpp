@@ -25,6 +25,7 @@
 #include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinSamples.h"
+#include "velmorin/core/velmorinShownValue.h"
 #include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/velmorinSynth.h"
@@ -208,20 +209,33 @@ void trackF0(RunData &d, const VelmorinRunSettings &s)
     }
 }
 
-// The end of a run whose second-generation F0 failed. The analysis decimates
-// the input towards the nominal rate: from below it, which the engine's
-// line has said, there is nothing to decimate, and -nfs is what to change.
-void refuseKolvexF0(const velmorin::F0Extraction &e, const VelmorinRunSettings &s)
+// The end of a run whose F0 analysis failed. Below the rate the analysis
+// needs, which the engine's line has said, a second line names the option
+// to change: the second generation decimates the input towards the nominal
+// rate of -nfs, and from below it there is nothing to decimate; the first
+// refines the F0 at up to a sixth of the rate, which bounds -uf0.
+void refuseF0(const VelmorinRunSettings &s)
 {
-    const double nominal = e.analysis.nominalSamplingFrequency;
-    if (e.fs < nominal) {
+    constexpr const char *failed = "velmorin: pitch extraction failed\n";
+    const auto shown = [](double value) { return velmorin::shownValue(value); };
+    if (s.razara_flag) {
+        const velmorin::HalvoF0Settings &h = s.razaraF0;
+        if (!velmorin::halvo::takesF0Ceiling(h.fs, h.f0ceil)) {
+            qvError(1,
+                    "%svelmorin: the sampling frequency %s Hz is below six times the F0 ceiling of -uf0, %s Hz; "
+                    "give -uf0 %ld or lower\n",
+                    failed, shown(h.fs).c_str(), shown(h.f0ceil).c_str(), velmorin::halvo::highestF0Ceiling(h.fs));
+            return;
+        }
+    } else if (const velmorin::F0Extraction &e = s.kolvexF0; e.fs < e.analysis.nominalSamplingFrequency) {
         qvError(1,
-                "velmorin: pitch extraction failed: the sampling frequency %g Hz is below the nominal one of -nfs, "
-                "%g Hz; give -nfs %g or lower%s\n",
-                e.fs, nominal, e.fs, s.kolvex_default ? ", without -kdef (which sets it)" : "");
+                "%svelmorin: the sampling frequency %s Hz is below the nominal one of -nfs, %s Hz; give -nfs %s or "
+                "lower%s\n",
+                failed, shown(e.fs).c_str(), shown(e.analysis.nominalSamplingFrequency).c_str(), shown(e.fs).c_str(),
+                s.kolvex_default ? ", without -kdef (which sets it)" : "");
         return;
     }
-    qvError(1, "velmorin: pitch extraction failed\n");
+    qvError(1, "%s", failed);
 }
 
 // One round of the second generation's F0 with its tracking and voicing.
@@ -248,7 +262,7 @@ void kolvexF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &r
                                          a.numberOfF0Candidates > 1 ? &candidates : nullptr));
     d.candidates = candidates;
     if (first) qvMessage("  Total Number of Channels: %ld\n", d.channels);
-    if (!d.finiteF0()) refuseKolvexF0(e, s);
+    if (!d.finiteF0()) refuseF0(s);
     trackF0(d, s);
     if (last) qvMessage("Kolvex F0 done\n");
 }
@@ -265,7 +279,7 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
         }
         if (first) qvMessage("=== VELMORIN-HALVO ===\n");
         d.f0info.reset(velmorinRazaraF0(d, s, run));
-        if (!d.finiteF0()) qvError(1, "velmorin: pitch extraction failed\n");
+        if (!d.finiteF0()) refuseF0(s);
         if (last) qvMessage("source information done\n");
     }
     if (toolFlags.simplified_time_flag) std::fprintf(qvGetStdout(), "%ld ", d.channels);
@@ -312,7 +326,12 @@ bool apFromFile(const VelmorinRunSettings &s)
 
 void readF0(RunData &d, const VelmorinRunSettings &s)
 {
-    if (!velmorinNamed(s.f0file)) qvError(1, "velmorin: can't find F0 information file\n");
+    // Only -syn, whose input is a spectrogram, reads its track from a file
+    // that no option has named.
+    if (!velmorinNamed(s.f0file)) {
+        qvError(1, "velmorin: can't find F0 information file\n"
+                   "velmorin: -syn needs the F0 file that -src writes: give -f0file F0FILE\n");
+    }
     const bool binary = s.bin_f0file_flag != 0;
     // The F0s are judged at the wave's rate, or under -syn at -f.
     const double rate = s.samp_freq;
@@ -345,29 +364,48 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
     }
 }
 
-// Sigmoid parameters (two columns) for versions 9 and later unless they are
-// switched off, else one aperiodicity spectrum a frame. The first generation
-// never makes sigmoid parameters.
-void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
-{
-    d.sigmoidAP = velmorinSigmoidAperiodicity(s);
-    // A wrong -f shows in the spectrogram, read first under -syn; beside a
-    // wave the rate is the wave's.
-    const VelmorinRowFile file{
-        "aperiodic energy file", velmorinAperiodicityColumns(s), {d.frames(), s.f0shift}, s.apshift, nullptr};
-    d.ap.reset(velmorinReadRowsFile(s.apfile, file, s.samp_freq, s.swap_bin_file));
-    qvMessage("read aperiodic energy: %s\n", s.apfile);
-}
-
 // The row width of the spectrogram that an analysis at `rate` writes under
 // the run's other settings: the first generation's FFT length follows the
-// frame length and -fftl as the user gave them.
+// frame length and -fftl as the user gave them. None (0) at a rate whose
+// sample is longer than a frame shift, where no run is made.
 long spectrogramWidthAt(const VelmorinRunSettings &s, double rate)
 {
+    if (velmorinShiftBelowOneSample(s, rate)) return 0;
     const long fftLength = s.razara_flag ? toolFFTLength(cond, rate)
                                          : tbGetKolvexFFTLength(s.lower_f0_limit, s.correction_blackman, rate,
                                                                 s.fft_length, s.kolvex_version_id);
     return fftLength / 2 + 1;
+}
+
+// The spectrogram of -syn: rows as wide as the analysis made them under the
+// same settings (none without an FFT length), a frame every -shift.
+VelmorinRowFile spectrogramFile(const RunData &d, const VelmorinRunSettings &s)
+{
+    const long fftLength = velmorinSpectrogramFFTLength(s);
+    const auto widthAt = [&s](double rate) { return spectrogramWidthAt(s, rate); };
+    return {"analysis file", fftLength > 0 ? fftLength / 2 + 1 : 0, {d.frames(), s.f0shift}, s.shift, widthAt};
+}
+
+// Sigmoid parameters (two columns) for versions 9 and later unless they are
+// switched off, else one aperiodicity spectrum a frame, a frame every
+// -apshift. The first generation never makes sigmoid parameters. A wrong -f
+// shows in the spectrogram, read first under -syn; beside a wave the rate is
+// the wave's.
+VelmorinRowFile aperiodicityFile(const RunData &d, const VelmorinRunSettings &s)
+{
+    return {"aperiodic energy file", velmorinAperiodicityColumns(s), {d.frames(), s.f0shift}, s.apshift, nullptr};
+}
+
+// The two files of rows a run reads are easily given one for the other.
+void readAperiodicityFile(RunData &d, const VelmorinRunSettings &s)
+{
+    d.sigmoidAP = velmorinSigmoidAperiodicity(s);
+    const VelmorinRowFile spectrogram = spectrogramFile(d, s);
+    VelmorinRowFile file = aperiodicityFile(d, s);
+    file.other = &spectrogram;
+    file.otherGiven = "as the input file of -syn";
+    d.ap.reset(velmorinReadRowsFile(s.apfile, file, s.samp_freq, s.swap_bin_file));
+    qvMessage("read aperiodic energy: %s\n", s.apfile);
 }
 
 // The second generation's spectrogram, with its settings' lines first.
@@ -401,11 +439,10 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         return false;
     }
     if (s.syn_flag) {
-        // Rows as wide as the analysis made them under the same settings.
-        const long fftLength = velmorinSpectrogramFFTLength(s);
-        if (fftLength > 0) {
-            const auto widthAt = [&s](double rate) { return spectrogramWidthAt(s, rate); };
-            const VelmorinRowFile file{"analysis file", fftLength / 2 + 1, {d.frames(), s.f0shift}, s.shift, widthAt};
+        if (VelmorinRowFile file = spectrogramFile(d, s); file.width > 0) {
+            const VelmorinRowFile aperiodicity = aperiodicityFile(d, s);
+            file.other = &aperiodicity;
+            file.otherGiven = "with -apfile";
             d.sgram.reset(velmorinReadRowsFile(run.inputFile, file, s.samp_freq, s.swap_bin_file));
         }
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file: %s\n", run.inputFile);
@@ -582,10 +619,16 @@ void trackOnSpectrogramFrames(RunData &d, const VelmorinRunSettings &s)
 
 // The aperiodicity on the spectrogram's frames, where the F0 track lies by
 // now.
-void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s)
+void prepareAperiodicity(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
 {
     if (d.ap == nullptr) {
         std::fputs("velmorin: can't load aperiodic energy\n", stderr);
+        if (d.inputVLF) {
+            std::fprintf(stderr, "velmorin: %s holds no aperiodicity (\"AP  \" or \"APSG\" chunk)\n", run.inputFile);
+        } else {
+            std::fputs("velmorin: -syn needs the aperiodicity file that -ana -apfile writes: give -apfile APFILE\n",
+                       stderr);
+        }
         qvExit(1);
     }
     qvDebug(10, toolName, "razara_flag = %d, razara_synth_flag = %d, no_sigmoid_ap = %d\n", s.razara_flag,
@@ -712,6 +755,6 @@ void velmorinRunRoad(const VelmorinToolRun &run)
     requireOneSpan(d, s, run);
     if (writeAnalysis(d, s, run)) return;
     trackOnSpectrogramFrames(d, s);
-    prepareAperiodicity(d, s);
+    prepareAperiodicity(d, s, run);
     synthesise(d, s, run);
 }

@@ -9,7 +9,7 @@
 #include "base/qvBase.h"
 #include "base/qvWorkers.h"
 #include "main/velmorinTool.h"
-#include "velmorin/core/velmorinShownRate.h"
+#include "velmorin/core/velmorinShownValue.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
 
@@ -30,7 +30,7 @@ void checkFFTLength(long length, const char *what, const char *advice)
 void velmorinCheckRate(double rate, const char *file)
 {
     if (rate >= velmorinMinSamplingFrequency && rate <= velmorinMaxSamplingFrequency) return;
-    qvError(1, "velmorin: sampling frequency %s Hz is outside 1 Hz to 1 MHz: %s\n", velmorin::shownRate(rate).c_str(),
+    qvError(1, "velmorin: sampling frequency %s Hz is outside 1 Hz to 1 MHz: %s\n", velmorin::shownValue(rate).c_str(),
             file);
 }
 
@@ -41,6 +41,14 @@ long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s)
                                 s.kolvex_version_id);
 }
 
+std::optional<double> velmorinShiftBelowOneSample(const VelmorinRunSettings &s, double rate)
+{
+    for (const double shift : {s.shift, s.f0shift, s.apshift}) {
+        if (!velmorin::shiftOfSamples(shift, rate)) return shift;
+    }
+    return std::nullopt;
+}
+
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
 {
     // Every road makes spectra as wide as the analysis would.
@@ -49,10 +57,9 @@ void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave)
     // A shorter shift gives more frames than samples, none of them new, and
     // a parameter file that every program refuses: judged on every road by
     // the rule the readers of parameter files apply.
-    for (const double shift : {s.shift, s.f0shift, s.apshift}) {
-        if (!velmorin::shiftOfSamples(shift, s.samp_freq)) {
-            qvError(1, "velmorin: frame shift %g ms is shorter than one sample at %g Hz\n", shift, s.samp_freq);
-        }
+    if (const std::optional<double> shift = velmorinShiftBelowOneSample(s, s.samp_freq)) {
+        qvError(1, "velmorin: frame shift %s ms is shorter than one sample at %s Hz\n",
+                velmorin::shownValue(*shift).c_str(), velmorin::shownValue(s.samp_freq).c_str());
     }
     if (!analysesWave) return;
     if (s.razara_flag) return;

@@ -5,6 +5,7 @@
 // parameter-file loading and saving, progress lines and timing.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/qvBase.h"
@@ -260,20 +261,28 @@ qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file,
 // it: what messages call it, the row width an analysis makes at the run's
 // settings, the F0 track the rows go with and their frame shift, and, where
 // the rate is the user's -f, the row width an analysis at another rate makes
-// under the run's other settings (null where the rate is the input's or
-// does not change the width).
+// under the run's other settings, 0 at a rate where the run makes none
+// (null where the rate is the input's or does not change the width); and
+// the other file of rows the run reads beside this one, with how that one
+// is given ("with -apfile"), which a file of its rows is taken for (none
+// when null).
 struct VelmorinRowFile {
     const char *what; // "analysis file"
     long width;
     velmorin::FrameSpan track;
     double shiftMs;
     std::function<long(double rate)> widthAt;
+    const VelmorinRowFile *other = nullptr;
+    const char *otherGiven = nullptr;
 };
 // The file must hold whole doubles in whole rows of the width; otherwise the
-// run ends with status 1. When its values are rows of the width of an
-// analysis at other rates, as many as cover the track's time, the line names
-// those rates and says that -f must be the analysis's; otherwise that the
-// values are no whole number of rows (a cut or foreign file).
+// run ends with status 1. A file whose values are the other file's rows,
+// covering the track's time where rows of its own would not, is named as
+// that file, with how it is given; one whose values are rows of the width
+// an analysis at other rates makes (widthAt), as many as cover the track's
+// time, names those rates and says that -f must be the analysis's; any
+// other, that the values are no whole number of rows (a cut or foreign
+// file).
 void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double rate);
 // The rows of such a file, a new matrix (byte order swapped under swap),
 // once it passed the checks above; a file that is no regular one, does not
@@ -306,6 +315,10 @@ long velmorinSpectrogramFFTLength(const VelmorinRunSettings &s);
 // velmorinMaxFFTLength, and for the analysis of a wave a frame shift of at
 // least one sample and an F0 analysis of bounded FFT length and work.
 void velmorinCheckDerivedSizes(const VelmorinRunSettings &s, bool analysesWave);
+// The first of the run's frame shifts (-shift, -f0shift, -apshift) that is
+// shorter than one sample at `rate`, which no road of the run takes; none
+// when each is a sample or longer.
+std::optional<double> velmorinShiftBelowOneSample(const VelmorinRunSettings &s, double rate);
 // Whether the aperiodicity of these settings holds sigmoid parameters
 // (versions 9 and later unless -nosgap), and the values a frame it holds,
 // and so the row width of an aperiodicity file: two parameters, else a

@@ -263,9 +263,9 @@ vzBool velmorinDestroy(Velmorin velmorin);
    changed), and for a file that cannot be read (warning "Cannot read audio
    file: %s\n", after the reader's line with the reason, "input_wav:
    nothere.wav: No such file or directory"), whose rate is outside 1 Hz to
-   1 MHz (warning "Cannot read audio file: %s: its sampling frequency, %g
-   Hz, is outside 1 Hz to 1 MHz\n", the rate written exactly where %g
-   would round it onto the range: 1000001), that holds no samples or fewer than
+   1 MHz (warning "Cannot read audio file: %s: its sampling frequency, %s
+   Hz, is outside 1 Hz to 1 MHz\n", the rate written to the digit that
+   reads back as it: 2000000, 1000001), that holds no samples or fewer than
    the engines analyse (warning "Cannot read audio file: %s: it holds no
    samples\n", "...: it holds %ld samples (...), fewer than the %ld (60
    ms) the engines analyse\n"); the engine then holds no samples. Samples that are not finite numbers or beyond 1e100

@@ -18,7 +18,7 @@
 #include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/core/velmorinLevelWarning.h"
 #include "velmorin/core/velmorinSamples.h"
-#include "velmorin/core/velmorinShownRate.h"
+#include "velmorin/core/velmorinShownValue.h"
 #include "velmorin/velmorinHalvo.h"
 #include "velmorinLib/velmorinPrivate.h"
 
@@ -350,7 +350,7 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
         }
         if (!velmorin::api::usableRate(fs)) {
             qvWarning("Cannot read audio file: %s: its sampling frequency, %s Hz, is outside 1 Hz to 1 MHz\n", filename,
-                      velmorin::shownRate(fs).c_str());
+                      velmorin::shownValue(fs).c_str());
             return 0;
         }
         const std::string tooShort = velmorin::unanalysableLength("it", x->length / std::max(channels, 1L), fs);

@@ -12,7 +12,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvSeek64.h"
-#include "velmorin/core/velmorinShownRate.h"
+#include "velmorin/core/velmorinShownValue.h"
 #include "velmorin/core/velmorinVoicing.h"
 #include "velmorin/core/velmorinWritableChunk.h"
 #include "velmorin/velmorinAperiodicity.h"
@@ -288,7 +288,7 @@ vzBool velmorinVlfLoadHeader(VelmorinFile *file, Velmorin velmorin)
         if (!vlfLoadHeader(file, &fs)) return 0;
         if (!velmorin::api::usableRate(fs)) {
             qvWarning("velmorinVlf: sampling frequency %s Hz is outside 1 Hz to 1 MHz\n",
-                      velmorin::shownRate(fs).c_str());
+                      velmorin::shownValue(fs).c_str());
             return 0;
         }
         std::lock_guard guard(velmorin->lock);

@@ -12,6 +12,26 @@ constexpr uint16_t formatPcm = 1;
 constexpr uint16_t formatFloat = 3;
 constexpr uint16_t formatExtensible = 0xFFFE;
 
+// Compressed samples, which the reader does not decode, by the format code
+// that declares them.
+struct CompressedFormat {
+    uint16_t code;
+    const char *name;
+};
+constexpr CompressedFormat compressedFormats[] = {{2, "ADPCM"}, {6, "A-law"}, {7, "mu-law"}, {0x11, "ADPCM"}};
+
+// Why a format the reader does not take is refused: compressed samples are
+// named with the conversion that makes the file readable.
+std::string unsupportedFormat(uint16_t code, int bits)
+{
+    for (const CompressedFormat &format : compressedFormats) {
+        if (format.code != code) continue;
+        return std::string(format.name) + " samples (format " + std::to_string(code) +
+               ") are not read; convert them to PCM first, as with sox in.wav -e signed-integer out.wav";
+    }
+    return "unsupported format " + std::to_string(code) + " with " + std::to_string(bits) + " bits";
+}
+
 // The 14 bytes that follow the format code in the sub-format GUID of the
 // extensible form.
 constexpr unsigned char guidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -126,7 +146,7 @@ bool readFormat(const std::vector<unsigned char> &chunk, Format &format, std::st
     } else if (code == formatFloat && (bits == 32 || bits == 64)) {
         format.encoding = Encoding::ieeeFloat;
     } else {
-        error = "unsupported format " + std::to_string(code) + " with " + std::to_string(bits) + " bits";
+        error = unsupportedFormat(code, bits);
         return false;
     }
     if (blockAlign != format.channels * sampleBytes(format)) {

@@ -51,27 +51,44 @@ TEST(DecimatedF0, RatesWhoseFactorIsAPrimeAboveSixtyFindTheVoice)
     }
 }
 
-// Below the nominal rate there is nothing to decimate: the engine says so,
-// and the tool's line names the option that lets the analysis run, which
-// then finds the voice.
-TEST(DecimatedF0, AnInputBelowTheNominalRateNamesNfs)
+// Below the rate an F0 analysis needs, the engine says so and the run ends
+// with the failure and a line naming the option that lets the analysis
+// run, which then finds the voice. The second generation decimates towards
+// its nominal rate, from below which there is nothing to decimate; the
+// first refines the F0 at up to a sixth of the rate.
+TEST(DecimatedF0, AnInputBelowTheAnalysisRateNamesTheOption)
 {
     ScratchDir dir;
     writeVowel(dir / "in4k.wav", 125.0, 0.3, 4000.0, 0.05);
     writeVowel(dir / "in3k.wav", 125.0, 0.3, 3000.0, 0.05);
+    writeVowel(dir / "in2k.wav", 125.0, 0.3, 2000.0, 0.05);
+    const std::string failed = "velmorin: pitch extraction failed\n";
     const struct {
         std::vector<std::string> args;
         std::string engineLine;
-        std::string toolLine;
+        std::string toolLines;
+        std::vector<std::string> mended;
     } cases[] = {
         {{"in4k.wav"},
          "velmorin kolvex F0: sampling frequency 4000.000000 Hz is below the nominal 6000.000000 Hz.\n",
-         "velmorin: pitch extraction failed: the sampling frequency 4000 Hz is below the nominal one of -nfs, "
-         "6000 Hz; give -nfs 4000 or lower\n"},
+         failed + "velmorin: the sampling frequency 4000 Hz is below the nominal one of -nfs, 6000 Hz; give -nfs "
+                  "4000 or lower\n",
+         {"-nfs", "4000", "in4k.wav"}},
         {{"-kv", "8", "-kdef", "in3k.wav"},
          "velmorin kolvex F0: sampling frequency 3000.000000 Hz is below the nominal 4000.000000 Hz.\n",
-         "velmorin: pitch extraction failed: the sampling frequency 3000 Hz is below the nominal one of -nfs, "
-         "4000 Hz; give -nfs 3000 or lower, without -kdef (which sets it)\n"},
+         failed + "velmorin: the sampling frequency 3000 Hz is below the nominal one of -nfs, 4000 Hz; give -nfs "
+                  "3000 or lower, without -kdef (which sets it)\n",
+         {"-kv", "8", "-nfs", "3000", "in3k.wav"}},
+        {{"-legacy", "in2k.wav"},
+         "velmorin halvo F0: sampling frequency 2000.000000 Hz is below six times the F0 ceiling 650.000000 Hz.\n",
+         failed + "velmorin: the sampling frequency 2000 Hz is below six times the F0 ceiling of -uf0, 650 Hz; give "
+                  "-uf0 333 or lower\n",
+         {"-legacy", "-uf0", "333", "in2k.wav"}},
+        {{"-lx1", "-uf0", "333.5", "in2k.wav"},
+         "velmorin halvo F0: sampling frequency 2000.000000 Hz is below six times the F0 ceiling 333.500000 Hz.\n",
+         failed + "velmorin: the sampling frequency 2000 Hz is below six times the F0 ceiling of -uf0, 333.5 Hz; "
+                  "give -uf0 333 or lower\n",
+         {"-lx1", "-uf0", "333", "in2k.wav"}},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"-q", "-src"};
@@ -81,11 +98,14 @@ TEST(DecimatedF0, AnInputBelowTheNominalRateNamesNfs)
         EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
         const size_t engine = outcome.err.find(c.engineLine);
         EXPECT_NE(engine, std::string::npos) << outcome.err;
-        EXPECT_NE(outcome.err.find(c.toolLine, engine), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with(c.toolLines)) << outcome.err;
+        std::vector<std::string> mended = {"-q", "-src"};
+        mended.insert(mended.end(), c.mended.begin(), c.mended.end());
+        mended.push_back("out.f0");
+        const Outcome lowered = runTool(dir, mended);
+        ASSERT_EQ(lowered.status, 0) << testing::PrintToString(mended) << "\n" << lowered.err;
+        EXPECT_NEAR(medianVoicedF0(textValues(dir / "out.f0")), 125.0, 0.02 * 125.0) << testing::PrintToString(mended);
     }
-    const Outcome lowered = runTool(dir, {"-q", "-src", "-nfs", "4000", "in4k.wav", "out.f0"});
-    ASSERT_EQ(lowered.status, 0) << lowered.err;
-    EXPECT_NEAR(medianVoicedF0(textValues(dir / "out.f0")), 125.0, 0.02 * 125.0);
 }
 
 } // namespace

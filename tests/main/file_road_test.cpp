@@ -215,6 +215,34 @@ TEST(ToolFileRoad, PartsThatCoverAnotherTimeAreRefused)
         });
 }
 
+// A synthesis without the F0 track or the aperiodicity it needs names the
+// option that gives it and the road that writes it; a parameter file, the
+// chunk it lacks.
+TEST(ToolFileRoad, ASynthesisWithoutItsTrackOrAperiodicityNamesWhatGivesIt)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    const std::string vlf = dir / "noap.vlf";
+    {
+        FilePtr file(vlfOpen(vlf.c_str(), "w"));
+        vlfSetChunkList(file.get(), "F0  SPEC");
+        vlfWriteHeader(file.get(), 16000.0);
+        vlfWriteF0Chunk(file.get(), makeVector(Values(60, 120.0)).get(), 5.0, 0, 0);
+        vlfWriteSpecgramChunk(file.get(), makeMatrix(60, 513, [](long, long) { return 1e-4; }).get(), 5.0, 0, 0);
+        vlfClose(file.release());
+    }
+    const std::string noAperiodicity = "velmorin: can't load aperiodic energy\n";
+    expectRefusedBeforeSynthesis(
+        dir, {{syn({"-apfile", "ap.bin", "sg.bin", "o.wav"}),
+               "velmorin: can't find F0 information file\nvelmorin: -syn needs the F0 file that -src writes: give "
+               "-f0file F0FILE\n"},
+              {syn({"-f0file", "f0.txt", "sg.bin", "o.wav"}),
+               noAperiodicity + "velmorin: -syn needs the aperiodicity file that -ana -apfile writes: give -apfile "
+                                "APFILE\n"},
+              {{"-q", "noap.vlf", "o.wav"},
+               noAperiodicity + "velmorin: " + vlf + " holds no aperiodicity (\"AP  \" or \"APSG\" chunk)\n"}});
+}
+
 // Analyses of the same samples end a frame apart at most, and an
 // aperiodicity on a frame shift of its own covers the F0 track's time.
 TEST(ToolFileRoad, PartsOnTheirOwnShiftOrAFrameApartAreSynthesised)
@@ -313,6 +341,7 @@ TEST(ToolFileRoad, PerFrameValuesNoEngineCanUseAreRefused)
         {std::numeric_limits<double>::infinity(), "not a finite number: inf"},
         {std::numeric_limits<double>::quiet_NaN(), "not a finite number: nan"},
         {1e5, above16k + "100000"},
+        {8000.000000001, above16k + "8000.000000001"},
     };
     for (size_t i = 0; i < std::size(binaryValues); i++) {
         std::vector<double> values(frames, 120.0);
@@ -393,9 +422,12 @@ TEST(ToolFileRoad, BinaryFilesOfNoWholeDoublesAreRefused)
 
 // The raw files keep no rate. A spectrogram whose values are the F0 track's
 // time in rows of the width an analysis at other rates makes is refused
-// naming those rates, which read it; one whose values make no such rows (cut
-// short, or not an analysis of the track) is refused saying so, sending no
-// one through rates. An aperiodicity's width no rate changes.
+// naming those rates, which read it, rates at which the run's frame shifts
+// are a sample or longer; one whose values make no such rows (cut short,
+// or not an analysis of the track) is refused saying so, sending no one
+// through rates. An aperiodicity's width no rate changes. An aperiodicity
+// given as the spectrogram, or a spectrogram as the aperiodicity, is named
+// for what it is.
 TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
 {
     ScratchDir dir;
@@ -409,6 +441,11 @@ TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
     writeDoubles(dir / "sgthird.bin", frames / 3 * 1025, 1e-4);
     writeDoubles(dir / "sg700.bin", frames * 700, 1e-4);
     writeDoubles(dir / "apcut.bin", frames * 2 - 1, 0.5);
+    // The track's frames in rows of 17 and 33, 32- and 64-point FFTs: the
+    // widths of analyses at 241 to 496 Hz and 497 to 1008 Hz, where below
+    // 1000 Hz a sample is longer than a 1 ms frame.
+    writeDoubles(dir / "sg17.bin", frames * 17, 1e-4);
+    writeDoubles(dir / "sg33.bin", frames * 33, 1e-4);
     const auto otherRate = [&](const std::string &rates) {
         return "velmorin: can't read analysis file: " + dir / "sg2048.bin" +
                ": its 307500 values are 300 rows of 1025 for the F0 track's 300 frames, the rows of an analysis at " +
@@ -432,14 +469,34 @@ TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
               {with({}, "sgcut.bin"), noRows("sgcut.bin", 100000)},
               {with({}, "sgthird.bin"), noRows("sgthird.bin", frames / 3 * 1025)},
               {with({}, "sg700.bin"), noRows("sg700.bin", frames * 700)},
+              {with({}, "sg17.bin"), noRows("sg17.bin", frames * 17)},
+              {with({}, "sg33.bin"),
+               "velmorin: can't read analysis file: " + dir / "sg33.bin" +
+                   ": its 9900 values are 300 rows of 33 for the F0 track's 300 frames, the rows of an analysis at "
+                   "1000 to 1008 Hz, where one at 16000 Hz has rows of 513; -f must be the sampling frequency of the "
+                   "analysis\n"},
               {syn({"-f0file", "f0.txt", "-apfile", "apcut.bin", "sg.bin", "o.wav"}),
                "velmorin: can't read aperiodic energy file: apcut.bin: its 599 values are no whole number of rows of "
-               "2 (a cut or foreign file)\n"}});
+               "2 (a cut or foreign file)\n"},
+              {with({}, "ap.bin"),
+               "velmorin: can't read analysis file: " + dir / "ap.bin" +
+                   ": its 600 values are 300 rows of 2 for the F0 track's 300 frames, the rows of an aperiodic energy "
+                   "file; give it with -apfile\n"},
+              {syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap5.bin", "ap5.bin", "o.wav"}),
+               "velmorin: can't read analysis file: " + dir / "ap5.bin" +
+                   ": its 30780 values are 60 rows of 513 for the F0 track's 300 frames, the rows of an aperiodic "
+                   "energy file; give it with -apfile\n"},
+              {syn({"-f0file", "f0.txt", "-apfile", "sg.bin", "sg.bin", "o.wav"}),
+               "velmorin: can't read aperiodic energy file: sg.bin: its 153900 values are 300 rows of 513 for the F0 "
+               "track's 300 frames, the rows of an analysis file; give it as the input file of -syn\n"}});
     // The right file, and the rates named, read them.
     const struct {
         std::vector<std::string> engine;
         const char *sgram;
-    } read[] = {{{"-f", "16000"}, "sg.bin"}, {{"-f", "22050"}, "sg2048.bin"}, {{"-f", "32752"}, "sg2048.bin"}};
+    } read[] = {{{"-f", "16000"}, "sg.bin"},
+                {{"-f", "22050"}, "sg2048.bin"},
+                {{"-f", "32752"}, "sg2048.bin"},
+                {{"-f", "1000"}, "sg33.bin"}};
     for (const auto &r : read) {
         std::filesystem::remove(dir / "o.wav");
         std::vector<std::string> args = {"-q", "-syn"};

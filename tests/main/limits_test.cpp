@@ -268,11 +268,11 @@ TEST(ToolLimits, WaveRatesAndSizesDerivedFromThemAreChecked)
     writeDoubles(dir / "sg.bin", 300 * 513, 1e-4);
     expectRefused(dir, {
                            {{"huge.wav", "out.wav"},
-                            "velmorin: sampling frequency 4.29497e+09 Hz is outside 1 Hz to 1 MHz: " +
+                            "velmorin: sampling frequency 4294967295 Hz is outside 1 Hz to 1 MHz: " +
                                 dir / "huge.wav"},
                            {{"zero.wav", "out.wav"}, "sampling rate of 0"},
                            {{"toofast.wav", "out.wav"},
-                            "velmorin: sampling frequency 2e+06 Hz is outside 1 Hz to 1 MHz: " + dir / "toofast.wav"},
+                            "velmorin: sampling frequency 2000000 Hz is outside 1 Hz to 1 MHz: " + dir / "toofast.wav"},
                            // Not "1e+06 Hz": the rate is shown with the digits that
                            // tell it from the highest one taken.
                            {{"justfast.wav", "out.wav"},
@@ -521,7 +521,7 @@ TEST(ToolLimits, ParameterFilesWithUnusableValuesAreRefused)
     // refuses the ones beyond what the engine can use.
     const std::vector<std::pair<std::string, std::string>> cases = {
         {vlf("rate.vlf", [](Params &p) { p.rate = 2147483647.0; }),
-         "velmorin: sampling frequency 2.14748e+09 Hz is outside 1 Hz to 1 MHz: " + dir / "rate.vlf"},
+         "velmorin: sampling frequency 2147483647 Hz is outside 1 Hz to 1 MHz: " + dir / "rate.vlf"},
         {vlf("justfast.vlf", [](Params &p) { p.rate = 1000001.0; }),
          "velmorin: sampling frequency 1000001 Hz is outside 1 Hz to 1 MHz: " + dir / "justfast.vlf"},
         {vlf("hugeshift.vlf", [](Params &p) { p.specShift = 2e6; }), chunk("SPEC", badShift, dir / "hugeshift.vlf")},

@@ -223,6 +223,41 @@ TEST_F(RunOutputs, TwoOutputsThatAreOneFileAreRefused)
     EXPECT_EQ(fileText(dir / "old.wav"), "an earlier wave\n");
 }
 
+// The standard output is the file it holds, whichever name leads to it: a
+// run whose output is appended to its own input, or that writes two outputs
+// into one file through it, is refused as it is under the file's own name.
+TEST_F(RunOutputs, TheStandardOutputIsTheFileItHoldsUnderEveryName)
+{
+    const std::string in = dir / "in.wav";
+    const std::string out = dir / "out.bin";
+    const auto standardOutputTo = [](const std::string &path, int flags) {
+        return [path, flags] {
+            const int file = open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+            return file >= 0 && dup2(file, 1) == 1;
+        };
+    };
+    // "stdout" is a name of the command line, which the run takes in full.
+    const std::vector<std::pair<std::string, std::string>> names = {{"-", "-"},
+                                                                    {"stdout", dir / "stdout"},
+                                                                    {"/dev/stdout", "/dev/stdout"},
+                                                                    {"/dev/fd/1", "/dev/fd/1"},
+                                                                    {"/proc/self/fd/1", "/proc/self/fd/1"}};
+    for (const auto &[name, shown] : names) {
+        expectRefusedAtOnce({"-q", "in.wav", name},
+                            "velmorin: can't write wave file: " + shown + ": it is the input file " + in + "\n",
+                            standardOutputTo(in, O_APPEND));
+        expectRefusedAtOnce({"-q", "-oparam", name, "in.wav", name},
+                            "velmorin: can't write setup file: " + name +
+                                ": -oparam and the output file name the same file\n",
+                            standardOutputTo(out, O_TRUNC));
+        EXPECT_EQ(fileText(out), "") << name;
+    }
+    expectRefusedAtOnce({"-q", "-src", "-f0infofile", "/dev/stdout", "in.wav", "-"},
+                        "velmorin: can't write F0 information file: /dev/stdout: -f0infofile and the output file "
+                        "name the same file\n",
+                        standardOutputTo(out, O_TRUNC));
+}
+
 // A link is judged by the file it leads to, whether that file exists yet or
 // not: the writers follow the link (a chain of them, each relative target
 // taken from its own link's folder), so a link to another output or to an

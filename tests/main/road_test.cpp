@@ -262,7 +262,7 @@ TEST_F(Road, FailuresEndWithStatusOne)
     } cases[] = {
         {{"-kv", "7", "in.wav", "out.wav"}, "velmorin: unknown Kolvex version ID: 7\n", "7\n"},
         {{"missing.wav", "out.wav"}, "velmorin: can't read wave file: ", "/missing.wav: No such file or directory\n"},
-        {{"-syn", "in.wav", "out.wav"}, "velmorin: can't find F0 information file\n", "file\n"},
+        {{"-syn", "in.wav", "out.wav"}, "velmorin: can't find F0 information file\n", "give -f0file F0FILE\n"},
         // Outputs are checked before the work, with the system's reason.
         {{"in.wav", "nodir/out.wav"},
          "velmorin: can't write wave file: ",

@@ -220,7 +220,7 @@ TEST(PictureCommand, AWaveTheEngineRefusesIsRefusedWithTheEnginesReason)
     } cases[] = {
         {10, 16000.0, "it holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse"},
         {0, 16000.0, "it holds no samples"},
-        {2000, 2e6, "its sampling frequency, 2e+06 Hz, is outside 1 Hz to 1 MHz"},
+        {2000, 2e6, "its sampling frequency, 2000000 Hz, is outside 1 Hz to 1 MHz"},
     };
     const std::string input = dir / "refused.wav", output = dir / "out.png";
     for (const auto &c : cases) {

@@ -259,7 +259,19 @@ TEST_F(Wav, MalformedFilesAreRefusedCleanly)
         {riff(chunk("fmt ", fmtBody(pcm, 1, 8000, 16).substr(0, 14)) + data), "format chunk too short"},
         {riff(chunk("fmt ", fmtBody(pcm, 0, 8000, 16)) + data), "no channels"},
         {riff(chunk("fmt ", fmtBody(pcm, 1, 0, 16)) + data), "sampling rate of 0"},
-        {riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + data), "unsupported format 2 with 4 bits"},
+        // Compressed samples are named with the conversion that reads them.
+        {riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + data),
+         "ADPCM samples (format 2) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
+         "out.wav"},
+        {riff(chunk("fmt ", fmtBody(0x11, 1, 8000, 4)) + data),
+         "ADPCM samples (format 17) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
+         "out.wav"},
+        {riff(chunk("fmt ", fmtBody(6, 1, 8000, 8)) + data),
+         "A-law samples (format 6) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
+         "out.wav"},
+        {riff(chunk("fmt ", fmtBody(7, 2, 8000, 8, true)) + data),
+         "mu-law samples (format 7) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
+         "out.wav"},
         {riff(chunk("fmt ", fmtBody(pcm, 1, 8000, 12)) + data), "unsupported format 1 with 12 bits"},
         {riff(chunk("fmt ", fmtBody(ieeeFloat, 1, 8000, 16)) + data), "unsupported format 3 with 16 bits"},
         {riff(chunk("fmt ", badBlock) + data), "block size 2 does not hold 2 samples of 16 bits"},

@@ -96,6 +96,9 @@ inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
         std::string why;
     } f0s[] = {
         {"above-half", 8000.5, "an F0 above 8000 Hz, half the sampling frequency (frame 6: 8000.5)"},
+        // Shown to the digit that tells it from the limit.
+        {"just-above-half", 8000.000000001,
+         "an F0 above 8000 Hz, half the sampling frequency (frame 6: 8000.000000001)"},
         {"huge", 1e308, "an F0 above 8000 Hz, half the sampling frequency (frame 6: 1e+308)"},
     };
     for (const auto &f0 : f0s) {

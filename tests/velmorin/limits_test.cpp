@@ -1,12 +1,12 @@
 // The memory estimate of the first generation's F0 analysis, which the tool
 // and the API check before the analysis: an upper bound of what it holds;
-// the decimation factors; how a refused rate is shown.
+// the decimation factors; how a refused value is shown.
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "velmorin/core/velmorinLimits.h"
-#include "velmorin/core/velmorinShownRate.h"
+#include "velmorin/core/velmorinShownValue.h"
 
 namespace {
 
@@ -41,17 +41,29 @@ TEST(Limits, TheDecimationFactorIsIntact)
     }
 }
 
-// A refused rate keeps %g's short form unless that rounds it onto a rate
-// taken, which would read "1e+06 Hz is outside 1 Hz to 1 MHz".
-TEST(Limits, ARefusedRateIsShownApartFromTheRange)
+// A value a refusal judged is shown with the digits that tell why: never
+// rounded onto the limit it passed ("1e+06 Hz is outside 1 Hz to 1 MHz",
+// "an F0 of 8000 above 8000 Hz").
+TEST(Limits, ARefusedValueIsShownApartFromTheLimit)
 {
     const struct {
-        double hz;
+        double value;
         const char *shown;
-    } cases[] = {{16000.0, "16000"},         {1e6, "1e+06"},           {2e6, "2e+06"},
-                 {4294967295.0, "4.29497e+09"}, {1000001.0, "1000001"}, {1000000.5, "1000000.5"},
-                 {0.9999999, "0.9999999"},    {0.5, "0.5"},             {std::nan(""), "nan"}};
-    for (const auto &c : cases) EXPECT_EQ(velmorin::shownRate(c.hz), c.shown) << c.shown;
+    } cases[] = {{16000.0, "16000"},
+                 {1e6, "1000000"},
+                 {2e6, "2000000"},
+                 {4294967295.0, "4294967295"},
+                 {1000001.0, "1000001"},
+                 {1000000.5, "1000000.5"},
+                 {8000.000000001, "8000.000000001"},
+                 {22050.5, "22050.5"},
+                 {0.9999999, "0.9999999"},
+                 {0.0624999, "0.0624999"},
+                 {-3.0, "-3"},
+                 {1e300, "1e+300"},
+                 {std::nan(""), "nan"},
+                 {-HUGE_VAL, "-inf"}};
+    for (const auto &c : cases) EXPECT_EQ(velmorin::shownValue(c.value), c.shown) << c.shown;
 }
 
 } // namespace

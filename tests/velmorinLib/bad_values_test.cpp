@@ -400,7 +400,7 @@ TEST(UnreadableAudioFiles, ARateOutsideTheRangeIsRefusedWithTheRate)
     const struct {
         double rate;
         const char *shown;
-    } cases[] = {{2e6, "2e+06"}, {1000001.0, "1000001"}};
+    } cases[] = {{2e6, "2000000"}, {1000001.0, "1000001"}};
     for (const auto &c : cases) {
         const std::string fast = dir / (std::string(c.shown) + ".wav");
         writeWave(fast, vowel(0.1), c.rate);

@@ -1,12 +1,12 @@
 // The judgement of a parameter file's chunk values.
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "velmorin/core/velmorinChunkValues.h"
 #include "velmorin/core/velmorinF0Values.h"
 #include "velmorin/core/velmorinLimits.h"
+#include "velmorin/core/velmorinShownValue.h"
 
 namespace velmorin {
 
@@ -51,9 +51,8 @@ std::string unusableF0Track(qvDVector track, double rate)
     F0Fault fault = F0Fault::none;
     const long frame = firstRefusedF0(track->data, track->length, rate, &fault);
     if (frame < 0) return "";
-    char value[32];
-    std::snprintf(value, sizeof value, "%g", track->data[frame]);
-    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame + 1) + ": " + value + ")";
+    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame + 1) + ": " +
+           shownValue(track->data[frame]) + ")";
 }
 
 std::string unusableChunkValues(const char *id, const ChunkValues &v)

@@ -2,26 +2,13 @@
 #include "velmorin/core/velmorinF0Values.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "velmorin/core/velmorinLimits.h"
+#include "velmorin/core/velmorinShownValue.h"
 
 namespace velmorin {
-
-namespace {
-
-// The limit as every message shows it: in full, to the last digit that
-// tells it apart ("8000", "22050.5", "100000").
-std::string shownHz(double hz)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, hz, std::chars_format::fixed);
-    return std::string(text, result.ptr);
-}
-
-} // namespace
 
 double highestF0At(double rate)
 {
@@ -43,7 +30,7 @@ std::string refusedF0(F0Fault fault, double rate, const char *track)
         const char *article = std::string_view(track).starts_with("F") ? "an " : "a ";
         const double highest = highestF0At(rate);
         const char *why = highest < limits::highestF0 ? "half the sampling frequency" : "the highest the engines take";
-        return article + std::string(track) + " above " + shownHz(highest) + " Hz, " + why;
+        return article + std::string(track) + " above " + shownValue(highest) + " Hz, " + why;
     }
     default: return "";
     }

@@ -64,8 +64,7 @@ bool acceptable(qvDVector x, const HalvoF0Settings &s)
         qvWarning("velmorin halvo F0: wrong analysis settings.\n");
         return false;
     }
-    // The refinement runs at fs over a factor up to floor(fs / (6 f0ceil)).
-    if (std::floor(s.fs / (6.0 * s.f0ceil)) < 1.0) {
+    if (!velmorin::halvo::takesF0Ceiling(s.fs, s.f0ceil)) {
         qvWarning("velmorin halvo F0: sampling frequency %f Hz is below six times the F0 ceiling %f Hz.\n", s.fs,
                   s.f0ceil);
         return false;
@@ -175,6 +174,20 @@ private:
 };
 
 } // namespace
+
+bool velmorin::halvo::takesF0Ceiling(double fs, double f0ceil)
+{
+    // The refinement runs at fs over a factor up to floor(fs / (6 f0ceil)).
+    return !(std::floor(fs / (6.0 * f0ceil)) < 1.0);
+}
+
+long velmorin::halvo::highestF0Ceiling(double fs)
+{
+    if (!positive(fs)) return 0;
+    auto ceiling = static_cast<long>(std::min(std::floor(fs / 6.0), velmorin::limits::highestF0));
+    while (ceiling > 0 && !takesF0Ceiling(fs, static_cast<double>(ceiling))) ceiling--;
+    return ceiling;
+}
 
 qvDVectors velmorin::halvo::extractF0(qvDVector x, const HalvoF0Settings &settings, qvVelmorinCallbackFunc callback,
                                       void *userData)

@@ -116,6 +116,14 @@ namespace velmorin::halvo {
 // remaining settings at their defaults).
 qvDVectors extractF0(qvDVector x, const HalvoF0Settings &settings, qvVelmorinCallbackFunc callback, void *userData);
 
+// Whether the extraction at fs takes the F0 ceiling f0ceil (Hz): its
+// refinement decimates the signal by floor(fs / (6 f0ceil)), which must be
+// 1 or more.
+bool takesF0Ceiling(double fs, double f0ceil);
+// The highest whole F0 ceiling (Hz) that the extraction takes at fs, at
+// most the engines' highest F0 (limits::highestF0); 0 when none does.
+long highestF0Ceiling(double fs);
+
 } // namespace velmorin::halvo
 
 #endif
