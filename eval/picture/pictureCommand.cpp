@@ -8,6 +8,7 @@
 #include "eval/picture/pictureAnalysis.h"
 #include "eval/picture/pictureCommand.h"
 #include "eval/picture/pictureDraw.h"
+#include "eval/picture/pictureFonts.h"
 #include "eval/picture/pictureLayout.h"
 #include "eval/picture/picturePng.h"
 
@@ -112,11 +113,15 @@ int runPicture(int argc, const char *const *argv)
     if (sameFile(o.input, o.output))
         return fail(o.output + ": the picture would replace its input; name another with -o");
     if (!canWritePng(o.output, error)) return fail(o.output + ": " + error);
+    // The fonts first, while the process holds least (pictureFonts.h).
+    if (!loadFonts(std::filesystem::path(o.input).filename().string(), error)) return fail(error);
     Analysis analysis;
     if (!loadAnalysis(o.input, analysis, error)) return fail(o.input + ": " + error);
     const Surface picture = drawPicture(analysis, layoutFor(o.width, o.height));
-    if (picture == nullptr)
-        return fail("cannot make a picture of " + std::to_string(o.width) + " x " + std::to_string(o.height));
+    if (picture == nullptr) {
+        return fail("cannot make a picture of " + std::to_string(o.width) + " x " + std::to_string(o.height) +
+                    ": not enough memory");
+    }
     if (!writePng(picture.get(), o.output, error)) return fail(o.output + ": " + error);
     return 0;
 }

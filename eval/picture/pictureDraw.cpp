@@ -22,6 +22,9 @@ namespace velmorinpicture {
 namespace {
 
 constexpr long fontPixels = 12;
+// The captions of the axes and the colour bars.
+constexpr const char *timeCaption = "Time (s)", *frequencyCaption = "Frequency (kHz)", *f0Caption = "F0 (Hz)",
+                     *spectrogramCaption = "smoothed spectrogram (dB)", *aperiodicityCaption = "aperiodicity (dB)";
 constexpr int tickLength = 5;
 constexpr int barGap = 8, barWidth = 12;
 
@@ -79,71 +82,27 @@ std::string tickLabel(double value, double step)
     return format("%.*f", decimals, value);
 }
 
-class Painter {
-public:
-    Painter(qvDrawSurface *surface, const Analysis &a, const Layout &layout)
-        : dc_(qvCreateDrawContext(surface)), font_(qvCreateFontDescription(nullptr, 400, 0, fontPixels)),
-          surface_(surface), a_(a), layout_(layout)
-    {
-    }
-    bool ready() const { return dc_ != nullptr && font_ != nullptr; }
+// The title line: the input's name, its rate and its length.
+std::string titleOf(const std::string &name, double samplingFrequency, double seconds)
+{
+    return name + "    " + format("%.0f Hz", samplingFrequency) + "    " + format("%.3f s", seconds);
+}
 
-    void draw()
+// The picture's texts: the drawing context with their font, colour and
+// smoothing (shapes are drawn without), and the three ways a text is set.
+class Lettering {
+public:
+    explicit Lettering(qvDrawSurface *surface)
+        : dc_(qvCreateDrawContext(surface)), font_(qvCreateFontDescription(nullptr, 400, 0, fontPixels))
     {
+        if (!ready()) return;
         qvSetDrawAntialias(dc_.get(), false, true);
         qvSetTextColor(dc_.get(), inkColour);
-        const qvDrawBrush hollow{1, 0};
-        qvSelectBrush(dc_.get(), &hollow);
-        const Rect &upper = layout_.spectrogram, &strip = layout_.f0, &lower = layout_.aperiodicity;
-        paintCells(surface_, upper, spectrogramCells(a_, upper.width, upper.height));
-        paintCells(surface_, lower, aperiodicityCells(a_, lower.width, lower.height));
-        f0Axis();
-        drawContour();
-        for (const Rect *panel : {&upper, &strip, &lower}) {
-            outline(*panel);
-            timeTicks(*panel, panel == &lower);
-        }
-        frequencyAxis(upper);
-        frequencyAxis(lower);
-        text(upper.x + upper.width / 2 - textWidth("Time (s)") / 2, lower.bottom() + 22, "Time (s)");
-        verticalText(4, upper, "Frequency (kHz)");
-        verticalText(4, strip, "F0 (Hz)");
-        verticalText(4, lower, "Frequency (kHz)");
-        colourBar(upper, spectrogramRangeDb, "smoothed spectrogram (dB)");
-        colourBar(lower, -aperiodicityFloorDb, "aperiodicity (dB)");
-        text(upper.x, 8,
-             a_.name + "    " + format("%.0f Hz", a_.samplingFrequency) + "    " + format("%.3f s", a_.seconds));
     }
+    bool ready() const { return dc_ != nullptr && font_ != nullptr; }
+    qvDrawContext *dc() const { return dc_.get(); }
 
-private:
-    std::unique_ptr<qvDrawContext, ContextFree> dc_;
-    std::unique_ptr<PangoFontDescription, FontFree> font_;
-    qvDrawSurface *surface_;
-    const Analysis &a_;
-    const Layout &layout_;
-    const F0Range range_ = f0Range(a_);
-
-    double nyquist() const { return a_.samplingFrequency / 2.0; }
-
-    void pen(int width, unsigned long colour)
-    {
-        const qvDrawPen p{QV_PEN_SOLID, width, colour};
-        qvSelectPen(dc_.get(), &p);
-    }
-
-    void line(int x0, int y0, int x1, int y1)
-    {
-        qvMoveTo(dc_.get(), x0, y0);
-        qvLineTo(dc_.get(), x1, y1);
-    }
-
-    void selectFont(long escapement)
-    {
-        const qvDrawFont f{font_.get(), escapement, 400, 0};
-        qvSelectFont(dc_.get(), &f);
-    }
-
-    int textWidth(const std::string &s)
+    int width(const std::string &s)
     {
         long w = 0, h = 0;
         selectFont(0);
@@ -151,6 +110,7 @@ private:
         return static_cast<int>(w);
     }
 
+    // Text whose top left corner is at (x, y).
     void text(int x, int y, const std::string &s)
     {
         selectFont(0);
@@ -166,19 +126,92 @@ private:
         qvTextOut(dc_.get(), rightAligned ? x - w : x, row - h / 2, s.c_str());
     }
 
+    // Text read from the bottom up, centred on the given row, its top at x.
+    void upwards(int x, int centre, const std::string &s)
+    {
+        const int w = width(s);
+        selectFont(900);
+        qvTextOut(dc_.get(), x, centre + w / 2, s.c_str());
+    }
+
+private:
+    std::unique_ptr<qvDrawContext, ContextFree> dc_;
+    std::unique_ptr<PangoFontDescription, FontFree> font_;
+
+    void selectFont(long escapement)
+    {
+        const qvDrawFont f{font_.get(), escapement, 400, 0};
+        qvSelectFont(dc_.get(), &f);
+    }
+};
+
+class Painter {
+public:
+    Painter(qvDrawSurface *surface, const Analysis &a, const Layout &layout)
+        : letters_(surface), dc_(letters_.dc()), surface_(surface), a_(a), layout_(layout)
+    {
+    }
+    bool ready() const { return letters_.ready(); }
+    // Whether a drawing failed (memory ran out), leaving the picture unfinished.
+    bool failed() const { return qvDrawContextFailed(dc_); }
+
+    void draw()
+    {
+        const qvDrawBrush hollow{1, 0};
+        qvSelectBrush(dc_, &hollow);
+        const Rect &upper = layout_.spectrogram, &strip = layout_.f0, &lower = layout_.aperiodicity;
+        paintCells(surface_, upper, spectrogramCells(a_, upper.width, upper.height));
+        paintCells(surface_, lower, aperiodicityCells(a_, lower.width, lower.height));
+        f0Axis();
+        drawContour();
+        for (const Rect *panel : {&upper, &strip, &lower}) {
+            outline(*panel);
+            timeTicks(*panel, panel == &lower);
+        }
+        frequencyAxis(upper);
+        frequencyAxis(lower);
+        letters_.text(upper.x + upper.width / 2 - letters_.width(timeCaption) / 2, lower.bottom() + 22, timeCaption);
+        verticalText(4, upper, frequencyCaption);
+        verticalText(4, strip, f0Caption);
+        verticalText(4, lower, frequencyCaption);
+        colourBar(upper, spectrogramRangeDb, spectrogramCaption);
+        colourBar(lower, -aperiodicityFloorDb, aperiodicityCaption);
+        letters_.text(upper.x, 8, titleOf(a_.name, a_.samplingFrequency, a_.seconds));
+    }
+
+private:
+    Lettering letters_;
+    qvDrawContext *dc_;
+    qvDrawSurface *surface_;
+    const Analysis &a_;
+    const Layout &layout_;
+    const F0Range range_ = f0Range(a_);
+
+    double nyquist() const { return a_.samplingFrequency / 2.0; }
+
+    void pen(int width, unsigned long colour)
+    {
+        const qvDrawPen p{QV_PEN_SOLID, width, colour};
+        qvSelectPen(dc_, &p);
+    }
+
+    void line(int x0, int y0, int x1, int y1)
+    {
+        qvMoveTo(dc_, x0, y0);
+        qvLineTo(dc_, x1, y1);
+    }
+
     // Text read from the bottom up, centred on the rectangle's height, its
     // top at x.
     void verticalText(int x, const Rect &along, const std::string &s)
     {
-        const int w = textWidth(s);
-        selectFont(900);
-        qvTextOut(dc_.get(), x, along.y + along.height / 2 + w / 2, s.c_str());
+        letters_.upwards(x, along.y + along.height / 2, s);
     }
 
     void outline(const Rect &r)
     {
         pen(1, inkColour);
-        qvDrawRect(dc_.get(), r.x - 1, r.y - 1, r.right() + 1, r.bottom() + 1);
+        qvDrawRect(dc_, r.x - 1, r.y - 1, r.right() + 1, r.bottom() + 1);
     }
 
     // The voiced runs of columns in the F0 strip, each as one line.
@@ -193,11 +226,11 @@ private:
             const double height = f0HeightAt(strip, f0[static_cast<size_t>(c)], range_.low, range_.high);
             const int y = static_cast<int>(std::lround(std::clamp(height, strip.y + 1.0, 1.0 * strip.bottom())));
             const bool starts = c == 0 || std::isnan(f0[static_cast<size_t>(c - 1)]);
-            if (starts) qvMoveTo(dc_.get(), strip.x + c, y);
-            qvLineTo(dc_.get(), strip.x + c, y);
+            if (starts) qvMoveTo(dc_, strip.x + c, y);
+            qvLineTo(dc_, strip.x + c, y);
             const bool ends = c + 1 == strip.width || std::isnan(f0[static_cast<size_t>(c + 1)]);
             // A line leaves out its end point: the run's last column is drawn too.
-            if (ends) qvLineTo(dc_.get(), strip.x + c + 1, y);
+            if (ends) qvLineTo(dc_, strip.x + c + 1, y);
         }
     }
 
@@ -211,7 +244,7 @@ private:
             line(strip.x, y, strip.right(), y);
             pen(1, inkColour);
             line(strip.x - 1 - tickLength, y, strip.x - 1, y);
-            textOnRow(strip.x - 3 - tickLength, y, format("%g", f), true);
+            letters_.textOnRow(strip.x - 3 - tickLength, y, format("%g", f), true);
         }
     }
 
@@ -224,7 +257,7 @@ private:
         for (double f : at) {
             const int y = rowAt(panel, f * 1000.0, nyquist());
             line(panel.x - 1 - tickLength, y, panel.x - 1, y);
-            textOnRow(panel.x - 3 - tickLength, y, tickLabel(f, step), true);
+            letters_.textOnRow(panel.x - 3 - tickLength, y, tickLabel(f, step), true);
         }
     }
 
@@ -238,7 +271,7 @@ private:
             line(x, panel.bottom(), x, panel.bottom() + tickLength);
             if (!labelled) continue;
             const std::string label = tickLabel(t, step);
-            text(x - textWidth(label) / 2, panel.bottom() + tickLength + 1, label);
+            letters_.text(x - letters_.width(label) / 2, panel.bottom() + tickLength + 1, label);
         }
     }
 
@@ -257,8 +290,8 @@ private:
             pen(1, inkColour);
             line(bar.right(), y, bar.right() + 3, y);
             const std::string label = tickLabel(db > 0.0 ? -db : 0.0, step);
-            textOnRow(bar.right() + 5, y, label, false);
-            labelsRight = std::max(labelsRight, bar.right() + 5 + textWidth(label));
+            letters_.textOnRow(bar.right() + 5, y, label, false);
+            labelsRight = std::max(labelsRight, bar.right() + 5 + letters_.width(label));
         }
         verticalText(labelsRight + 3, panel, caption);
     }
@@ -274,7 +307,25 @@ Surface drawPicture(const Analysis &a, const Layout &layout)
     Painter painter(surface.get(), a, layout);
     if (!painter.ready()) return nullptr;
     painter.draw();
+    if (painter.failed()) return nullptr;
     return surface;
+}
+
+bool drawTextSample(const std::string &name)
+{
+    Surface surface(qvCreateDrawSurface(64, 64));
+    if (surface == nullptr) return false;
+    Lettering letters(surface.get());
+    if (!letters.ready()) return false;
+    // Every character the picture may set: the title with each digit, the
+    // captions, and the ticks' signs and points.
+    std::string sample = titleOf(name, 123456789.0, 0.5) + " -";
+    for (const char *caption : {timeCaption, frequencyCaption, f0Caption, spectrogramCaption, aperiodicityCaption})
+        sample += std::string(" ") + caption;
+    if (letters.width(sample) <= 0) return false;
+    letters.text(0, 0, sample);
+    letters.upwards(0, 32, sample);
+    return !qvDrawContextFailed(letters.dc());
 }
 
 } // namespace velmorinpicture

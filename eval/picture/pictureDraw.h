@@ -7,6 +7,7 @@
 // aperiodicity, time and frequency axes, and a colour bar beside each
 // panel.
 #include <memory>
+#include <string>
 
 #include "eval/picture/pictureAnalysis.h"
 #include "eval/picture/pictureLayout.h"
@@ -19,8 +20,15 @@ struct SurfaceFree {
 };
 using Surface = std::unique_ptr<qvDrawSurface, SurfaceFree>;
 
-// Null when the surface or its drawing context cannot be made.
+// Null when the surface or its drawing context cannot be made, or a drawing
+// on it failed (memory ran out).
 Surface drawPicture(const Analysis &a, const Layout &layout);
+
+// Sets a sample of the texts of a picture of the input named (its name
+// without its folder) on a small surface of its own, in each way the
+// picture sets its texts: measured, across and upwards, so that the font
+// library has loaded every font they take. False when it could not be set.
+bool drawTextSample(const std::string &name);
 
 } // namespace velmorinpicture
 

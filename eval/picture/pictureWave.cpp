@@ -106,9 +106,13 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
     }
     std::unique_ptr<_VelmorinSource, SourceFree> source(_velmorinSourceInitialize(v.get(), nullptr));
     std::unique_ptr<_VelmorinSpecgram, SpecgramFree> specgram(_velmorinSpecgramInitialize(v.get(), nullptr));
+    // The API has taken these samples at this rate, and the configuration is
+    // its own default: what it refuses now (silently, as a library whose
+    // caller must go on) is the memory, be it the room the analysis needs
+    // or an allocation on the way.
     if (source == nullptr || specgram == nullptr || !velmorinSourceCompute(v.get(), source.get(), nullptr, 0) ||
         !velmorinSpecgramCompute(v.get(), source.get(), specgram.get(), nullptr, 0)) {
-        error = "the engine's analysis failed";
+        error = "the engine's analysis ran out of memory";
         return false;
     }
 

@@ -219,6 +219,11 @@ qvDrawSurface *qvDrawContextSurface(qvDrawContext *dc)
     return dc != nullptr ? dc->surface : nullptr;
 }
 
+bool qvDrawContextFailed(qvDrawContext *dc)
+{
+    return dc == nullptr || (dc->cr != nullptr && cairo_status(dc->cr) != CAIRO_STATUS_SUCCESS);
+}
+
 qvDrawPen qvSelectPen(qvDrawContext *dc, const qvDrawPen *pen)
 {
     const qvDrawPen old = dc->pen;

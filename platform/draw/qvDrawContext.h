@@ -94,6 +94,10 @@ typedef struct qvDrawContext qvDrawContext;
 qvDrawContext *qvCreateDrawContext(qvDrawSurface *surface);
 void qvFreeDrawContext(qvDrawContext *dc);
 qvDrawSurface *qvDrawContextSurface(qvDrawContext *dc);
+// True when a drawing on the context's surface has failed (cairo ran out of
+// memory on the way): what was drawn since is missing, and later drawings
+// do nothing. True for null; false for a recording context.
+bool qvDrawContextFailed(qvDrawContext *dc);
 
 // Selections answer what was selected before, so a caller can restore it.
 // The records are copied; a font's description must live while selected.

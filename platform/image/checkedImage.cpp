@@ -64,9 +64,9 @@ std::string refusalOf(const DeclaredImage &image, const char *path)
     if (image.damage != nullptr) return formatted("%s: %s", path, image.damage);
     const long long width = image.width;
     const long long height = image.height;
-    if (!qvDIBPixelsWithinLimit(width, height)) {
+    if (width > decodedPixelLimit || height > decodedPixelLimit || width * height > decodedPixelLimit) {
         return formatted("%s: a picture of %lld x %lld pixels is larger than the %lld pixels an image may have", path,
-                         width, height, static_cast<long long>(QV_DIB_MAX_PIXELS));
+                         width, height, static_cast<long long>(decodedPixelLimit));
     }
     if (!image.fits) return formatted("%s: file too short for a picture of %lld x %lld pixels", path, width, height);
     if (image.passes > decodedPassPixelLimit / std::max(width * height, 1LL)) {

@@ -8,16 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/image/qvDIBInfo.h"
-
 namespace qv::image {
 
+// The most pixels a file is decoded into by the system's decoders: 128 MB
+// as BGRA, as much again for the caller's copy. A compressed file may
+// declare a picture thousands of times its own size; the BMP plug-in,
+// whose files carry every pixel, has the larger QV_DIB_MAX_PIXELS.
+constexpr int64_t decodedPixelLimit = int64_t{1} << 25;
 // Pictures this small are decoded whatever the file's length (a damaged file
 // shows what it holds), being cheap either way.
 constexpr int64_t smallPicturePixels = int64_t{1} << 22;
 // The most pixels a decoder is let visit: 64 passes over the largest
 // picture (a progressive JPEG goes over its picture once a scan).
-constexpr int64_t decodedPassPixelLimit = int64_t{QV_DIB_MAX_PIXELS} * 64;
+constexpr int64_t decodedPassPixelLimit = decodedPixelLimit * 64;
 
 struct DeclaredImage {
     int type = -1;                // kPng ... kTiff; -1 for any other content

@@ -65,17 +65,18 @@ typedef struct {
 #define QV_DIB_STRICT_NO_400 0x00040000L
 #define QV_DIB_STRICT_NO_80 0x00020000L
 
-/* The most pixels any reader decodes or writer encodes (128 MB as BGRA):
- * larger images are refused before anything is allocated for them. */
-#define QV_DIB_MAX_PIXELS (1L << 25)
+/* The most pixels a buffer handed to a reader or writer may describe, and
+ * the largest picture the BMP code and the image plug-ins read or write
+ * (768 MB as 24-bit rows, 1 GB as BGRA): larger images are refused before
+ * anything is allocated for them. */
+#define QV_DIB_MAX_PIXELS (1L << 28)
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* True when a picture of width x height pixels (neither below 0) is within
- * QV_DIB_MAX_PIXELS; no product overflows. The one pixel rule of every
- * reader and writer. */
+ * QV_DIB_MAX_PIXELS; no product overflows. */
 static inline int qvDIBPixelsWithinLimit(int64_t width, int64_t height)
 {
     return width <= QV_DIB_MAX_PIXELS && height <= QV_DIB_MAX_PIXELS && width * height <= QV_DIB_MAX_PIXELS;

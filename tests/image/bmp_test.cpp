@@ -2,9 +2,12 @@
 // memory formats and row orders; the layouts files take when written; the
 // block transfer; and malformed files refused before anything is sized
 // from them.
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/support/base_test_util.h"
 #include "imageTestUtil.h"
@@ -231,6 +234,63 @@ TEST(BmpFile, SameLayoutsMoveInOneBlock)
     EXPECT_TRUE(readInOneBlock(topDown, QV_DIB_BGR, 0));
     EXPECT_FALSE(readInOneBlock(topDown, QV_DIB_BGR, 1));
     EXPECT_FALSE(readInOneBlock(topDown, QV_DIB_RGB, 0));
+}
+
+// A 24-bit file of the size given that holds all its rows: its headers,
+// then a hole as long as the rows (nothing is written).
+void writeLargeBmp(const std::string &path, int32_t width, int32_t height)
+{
+    writeBytes(path, plainBmp(width, height, 24, 0, 0));
+    ASSERT_EQ(truncate(path.c_str(), 54 + height * qvDIBAlignedRowBytes(width, 24)), 0);
+}
+
+// Pictures up to QV_DIB_MAX_PIXELS (2^28, as many as a file of 768 MB holds
+// at 24 bits) are read and written: their headers read, their layout given,
+// a buffer for their rows taken, the header for writing one made; one pixel
+// more is refused on each of these roads, before anything is allocated.
+TEST(BmpFile, PicturesUpToThePixelLimitAreTakenForReadingAndWriting)
+{
+    ScratchDir dir;
+    const std::string path = dir / "large.bmp";
+    const struct {
+        int32_t width, height;
+        bool taken;
+    } cases[] = {
+        {5793, 5793, true},        {8192, 4097, true},    {16384, 16384, true},
+        {16384, 16385, false},     {16385, 16384, false}, {1 << 28, 1, true},
+        {(1 << 28) + 1, 1, false}, {1, 1 << 28, true},    {1, (1 << 28) + 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        writeLargeBmp(path, c.width, c.height);
+        RecInstance in(qvGetBmpPluginRec());
+        EXPECT_EQ(in.rec()->is_supported(path.c_str()), c.taken ? 1 : 0);
+        ASSERT_EQ(in.rec()->open(in.get(), path.c_str(), "r"), c.taken ? 1 : -2);
+        qvDIBInfo info = layout(QV_DIB_BGR, 0, 0);
+        EXPECT_EQ(in.rec()->get_file_info(in.get(), &info), c.taken ? 1 : 0);
+        long strict = 0;
+        EXPECT_EQ(in.rec()->get_info(in.get(), &info, &strict), c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_EQ(info.width, c.width);
+            EXPECT_EQ(info.height, c.height);
+        }
+        // The buffer the layer takes for the rows, and the same for writing.
+        unsigned char byte = 0;
+        qvDIBitmapBuffer buffer{layout(QV_DIB_BGR, c.width, c.height), 0, &byte};
+        EXPECT_EQ(qvDIBBufferFits(&buffer, buffer.info.line_stride * c.height), c.taken ? 1 : 0);
+        qvBmpV5Header header;
+        qvDIBInfo written = layout(QV_DIB_BGR, c.width, c.height);
+        strict = 0;
+        EXPECT_EQ(qvSetFileDIBInfoToBmpV5HeaderToWrite(&header, &written, &strict), c.taken ? 1 : 0);
+        RecInstance out(qvGetBmpPluginRec());
+        ASSERT_EQ(out.rec()->open(out.get(), (dir / "out.bmp").c_str(), "w"), 1);
+        written = layout(QV_DIB_BGR, c.width, c.height);
+        EXPECT_EQ(out.rec()->get_info(out.get(), &written, &strict), c.taken ? 1 : 0);
+        EXPECT_EQ(out.rec()->set_file_info(out.get(), &written, &strict), c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_EQ(header.image_size, static_cast<uint32_t>(c.height * qvDIBAlignedRowBytes(c.width, 24)));
+        }
+    }
 }
 
 // A valid 24-bit file of 2 x 2 pixels, bottom row first.

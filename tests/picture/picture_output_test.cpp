@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -102,6 +103,49 @@ TEST_F(PictureOutput, AnOutputItCannotWriteIsRefusedBeforeTheInputIsRead)
     }
     EXPECT_EQ(fileText(dir / "kept.png"), "an earlier picture");
     EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "kept.png"}));
+}
+
+// Memory short at any point of a run. The budget, which a library preloaded
+// into the program counts as an address-space limit would (a sanitized
+// program cannot run under a real one), grows in steps of 4 MiB from too
+// little for the fonts until the picture is made. Each run ends with status
+// 0 and the picture, 1 with the program's line, or 255 with "Can't
+// malloc": never by a signal (nor does it wait for good, which would hold
+// the test to its time-out), and an earlier picture stays unless the run
+// ends well. On the way the budget runs short wherever the fonts would
+// load after the analysis. One worker keeps each run the same.
+TEST_F(PictureOutput, ShortOfMemoryARunEndsWithAStatusAndKeepsTheEarlierPicture)
+{
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string asan =
+        std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0:verify_asan_link_order=0";
+    const size_t step = size_t{4} << 20;
+    std::set<int> statuses;
+    for (size_t budget = step; budget <= size_t{1} << 30 && !statuses.contains(0); budget += step) {
+        SCOPED_TRACE(testing::Message() << (budget >> 20) << " MiB");
+        std::ofstream(dir / "out.png") << "an earlier picture";
+        const auto [status, text] = qvtest::runUnderFileLimit(dir, PICTURE_PROGRAM, args, RLIM_INFINITY, SIG_DFL,
+                                                              {{"LD_PRELOAD", SHORT_MEMORY_LIBRARY},
+                                                               {"ASAN_OPTIONS", asan},
+                                                               {"QV_WORKERS", "1"},
+                                                               {"QV_TEST_MEMORY_BYTES", std::to_string(budget)}});
+        statuses.insert(status);
+        if (status == 0) {
+            EXPECT_EQ(fileText(dir / "out.png").substr(0, 4), "\x89PNG");
+        } else {
+            EXPECT_EQ(fileText(dir / "out.png"), "an earlier picture");
+            if (status == 1) {
+                EXPECT_NE(text.find("velmorinpicture: "), std::string::npos) << text;
+            } else if (status == 255) {
+                EXPECT_NE(text.find("Can't malloc"), std::string::npos) << text;
+            } else {
+                ADD_FAILURE() << "status " << status << " (-1: ended by a signal)\n" << text;
+            }
+        }
+        EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "out.png"}));
+    }
+    EXPECT_TRUE(statuses.contains(0)) << "no picture within 1 GiB";
+    EXPECT_TRUE(statuses.contains(1));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ TEST_F(Choosers, ASaveNameTakesTheFilterSuffixAndAnExistingFileIsAskedFor)
     EXPECT_EQ(backend.dialogs()[0].type, QV_DIALOG_SAVE_FILE);
     EXPECT_EQ(backend.dialogs()[0].filters, "PostScript|*.ps|All files|*");
     EXPECT_EQ(backend.dialogs()[0].filterIndex, 0);
-    EXPECT_EQ(backend.dialogs()[0].title, "Save As...");
+    EXPECT_EQ(backend.dialogs()[0].title, "Save");
 
     // "*" adds nothing; an existing file asks, No shows the chooser again,
     // Yes takes it.
@@ -115,24 +116,57 @@ TEST_F(Choosers, OpenAndFolderChoosersCheckWhatMustExist)
     EXPECT_EQ(backend.dialogs().back().initial, dir);
 }
 
-// A chooser's title is the caller's "STitle", else the toolkit's text for its
-// kind; the name a program gives the dialog object is never shown.
-TEST_F(Choosers, TitlesComeFromTheCallerOrTheStringTableNeverFromTheName)
+// A chooser of one kind, called with a name and, unless it is null, an
+// "STitle".
+using Chooser = std::function<char *(const char *name, const char *title)>;
+
+template <class Choose>
+Chooser titled(Choose choose)
 {
-    for (int i = 0; i < 10; i++) cancel();
-    xqvGetOpenFileName(nullptr, "addFileDialog", nullptr);
-    xqvGetSaveFileName(nullptr, "saveDialog", nullptr);
-    xqvGetSelectedDirName(nullptr, "folderDialog", nullptr);
-    xqvChooseColor(nullptr, "colourDialog", nullptr);
-    xqvChooseFont(nullptr, "fontDialog", nullptr);
-    for (const char *title : {"Add File", "Save the take", "Take folder", "Ink", "Letters"}) {
-        xqvGetOpenFileName(nullptr, "addFileDialog", "STitle", title, nullptr);
+    return [choose](const char *name, const char *title) {
+        return title != nullptr ? choose(name, "STitle", title, nullptr) : choose(name, nullptr);
+    };
+}
+
+// A chooser's title is the caller's "STitle", else the name the program
+// gave it, else the toolkit's text for its kind.
+TEST_F(Choosers, TitlesAreTheCallersTitleElseTheNameElseTheTitleOfTheKind)
+{
+    const struct {
+        const char *kind;
+        Chooser choose;
+        const char *kindTitle;
+    } kinds[] = {
+        {"open", titled([](const char *n, auto... p) { return xqvGetOpenFileName(nullptr, n, p...); }), "Open..."},
+        {"save", titled([](const char *n, auto... p) { return xqvGetSaveFileName(nullptr, n, p...); }), "Save As..."},
+        {"folder", titled([](const char *n, auto... p) { return xqvGetSelectedDirName(nullptr, n, p...); }),
+         "Select Directory..."},
+        {"colour", titled([](const char *n, auto... p) { return xqvChooseColor(nullptr, n, p...); }),
+         "Select Color..."},
+        {"font", titled([](const char *n, auto... p) { return xqvChooseFont(nullptr, n, p...); }), "Select Font..."},
+    };
+    for (const auto &k : kinds) {
+        const struct {
+            const char *name;
+            const char *title; // "STitle"; null leaves it unset
+            const char *shown; // null: the kind's title
+        } cases[] = {
+            {"Export", "Take the file", "Take the file"},
+            {"", "Take the file", "Take the file"},
+            {"Export", nullptr, "Export"},
+            {"Export", "", "Export"},
+            {"", nullptr, nullptr},
+            {"", "", nullptr},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << k.kind << " named \"" << c.name << "\" titled "
+                                            << (c.title != nullptr ? c.title : "(unset)"));
+            cancel();
+            EXPECT_EQ(k.choose(c.name, c.title), nullptr);
+            ASSERT_FALSE(backend.dialogs().empty());
+            EXPECT_EQ(backend.dialogs().back().title, c.shown != nullptr ? c.shown : k.kindTitle);
+        }
     }
-    const std::vector<std::string> expected = {"Open...",  "Save As...",    "Select Directory...", "Select Color...",
-                                               "Select Font...", "Add File", "Save the take", "Take folder", "Ink",
-                                               "Letters"};
-    ASSERT_EQ(backend.dialogs().size(), expected.size());
-    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(backend.dialogs()[i].title, expected[i]) << i;
 }
 
 TEST_F(Choosers, CancelAnswersNullEverywhere)

@@ -88,6 +88,8 @@ TEST_F(DemoImages, APictureOpenedThroughTheChooserShowsOnTheCanvas)
     backend.scriptDialog(answer);
     driver.click(qvGetWindowHandle(page.open));
     pump();
+    ASSERT_FALSE(backend.dialogs().empty());
+    EXPECT_EQ(backend.dialogs().back().title, "Open"); // the name the demo gives its chooser
     EXPECT_EQ(text(page.status), "Opened: " + answer.text + " (48 x 32)");
     EXPECT_EQ(off(page.canvas), 0);
 

@@ -74,12 +74,13 @@ qvWinHandle ownerOf(qvComponent parent)
     return handle != 0 ? handle : backend().activeWindow();
 }
 
-// A chooser's title: the caller's STitle, else the toolkit's title of the
-// chooser's kind (key) in the user's language. The dialog's name is the
-// program's identifier, never shown.
+// A chooser's title: the caller's STitle, else the name the program gave
+// the chooser (a program that wants a fixed title passes it as the name),
+// else the toolkit's title of the chooser's kind (key) in the user's
+// language.
 const char *titleOf(qvComponent dialog, const char *key)
 {
-    const char *title = qvComponentOf(dialog).STitle;
+    const char *title = qvGetComponentTitle(dialog);
     return !empty(title) ? title : qvGetString(key);
 }
 

@@ -138,9 +138,8 @@ QV_DEFINE_POPUP_MESSAGE(qvPopupPlainMessage, 0)
 const char *qvGetDialogTitle(qvComponent dialog)
 {
     if (dialog == nullptr) return "";
-    const char *title = qvComponentOf(dialog).STitle;
-    if (title != nullptr && title[0] != '\0') return title;
-    if (dialog->object.name != nullptr && dialog->object.name[0] != '\0') return dialog->object.name;
+    const char *title = qvGetComponentTitle(dialog);
+    if (title[0] != '\0') return title;
     static const char *const keys[] = {QV_MESSAGE_TITLE, QV_INFORMATION_TITLE, QV_QUESTION_TITLE,
                                        QV_WARNING_TITLE, QV_ERROR_TITLE,       QV_WORKING_TITLE};
     const long type = qvIsComponentType(dialog, "Dialog") ? qvDialogOf(dialog).eDialogType : 0;

@@ -6,10 +6,10 @@
 // The standard choosers: colour, font, open and save file, folder. Each
 // runs modally and answers a new text that the caller frees with xqvFree,
 // or null when the user cancels. Their parameters are the Dialog class's.
-// The title is "STitle", else the toolkit's text for the chooser's kind
-// (QV_COLOR_SELECTION_TITLE, QV_FONT_SELECTION_TITLE, QV_OPEN_TITLE,
-// QV_SAVE_TITLE, QV_DIR_SELECTION_TITLE) in the user's language; the name
-// only names the dialog object.
+// The title is "STitle", else the name when it is not empty, else the
+// toolkit's text for the chooser's kind (QV_COLOR_SELECTION_TITLE,
+// QV_FONT_SELECTION_TITLE, QV_OPEN_TITLE, QV_SAVE_TITLE,
+// QV_DIR_SELECTION_TITLE) in the user's language.
 
 char *xqvChooseColorArg(qvComponent parent, const char *name, const qvArg *args, int count);
 char *xqvChooseFontArg(qvComponent parent, const char *name, const qvArg *args, int count);
