@@ -121,7 +121,7 @@ const PartsCase partsCases[] = {
          t.analyse();
          ASSERT_TRUE(velmorinSourceSetF0(t.engine.get(), t.source.get(), 10, vowelRate / 2.0 + 0.5));
      },
-     "velmorinSynth: the source's F0 track holds an F0 above 8000 Hz, half the sampling frequency (frame 11: "
+     "velmorinSynth: the source's F0 track holds an F0 above 8000 Hz, half the sampling frequency (frame 10: "
      "8000.5)"},
     {"an unvoiced F0 above half the rate",
      [](SynthesisParts &t) {
@@ -129,7 +129,7 @@ const PartsCase partsCases[] = {
          ASSERT_TRUE(velmorinSourceSetUnvoicedF0(t.engine.get(), t.source.get(), 20, 9000.0));
      },
      "velmorinSynth: the source's unvoiced F0 track holds an F0 above 8000 Hz, half the sampling frequency (frame "
-     "21: 9000)"},
+     "20: 9000)"},
     {"a spectrogram one frame shorter than the F0",
      [](SynthesisParts &t) {
          t.analyse();

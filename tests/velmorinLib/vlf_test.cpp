@@ -371,8 +371,8 @@ TEST_F(ParameterFiles, F0TracksAreWrittenOnlyAsEveryReaderTakesThem)
         double value;
         std::string why;
     } refused[] = {
-        {"F0  ", half + 0.5, "holds an F0 above 8000 Hz, half the sampling frequency (frame 11: 8000.5)"},
-        {"UVF0", 9000.0, "holds an F0 above 8000 Hz, half the sampling frequency (frame 11: 9000)"},
+        {"F0  ", half + 0.5, "holds an F0 above 8000 Hz, half the sampling frequency (frame 10: 8000.5)"},
+        {"UVF0", 9000.0, "holds an F0 above 8000 Hz, half the sampling frequency (frame 10: 9000)"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.why);

@@ -53,7 +53,7 @@ std::string unusableF0Track(qvDVector track, double rate)
     if (frame < 0) return "";
     char value[32];
     std::snprintf(value, sizeof value, "%g", track->data[frame]);
-    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame + 1) + ": " + value + ")";
+    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame) + ": " + value + ")";
 }
 
 std::string unusableChunkValues(const char *id, const ChunkValues &v)
