@@ -439,16 +439,20 @@ vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, Velmori
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
 /* Synthesises a wave from the source and the spectrogram with the three
    conversion factors (0.01 to 100 each). It reads the F0, aperiodicity and
-   spectrogram frames on one grid, the engine's frame shift (frameShift).
-   False for a null record; a source without F0 or aperiodicity, a record
+   spectrogram on one grid, the spectrogram's frames at the engine's frame
+   shift (frameShift): an F0 track and an aperiodicity on a frame shift of
+   their own (a first-generation parameter file's) are read on those
+   frames, frame k taking their values at k frame shifts; the records stay
+   as they are. False for a null record; a source without F0 or aperiodicity, a record
    without a spectrogram, factors or a length the API cannot use, a
    spectrogram or aperiodicity holding a value that is not a finite number,
    an F0 or unvoiced F0 track holding an F0 above half the engine's
    sampling frequency (a warning "velmorinSynth: ..." names the missing
-   part or says which, nothing changed); parts off that grid
-   (a part computed, made or loaded at another frame shift, or F0,
-   aperiodicity and spectrogram frame counts more than one apart; a warning
-   names them, nothing changed), or a failed or cancelled synthesis
+   part or says which, nothing changed); parts that disagree (a
+   spectrogram computed, made or loaded at another frame shift than the
+   engine's, or F0, aperiodicity and spectrogram covering times more than
+   a frame of the coarser grid apart; a warning names them, nothing
+   changed), or a failed or cancelled synthesis
    (warning "velmorin synthesis failed\n"; the state is computed, no
    wave), a wave holding a value that is not a finite number among them
    (after the warning "velmorin: the synthesised wave holds ..."). */

@@ -1,9 +1,10 @@
-// The synthesis's parts and its written file: parts that do not lie on the
-// engine's one frame grid (other frame counts, or made at another frame
-// shift, also after a reset) or missing are refused with a warning and
-// change nothing, parts of the same samples a frame apart are taken; the
-// written file has exactly the bits asked for, other bits are refused, and
-// samples clipped in writing are counted in a warning.
+// The synthesis's parts and its written file: parts that cover different
+// times, a spectrogram off the engine's frame shift (also after a reset)
+// and missing parts are refused with a warning and change nothing; parts of
+// the same samples a frame apart are taken, and so are an F0 track and an
+// aperiodicity on a frame shift of their own, read on the spectrogram's
+// frames; the written file has exactly the bits asked for, other bits are
+// refused, and samples clipped in writing are counted in a warning.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -34,6 +35,25 @@ public:
         ASSERT_TRUE(_velmorinReset(engine.get(), &config));
         ASSERT_TRUE(velmorinReadAudioFile(engine.get(), path().c_str(), nullptr));
     }
+
+    // An F0 track of `frames` frames of 5 ms loaded from a file in place of
+    // the analysis's F0 information, and an aperiodicity beside it.
+    void loadF0Every5Ms(long frames)
+    {
+        const std::string path = scratch("f0.vlf");
+        {
+            FilePtr file(vlfOpen(path.c_str(), "w"));
+            ASSERT_TRUE(vlfWriteHeader(file.get(), vowelRate));
+            ASSERT_TRUE(dvWriteCustomChunk(file.get(), "F0  ", 5.0, 1, 64, 1.0, makeVector(Values(frames, 120.0)).get()));
+        }
+        VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(velmorinVlfLoadHeader(file, engine.get()));
+        EXPECT_TRUE(velmorinSourceClear(source.get()));
+        EXPECT_TRUE(velmorinVlfLoadF0(file, source.get()));
+        EXPECT_TRUE(velmorinVlfClose(file));
+        ASSERT_TRUE(velmorinSourceCreateAperiodicity(engine.get(), source.get(), frames));
+    }
 };
 
 struct PartsCase {
@@ -48,52 +68,46 @@ const PartsCase partsCases[] = {
          ASSERT_TRUE(velmorinSourceCreate(t.engine.get(), t.source.get(), 10));
          ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 100000));
      },
-     "10 F0 frames and 100000 spectrogram frames do not cover the same time"},
+     "the F0 (10 frames of 1 ms) and the spectrogram (100000 frames of 1 ms) do not cover the same time"},
     {"an aperiodicity of other frames",
      [](SynthesisParts &t) {
          t.analyse();
          ASSERT_TRUE(velmorinSourceCreateAperiodicity(t.engine.get(), t.source.get(), 100));
      },
-     "100 aperiodicity frames and 300 F0 frames do not cover the same time"},
+     "the aperiodicity (100 frames of 1 ms) and the F0 (300 frames of 1 ms) do not cover the same time"},
+    // The F0 and aperiodicity of 1 ms are read on the spectrogram's frames.
     {"a reset to 7.3 ms and the spectrogram computed again",
      [](SynthesisParts &t) {
          t.analyse();
          t.resetTo(7.3);
          ASSERT_TRUE(velmorinSpecgramCompute(t.engine.get(), t.source.get(), t.specgram.get(), nullptr, 0));
      },
-     "the F0 was made at a frame shift of 1 ms, not the engine's 7.3 ms"},
+     nullptr},
     {"a reset to 7.3 ms and nothing computed again",
      [](SynthesisParts &t) {
          t.analyse();
          t.resetTo(7.3);
      },
-     "the F0 was made at a frame shift of 1 ms, not the engine's 7.3 ms"},
+     "the spectrogram was made at a frame shift of 1 ms, not the engine's 7.3 ms"},
     {"a spectrogram made after a reset to 5 ms",
      [](SynthesisParts &t) {
          ASSERT_TRUE(velmorinSourceCreate(t.engine.get(), t.source.get(), 60));
          t.resetTo(5.0);
          ASSERT_TRUE(velmorinSpecgramCreate(t.engine.get(), t.specgram.get(), 60));
      },
-     "the F0 was made at a frame shift of 1 ms, not the engine's 5 ms"},
+     "the F0 (60 frames of 1 ms) and the spectrogram (60 frames of 5 ms) do not cover the same time"},
     {"an F0 loaded from a file at 5 ms beside a spectrogram at 1 ms",
      [](SynthesisParts &t) {
          t.analyse();
-         const std::string path = SynthesisParts::scratch("f0.vlf");
-         {
-             FilePtr file(vlfOpen(path.c_str(), "w"));
-             ASSERT_TRUE(vlfWriteHeader(file.get(), vowelRate));
-             ASSERT_TRUE(dvWriteCustomChunk(file.get(), "F0  ", 5.0, 1, 64, 1.0, makeVector(Values(60, 120.0)).get()));
-         }
-         VelmorinFile *file = velmorinVlfOpen(path.c_str(), "r");
-         ASSERT_NE(file, nullptr);
-         EXPECT_TRUE(velmorinVlfLoadHeader(file, t.engine.get()));
-         // In place of the analysis's F0 information, whose frames it would not match.
-         EXPECT_TRUE(velmorinSourceClear(t.source.get()));
-         EXPECT_TRUE(velmorinVlfLoadF0(file, t.source.get()));
-         EXPECT_TRUE(velmorinVlfClose(file));
-         ASSERT_TRUE(velmorinSourceCreateAperiodicity(t.engine.get(), t.source.get(), 60));
+         t.loadF0Every5Ms(60);
      },
-     "the F0 was made at a frame shift of 5 ms, not the engine's 1 ms"},
+     nullptr},
+    {"an F0 loaded from a file at 5 ms covering half the spectrogram's time",
+     [](SynthesisParts &t) {
+         t.analyse();
+         t.loadF0Every5Ms(30);
+     },
+     "the F0 (30 frames of 5 ms) and the spectrogram (300 frames of 1 ms) do not cover the same time"},
     // Every engine's synthesis reads all three parts: a missing one is named.
     {"parts without an aperiodicity",
      [](SynthesisParts &t) {
@@ -142,7 +156,7 @@ const PartsCase partsCases[] = {
      nullptr},
 };
 
-TEST_F(SynthesisParts, PartsOffTheEnginesGridAreRefusedAndChangeNothing)
+TEST_F(SynthesisParts, PartsThatDisagreeAreRefusedAndChangeNothing)
 {
     for (const PartsCase &c : partsCases) {
         SCOPED_TRACE(c.name);
