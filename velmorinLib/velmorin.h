@@ -373,15 +373,24 @@ vzBool velmorinSynthDestroy(VelmorinSynth synth);
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit);
 /* Writes the synthesised wave at the engine's sampling frequency with
    bits per sample 8, 16, 24 or 32 (integer samples), 33 (32-bit floating
-   point) or 64 (double), through the output plug-in pluginName (null:
-   chosen by the file's name). A sample of 1 is full scale: an integer
+   point) or 64 (double), or the writers' default, 16, for 0 or less,
+   through the output plug-in pluginName. Without one (null or empty): the
+   plug-in that claims the file by its type, else the WAV writer
+   "output_wav", as the tool writes its wave, so that a descriptor
+   ("/dev/fd/4", "/dev/stdout", "-"), a device, a FIFO or a name without a
+   suffix is written as WAV. A sample of 1 is full scale: an integer
    width writes a sample beyond it as the largest of its sign, 33 limits it
    to -1 or 1, and 64 keeps every value as it is. A write that clipped
    samples warns once with their count ("velmorinWriteSynthAudioFile: N
    samples beyond full scale were clipped in FILE\n");
-   velmorinNormalizeSynthWave keeps them within. False for a null argument,
-   no wave, another bits value (a warning, no file written), or a file that
-   cannot be written (warning "Cannot write audio file: %s\n"). */
+   velmorinNormalizeSynthWave keeps them within. False for a null
+   argument; and with a warning that gives the reason for no wave
+   ("velmorinWriteSynthAudioFile: the synthesis record holds no wave\n"),
+   another bits value (no file written), no plug-in to write with
+   ("Cannot write audio file: o.mp3: no output plug-in writes .mp3 files;
+   name one, e.g. output_wav\n", "... no output plug-in named NAME\n"), or
+   a file that cannot be written (the plug-in's reason, then "Cannot write
+   audio file: %s\n"). */
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits);
 

@@ -7,6 +7,7 @@
 #include "matrix/maudio.h"
 #include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/core/velmorinFrameSpans.h"
+#include "velmorin/core/velmorinOutputWave.h"
 #include "velmorin/core/velmorinTrackGrid.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinSynth.h"
@@ -239,27 +240,52 @@ vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double
     });
 }
 
+namespace {
+
+// The width a write of 0 or fewer bits per sample takes: the audio
+// writers' default.
+int defaultSampleBits()
+{
+    qvWaveInfo info;
+    qvInitWaveInfo(&info);
+    return info.samp_bit;
+}
+
+} // namespace
+
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits)
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
-        if (!velmorin::limits::writableBits(bits)) {
+        if (velmorin == nullptr || synth == nullptr || filename == nullptr) return 0;
+        if (synth->wave == nullptr) {
+            qvWarning("velmorinWriteSynthAudioFile: the synthesis record holds no wave\n");
+            return 0;
+        }
+        const int width = bits > 0 ? bits : defaultSampleBits();
+        if (!velmorin::limits::writableBits(width)) {
             qvWarning("velmorinWriteSynthAudioFile: %d bits per sample is not one of 8, 16, 24, 32, 33 (32-bit "
-                      "floating point) and 64 (double)\n",
-                      bits);
+                      "floating point) and 64 (double), nor 0 or less (%d)\n",
+                      bits, defaultSampleBits());
+            return 0;
+        }
+        std::string why;
+        const std::string plugin = velmorin::outputPluginFor(filename, pluginName, &why);
+        if (plugin.empty()) {
+            qvWarning("Cannot write audio file: %s: %s\n", filename, why.c_str());
             return 0;
         }
         const qvDVector wave = synth->wave.get();
         const long written =
-            dvwriteaudiocb(wave, filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency, bits, 1,
-                           1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+            dvwriteaudiocb(wave, filename, plugin.c_str(), velmorin::api::configOf(velmorin).samplingFrequency, width,
+                           1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+        // The plug-in has said why.
         if (written <= 0) {
             qvWarning("Cannot write audio file: %s\n", filename);
             return 0;
         }
         // Samples are full scale at 1, as the writer scales them.
-        const long clipped = qvCountClippedSamples(wave->data, written, bits, qvGetDoubleNormalizeFactor(bits));
+        const long clipped = qvCountClippedSamples(wave->data, written, width, qvGetDoubleNormalizeFactor(width));
         if (clipped > 0) {
             qvWarning("velmorinWriteSynthAudioFile: %ld samples beyond full scale were clipped in %s\n", clipped,
                       filename);

@@ -3,10 +3,17 @@
 // and missing parts are refused with a warning and change nothing; parts of
 // the same samples a frame apart are taken, and so are an F0 track and an
 // aperiodicity on a frame shift of their own, read on the spectrogram's
-// frames; the written file has exactly the bits asked for, other bits are
-// refused, and samples clipped in writing are counted in a warning.
+// frames; the written file has exactly the bits asked for (0 or less: the
+// default 16), other bits are refused, samples clipped in writing are
+// counted in a warning, and every name is written, with or without a
+// plug-in name, as the tool writes it, or refused with the reason.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/outputFiles.h"
 #include "tests/support/vlf_test_util.h"
 
 using namespace apitest;
@@ -204,18 +212,24 @@ TEST_F(SynthesisParts, TheFileHasTheBitsAskedForAndOtherBitsAreRefused)
     ASSERT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0));
     ASSERT_TRUE(velmorinNormalizeSynthWave(engine.get(), synth.get(), 0.5));
     const std::string out = scratch("out.wav");
-    for (const int bits : {8, 16, 24, 32, 33, 64}) {
-        SCOPED_TRACE(bits);
+    // Asked for and written; 0 or less: the writers' default.
+    const struct {
+        int asked, written;
+    } widths[] = {{8, 8}, {16, 16}, {24, 24}, {32, 32}, {33, 33}, {64, 64}, {0, 16}, {-16, 16}};
+    for (const auto &width : widths) {
+        SCOPED_TRACE(width.asked);
         std::filesystem::remove(out);
-        ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), "output_wav", bits));
+        const DebugCapture printed(-1);
+        ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), "output_wav", width.asked));
+        EXPECT_EQ(printed.text(), "");
         double fs = 0.0;
         long written = 0;
         qv::OwnedDVector back(xdvreadaudio(out.c_str(), nullptr, &fs, &written, nullptr, 1.0));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(written, bits);
+        EXPECT_EQ(written, width.written);
         EXPECT_EQ(back->length, synth->wave->length);
     }
-    for (const int bits : {0, -16, 1, 12, 20, 31, 34, 48, 63, 65, 128}) {
+    for (const int bits : {1, 12, 20, 31, 34, 48, 63, 65, 128}) {
         SCOPED_TRACE(bits);
         std::filesystem::remove(out);
         const DebugCapture printed(-1);
@@ -253,6 +267,172 @@ TEST_F(SynthesisParts, SamplesBeyondFullScaleAreClippedWithTheirCount)
         for (long i = 0; i < back->length; i++) loudest = std::max(loudest, std::fabs(back->data[i]));
         EXPECT_NEAR(loudest, c.loudest, 1e-6);
     }
+}
+
+// What a write through a name answered, what arrived where the name leads,
+// and what it printed.
+struct Written {
+    bool answer = false;
+    std::string bytes;
+    std::string printed;
+};
+
+using WriteTo = std::function<bool(const std::string &name)>;
+
+std::string drain(int descriptor)
+{
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(descriptor, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+    close(descriptor);
+    return bytes;
+}
+
+// The name of a pipe's writing end ("/dev/fd/" or "/proc/self/fd/" and its
+// number); the wave fits in the pipe, which is read once the writer is done.
+Written throughPipe(const std::string &prefix, const WriteTo &write)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    Written w;
+    w.answer = write(prefix + std::to_string(channel[1]));
+    close(channel[1]);
+    w.bytes = drain(channel[0]);
+    return w;
+}
+
+// A name of the standard output ("-", "/dev/stdout"), which is a pipe
+// while the writer runs.
+Written throughStandardOutput(const std::string &name, const WriteTo &write)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(channel[1], 1);
+    close(channel[1]);
+    Written w;
+    w.answer = write(name);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    w.bytes = drain(channel[0]);
+    return w;
+}
+
+// A FIFO with its reader open.
+Written throughFifo(const std::string &path, const WriteTo &write)
+{
+    if (mkfifo(path.c_str(), 0600) != 0) return {};
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    Written w;
+    w.answer = write(path);
+    w.bytes = drain(reader);
+    return w;
+}
+
+Written intoFile(const std::string &path, const WriteTo &write)
+{
+    Written w;
+    w.answer = write(path);
+    if (std::filesystem::exists(path)) w.bytes = qvtest::readText(path);
+    return w;
+}
+
+// A device that takes no bytes and gives none back.
+Written intoFullDevice(const WriteTo &write)
+{
+    Written w;
+    w.answer = write("/dev/full");
+    return w;
+}
+
+// Every name, with and without a plug-in name, is written as the tool
+// writes it: the very bytes of a WAV file, through the descriptor, the
+// device or the FIFO it names; a name that says an audio format no
+// plug-in writes is refused without a plug-in name, and a full device by
+// the system; each refusal with its reason.
+TEST_F(SynthesisParts, EveryNameIsWrittenWithOrWithoutAPluginName)
+{
+    make(VZ_ENGINE_EXP4TEST, 1.0);
+    Values samples(200);
+    for (size_t i = 0; i < samples.size(); i++) samples[i] = 0.5 * std::sin(0.1 * static_cast<double>(i));
+    synth->wave.reset(makeVector(samples).release());
+    const std::string reference = scratch("reference.wav");
+    ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), reference.c_str(), "output_wav", 16));
+    const std::string wav = qvtest::readText(reference);
+    ASSERT_GT(wav.size(), 400u);
+
+    const std::string mp3 = scratch("o.mp3");
+    const struct {
+        const char *name;
+        std::function<Written(const WriteTo &)> through;
+        const char *withoutName; // the refusal without a plug-in name; null: written
+        const char *withName;    // with "output_wav"
+    } names[] = {
+        {"/dev/fd/N, a pipe", [](const WriteTo &w) { return throughPipe("/dev/fd/", w); }, nullptr, nullptr},
+        {"/proc/self/fd/N, a pipe", [](const WriteTo &w) { return throughPipe("/proc/self/fd/", w); }, nullptr,
+         nullptr},
+        {"/dev/stdout", [](const WriteTo &w) { return throughStandardOutput("/dev/stdout", w); }, nullptr, nullptr},
+        {"-", [](const WriteTo &w) { return throughStandardOutput("-", w); }, nullptr, nullptr},
+        {"a FIFO", [](const WriteTo &w) { return throughFifo(scratch("fifo"), w); }, nullptr, nullptr},
+        {"a name without a suffix", [](const WriteTo &w) { return intoFile(scratch("out"), w); }, nullptr, nullptr},
+        {"a suffix of no audio format", [](const WriteTo &w) { return intoFile(scratch("o.xyz"), w); }, nullptr,
+         nullptr},
+        {"a suffix of a format no plug-in writes", [&](const WriteTo &w) { return intoFile(mp3, w); },
+         "no output plug-in writes .mp3 files; name one, e.g. output_wav", nullptr},
+        {"/dev/full", intoFullDevice, "No space left on device", "No space left on device"},
+    };
+    for (const auto &n : names) {
+        for (const char *plugin : {static_cast<const char *>(nullptr), "output_wav"}) {
+            SCOPED_TRACE(std::string(n.name) + (plugin != nullptr ? " through output_wav" : " without a plug-in name"));
+            const char *refusal = plugin != nullptr ? n.withName : n.withoutName;
+            std::string printed;
+            const Written written = n.through([&](const std::string &name) {
+                const DebugCapture capture(-1);
+                const bool answer =
+                    velmorinWriteSynthAudioFile(engine.get(), synth.get(), name.c_str(), plugin, 16) != 0;
+                printed = capture.text();
+                return answer;
+            });
+            std::filesystem::remove(scratch("fifo"));
+            std::filesystem::remove(mp3);
+            if (refusal == nullptr) {
+                EXPECT_TRUE(written.answer) << printed;
+                EXPECT_TRUE(written.bytes == wav) << written.bytes.size() << " bytes, not " << wav.size();
+                EXPECT_EQ(printed, "");
+                continue;
+            }
+            EXPECT_FALSE(written.answer);
+            EXPECT_TRUE(written.bytes.empty());
+            EXPECT_NE(printed.find(refusal), std::string::npos) << printed;
+        }
+    }
+}
+
+// A plug-in name that names no output plug-in is refused with the reason.
+TEST_F(SynthesisParts, APluginNameThatWritesNoAudioIsRefusedWithTheReason)
+{
+    make(VZ_ENGINE_EXP4TEST, 1.0);
+    synth->wave.reset(makeVector(Values(100, 0.25)).release());
+    const std::string out = scratch("named.wav");
+    const struct {
+        const char *plugin;
+        const char *reason;
+    } refusals[] = {{"no_such_plugin", "no output plug-in named no_such_plugin"},
+                    {"input_wav", "input_wav is not an output plug-in"}};
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.plugin);
+        const DebugCapture printed(-1);
+        EXPECT_FALSE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), r.plugin, 16));
+        EXPECT_EQ(printed.text(), "Cannot write audio file: " + out + ": " + r.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // A record without a wave says so.
+    synth->wave.reset();
+    const DebugCapture printed(-1);
+    EXPECT_FALSE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), nullptr, 16));
+    EXPECT_EQ(printed.text(), "velmorinWriteSynthAudioFile: the synthesis record holds no wave\n");
 }
 
 } // namespace
