@@ -15,6 +15,7 @@
 #include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
 #include "main/velmorinTool.h"
+#include "velmorin/core/velmorinOutputWave.h"
 
 namespace {
 
@@ -181,19 +182,6 @@ void checkDistinct(const std::vector<RunFile> &outputs, size_t index)
     }
 }
 
-// The suffixes of audio formats other than WAV.
-bool otherAudioSuffix(const char *path)
-{
-    static const char *const suffixes[] = {".aac",  ".aif", ".aifc", ".aiff", ".amr", ".au",  ".caf",
-                                           ".flac", ".m4a", ".mp2",  ".mp3",  ".oga", ".ogg", ".opus",
-                                           ".raw",  ".snd", ".w64",  ".wma",  ".wv"};
-    const std::string suffix = std::filesystem::path(path).extension().string();
-    for (const char *other : suffixes) {
-        if (qvStrCaseCmp(suffix.c_str(), other) == 0) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void velmorinCheckOutputs(const VelmorinToolRun &run)
@@ -210,8 +198,8 @@ void velmorinCheckOutputs(const VelmorinToolRun &run)
         checkDistinct(outputs, i);
     }
     // The tool writes audio through the WAV writer unless told otherwise.
-    if (writesWave(cond, run) && qvStrCaseCmp(cond.output_plugin, "output_wav") == 0 &&
-        otherAudioSuffix(run.outputFile)) {
+    if (writesWave(cond, run) && qvStrCaseCmp(cond.output_plugin, velmorin::wavWriter) == 0 &&
+        velmorin::otherAudioSuffix(run.outputFile)) {
         qvWarning("velmorin: %s is written as a WAV file, whatever its name says\n", run.outputFile);
     }
 }

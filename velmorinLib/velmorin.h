@@ -375,15 +375,24 @@ vzBool velmorinSynthDestroy(VelmorinSynth synth);
 vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double limit);
 /* Writes the synthesised wave at the engine's sampling frequency with
    bits per sample 8, 16, 24 or 32 (integer samples), 33 (32-bit floating
-   point) or 64 (double), through the output plug-in pluginName (null:
-   chosen by the file's name). A sample of 1 is full scale: an integer
+   point) or 64 (double), or the writers' default, 16, for 0 or less,
+   through the output plug-in pluginName. Without one (null or empty): the
+   plug-in that claims the file by its type, else the WAV writer
+   "output_wav", as the tool writes its wave, so that a descriptor
+   ("/dev/fd/4", "/dev/stdout", "-"), a device, a FIFO or a name without a
+   suffix is written as WAV. A sample of 1 is full scale: an integer
    width writes a sample beyond it as the largest of its sign, 33 limits it
    to -1 or 1, and 64 keeps every value as it is. A write that clipped
    samples warns once with their count ("velmorinWriteSynthAudioFile: N
    samples beyond full scale were clipped in FILE\n");
-   velmorinNormalizeSynthWave keeps them within. False for a null argument,
-   no wave, another bits value (a warning, no file written), or a file that
-   cannot be written (warning "Cannot write audio file: %s\n"). */
+   velmorinNormalizeSynthWave keeps them within. False for a null
+   argument; and with a warning that gives the reason for no wave
+   ("velmorinWriteSynthAudioFile: the synthesis record holds no wave\n"),
+   another bits value (no file written), no plug-in to write with
+   ("Cannot write audio file: o.mp3: no output plug-in writes .mp3 files;
+   name one, e.g. output_wav\n", "... no output plug-in named NAME\n"), or
+   a file that cannot be written (the plug-in's reason, then "Cannot write
+   audio file: %s\n"). */
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits);
 
@@ -441,16 +450,20 @@ vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, Velmori
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
 /* Synthesises a wave from the source and the spectrogram with the three
    conversion factors (0.01 to 100 each). It reads the F0, aperiodicity and
-   spectrogram frames on one grid, the engine's frame shift (frameShift).
-   False for a null record; a source without F0 or aperiodicity, a record
+   spectrogram on one grid, the spectrogram's frames at the engine's frame
+   shift (frameShift): an F0 track and an aperiodicity on a frame shift of
+   their own (a first-generation parameter file's) are read on those
+   frames, frame k taking their values at k frame shifts; the records stay
+   as they are. False for a null record; a source without F0 or aperiodicity, a record
    without a spectrogram, factors or a length the API cannot use, a
    spectrogram or aperiodicity holding a value that is not a finite number,
    an F0 or unvoiced F0 track holding an F0 above half the engine's
    sampling frequency (a warning "velmorinSynth: ..." names the missing
-   part or says which, nothing changed); parts off that grid
-   (a part computed, made or loaded at another frame shift, or F0,
-   aperiodicity and spectrogram frame counts more than one apart; a warning
-   names them, nothing changed), or a failed or cancelled synthesis
+   part or says which, nothing changed); parts that disagree (a
+   spectrogram computed, made or loaded at another frame shift than the
+   engine's, or F0, aperiodicity and spectrogram covering times more than
+   a frame of the coarser grid apart; a warning names them, nothing
+   changed), or a failed or cancelled synthesis
    (warning "velmorin synthesis failed\n"; the state is computed, no
    wave), a wave holding a value that is not a finite number among them
    (after the warning "velmorin: the synthesised wave holds ..."). */

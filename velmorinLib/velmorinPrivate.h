@@ -175,11 +175,14 @@ bool fitsF0(const EngineView &view, unsigned long engineVersionId);
 bool fitsAperiodicity(const EngineView &view, long frames);
 bool fitsSpecgram(const EngineView &view, VelmorinSpecgram specgram);
 bool fitsSynth(const EngineView &view, VelmorinSource source, VelmorinSpecgram specgram, const Rates &rates);
-// Whether the synthesis reads the parts (all three there) on
-// one grid, the engine's frame shift: each part made or loaded at that
-// shift, and the F0, aperiodicity and spectrogram frames covering the same
-// time (a frame apart at most, as analyses of the same samples are). A
-// warning names what disagrees (velmorinSynthesis.cpp).
+// Whether the synthesis can read the parts (all three there) on one grid,
+// the spectrogram's frames at the engine's frame shift: the spectrogram
+// made or loaded at that shift, and the F0, aperiodicity and spectrogram
+// covering the same time, each on its own frame shift (velmorin::sameSpan:
+// a frame of the coarser grid apart at most, as analyses of the same
+// samples are). An F0 track and an aperiodicity on another shift are read
+// on the spectrogram's frames (computeSynth). A warning names what
+// disagrees (velmorinSynthesis.cpp).
 bool partsAgree(const VelmorinConfig &engine, VelmorinSource source, VelmorinSpecgram specgram);
 
 // The FFT length of the record's spectrogram: the one its analysis makes of

@@ -3,6 +3,7 @@
 // frame grid.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -391,13 +392,11 @@ double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, 
         qvWarning("velmorinSourceQuantizePosition: position %g s has no frame\n", positionSec);
         return -1.0;
     }
-    // Nor has one beyond any signal: the samples up to its frame, a double
-    // each, would not fit in the process's memory.
-    const double samples = quantized * step + 1.0;
-    if (!qv::fitsInMemory(samples * static_cast<double>(sizeof(double)))) {
-        qvWarning("velmorinSourceQuantizePosition: position %g s is beyond any signal: %.0f samples at %g Hz do not "
-                  "fit in memory\n",
-                  positionSec, samples, fs);
+    // Nor has one whose number a long cannot hold: 2^63, the double the
+    // largest long rounds to, and beyond.
+    if (!(quantized < static_cast<double>(std::numeric_limits<long>::max()))) {
+        qvWarning("velmorinSourceQuantizePosition: position %g s is beyond the last frame a long can number\n",
+                  positionSec);
         return -1.0;
     }
     const auto index = static_cast<long>(quantized);

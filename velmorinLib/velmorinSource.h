@@ -100,9 +100,9 @@ vzBool velmorinSourceComputeAperiodicityAsync(VelmorinAsync async, VelmorinSourc
    nearest to positionSec, on a grid of whole samples (the frame through
    frame when given); -1.0, frame untouched, for a null argument, and with a
    warning for a shift below half a sample or a position that is not a
-   number, nearest to a frame before the first, or beyond any signal: a
-   frame whose samples up to it, a double each, would not fit in the
-   process's memory (1e9 s at 16 kHz, say). */
+   number, nearest to a frame before the first, or nearest to a frame whose
+   number a long cannot hold (2^63 and beyond). The answer is arithmetic
+   alone, the same on every machine. */
 double velmorinSourceQuantizePosition(Velmorin velmorin, VelmorinSource source, double positionSec, long *frame);
 /* Seconds of a frame (not range-checked); -1.0 for a null argument. */
 double velmorinSourceGetFramePosition(Velmorin velmorin, VelmorinSource source, long frame);

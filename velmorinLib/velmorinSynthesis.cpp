@@ -7,6 +7,9 @@
 #include "matrix/maudio.h"
 #include "velmorin/core/velmorinFiniteResult.h"
 #include "velmorin/core/velmorinFrameSpans.h"
+#include "velmorin/core/velmorinOutputWave.h"
+#include "velmorin/core/velmorinTrackGrid.h"
+#include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorinLib/velmorinPrivate.h"
 
@@ -20,11 +23,11 @@ bool sameShift(double a, double b)
     return std::fabs(a - b) <= 1e-9 * std::fabs(b);
 }
 
-// A part on the synthesis's grid, with a warning when it is not.
-bool onGrid(const char *part, double shift, const VelmorinConfig &e)
+// The spectrogram on the synthesis's grid, with a warning when it is not.
+bool spectrogramOnGrid(double shift, const VelmorinConfig &e)
 {
     if (sameShift(shift, e.frameShift)) return true;
-    qvWarning("velmorinSynth: the %s was made at a frame shift of %g ms, not the engine's %g ms\n", part, shift,
+    qvWarning("velmorinSynth: the spectrogram was made at a frame shift of %g ms, not the engine's %g ms\n", shift,
               e.frameShift);
     return false;
 }
@@ -33,8 +36,9 @@ bool onGrid(const char *part, double shift, const VelmorinConfig &e)
 bool coverSameTime(velmorin::FrameSpan span, const char *part, velmorin::FrameSpan other, const char *otherPart)
 {
     if (velmorin::sameSpan(span, other)) return true;
-    qvWarning("velmorinSynth: %ld %s frames and %ld %s frames do not cover the same time\n", span.frames, part,
-              other.frames, otherPart);
+    qvWarning("velmorinSynth: the %s (%ld frames of %g ms) and the %s (%ld frames of %g ms) do not cover the same "
+              "time\n",
+              part, span.frames, span.shiftMs, otherPart, other.frames, other.shiftMs);
     return false;
 }
 
@@ -42,15 +46,60 @@ bool coverSameTime(velmorin::FrameSpan span, const char *part, velmorin::FrameSp
 
 bool velmorin::api::partsAgree(const VelmorinConfig &e, VelmorinSource source, VelmorinSpecgram specgram)
 {
-    const long frames = source->frames();
-    const velmorin::FrameSpan f0{frames, source->f0FrameShift};
-    return onGrid("F0", source->f0FrameShift, e) && onGrid("spectrogram", specgram->frameShift, e) &&
-           onGrid("aperiodicity", source->apFrameShift, e) &&
+    const velmorin::FrameSpan f0{source->frames(), source->f0FrameShift};
+    return spectrogramOnGrid(specgram->frameShift, e) &&
            coverSameTime(f0, "F0", {specgram->n2sgram->row, specgram->frameShift}, "spectrogram") &&
            coverSameTime({source->ap->row, source->apFrameShift}, "aperiodicity", f0, "F0");
 }
 
 namespace {
+
+// What a synthesiser reads of the source: one F0 value, voicing value and
+// aperiodicity row a spectrogram frame. Parts made on a frame shift of
+// their own (a first-generation F0 track, an aperiodicity loaded beside
+// it) are read on the spectrogram's frames as the tool reads them
+// (velmorin/core/velmorinTrackGrid.h), through copies held here; parts on
+// those frames are read as they are.
+class PartsOnGrid {
+public:
+    // track: the F0 the synthesiser follows; apInPlace: the synthesiser
+    // reads the aperiodicity's rows on the grid itself (apGrid).
+    PartsOnGrid(VelmorinSource source, qvDVector track, double shiftMs, bool apInPlace, long fftLength)
+    {
+        const double f0Shift = source->f0FrameShift, apShift = source->apFrameShift;
+        const long frames = velmorin::framesOnGrid({track->length, f0Shift}, shiftMs);
+        f0_ = onGrid(track, f0Shift, shiftMs, frames, heldF0_);
+        vuv_ = onGrid(source->vuv.get(), f0Shift, shiftMs, frames, heldVuv_);
+        ap_ = source->ap.get();
+        if (sameShift(apShift, shiftMs)) return;
+        if (apInPlace) {
+            apGrid_ = {apShift, shiftMs, frames};
+        } else {
+            heldAp_.reset(xvelmorinComputeAperiodicity(ap_, apShift, frames, shiftMs, fftLength));
+            ap_ = heldAp_.get();
+        }
+    }
+
+    qvDVector f0() const { return f0_; }
+    qvDVector vuv() const { return vuv_; }
+    qvDMatrix ap() const { return ap_; }
+    const velmorin::synthesis::ApGrid &apGrid() const { return apGrid_; }
+
+private:
+    static qvDVector onGrid(qvDVector track, double trackShift, double shiftMs, long frames,
+                            velmorin::OwnedVector &held)
+    {
+        if (track == nullptr || sameShift(trackShift, shiftMs)) return track;
+        held.reset(velmorin::xtrackOnGrid(track, trackShift, shiftMs, frames));
+        return held.get();
+    }
+
+    velmorin::OwnedVector heldF0_, heldVuv_;
+    velmorin::OwnedMatrix heldAp_;
+    qvDVector f0_ = nullptr, vuv_ = nullptr;
+    qvDMatrix ap_ = nullptr;
+    velmorin::synthesis::ApGrid apGrid_{};
+};
 
 // The defaults for the engine's default engine id.
 VelmorinSynthConfig defaultsFor(Velmorin velmorin)
@@ -120,20 +169,23 @@ void velmorin::api::computeSynth(const EngineView &view, VelmorinSource source, 
     // A synthesis that runs out of memory ends as any failed one: computed,
     // without a wave.
     synth->wave.reset(atDoor<qvDVector>(nullptr, [&]() -> qvDVector {
+        const double shift = view.config.frameShift;
         if (secondGeneration(c.engineVersionId) || sigmoid) {
             qvDebug(50, apiName, "call xvelmorinKolvexSynthNx\n");
             const qvDVector f0 = source->unvoicedF0() != nullptr ? source->unvoicedF0() : source->f0();
+            const PartsOnGrid parts(source, f0, shift, !sigmoid, view.config.FFTLength);
             velmorin::SynthesisSettings settings{velmorin::api::synthesisOf(c, rates, view.config)};
             settings.defaultF0 = c.defaultF0;
             settings.sigmoidAP = sigmoid;
             settings.fftPluginName = view.fftName.empty() ? nullptr : view.fftName.c_str();
             settings.vectorPlugin = view.vecplugin;
-            return velmorin::synthesis::synthesise(f0, source->vuv.get(), ap, specgram->n2sgram.get(), settings,
-                                                   callback, userData);
+            return velmorin::synthesis::synthesise(parts.f0(), parts.vuv(), parts.ap(), parts.apGrid(),
+                                                   specgram->n2sgram.get(), settings, callback, userData);
         }
         qvDebug(50, apiName, "call xvelmorinSynthTB07ca\n");
-        return firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), source->f0(), ap, rates,
-                                    callback, userData);
+        const PartsOnGrid parts(source, source->f0(), shift, false, view.config.FFTLength);
+        return firstGenerationSynth(view, c.engineVersionId, c, specgram->n2sgram.get(), parts.f0(), parts.ap(),
+                                    rates, callback, userData);
     }));
     synth->computeTime = velmorinGetElapsedTime(start);
     if (synth->wave != nullptr && !velmorin::finiteResult(synth->wave.get(), "synthesised wave")) synth->wave.reset();
@@ -188,27 +240,52 @@ vzBool velmorinNormalizeSynthWave(Velmorin velmorin, VelmorinSynth synth, double
     });
 }
 
+namespace {
+
+// The width a write of 0 or fewer bits per sample takes: the audio
+// writers' default.
+int defaultSampleBits()
+{
+    qvWaveInfo info;
+    qvInitWaveInfo(&info);
+    return info.samp_bit;
+}
+
+} // namespace
+
 vzBool velmorinWriteSynthAudioFile(Velmorin velmorin, VelmorinSynth synth, const char *filename, const char *pluginName,
                                    int bits)
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (velmorin == nullptr || synth == nullptr || synth->wave == nullptr || filename == nullptr) return 0;
-        if (!velmorin::limits::writableBits(bits)) {
+        if (velmorin == nullptr || synth == nullptr || filename == nullptr) return 0;
+        if (synth->wave == nullptr) {
+            qvWarning("velmorinWriteSynthAudioFile: the synthesis record holds no wave\n");
+            return 0;
+        }
+        const int width = bits > 0 ? bits : defaultSampleBits();
+        if (!velmorin::limits::writableBits(width)) {
             qvWarning("velmorinWriteSynthAudioFile: %d bits per sample is not one of 8, 16, 24, 32, 33 (32-bit "
-                      "floating point) and 64 (double)\n",
-                      bits);
+                      "floating point) and 64 (double), nor 0 or less (%d)\n",
+                      bits, defaultSampleBits());
+            return 0;
+        }
+        std::string why;
+        const std::string plugin = velmorin::outputPluginFor(filename, pluginName, &why);
+        if (plugin.empty()) {
+            qvWarning("Cannot write audio file: %s: %s\n", filename, why.c_str());
             return 0;
         }
         const qvDVector wave = synth->wave.get();
         const long written =
-            dvwriteaudiocb(wave, filename, pluginName, velmorin::api::configOf(velmorin).samplingFrequency, bits, 1,
-                           1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+            dvwriteaudiocb(wave, filename, plugin.c_str(), velmorin::api::configOf(velmorin).samplingFrequency, width,
+                           1, 1.0, velmorin::api::qvVelmorinVectorPrivateCallback, velmorin);
+        // The plug-in has said why.
         if (written <= 0) {
             qvWarning("Cannot write audio file: %s\n", filename);
             return 0;
         }
         // Samples are full scale at 1, as the writer scales them.
-        const long clipped = qvCountClippedSamples(wave->data, written, bits, qvGetDoubleNormalizeFactor(bits));
+        const long clipped = qvCountClippedSamples(wave->data, written, width, qvGetDoubleNormalizeFactor(width));
         if (clipped > 0) {
             qvWarning("velmorinWriteSynthAudioFile: %ld samples beyond full scale were clipped in %s\n", clipped,
                       filename);

@@ -50,8 +50,9 @@ int runPicture(const std::string &output)
     return velmorinpicture::runPicture(7, argv);
 }
 
-// The engine API's road: the input analysed, synthesised and written.
-int runApi(const std::string &output)
+// The engine API's road: the input analysed, synthesised and written
+// through the output plug-in named (null: none named).
+int runApi(const std::string &output, const char *plugin)
 {
     VelmorinConfig config;
     if (!_velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST)) return 2;
@@ -63,12 +64,17 @@ int runApi(const std::string &output)
     const bool made = velmorinSourceCompute(engine, source, nullptr, 0) &&
                       velmorinSpecgramCompute(engine, source, specgram, nullptr, 0) &&
                       velmorinSynthCompute(engine, source, specgram, synth, 1.0, 1.0, 1.0);
-    const bool written = made && velmorinWriteSynthAudioFile(engine, synth, output.c_str(), "output_wav", 16);
+    const bool written = made && velmorinWriteSynthAudioFile(engine, synth, output.c_str(), plugin, 16);
     velmorinSynthDestroy(synth);
     velmorinSpecgramDestroy(specgram);
     velmorinSourceDestroy(source);
     velmorinDestroy(engine);
     return !made ? 2 : written ? 0 : 1;
+}
+
+Writer api(const char *plugin)
+{
+    return [plugin](const std::string &output) { return runApi(output, plugin); };
 }
 
 const struct WriterCase {
@@ -82,7 +88,9 @@ const struct WriterCase {
     {"tool's parameter file", ".vlf", false, tool({"-q", "-shift", "5", "in.wav", "OUT"})},
     {"tool's setup file", ".setup", true, tool({"-q", "-shift", "5", "-oparam", "OUT", "-src", "in.wav", "f0.txt"})},
     {"picture", ".png", true, runPicture},
-    {"engine API's wave", ".wav", true, runApi},
+    {"engine API's wave", ".wav", true, api("output_wav")},
+    // Without a plug-in name, a name that says no audio format is WAV's.
+    {"engine API's wave, no plug-in named", "", true, api(nullptr)},
 };
 
 // How an output is named, from the descriptor of the pipe (which is also

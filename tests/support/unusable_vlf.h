@@ -95,11 +95,11 @@ inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
         double value;
         std::string why;
     } f0s[] = {
-        {"above-half", 8000.5, "an F0 above 8000 Hz, half the sampling frequency (frame 6: 8000.5)"},
+        {"above-half", 8000.5, "an F0 above 8000 Hz, half the sampling frequency (frame 5: 8000.5)"},
         // Shown to the digit that tells it from the limit.
         {"just-above-half", 8000.000000001,
-         "an F0 above 8000 Hz, half the sampling frequency (frame 6: 8000.000000001)"},
-        {"huge", 1e308, "an F0 above 8000 Hz, half the sampling frequency (frame 6: 1e+308)"},
+         "an F0 above 8000 Hz, half the sampling frequency (frame 5: 8000.000000001)"},
+        {"huge", 1e308, "an F0 above 8000 Hz, half the sampling frequency (frame 5: 1e+308)"},
     };
     for (const auto &f0 : f0s) {
         add(std::string("f0-") + f0.name, std::string("chunk \"F0  \" holds ") + f0.why, false,
@@ -107,7 +107,7 @@ inline std::vector<UnusableVlf> writeUnusableVlfs(const ScratchDir &dir)
         add(std::string("uvf0-") + f0.name, std::string("chunk \"UVF0\" holds ") + f0.why, false,
             [&](VlfParts &p) { p.uvf0[5] = f0.value; });
     }
-    add("f0-all-above-half", "chunk \"F0  \" holds an F0 above 8000 Hz, half the sampling frequency (frame 1: 9000)",
+    add("f0-all-above-half", "chunk \"F0  \" holds an F0 above 8000 Hz, half the sampling frequency (frame 0: 9000)",
         false, [](VlfParts &p) { p.f0.assign(p.f0.size(), 9000.0); });
     for (const double shift : {0.0, nan, inf}) {
         add("uvf0shift-" + std::to_string(files.size()), "chunk \"UVF0\"", true,

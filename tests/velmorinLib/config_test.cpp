@@ -444,8 +444,10 @@ TEST(FrameGrid, QuantisationSnapsToSamplesThenFrames)
     } rows[] = {{1.0, 0.01234, 12, 0.012},   {0.33, 0.01234, 39, 0.0121875}, {0.02, 0.01234, untouched, -1.0},
                 {1.0, -0.0004, 0, 0.0},      {1.0, -1.0, untouched, -1.0},   {1.0, -0.0006, untouched, -1.0},
                 {1.0, nan, untouched, -1.0}, {1.0, 1e300, untouched, -1.0},
-                // An hour is a signal; 1e9 s (128 TB of samples) is beyond any.
-                {1.0, 3600.0, 3600000, 3600.0}, {1.0, 1e9, untouched, -1.0}};
+                // The answer is arithmetic, whatever the memory: frames up to
+                // the largest a long numbers (just below 2^63) are placed.
+                {1.0, 3600.0, 3600000, 3600.0},   {1.0, 1e9, 1000000000000, 1e9},
+                {1.0, 9e15, 9000000000000000000, 9e15}, {1.0, 1e16, untouched, -1.0}};
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.shift << " ms, " << row.position << " s");
         VelmorinConfig config;

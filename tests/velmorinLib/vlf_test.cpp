@@ -371,8 +371,8 @@ TEST_F(ParameterFiles, F0TracksAreWrittenOnlyAsEveryReaderTakesThem)
         double value;
         std::string why;
     } refused[] = {
-        {"F0  ", half + 0.5, "holds an F0 above 8000 Hz, half the sampling frequency (frame 11: 8000.5)"},
-        {"UVF0", 9000.0, "holds an F0 above 8000 Hz, half the sampling frequency (frame 11: 9000)"},
+        {"F0  ", half + 0.5, "holds an F0 above 8000 Hz, half the sampling frequency (frame 10: 8000.5)"},
+        {"UVF0", 9000.0, "holds an F0 above 8000 Hz, half the sampling frequency (frame 10: 9000)"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.why);
@@ -390,6 +390,77 @@ TEST_F(ParameterFiles, F0TracksAreWrittenOnlyAsEveryReaderTakesThem)
                   std::string::npos)
             << DebugCapture::text();
         EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+// A file whose F0 track and aperiodicity lie on a frame shift of their own
+// (1 ms, beside a spectrogram of 2 ms, as the first generation writes them)
+// synthesises sample for sample as the file whose F0 and aperiodicity were
+// placed on the spectrogram's frames before it was written: frame k of the
+// spectrogram takes the values of 2k ms. Between those instants the fine
+// file holds values the synthesis must not read (twice the F0). Each
+// synthesiser: the first generation's, and the second generation's with an
+// aperiodicity spectrum and with sigmoid parameters.
+TEST_F(ParameterFiles, AnF0OnItsOwnShiftIsReadOnTheSpectrogramsFrames)
+{
+    const struct {
+        const char *name;
+        unsigned long engineId;
+        int sigmoid; // the analysis's sigmoidAperiodicity (second generation)
+    } synthesisers[] = {{"first generation", VZ_ENGINE_LX2_B, 0},
+                        {"second generation, spectrum", VZ_ENGINE_EXP4TEST, 0},
+                        {"second generation, sigmoid", VZ_ENGINE_EXP4TEST, 1}};
+    for (const auto &s : synthesisers) {
+        SCOPED_TRACE(s.name);
+        VelmorinConfig config = vowelConfig(s.engineId, 2.0);
+        Engine engine(_velmorinInitialize(&config));
+        ASSERT_TRUE(velmorinReadAudioFile(engine.get(), (dir / "in.wav").c_str(), nullptr));
+        VelmorinSourceConfigUnion sourceConfig;
+        _velmorinSourceInitConfig(&sourceConfig, VZ_CONFIG_VERSION_ID, s.engineId);
+        if (s.engineId == VZ_ENGINE_EXP4TEST) sourceConfig.kolvex.sigmoidAperiodicity = s.sigmoid;
+        Source source(_velmorinSourceInitialize(engine.get(), &sourceConfig));
+        Specgram specgram = specgramFor(engine.get(), s.engineId);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+        ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0));
+        const qvDVector f0 = source->f0();
+        const qvDMatrix ap = source->ap.get();
+        const long frames = f0->length, columns = ap->col;
+        ASSERT_EQ(ap->row, frames);
+        // The fine track: frame 2k at 2k ms holds frame k's values.
+        VectorPtr fineF0(xdvalloc(2 * frames - 1));
+        for (long i = 0; i < fineF0->length; i++) fineF0->data[i] = i % 2 == 0 ? f0->data[i / 2] : 2.0 * f0->data[i / 2];
+        const MatrixPtr fineAp = makeMatrix(2 * frames - 1, columns, [&](long i, long j) {
+            return i % 2 == 0 ? ap->data[i / 2][j] : 0.5 * (ap->data[i / 2][j] + ap->data[i / 2 + 1][j]);
+        });
+        const auto write = [&](const std::string &path, qvDVector track, qvDMatrix aperiodicity, double shift) {
+            FilePtr file(vlfOpen(path.c_str(), "w"));
+            ASSERT_NE(file, nullptr);
+            ASSERT_TRUE(vlfSetChunkList(file.get(), "F0  AP  SPEC"));
+            ASSERT_TRUE(vlfWriteHeader(file.get(), vowelRate));
+            ASSERT_TRUE(vlfWriteF0Chunk(file.get(), track, shift, 64, 1.0));
+            ASSERT_TRUE(vlfWriteAperiodicityChunk(file.get(), aperiodicity, shift, 64, 1.0));
+            ASSERT_TRUE(vlfWriteSpecgramChunk(file.get(), specgram->n2sgram.get(), 2.0, 64, 1.0));
+            ASSERT_TRUE(vlfClose(file.release()));
+        };
+        write(dir / "fine.vlf", fineF0.get(), fineAp.get(), 1.0);
+        write(dir / "coarse.vlf", f0, ap, 2.0);
+        // Each file synthesised by an engine of its own, seeded alike.
+        const auto synthesised = [&](const std::string &path) {
+            Engine reader = engineWith(s.engineId, "");
+            Source read = sourceFor(reader.get(), s.engineId);
+            Specgram readSpecgram = specgramFor(reader.get(), s.engineId);
+            EXPECT_EQ(readThroughWrappers(path, reader.get(), read.get(), readSpecgram.get()).size(), 3u);
+            Synth synth(_velmorinSynthInitialize(reader.get(), nullptr));
+            qvSRand(7);
+            const DebugCapture printed(-1);
+            EXPECT_TRUE(velmorinSynthCompute(reader.get(), read.get(), readSpecgram.get(), synth.get(), 1.0, 1.0, 1.0))
+                << printed.text();
+            return synth->wave != nullptr ? valuesOf(synth->wave.get()) : Values{};
+        };
+        const Values fine = synthesised(dir / "fine.vlf");
+        const Values coarse = synthesised(dir / "coarse.vlf");
+        ASSERT_FALSE(coarse.empty());
+        EXPECT_TRUE(fine == coarse) << fine.size() << " samples against " << coarse.size();
     }
 }
 

@@ -51,7 +51,7 @@ std::string unusableF0Track(qvDVector track, double rate)
     F0Fault fault = F0Fault::none;
     const long frame = firstRefusedF0(track->data, track->length, rate, &fault);
     if (frame < 0) return "";
-    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame + 1) + ": " +
+    return "holds " + refusedF0(fault, rate, "F0") + " (frame " + std::to_string(frame) + ": " +
            shownValue(track->data[frame]) + ")";
 }
 

@@ -66,7 +66,9 @@ std::string unusableChunkValues(const char *id, const ChunkValues &values);
 
 // Why an F0 track at `rate` cannot be used (the rule of every F0 track,
 // velmorin/core/velmorinF0Values.h), or an empty text when it can: "holds
-// an F0 above 8000 Hz, half the sampling frequency (frame 3: 9000)".
+// an F0 above 8000 Hz, half the sampling frequency (frame 3: 9000)", the
+// frames counted from 0 (frame k lies at k times the frame shift), as the
+// engine API's frame arguments count them.
 std::string unusableF0Track(qvDVector track, double rate);
 
 // The frames of the per-frame chunks a file holds; -1 for a chunk it does

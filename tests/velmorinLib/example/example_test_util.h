@@ -184,15 +184,14 @@ inline std::string programName(const ::testing::TestParamInfo<Program> &info)
     return info.param.name;
 }
 
-// Runs DEMO_DIR/program with the arguments in the scratch directory; the
-// environment gets TSAN_OPTIONS=exitcode=66 (a ThreadSanitizer report makes
-// the status non-zero) and the variables given. fileLimit: the bytes a
-// written file may reach (0: no limit; SIGXFSZ ignored); seconds: the
+// Runs the program at path with the arguments in the scratch directory;
+// the environment gets TSAN_OPTIONS=exitcode=66 (a ThreadSanitizer report
+// makes the status non-zero) and the variables given. fileLimit: the bytes
+// a written file may reach (0: no limit; SIGXFSZ ignored); seconds: the
 // watchdog, which kills a program that hangs.
-inline Outcome runDemo(const ScratchDir &dir, const std::string &program, const std::vector<std::string> &args,
-                       const Env &extraEnv = {}, rlim_t fileLimit = 0, int seconds = 300)
+inline Outcome runProgram(const ScratchDir &dir, const std::string &path, const std::vector<std::string> &args,
+                          const Env &extraEnv = {}, rlim_t fileLimit = 0, int seconds = 300)
 {
-    const std::string path = std::string(DEMO_DIR) + "/" + program;
     std::vector<std::string> argStrings = {path};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     Env env = {{"TSAN_OPTIONS", "exitcode=66"}};
@@ -245,6 +244,13 @@ inline Outcome runDemo(const ScratchDir &dir, const std::string &program, const 
     run.err = fileText(errPath);
     run.lines = messageLines(run.err);
     return run;
+}
+
+// runProgram of DEMO_DIR/program.
+inline Outcome runDemo(const ScratchDir &dir, const std::string &program, const std::vector<std::string> &args,
+                       const Env &extraEnv = {}, rlim_t fileLimit = 0, int seconds = 300)
+{
+    return runProgram(dir, std::string(DEMO_DIR) + "/" + program, args, extraEnv, fileLimit, seconds);
 }
 
 // The median F0 of a WAV file as engine 3003 analyses it (0 when unreadable).

@@ -1,17 +1,29 @@
 // The parameter-file examples: what the writers' files hold and who reads
 // them, awkward files that the reader gets through, and a write cut short.
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "example_test_util.h"
+#include "eval/picture/pictureCommand.h"
+#include "examplegui/vlfConvert.h"
 #include "tests/support/vlf_test_util.h"
 
 using namespace exampletest;
+
+// fontconfig, under the picture program's drawing, keeps its caches for the
+// life of the process; nothing of ours allocates through it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -56,6 +68,100 @@ TEST_F(ParameterFileExamples, DemowriteWritesTheFixedListForTheTool)
     ASSERT_EQ(toolSynthesises(dir, "w.vlf", "tool.wav"), 0);
     const double inputF0 = wavF0(dir / "in.wav");
     EXPECT_NEAR(wavF0(dir / "tool.wav"), inputF0, 0.02 * inputF0);
+}
+
+// A parameter file made by one writer of the project: the arguments of the
+// tool or of a writing example, or GenerateVLF's writer.
+struct FileWriter {
+    std::string name;
+    std::function<bool(const ScratchDir &dir, const std::string &vlf)> write;
+};
+
+bool programWrites(const ScratchDir &dir, const std::string &program, std::vector<std::string> args)
+{
+    const Outcome run = runProgram(dir, program, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.status == 0;
+}
+
+// GenerateVLF's conversion of one file, with an engine of the id whose
+// frame shift is shift (GenerateVLF's only shift: F0 and aperiodicity take
+// it too).
+bool generatorWrites(const ScratchDir &dir, unsigned long engineId, double shift, const std::string &vlf)
+{
+    VelmorinConfig config;
+    _velmorinInitConfig(&config, 1001, engineId);
+    config.frameShift = config.f0FrameShift = shift;
+    apitest::Engine engine(_velmorinInitialize(&config));
+    apitest::Source source = apitest::sourceFor(engine.get(), engineId);
+    apitest::Specgram specgram = apitest::specgramFor(engine.get(), engineId);
+    const VlfRecords records{engine.get(), source.get(), specgram.get()};
+    int warmedUp = 0;
+    const VlfConvertStep once{1, &warmedUp, nullptr, nullptr};
+    return vlfConvertFile(&records, (dir / "short.wav").c_str(), (dir / vlf).c_str(), &once, nullptr) == vlfConverted;
+}
+
+// Every parameter file a writer of the project makes, on every engine and
+// pair of frame shifts (the tool's -shift and -f0shift; the first
+// generation writes its F0 on -f0shift beside a spectrogram on -shift), is
+// read by every reader: the tool and the API's reading examples
+// synthesise it, the picture program (here in this process) draws it.
+TEST_F(ParameterFileExamples, EveryWritersFileIsReadByEveryReader)
+{
+    testsupport::writeVowel(dir / "short.wav", 120.0, 0.2);
+    std::vector<FileWriter> writers;
+    const std::vector<std::vector<std::string>> engines = {{"-legacy"}, {"-lx1"}, {"-kv", "8"}, {"-kv", "9"},
+                                                            {"-kv", "1004"}};
+    const std::pair<const char *, const char *> shifts[] = {{"1", "1"}, {"2", "1"}, {"5", "5"},
+                                                            {"5", "1"}, {"1", "2"}, {"0.5", "1"}};
+    for (const auto &engine : engines) {
+        // The second generation analyses on -shift whatever -f0shift says:
+        // of its pairs of one -shift, the first stands for all.
+        const bool secondGeneration = engine[0] == "-kv";
+        std::set<std::string> shiftsTaken;
+        for (const auto &[shift, f0shift] : shifts) {
+            if (secondGeneration && !shiftsTaken.insert(shift).second) continue;
+            std::vector<std::string> args = {"-q"};
+            args.insert(args.end(), engine.begin(), engine.end());
+            args.insert(args.end(), {"-shift", shift, "-f0shift", f0shift, "short.wav"});
+            writers.push_back({"velmorin " + testing::PrintToString(args),
+                               [args](const ScratchDir &d, const std::string &vlf) {
+                                   std::vector<std::string> withOutput = args;
+                                   withOutput.push_back(vlf);
+                                   return programWrites(d, VELMORIN_PROGRAM, withOutput);
+                               }});
+        }
+    }
+    for (const char *demo : {"demowrite", "demowritek"}) {
+        writers.push_back({demo, [demo](const ScratchDir &d, const std::string &vlf) {
+                               return programWrites(d, std::string(DEMO_DIR) + "/" + demo, {"short.wav", vlf});
+                           }});
+    }
+    // GenerateVLF writes through the API's writers, on one frame shift, for
+    // an engine of either generation.
+    for (const unsigned long engineId : {VZ_ENGINE_LX2_B, VZ_ENGINE_EXP4TEST}) {
+        writers.push_back({"GenerateVLF, engine " + std::to_string(engineId) + " at 2 ms",
+                           [engineId](const ScratchDir &d, const std::string &vlf) {
+                               return generatorWrites(d, engineId, 2.0, vlf);
+                           }});
+    }
+
+    for (const FileWriter &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const std::string vlf = "file.vlf";
+        std::filesystem::remove(dir / vlf);
+        ASSERT_TRUE(writer.write(dir, vlf));
+        const Outcome tool = runProgram(dir, VELMORIN_PROGRAM, {"-q", vlf, "tool.wav"});
+        EXPECT_EQ(tool.status, 0) << tool.err;
+        for (const char *reader : {"demoread", "demoreadk"}) {
+            const Outcome read = runDemo(dir, reader, {vlf, "read.wav"});
+            EXPECT_EQ(read.lines, (std::vector<std::string>{"Input file: " + vlf, "Output file: read.wav"}))
+                << reader << "\n" << read.err;
+        }
+        const std::string input = dir / vlf, png = dir / "picture.png";
+        const char *picture[] = {"-o", png.c_str(), input.c_str()};
+        EXPECT_EQ(velmorinpicture::runPicture(3, picture), 0);
+    }
 }
 
 // A file of the chunks named, in that order, from engine 3003's analysis of
