@@ -230,7 +230,10 @@ TEST(ToolLimits, SpectrogramValuesAndEngineIdsAreJudgedAlikeOnBothRoads)
         if (v.namesNoEngine) {
             commandLine = setupFile = "velmorin: unknown Kolvex version ID: " + v.text + "\n";
         } else if (!v.accepted.empty()) {
-            const std::string tail = ": " + v.text + " (" + v.accepted + ")\n";
+            // Built by appending: GCC 12 at -O3 misreads "text" + string as an
+            // overlapping copy (-Wrestrict).
+            std::string tail = ": ";
+            tail.append(v.text).append(" (").append(v.accepted).append(")\n");
             commandLine = "velmorin: wrong value for " + v.flag + tail;
             setupFile = "velmorin: " + setup + ":1: wrong value for " + v.key + tail;
         }
