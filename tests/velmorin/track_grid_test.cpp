@@ -40,6 +40,27 @@ TEST(TrackGrid, FramesThatCoverTheTracksTime)
     }
 }
 
+// The frames an analysis reads a track on: those of the track's time, at
+// most those of the samples, and frame 0 for any samples at all, which it
+// lies on.
+TEST(TrackGrid, FramesOnAWave)
+{
+    const struct {
+        velmorin::FrameSpan track;
+        double shiftMs;
+        long samples;
+        long frames;
+    } cases[] = {
+        {{300, 1.0}, 1.0, 4800, 300}, {{300, 1.0}, 1.0, 1600, 100}, {{300, 1.0}, 5.0, 4800, 60},
+        {{20, 1.0}, 1.0, 320, 20},    {{1, 1.0}, 1.0, 1, 1},        {{1, 1.0}, 1.0, 7, 1},
+        {{3, 1.0}, 5.0, 9, 1},        {{1, 1.0}, 1.0, 0, 0},        {{0, 1.0}, 1.0, 4800, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(velmorin::framesOnWave(c.track, c.shiftMs, c.samples, 16000.0), c.frames)
+            << c.track.frames << " x " << c.track.shiftMs << " on " << c.shiftMs << ", " << c.samples << " samples";
+    }
+}
+
 TEST(TrackGrid, ValuesOnTheFramesOfAnotherGrid)
 {
     const struct {

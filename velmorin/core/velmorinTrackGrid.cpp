@@ -23,9 +23,11 @@ long velmorin::framesOnGrid(FrameSpan track, double shiftMs)
 
 long velmorin::framesOnWave(FrameSpan track, double shiftMs, long samples, double fs)
 {
+    if (samples < 1) return 0;
     const double step = shiftMs * fs / 1000.0;
-    const double waveFrames = qvRound(static_cast<double>(samples) / step);
-    if (!(waveFrames >= 1.0)) return 0;
+    // Frame 0 lies on the first sample: samples shorter than half a shift
+    // hold it too.
+    const double waveFrames = std::max(1.0, qvRound(static_cast<double>(samples) / step));
     return static_cast<long>(std::min(static_cast<double>(framesOnGrid(track, shiftMs)), waveFrames));
 }
 
