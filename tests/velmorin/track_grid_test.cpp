@@ -33,6 +33,8 @@ TEST(TrackGrid, FramesThatCoverTheTracksTime)
     } cases[] = {
         {{1500, 2.0}, 1.0, 3000}, {{3000, 1.0}, 2.0, 1500}, {{1001, 3.0}, 2.0, 1502}, {{667, 0.5625}, 0.5, 750},
         {{300, 1.0}, 1.0, 300},   {{0, 1.0}, 1.0, 0},       {{10, 0.0}, 1.0, 0},      {{10, 1.0}, -1.0, 0},
+        // A track shorter than half a frame of the grid still has frame 0.
+        {{1, 1.0}, 5.0, 1},       {{2, 1.0}, 5.0, 1},       {{1, 0.5}, 2.0, 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(velmorin::framesOnGrid(c.track, c.shiftMs), c.frames)

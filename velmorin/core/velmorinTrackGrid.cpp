@@ -17,7 +17,9 @@ long velmorin::framesOnGrid(FrameSpan track, double shiftMs)
     const auto usable = [](double shift) { return std::isfinite(shift) && shift > 0.0; };
     if (track.frames < 1 || !usable(track.shiftMs) || !usable(shiftMs)) return 0;
     if (track.shiftMs == shiftMs) return track.frames;
-    const double frames = std::round(static_cast<double>(track.frames) * track.shiftMs / shiftMs);
+    // Frame 0 lies at time 0 on every grid: a track shorter than half a
+    // frame of the grid has it too.
+    const double frames = std::max(1.0, std::round(static_cast<double>(track.frames) * track.shiftMs / shiftMs));
     return frames < static_cast<double>(std::numeric_limits<long>::max()) ? static_cast<long>(frames) : 0;
 }
 

@@ -15,9 +15,10 @@ namespace velmorin {
 double trackShift(double trackShiftMs, double shiftMs);
 
 // Frames of a grid every shiftMs that cover the track's time:
-// round(frames × track shift / shiftMs), the track's own count when the
-// shifts are equal. 0 for a track of no frames, a shift that is not a
-// positive finite number, or a count beyond a long.
+// round(frames × track shift / shiftMs), one at least (frame 0 lies at time
+// 0 on every grid), the track's own count when the shifts are equal. 0 for
+// a track of no frames, a shift that is not a positive finite number, or a
+// count beyond a long.
 long framesOnGrid(FrameSpan track, double shiftMs);
 
 // The frames of a grid every shiftMs that an analysis of `samples` at fs
