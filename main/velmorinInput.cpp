@@ -57,13 +57,7 @@ void refuseNumberLines(const char *path, const VelmorinFrameFile &file, const qv
     case qv::NumberLinesFault::refused:
         qvError(1, "velmorin: %s:%ld: %s: %s\n", path, fault.line, refusedValue(file, fault.value, rate).c_str(), text);
         break;
-    default:
-        if (fault.text.empty()) {
-            qvError(1, "velmorin: %s:%ld: an empty line where a number should be\n", path, fault.line);
-        } else {
-            qvError(1, "velmorin: %s:%ld: not a number: %s\n", path, fault.line, text);
-        }
-        break;
+    default: qvError(1, "velmorin: %s:%ld: not a number: %s\n", path, fault.line, text); break;
     }
 }
 

@@ -117,9 +117,8 @@ void readInputs(RunData &d, VelmorinRunSettings &s, const VelmorinToolRun &run)
     // generation's full scale is applied here, to every sample format.
     if (d.scale != 1.0) dvsctimes(d.x.get(), d.scale);
     velmorinCheckRate(s.samp_freq, run.inputFile);
-    const std::string tooShort =
-        velmorin::unanalysableLength("it", d.x->length / std::max(d.numChannel, 1L), s.samp_freq);
-    if (!tooShort.empty()) qvError(1, "velmorin: can't read wave file: %s: %s\n", run.inputFile, tooShort.c_str());
+    const std::string empty = velmorin::unanalysableLength("it", d.x->length / std::max(d.numChannel, 1L));
+    if (!empty.empty()) qvError(1, "velmorin: can't read wave file: %s: %s\n", run.inputFile, empty.c_str());
     velmorin::silenceUnusableSamples(d.x->data, d.x->length, d.scale, run.inputFile);
     s.bits_per_sample = static_cast<int>(bits);
     // The engines analyse one channel: the first.
@@ -282,6 +281,7 @@ void extractF0(RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &
         if (!d.finiteF0()) refuseF0(s);
         if (last) qvMessage("source information done\n");
     }
+    velmorin::warnTooShortForPitch(d.f0(), d.x->length, s.samp_freq);
     if (toolFlags.simplified_time_flag) std::fprintf(qvGetStdout(), "%ld ", d.channels);
     reportTime("F0 execution time", start, inputSeconds(d, s));
 

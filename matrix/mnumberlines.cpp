@@ -23,7 +23,7 @@ constexpr size_t shownText = 64;
 
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ' || c == '\t';
 }
 
 std::string_view trimmed(std::string_view line)
@@ -56,31 +56,6 @@ NumberLinesFault::Kind parse(std::string_view text, double &value)
     return std::isfinite(value) ? NumberLinesFault::none : NumberLinesFault::notFinite;
 }
 
-// The lines of a stream, one at a time, kept up to longestLine bytes.
-class LineReader {
-public:
-    explicit LineReader(FILE *fp) : fp_(fp) {}
-    // False at the end of the stream.
-    bool next(std::string &line, bool &tooLong)
-    {
-        line.clear();
-        tooLong = false;
-        int c = std::getc(fp_);
-        if (c == EOF) return false;
-        for (; c != EOF && c != '\n'; c = std::getc(fp_)) {
-            if (line.size() < longestLine) {
-                line.push_back(static_cast<char>(c));
-            } else {
-                tooLong = true;
-            }
-        }
-        return true;
-    }
-
-private:
-    FILE *fp_;
-};
-
 qvDVector refuse(NumberLinesFault *fault, NumberLinesFault::Kind kind, long line, std::string_view text, double value,
                  int error)
 {
@@ -97,28 +72,28 @@ qvDVector xdvreadnumberlines(const char *path, const NumberJudgement &takes, Num
     FILE *fp = path != nullptr ? qvOpenFile(path, "r") : nullptr;
     if (fp == nullptr) return refuse(fault, NumberLinesFault::unreadable, 0, "", 0.0, errno != 0 ? errno : ENOENT);
     std::vector<double> values;
-    // Empty lines count only once a number follows them.
-    long line = 0, emptyBefore = 0;
     std::string text;
+    std::string_view number;
     double value = 0.0;
-    bool tooLong = false;
-    LineReader lines(fp);
+    LinePosition position;
+    long line = 0;
+    bool firstLine = true;
     NumberLinesFault::Kind kind = NumberLinesFault::none;
-    while (kind == NumberLinesFault::none && lines.next(text, tooLong)) {
-        line++;
-        if (line == 1) text.erase(0, text.size() - withoutByteOrderMark(text).size());
-        const std::string_view number = trimmed(text);
-        if (number.empty() && !tooLong) {
-            if (emptyBefore == 0) emptyBefore = line;
-            continue;
-        }
-        if (emptyBefore != 0) {
+    // Logical lines as the library's text readers read them: comments,
+    // empty lines and lines of a comment alone are passed over.
+    while (kind == NumberLinesFault::none && readLogicalLine(fp, text, longestLine + 1, position)) {
+        number = trimmed(firstLine ? withoutByteOrderMark(text) : std::string_view(text));
+        firstLine = false;
+        // The reader cuts a longer line: its rest is no number of its own.
+        if (text.size() > longestLine) {
             kind = NumberLinesFault::notNumber;
-            line = emptyBefore;
-            text.clear();
+            line = position.lineEnds + 1;
             break;
         }
-        kind = tooLong ? NumberLinesFault::notNumber : parse(number, value);
+        // A mark or blanks alone before a comment or the end leave nothing.
+        if (number.empty()) continue;
+        line = position.first;
+        kind = parse(number, value);
         if (kind == NumberLinesFault::none && takes && !takes(value)) kind = NumberLinesFault::refused;
         if (kind == NumberLinesFault::none) values.push_back(value);
     }
@@ -126,7 +101,7 @@ qvDVector xdvreadnumberlines(const char *path, const NumberJudgement &takes, Num
     const int readError = errno;
     qvCloseFile(fp);
     if (readFailed) return refuse(fault, NumberLinesFault::unreadable, 0, "", 0.0, readError != 0 ? readError : EIO);
-    if (kind != NumberLinesFault::none) return refuse(fault, kind, line, trimmed(text), value, 0);
+    if (kind != NumberLinesFault::none) return refuse(fault, kind, line, number, value, 0);
     if (values.empty()) return refuse(fault, NumberLinesFault::empty, 0, "", 0.0, 0);
     qvDVector x = xdvalloc(static_cast<long>(values.size()));
     std::copy(values.begin(), values.end(), x->data);

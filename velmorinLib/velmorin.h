@@ -39,10 +39,12 @@
      is taken as silence, with a warning that counts them ("velmorin: %ld
      samples of %s are not finite numbers; they are taken as silence\n",
      "... are beyond 1e+100 times full scale; ...");
-   - samples of 60 ms at least (960 at 16 kHz), read from an audio file or
-     given to a computation: a shorter input is refused with its length
-     and the minimum ("... holds 10 samples (0.625 ms at 16000 Hz), fewer
-     than the 960 (60 ms) the engines analyse");
+   - one sample at least, read from an audio file or given to a
+     computation: every such input is analysed, a frame every frame shift
+     (one at least). One shorter than 45 ms in which the F0 analysis finds
+     no voice gets unvoiced frames and one warning ("velmorin F0: the input
+     (20 ms) is too short to find a pitch, which takes some 45 ms of voice;
+     its frames are unvoiced\n");
    - parts and results no larger than the memory the process can have.
 
    Records are opaque, made by their _...Initialize function and owned by
@@ -265,10 +267,9 @@ vzBool velmorinDestroy(Velmorin velmorin);
    nothere.wav: No such file or directory"), whose rate is outside 1 Hz to
    1 MHz (warning "Cannot read audio file: %s: its sampling frequency, %s
    Hz, is outside 1 Hz to 1 MHz\n", the rate written to the digit that
-   reads back as it: 2000000, 1000001), that holds no samples or fewer than
-   the engines analyse (warning "Cannot read audio file: %s: it holds no
-   samples\n", "...: it holds %ld samples (...), fewer than the %ld (60
-   ms) the engines analyse\n"); the engine then holds no samples. Samples that are not finite numbers or beyond 1e100
+   reads back as it: 2000000, 1000001), or that holds no samples (warning
+   "Cannot read audio file: %s: it holds no samples\n"); the engine then
+   holds no samples. Samples that are not finite numbers or beyond 1e100
    become silence, with a warning (see above). */
 vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char *pluginName);
 /* Whether an input plug-in (pluginName when given, which must name one)

@@ -41,21 +41,20 @@ double framesOver(long n, double ms, double fs)
 
 constexpr double doubleBytes = sizeof(double);
 
-// Whether the view's samples are long enough to analyse, with a warning
-// when they are not.
-bool analysableLength(const EngineView &view)
+// Whether the view holds samples to analyse, with a warning when it holds
+// none.
+bool holdsSamples(const EngineView &view)
 {
-    const std::string tooShort =
-        velmorin::unanalysableLength("the wave to analyse", view.wave->length, view.config.samplingFrequency);
-    if (tooShort.empty()) return true;
-    qvWarning("velmorin: %s\n", tooShort.c_str());
+    const std::string empty = velmorin::unanalysableLength("the wave to analyse", view.wave->length);
+    if (empty.empty()) return true;
+    qvWarning("velmorin: %s\n", empty.c_str());
     return false;
 }
 
 // Whether the view's samples and shifts make frames of whole samples.
 bool framesOfSamples(const EngineView &view, double shiftMs)
 {
-    return usableConfig(view.config) && view.wave != nullptr && analysableLength(view) &&
+    return usableConfig(view.config) && view.wave != nullptr && holdsSamples(view) &&
            shiftOfSamples(shiftMs, view.config.samplingFrequency);
 }
 

@@ -353,9 +353,9 @@ vzBool velmorinReadAudioFile(Velmorin velmorin, const char *filename, const char
                       velmorin::shownValue(fs).c_str());
             return 0;
         }
-        const std::string tooShort = velmorin::unanalysableLength("it", x->length / std::max(channels, 1L), fs);
-        if (!tooShort.empty()) {
-            qvWarning("Cannot read audio file: %s: %s\n", filename, tooShort.c_str());
+        const std::string empty = velmorin::unanalysableLength("it", x->length / std::max(channels, 1L));
+        if (!empty.empty()) {
+            qvWarning("Cannot read audio file: %s: %s\n", filename, empty.c_str());
             return 0;
         }
         // The engines analyse one channel: the first.

@@ -9,6 +9,7 @@
 
 #include "base/qvBase.h"
 #include "velmorin/core/velmorinFiniteResult.h"
+#include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/velmorinAperiodicity.h"
 #include "velmorin/velmorinBody.h"
 #include "velmorin/velmorinHalvo.h"
@@ -292,6 +293,7 @@ bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvV
         velmorinSourceClear(source);
     }
     if (source->f0info == nullptr) return false;
+    velmorin::warnTooShortForPitch(source->f0(), view.wave->length, view.config.samplingFrequency);
     source->f0FrameShift = view.config.f0FrameShift;
     source->state = VZ_STATE_F0_COMPUTED;
     if (callback != nullptr) callback(static_cast<int>(VZ_CALLBACK_F0_DONE), source, userData);

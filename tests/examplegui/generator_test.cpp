@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <vector>
 
 #include "base/qvPlugin.h"
 #include "tests/examplegui/generatorFixture.h"
@@ -10,6 +13,7 @@
 #include "tests/support/spectrogramValues.h"
 #include "toolkit/dialogs/qvParamField.h"
 #include "toolkit/qvDialog.h"
+#include "vector/vowned.h"
 
 // The generator driven as a user drives it, on the headless back end.
 namespace {
@@ -19,11 +23,19 @@ using gentest::Generator;
 using gentest::listItems;
 namespace fs = std::filesystem;
 
-// The engine API's refusal of the 10 ms file wav(name, 0.01) writes.
-std::string tooShort(const std::string &path)
+// A WAV file of the samples given, at the speech's rate.
+std::string waveOf(const std::string &path, const std::vector<double> &samples)
 {
-    return "Cannot read audio file: " + path +
-           ": it holds 160 samples (10 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse";
+    qv::OwnedDVector v(xdvalloc(static_cast<long>(samples.size())));
+    std::copy(samples.begin(), samples.end(), v->data);
+    EXPECT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", qvtest::speechRate, 16, 1, 1.0), v->length);
+    return path;
+}
+
+// The engine API's refusal of a file without samples.
+std::string noSamples(const std::string &path)
+{
+    return "Cannot read audio file: " + path + ": it holds no samples";
 }
 
 int synthesise(const std::string &vlf, const std::string &wav)
@@ -495,17 +507,34 @@ TEST_F(Generator, AnUnreadableFileEndsTheRunWithTheReason)
     EXPECT_EQ(window->files[0], a);
 }
 
-// The engine's judgement of a wave too short to analyse holds here too, and
-// the box gives the length and the minimum.
-TEST_F(Generator, AFileTooShortToAnalyseEndsTheRunWithTheEnginesReason)
+// The engine's judgement of a wave holds here too: one of a sample or of
+// a few milliseconds becomes a parameter file that the tool synthesises.
+TEST_F(Generator, ShortFilesBecomeParameterFilesTheToolSynthesises)
 {
     start();
-    const std::string a = wav("a.wav", 0.01);
+    const std::string a = wav("a.wav", 0.01), one = waveOf(dir / "one.wav", {0.25});
     ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
+    ASSERT_EQ(vlfWindowAddFile(window, one.c_str()), 1);
     backend.scriptAnswer(QV_ANSWER_OK);
     ASSERT_TRUE(runAnalysis());
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + a + "\n" + tooShort(a)}));
-    EXPECT_FALSE(fs::exists(dir / "a.vlf"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"All analysis has finished."}));
+    for (const std::string &vlf : {dir / "a.vlf", dir / "one.vlf"}) {
+        SCOPED_TRACE(vlf);
+        EXPECT_EQ(synthesise(vlf, vlf + ".wav"), 0);
+        EXPECT_TRUE(fs::exists(vlf + ".wav"));
+    }
+}
+
+// One without samples ends the run, the box saying why.
+TEST_F(Generator, AnEmptyFileEndsTheRunWithTheEnginesReason)
+{
+    start();
+    const std::string empty = waveOf(dir / "empty.wav", {});
+    ASSERT_EQ(vlfWindowAddFile(window, empty.c_str()), 1);
+    backend.scriptAnswer(QV_ANSWER_OK);
+    ASSERT_TRUE(runAnalysis());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot open file: " + empty + "\n" + noSamples(empty)}));
+    EXPECT_FALSE(fs::exists(dir / "empty.vlf"));
 }
 
 TEST_F(Generator, UnderAJapaneseLocaleTheTextsAreJapanese)
@@ -526,11 +555,11 @@ TEST_F(Generator, UnderAJapaneseLocaleTheTextsAreJapanese)
     ASSERT_EQ(backend.dialogs().size(), 1u);
     EXPECT_EQ(backend.dialogs()[0].title, "ファイルの追加");
     // A failed read: the program's line translated, the library's as printed.
-    const std::string a = wav("a.wav", 0.01);
+    const std::string a = waveOf(dir / "a.wav", {});
     ASSERT_EQ(vlfWindowAddFile(window, a.c_str()), 1);
     backend.scriptAnswer(QV_ANSWER_OK);
     ASSERT_TRUE(runAnalysis());
-    EXPECT_EQ(messages().back(), "ファイルを開けません: " + a + "\n" + tooShort(a));
+    EXPECT_EQ(messages().back(), "ファイルを開けません: " + a + "\n" + noSamples(a));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,7 +280,6 @@ TEST(ToolFileRoad, PerFrameValuesNoEngineCanUseAreRefused)
         {"12O.5", "not a number: 12O.5"},
         {"120 Hz", "not a number: 120 Hz"},
         {"abc", "not a number: abc"},
-        {"", "an empty line where a number should be"},
         {"1e999", "a number out of range: 1e999"},
         {"inf", "not a finite number: inf"},
         {"-inf", "not a finite number: -inf"},
@@ -535,6 +535,89 @@ TEST(ToolFileRoad, FilesTheToolWritesAreReadBack)
         ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
     }
     EXPECT_EQ(readSamples(dir / "o.wav").size(), readSamples(dir / "in.wav").size() - 15);
+}
+
+// The per-frame text files take comments and empty lines as the library's
+// text reader does: an annotated file reads as its plain twin, the
+// synthesis the same to the byte, while a line beside them that is no
+// number is refused by the file's own line, comments and empty lines
+// counted.
+TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
+{
+    ScratchDir dir;
+    writeVowel(dir / "in.wav", 120.0, 0.1);
+    const std::vector<std::string> parts = {"-f0infofile", "lvl.txt",  "-tunedf0file",
+                                            "tuned.txt",   "-vuvfile", "vuv.txt"};
+    const auto synthesis = [&](const std::string &option, const std::string &file) {
+        std::vector<std::string> args = {"-q", "-syn", "-f0file", "f0.txt"};
+        args.insert(args.end(), parts.begin(), parts.end());
+        *(std::find(args.begin(), args.end(), option) + 1) = file;
+        args.insert(args.end(), {"-apfile", "ap.bin", "sg.bin", "o.wav"});
+        return args;
+    };
+    std::vector<std::string> analysis = {"-q", "-src", "in.wav", "f0.txt"};
+    analysis.insert(analysis.end() - 2, parts.begin(), parts.end());
+    ASSERT_EQ(runSeeded(dir, {analysis,
+                              {"-q", "-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin",
+                               "in.wav", "sg.bin"}})
+                  .status,
+              0);
+    ASSERT_EQ(runSeeded(dir, {synthesis("-f0file", "f0.txt")}).status, 0);
+    const std::string plain = fileText(dir / "o.wav");
+    ASSERT_FALSE(plain.empty());
+    // A file's lines, annotated: a heading, a note after every number, a
+    // pause of an empty line and a comment line every 50 frames, Windows
+    // line ends; `bad` (when given) replaces the 100th frame's number.
+    enum Note { heading = 1, notes = 2, pauses = 4, crlf = 8 };
+    const auto annotate = [&](const std::string &from, const std::string &to, int how, const std::string &bad = "") {
+        std::istringstream in(fileText(dir / from));
+        const std::string end = (how & crlf) != 0 ? "\r\n" : "\n";
+        std::string text = (how & heading) != 0 ? "# " + from + " of in.wav" + end : "";
+        long frame = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (++frame == 100 && !bad.empty()) line = bad;
+            if ((how & pauses) != 0 && frame % 50 == 0) text += end + "  # a pause" + end;
+            text += line + ((how & notes) != 0 ? "\t# frame " + std::to_string(frame) : "") + end;
+        }
+        std::ofstream(dir / to, std::ios::binary) << text;
+    };
+    const struct {
+        const char *option, *file;
+        int how;
+        std::string bad, refusal; // no refusal: read as the plain file
+    } cases[] = {
+        {"-f0file", "f0.txt", heading, "", ""},
+        {"-f0file", "f0.txt", notes | pauses, "", ""},
+        {"-f0file", "f0.txt", heading | notes | pauses | crlf, "", ""},
+        {"-f0infofile", "lvl.txt", heading | notes, "", ""},
+        {"-tunedf0file", "tuned.txt", heading | pauses, "", ""},
+        {"-vuvfile", "vuv.txt", heading | notes | pauses, "", ""},
+        // Frame 100 is line 101 under a heading, 4 lines later after the
+        // pauses before frames 50 and 100.
+        {"-f0file", "f0.txt", heading | notes, "12O.5", ":101: not a number: 12O.5"},
+        {"-f0file", "f0.txt", heading | notes | pauses, "120 Hz", ":105: not a number: 120 Hz"},
+        {"-f0infofile", "lvl.txt", notes | pauses, "x", ":104: not a number: x"},
+        {"-vuvfile", "vuv.txt", heading | crlf, "yes", ":101: not a number: yes"},
+        {"-tunedf0file", "tuned.txt", heading | notes, "-inf", ":101: not a finite number: -inf"},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const auto &c = cases[i];
+        const std::string name = "noted" + std::to_string(i) + ".txt";
+        annotate(c.file, name, c.how, c.bad);
+        std::filesystem::remove(dir / "o.wav");
+        const std::vector<std::string> args = synthesis(c.option, name);
+        const Outcome outcome = runSeeded(dir, {args});
+        if (c.refusal.empty()) {
+            ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+            EXPECT_TRUE(fileText(dir / "o.wav") == plain) << testing::PrintToString(args);
+        } else {
+            EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
+            EXPECT_TRUE(contains(outcome.err, "velmorin: " + name + c.refusal + "\n"))
+                << testing::PrintToString(args) << "\n"
+                << outcome.err;
+            EXPECT_FALSE(std::filesystem::exists(dir / "o.wav"));
+        }
+    }
 }
 
 // The first-generation analysis leaves small negative F0s where the voice

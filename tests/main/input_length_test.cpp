@@ -1,10 +1,12 @@
-// The shortest input the engines analyse: a shorter one is refused with its
-// length and the minimum before any analysis, an empty one says that it
-// holds no samples, and one of the minimum's length is analysed by every
-// engine to a voiced F0 track.
+// Inputs of any length from one sample on are analysed by every engine on
+// every road: a frame every millisecond (one at least), outputs as long as
+// the frames, a voice found from some 40 ms on. One in which the F0
+// analysis finds no voice says once that it is too short to find a pitch,
+// an empty one is refused.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,90 +29,126 @@ void writeVoice(const std::string &path, long samples, double rate)
     ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", rate, 16, 1, 1.0), samples);
 }
 
-TEST(ToolInputLength, InputsShorterThanTheShortestAreRefused)
+// The doubles of a binary file of the file road.
+std::vector<double> binaryValues(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<double> values;
+    for (double v = 0.0; in.read(reinterpret_cast<char *>(&v), sizeof v);) values.push_back(v);
+    return values;
+}
+
+size_t count(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+const std::string tooShort = "is too short to find a pitch";
+
+// The line of an input of `ms` milliseconds in which no voice is found.
+std::string tooShortLine(const std::string &ms)
+{
+    return "velmorin F0: the input (" + ms + " ms) " + tooShort +
+           ", which takes some 45 ms of voice; its frames are unvoiced\n";
+}
+
+TEST(ToolInputLength, AnEmptyInputIsRefused)
 {
     ScratchDir dir;
-    const auto refusal = [&](const std::string &name, const std::string &why) {
-        return "velmorin: can't read wave file: " + dir / name + ": it " + why + "\n";
-    };
-    const struct {
-        long samples;
-        double rate;
-        std::vector<std::string> road;
-        std::string why;
-    } cases[] = {
-        {0, 16000.0, {}, "holds no samples"},
-        {1, 16000.0, {}, "holds 1 sample (0.0625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse"},
-        {10, 16000.0, {}, "holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse"},
-        {10,
-         16000.0,
-         {"-legacy"},
-         "holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines "
-         "analyse"},
-        {959,
-         16000.0,
-         {"-src"},
-         "holds 959 samples (59.9375 ms at 16000 Hz), fewer than the 960 (60 ms) the engines "
-         "analyse"},
-        {479,
-         8000.0,
-         {"-ana", "-f0file", "f0.txt"},
-         "holds 479 samples (59.875 ms at 8000 Hz), fewer than the 480 (60 ms) the engines analyse"},
-    };
-    for (const auto &c : cases) {
-        const std::string name = "in" + std::to_string(c.samples) + ".wav";
-        writeVoice(dir / name, c.samples, c.rate);
-        std::vector<std::string> args = c.road;
+    writeVoice(dir / "empty.wav", 0, 16000.0);
+    for (const std::vector<std::string> &road :
+         {std::vector<std::string>{}, {"-legacy"}, {"-src"}, {"-ana", "-f0file", "f0.txt"}}) {
+        std::vector<std::string> args = road;
         args.insert(args.begin(), "-q");
-        args.insert(args.end(), {name, "out.wav"});
+        args.insert(args.end(), {"empty.wav", "out.wav"});
         const Outcome outcome = runTool(dir, args);
         EXPECT_EQ(outcome.status, 1) << testing::PrintToString(args);
-        // The one line: no engine ran, nothing was written.
-        EXPECT_EQ(outcome.err, refusal(name, c.why)) << testing::PrintToString(args);
+        EXPECT_EQ(outcome.err, "velmorin: can't read wave file: " + dir / "empty.wav" + ": it holds no samples\n")
+            << testing::PrintToString(args);
         EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
     }
 }
 
-// At the minimum every engine finds the voice: most frames voiced, their
-// median F0 near 120 Hz, and the output as long as the analysis's frames.
-TEST(ToolInputLength, TheShortestInputIsAnalysedByEveryEngine)
+// Every engine, every length from the one sample up: the wave road, the
+// file road (-src, -ana, -syn) and the parameter file's give a frame every
+// millisecond and outputs of their samples; a 120 Hz voice is found from
+// 40 ms on, and below that the one line says the input is too short.
+TEST(ToolInputLength, ShortInputsAreAnalysedOnEveryEngineAndRoad)
 {
     ScratchDir dir;
-    writeVoice(dir / "in.wav", 960, 16000.0);
-    const std::vector<std::vector<std::string>> engines = {
-        {}, {"-legacy"}, {"-lx1"}, {"-kv", "8", "-kdef"}, {"-kv", "9"}};
-    for (const auto &engine : engines) {
-        std::vector<std::string> args = engine;
-        args.insert(args.begin(), {"-q", "-src"});
-        args.insert(args.end(), {"in.wav", "f0.txt"});
-        const Outcome outcome = runTool(dir, args);
-        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(engine) << "\n" << outcome.err;
-        EXPECT_FALSE(contains(outcome.err, "segments")) << outcome.err;
-        const std::vector<double> f0 = textValues(dir / "f0.txt");
-        ASSERT_EQ(f0.size(), 60u) << testing::PrintToString(engine);
-        ASSERT_GE(voicedFrames(f0), 30) << testing::PrintToString(engine);
-        EXPECT_NEAR(medianVoicedF0(f0), 120.0, 6.0) << testing::PrintToString(engine);
+    const struct {
+        long samples;
+        long frames;
+        bool voiced;
+    } lengths[] = {{1, 1, false}, {320, 20, false}, {640, 40, true}, {800, 50, true}, {960, 60, true}};
+    const std::vector<std::vector<std::string>> engines = {{}, {"-legacy"}, {"-lx1"}, {"-kv", "8"}, {"-kv", "9"}};
+    for (const auto &length : lengths) {
+        writeVoice(dir / "in.wav", length.samples, 16000.0);
+        for (const auto &engine : engines) {
+            SCOPED_TRACE(testing::PrintToString(engine) + " on " + std::to_string(length.samples) + " samples");
+            const auto with = [&](std::vector<std::string> args) {
+                args.insert(args.begin(), engine.begin(), engine.end());
+                args.insert(args.begin(), "-q");
+                return args;
+            };
+            const std::vector<std::string> parts = {"-f0infofile", "lvl.txt", "-apfile", "ap.bin"};
+            std::vector<std::string> analysis = with({"-ana", "-f0file", "f0.txt", "in.wav", "sg.bin"});
+            std::vector<std::string> synthesis = with({"-syn", "-f", "16000", "-f0file", "f0.txt", "sg.bin", "o2.wav"});
+            analysis.insert(analysis.end() - 2, parts.begin(), parts.end());
+            synthesis.insert(synthesis.end() - 2, parts.begin(), parts.end());
+            const Outcome outcome = runSeeded(
+                dir, {with({"in.wav", "o1.wav"}), with({"-src", "-f0infofile", "lvl.txt", "in.wav", "f0.txt"}),
+                      analysis, synthesis, with({"in.wav", "p.vlf"}), with({"p.vlf", "o3.wav"})});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            const std::vector<double> f0 = textValues(dir / "f0.txt");
+            ASSERT_EQ(static_cast<long>(f0.size()), length.frames);
+            EXPECT_EQ(static_cast<long>(textValues(dir / "lvl.txt").size()), length.frames);
+            // The three analyses of the F0 say it once each, or never.
+            EXPECT_EQ(count(outcome.err, tooShort), length.voiced ? 0u : 3u) << outcome.err;
+            EXPECT_FALSE(contains(outcome.err, "segments")) << outcome.err;
+            if (length.voiced) {
+                EXPECT_GE(voicedFrames(f0), length.frames / 5);
+                EXPECT_NEAR(medianVoicedF0(f0), 120.0, 3.0);
+            } else {
+                EXPECT_EQ(voicedFrames(f0), 0);
+            }
+            const std::vector<double> sgram = binaryValues(dir / "sg.bin");
+            EXPECT_FALSE(sgram.empty());
+            EXPECT_TRUE(std::all_of(sgram.begin(), sgram.end(), [](double v) { return std::isfinite(v); }));
+            // The synthesis ends on the last frame.
+            for (const char *output : {"o1.wav", "o2.wav", "o3.wav"}) {
+                EXPECT_EQ(static_cast<long>(readSamples(dir / output).size()), (length.frames - 1) * 16 + 1) << output;
+            }
+        }
     }
-    const Outcome outcome = runTool(dir, {"-q", "in.wav", "out.wav"});
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(readSamples(dir / "out.wav").size(), 945u);
 }
 
-// Input without a voice (silence here) has no voiced segment: the F0
-// analysis says so once.
+// Input without a voice has no voiced segment, which one line says: too
+// short to find a pitch in a short one, no segments in a longer one (on the
+// engines that look for segments), never both.
 TEST(ToolInputLength, AnInputWithoutAVoiceIsSaidOnce)
 {
     ScratchDir dir;
-    kolvextest::Vector silence(xdvalloc(4800));
-    for (long i = 0; i < silence->length; i++) silence->data[i] = 0.0;
-    ASSERT_EQ(dvwriteaudio(silence.get(), (dir / "in.wav").c_str(), "output_wav", 16000.0, 16, 1, 1.0), 4800);
-    for (const char *engine : {"1004", "9"}) {
-        const Outcome outcome = runTool(dir, {"-q", "-kv", engine, "-src", "in.wav", "f0.txt"});
+    const std::string noSegments = "velmorin kolvex F0: number of segments is 0.\n";
+    const struct {
+        long samples;
+        const char *engine;
+        std::string line;
+    } cases[] = {
+        {4800, "1004", noSegments},       {4800, "9", noSegments},           {320, "1004", tooShortLine("20")},
+        {1, "9", tooShortLine("0.0625")}, {700, "8", tooShortLine("43.75")},
+    };
+    for (const auto &c : cases) {
+        kolvextest::Vector silence(xdvalloc(c.samples));
+        std::fill_n(silence->data, c.samples, 0.0);
+        ASSERT_EQ(dvwriteaudio(silence.get(), (dir / "in.wav").c_str(), "output_wav", 16000.0, 16, 1, 1.0), c.samples);
+        const Outcome outcome = runTool(dir, {"-q", "-kv", c.engine, "-src", "in.wav", "f0.txt"});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        const std::string warning = "velmorin kolvex F0: number of segments is 0.\n";
-        const size_t at = outcome.err.find(warning);
-        EXPECT_NE(at, std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.err.find(warning, at + 1), std::string::npos) << engine << "\n" << outcome.err;
+        EXPECT_EQ(count(outcome.err, c.line), 1u) << c.samples << " samples, engine " << c.engine << "\n"
+                                                  << outcome.err;
+        EXPECT_EQ(count(outcome.err, "velmorin kolvex F0") + count(outcome.err, tooShort), 1u) << outcome.err;
     }
 }
 

@@ -1,6 +1,7 @@
-// Text files of one number a line, read strictly: what they take, what they
-// refuse with the line and its text, and the files dvwritetxt writes, which
-// read back as the lenient reader reads them.
+// Text files of one number a line, read strictly: what they take (comments
+// and empty lines as the library's text readers take them), what they refuse
+// with the line and its text, and the files dvwritetxt writes, which read
+// back as the lenient reader reads them.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -29,7 +30,7 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-TEST(NumberLines, TakesNumbersWithBlanksAroundThemAndPassesOverTrailingEmptyLines)
+TEST(NumberLines, TakesNumbersAmongBlanksCommentsAndEmptyLines)
 {
     ScratchDir dir;
     const std::string path = dir / "f0.txt";
@@ -46,6 +47,15 @@ TEST(NumberLines, TakesNumbersWithBlanksAroundThemAndPassesOverTrailingEmptyLine
         // The byte-order mark an editor may put before the first line.
         {"\xEF\xBB\xBF" "120\r\n0\r\n", {120, 0}},
         {"\xEF\xBB\xBF" "  120\n", {120}},
+        // Comments, empty lines and lines of blanks or a comment alone, as
+        // the library's text readers pass them over.
+        {"# F0 of one.wav, Hz\n120\n0\n", {120, 0}},
+        {"120 # frame 1\n0\t# frame 2\n130.5# frame 3\n", {120, 0, 130.5}},
+        {"120\n\n \t\n0\n# a pause\n\n130.5\n", {120, 0, 130.5}},
+        {"\n\n120\n", {120}},
+        {"# heading\r\n120 # one\r\n\r\n0\r\n", {120, 0}},
+        {"\xEF\xBB\xBF" "# heading\n120\n", {120}},
+        {"120\n# the end, without a line end", {120}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -78,9 +88,11 @@ TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
         {"+-1", Fault::notNumber, "+-1"},
         {"+", Fault::notNumber, "+"},
         {"120,5", Fault::notNumber, "120,5"},
-        {"# 120", Fault::notNumber, "# 120"},
-        {"", Fault::notNumber, ""},
-        {"  \t", Fault::notNumber, ""},
+        // A comment is no part of the number, nor does it make a word one.
+        {"12O.5 # frame 3", Fault::notNumber, "12O.5"},
+        {"abc# 120", Fault::notNumber, "abc"},
+        {"120 Hz  # frame 3", Fault::notNumber, "120 Hz"},
+        {"-120 # frame 3", Fault::refused, "-120"},
         {std::string("1\0002", 3), Fault::notNumber, "1?2"},
         {"1e999", Fault::outOfRange, "1e999"},
         {"-120", Fault::refused, "-120"},
@@ -113,6 +125,18 @@ TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
     EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
     EXPECT_EQ(fault.kind, Fault::notNumber);
     EXPECT_EQ(fault.line, 1);
+    // The line named is the file's, comments and empty lines counted.
+    writeText(path, "# F0, Hz\n\n120\n# a pause\n\n  \n121 # frame 2\n12O.5 # frame 3\n");
+    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
+    EXPECT_EQ(fault.kind, Fault::notNumber);
+    EXPECT_EQ(fault.line, 8);
+    EXPECT_EQ(fault.text, "12O.5");
+    // A line longer than the reader keeps is refused, never read in pieces:
+    // blanks before a number too.
+    writeText(path, "120\n" + std::string(1100, ' ') + "121\n");
+    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
+    EXPECT_EQ(fault.kind, Fault::notNumber);
+    EXPECT_EQ(fault.line, 2);
     // Only the first line may start with a byte-order mark, and a refusal
     // shows the text after it.
     for (const char *text : {"\xEF\xBB\xBF" "12O\n", "120\n\xEF\xBB\xBF" "12O\n"}) {
@@ -158,7 +182,7 @@ TEST(NumberLines, FilesWithoutNumbersOrThatDoNotOpenAreRefused)
 {
     ScratchDir dir;
     const std::string path = dir / "f0.txt";
-    for (const char *text : {"", "\n", "\n \n\r\n"}) {
+    for (const char *text : {"", "\n", "\n \n\r\n", "# F0 of one.wav, Hz\n", "# a\n\n  # b\n"}) {
         writeText(path, text);
         Fault fault;
         EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);

@@ -206,10 +206,9 @@ TEST(PictureCommand, AFileNoReaderTakesIsRefusedWithTheReadersReason)
     }
 }
 
-// A WAV file the engine API refuses (too short, no samples, a rate it does
-// not take) is refused with the API's line giving the reason, and the
-// program's own line after it points there rather than calling the file
-// no audio.
+// A WAV file the engine API refuses (no samples, a rate it does not take)
+// is refused with the API's line giving the reason, and the program's own
+// line after it points there rather than calling the file no audio.
 TEST(PictureCommand, AWaveTheEngineRefusesIsRefusedWithTheEnginesReason)
 {
     ScratchDir dir;
@@ -218,7 +217,6 @@ TEST(PictureCommand, AWaveTheEngineRefusesIsRefusedWithTheEnginesReason)
         double rate;
         std::string why;
     } cases[] = {
-        {10, 16000.0, "it holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse"},
         {0, 16000.0, "it holds no samples"},
         {2000, 2e6, "its sampling frequency, 2000000 Hz, is outside 1 Hz to 1 MHz"},
     };
@@ -232,6 +230,37 @@ TEST(PictureCommand, AWaveTheEngineRefusesIsRefusedWithTheEnginesReason)
         EXPECT_EQ(o.err, "Cannot read audio file: " + input + ": " + c.why + "\nvelmorinpicture: " + input +
                              ": the engine API does not take this audio (the line above says why)\n");
         EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// A wave of any length from one sample on is drawn: one too short to find
+// a pitch in gets the engine's line saying so, once, and its picture.
+TEST(PictureCommand, ShortWavesAreDrawn)
+{
+    ScratchDir dir;
+    const std::string input = dir / "short.wav", output = dir / "out.png";
+    const struct {
+        long samples;
+        bool tooShort;
+    } cases[] = {{1, true}, {160, true}, {800, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.samples);
+        std::filesystem::remove(output);
+        Values wave(static_cast<size_t>(c.samples));
+        for (long i = 0; i < c.samples; i++) wave[static_cast<size_t>(i)] = (i % 133 == 0 ? 0.5 : 0.0);
+        ASSERT_EQ(dvwriteaudio(makeVector(wave).get(), input.c_str(), "output_wav", 16000.0, 16, 1, 1.0), c.samples);
+        const Outcome o = run({"-o", output, "-w", "400", "-ht", "300", input});
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string line = "is too short to find a pitch";
+        const size_t said = o.err.find(line);
+        EXPECT_EQ(said != std::string::npos, c.tooShort) << o.err;
+        if (said != std::string::npos) {
+            EXPECT_EQ(o.err.find(line, said + 1), std::string::npos) << o.err;
+        }
+        const std::optional<picturetest::Png> picture = picturetest::readPng(output);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(picture->width, 400);
+        EXPECT_EQ(picture->height, 300);
     }
 }
 

@@ -356,10 +356,6 @@ TEST(RazaraApMethods, RefusesInputItCannotFrame)
             EXPECT_EQ(log.count(message), 1) << nameOf(m) << " " << c.what;
         }
     }
-    // Too short for one whole ms, the oldest method has no frame.
-    Diagnostics log(-1);
-    EXPECT_EQ(analyse(Method::part4, oneSample.get(), f0.get()), nullptr);
-    EXPECT_EQ(log.count("xvelmorinAperiodicPart4: wrong parameter value\n"), 1);
     // A rate that asks for an FFT far beyond any record.
     for (Method m : {Method::part4, Method::erb2}) {
         Diagnostics fft(-1);
@@ -369,7 +365,12 @@ TEST(RazaraApMethods, RefusesInputItCannotFrame)
                   1)
             << nameOf(m);
     }
-    Matrix one = analyse(Method::erb2, oneSample.get(), f0.get());
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->row, 1);
+    // Shorter than a whole ms, a signal holds frame 0, its first sample.
+    for (Method m : {Method::part4, Method::erb2}) {
+        Matrix one = analyse(m, oneSample.get(), f0.get());
+        ASSERT_NE(one, nullptr) << nameOf(m);
+        ASSERT_EQ(one->row, 1) << nameOf(m);
+        EXPECT_TRUE(std::all_of(one->data[0], one->data[0] + one->col, [](double v) { return std::isfinite(v); }))
+            << nameOf(m);
+    }
 }

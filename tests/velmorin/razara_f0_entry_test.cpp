@@ -148,6 +148,21 @@ TEST(HalvoEntry, DigitalSilenceIsUnvoicedEverywhere)
     }
 }
 
+// A signal shorter than two of the candidates' columns (ten samples at 16
+// kHz) has no phase to follow: its one frame is unvoiced.
+TEST(HalvoEntry, ASignalOfAFewSamplesIsOneUnvoicedFrame)
+{
+    for (long samples : {1L, 2L, 5L, 9L, 10L}) {
+        Vector x = vectorOf(std::vector<double>(static_cast<size_t>(samples), 0.25));
+        x->data[0] = -0.5;
+        Set info = extract(x.get(), settings());
+        ASSERT_NE(info, nullptr) << samples;
+        ASSERT_EQ(info->vector[0]->length, 1) << samples;
+        EXPECT_EQ(info->vector[0]->data[0], 0.0) << samples;
+        EXPECT_EQ(info->vector[1]->data[0], 1.0) << samples;
+    }
+}
+
 TEST(HalvoEntry, AmplitudeScaleBringsSamplesToTheSixteenBitRange)
 {
     Vector unit = steadyVowel();

@@ -33,10 +33,33 @@ TEST(TrackGrid, FramesThatCoverTheTracksTime)
     } cases[] = {
         {{1500, 2.0}, 1.0, 3000}, {{3000, 1.0}, 2.0, 1500}, {{1001, 3.0}, 2.0, 1502}, {{667, 0.5625}, 0.5, 750},
         {{300, 1.0}, 1.0, 300},   {{0, 1.0}, 1.0, 0},       {{10, 0.0}, 1.0, 0},      {{10, 1.0}, -1.0, 0},
+        // A track shorter than half a frame of the grid still has frame 0.
+        {{1, 1.0}, 5.0, 1},       {{2, 1.0}, 5.0, 1},       {{1, 0.5}, 2.0, 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(velmorin::framesOnGrid(c.track, c.shiftMs), c.frames)
             << c.track.frames << " x " << c.track.shiftMs << " on " << c.shiftMs;
+    }
+}
+
+// The frames an analysis reads a track on: those of the track's time, at
+// most those of the samples, and frame 0 for any samples at all, which it
+// lies on.
+TEST(TrackGrid, FramesOnAWave)
+{
+    const struct {
+        velmorin::FrameSpan track;
+        double shiftMs;
+        long samples;
+        long frames;
+    } cases[] = {
+        {{300, 1.0}, 1.0, 4800, 300}, {{300, 1.0}, 1.0, 1600, 100}, {{300, 1.0}, 5.0, 4800, 60},
+        {{20, 1.0}, 1.0, 320, 20},    {{1, 1.0}, 1.0, 1, 1},        {{1, 1.0}, 1.0, 7, 1},
+        {{3, 1.0}, 5.0, 9, 1},        {{1, 1.0}, 1.0, 0, 0},        {{0, 1.0}, 1.0, 4800, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(velmorin::framesOnWave(c.track, c.shiftMs, c.samples, 16000.0), c.frames)
+            << c.track.frames << " x " << c.track.shiftMs << " on " << c.shiftMs << ", " << c.samples << " samples";
     }
 }
 

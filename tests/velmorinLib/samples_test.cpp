@@ -7,6 +7,7 @@
 // refuse values that are not finite and leave no file.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -242,40 +243,84 @@ TEST(OutliersInAFile, AreSetAsideWithOneWarning)
     }
 }
 
-// An input shorter than the engines analyse is refused before any analysis,
-// read from a file or handed in as an array, with its length and the
-// minimum; an empty file says that it holds no samples.
-TEST(ShortInputs, AreRefusedWithTheirLengthAndTheMinimum)
+// The samples of a WAV file at full scale 1.
+std::vector<double> samplesOf(const std::string &path)
+{
+    double rate = 0.0;
+    long bits = 0, channels = 0;
+    qv::OwnedDVector x(xdvreadaudio(path.c_str(), "input_wav", &rate, &bits, &channels, 1.0));
+    return x != nullptr ? std::vector<double>(x->data, x->data + x->length) : std::vector<double>{};
+}
+
+// Inputs of any length from one sample on, read from an audio file or
+// handed in as an array, are analysed and synthesised by every engine: a
+// frame every millisecond (one at least), a voice found from some 40 ms
+// on, and below that one warning that the input is too short to find a
+// pitch. A file without samples is refused.
+TEST(ShortInputs, AreAnalysedAndSynthesisedByEveryEngine)
 {
     ScratchDir dir;
     const std::vector<double> voice = vowel(0.1);
-    const std::string fewer = ", fewer than the 960 (60 ms) the engines analyse\n";
+    const std::string wav = dir / "short.wav", out = dir / "out.wav";
+    {
+        writeWave(wav, {});
+        Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
+        const PrintedText printed;
+        EXPECT_EQ(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr), 0);
+        EXPECT_EQ(printed.get(), "Cannot read audio file: " + wav + ": it holds no samples\n");
+    }
+    // Voiced: whether a voice is found (-1: by some engines, 40 ms being
+    // too short for the first generation's on this vowel).
     const struct {
         long samples;
-        std::string why;
-    } cases[] = {
-        {0, "holds no samples\n"},
-        {1, "holds 1 sample (0.0625 ms at 16000 Hz)" + fewer},
-        {10, "holds 10 samples (0.625 ms at 16000 Hz)" + fewer},
-        {959, "holds 959 samples (59.9375 ms at 16000 Hz)" + fewer},
-        {960, ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.samples);
-        const bool refused = !c.why.empty();
-        const std::string wav = dir / "short.wav";
-        std::vector<double> given(voice.begin(), voice.begin() + c.samples);
+        long frames;
+        int voiced;
+    } lengths[] = {{1, 1, 0}, {320, 20, 0}, {640, 40, -1}, {800, 50, 1}, {960, 60, 1}};
+    const unsigned long engines[] = {VZ_ENGINE_EXP4TEST, VZ_ENGINE_LX2_B, VZ_ENGINE_LX1_R, VZ_ENGINE_GEN8X,
+                                     VZ_ENGINE_GEN9X};
+    for (const auto &length : lengths) {
+        const std::vector<double> given(voice.begin(), voice.begin() + length.samples);
         writeWave(wav, given);
-        Engine engine = engineAt(VZ_ENGINE_EXP4TEST, vowelRate);
-        Source source = sourceFor(engine.get(), VZ_ENGINE_EXP4TEST);
-        const PrintedText printed;
-        EXPECT_EQ(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr), refused ? 0 : 1);
-        EXPECT_EQ(printed.get(), refused ? "Cannot read audio file: " + wav + ": it " + c.why : "");
-        if (c.samples == 0) continue;
-        // The same length handed in as an array.
-        EXPECT_EQ(velmorinSourceCompute(engine.get(), source.get(), given.data(), c.samples), refused ? 0 : 1);
-        const std::string arrayWarning = refused ? "velmorin: the wave to analyse " + c.why : "";
-        EXPECT_EQ(printed.get(), (refused ? "Cannot read audio file: " + wav + ": it " + c.why : "") + arrayWarning);
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%g", static_cast<double>(length.samples) / 16.0);
+        const std::string tooShort = "velmorin F0: the input (" + std::string(ms) +
+                                     " ms) is too short to find a pitch, which takes some 45 ms of voice; its "
+                                     "frames are unvoiced\n";
+        for (const unsigned long id : engines) {
+            SCOPED_TRACE(std::to_string(id) + " on " + std::to_string(length.samples) + " samples");
+            Engine engine = engineAt(id, vowelRate);
+            Source source = sourceFor(engine.get(), id);
+            Specgram specgram = specgramFor(engine.get(), id);
+            Synth synth(_velmorinSynthInitialize(engine.get(), nullptr));
+            const PrintedText printed;
+            ASSERT_TRUE(velmorinReadAudioFile(engine.get(), wav.c_str(), nullptr)) << printed.get();
+            ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0)) << printed.get();
+            ASSERT_TRUE(velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0))
+                << printed.get();
+            ASSERT_TRUE(velmorinSynthCompute(engine.get(), source.get(), specgram.get(), synth.get(), 1.0, 1.0, 1.0))
+                << printed.get();
+            const std::vector<double> f0 = f0Of(engine.get(), source.get());
+            ASSERT_EQ(static_cast<long>(f0.size()), length.frames);
+            EXPECT_EQ(velmorinSpecgramGetNumFrames(specgram.get()), length.frames);
+            if (length.voiced >= 0) {
+                EXPECT_EQ(voicedFrames(f0) > 0, length.voiced == 1);
+            }
+            if (voicedFrames(f0) > 0) {
+                EXPECT_GE(voicedFrames(f0), length.frames / 5);
+                EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 3.0);
+                EXPECT_EQ(printed.get(), "");
+            } else {
+                EXPECT_EQ(printed.get(), tooShort);
+            }
+            ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), nullptr, 16));
+            EXPECT_EQ(static_cast<long>(samplesOf(out).size()), (length.frames - 1) * 16 + 1);
+            // The file's samples handed in as an array, to an engine as new.
+            Engine arrayEngine = engineAt(id, vowelRate);
+            Source fromArray = sourceFor(arrayEngine.get(), id);
+            std::vector<double> read = samplesOf(wav);
+            ASSERT_TRUE(velmorinSourceCompute(arrayEngine.get(), fromArray.get(), read.data(), length.samples));
+            EXPECT_EQ(f0Of(arrayEngine.get(), fromArray.get()), f0);
+        }
     }
 }
 

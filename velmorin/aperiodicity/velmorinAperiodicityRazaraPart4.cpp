@@ -149,14 +149,10 @@ qvDMatrix velmorin::razaraAperiodicity::part4(qvDVector x, qvDVector f0, const R
     }
     const long h = qvGetFFTLength(rec.get());
     // The signal's length in whole ms bounds the frames, and so does the F0
-    // track.
+    // track; frame 0 lies on the first sample, which every signal holds.
     const double durationMs = qvRound(static_cast<double>(x->length) / fs * 1000.0);
-    long frames = 0;
+    long frames = 1;
     while (frames < f0->length && static_cast<double>(frames) * apShiftMs < durationMs) frames++;
-    if (frames == 0) {
-        qvWarning("%s: wrong parameter value\n", name);
-        return nullptr;
-    }
     const double m = qvRound(s.nominalF0 / fs * static_cast<double>(h)) * fs / static_cast<double>(h);
     const std::vector<double> slope = f0Slope(f0, f0ShiftMs);
     OwnedVector window(saGetWarpedAnalysisWindow(rec.get(), m, fs, h));

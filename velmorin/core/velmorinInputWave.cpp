@@ -1,10 +1,10 @@
-// The one rule for the length of the wave an analysis is given.
+// The one rule for the length of the wave an analysis is given, and what is
+// said of one too short to find a pitch in.
 #include "velmorin/core/velmorinInputWave.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
+#include "base/qvBase.h"
 #include "velmorin/core/velmorinLimits.h"
 
 namespace {
@@ -32,25 +32,26 @@ qvBool watchRead(qvDVector x, unsigned long type, intptr_t count, void *data)
 // The input plug-in of RIFF/WAVE files, linked into every program.
 constexpr const char *wavReader = "input_wav";
 
-// The samples of the shortest input at a rate.
-long shortestInputSamples(double rate)
-{
-    return std::max(1L, static_cast<long>(std::ceil(rate * velmorin::limits::shortestInputMs / 1000.0)));
-}
-
 } // namespace
 
-std::string velmorin::unanalysableLength(const char *subject, long samples, double rate)
+std::string velmorin::unanalysableLength(const char *subject, long samples)
 {
-    const long shortest = shortestInputSamples(rate);
-    if (samples >= shortest) return "";
-    if (samples <= 0) return std::string(subject) + " holds no samples";
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  " holds %ld sample%s (%g ms at %g Hz), fewer than the %ld (%g ms) the engines analyse", samples,
-                  samples == 1 ? "" : "s", static_cast<double>(samples) * 1000.0 / rate, rate, shortest,
-                  limits::shortestInputMs);
-    return subject + std::string(text);
+    return samples >= 1 ? "" : std::string(subject) + " holds no samples";
+}
+
+bool velmorin::tooShortForPitch(long samples, double fs)
+{
+    return static_cast<double>(samples) * 1000.0 < limits::shortestPitchMs * fs;
+}
+
+bool velmorin::warnTooShortForPitch(qvDVector f0, long samples, double fs)
+{
+    if (!tooShortForPitch(samples, fs)) return false;
+    if (f0 != nullptr && std::any_of(f0->data, f0->data + f0->length, [](double v) { return v > 0.0; })) return false;
+    qvWarning("velmorin F0: the input (%g ms) is too short to find a pitch, which takes some %g ms of voice; its "
+              "frames are unvoiced\n",
+              static_cast<double>(samples) * 1000.0 / fs, limits::shortestPitchMs);
+    return true;
 }
 
 qvDVector velmorin::xreadInputAudio(const char *path, const char *pluginName, double *rate, long *bits, long *channels,

@@ -3,23 +3,31 @@
 
 // The wave an analysis is given, judged by one rule for every caller (the
 // tool, the engine API and the programs on it): an audio file that holds no
-// samples is told from one that cannot be read, and an input shorter than
-// velmorin::limits::shortestInputMs is refused, with its length and the
-// minimum, before any analysis.
+// samples is told from one that cannot be read and refused, as no engine
+// makes a frame of it; every input of one sample or more is analysed. One
+// too short for the F0 analysis to find a voice in gets frames all
+// unvoiced, and one line says that it is too short.
 #include <string>
 
 #include "matrix/maudio.h"
 
 namespace velmorin {
 
-// Why `samples` samples of one channel at `rate` Hz cannot be analysed, or
-// an empty text when they can (the samples of limits::shortestInputMs at
-// the rate, one at least, are enough), with `subject` as the sentence's
-// subject:
-//   "SUBJECT holds no samples"
-//   "SUBJECT holds 10 samples (0.625 ms at 16000 Hz), fewer than the 960 (60 ms) the engines analyse"
-// ("1 sample" for one).
-std::string unanalysableLength(const char *subject, long samples, double rate);
+// Why `samples` samples of one channel cannot be analysed, with `subject`
+// as the sentence's subject ("SUBJECT holds no samples"), or an empty text
+// when they can (one or more).
+std::string unanalysableLength(const char *subject, long samples);
+
+// Whether `samples` at `fs` Hz are shorter than limits::shortestPitchMs,
+// too short for the F0 analysis to find a voice's pitch in.
+bool tooShortForPitch(long samples, double fs);
+
+// After an F0 analysis of `samples` at `fs` Hz (the track f0, null taken as
+// none): when no frame is voiced and the input is too short for a pitch,
+// one warning ("velmorin F0: the input (20 ms) is too short to find a
+// pitch, which takes some 45 ms of voice; its frames are unvoiced") and
+// true; otherwise nothing is said, and false comes back.
+bool warnTooShortForPitch(qvDVector f0, long samples, double fs);
 
 // The samples of an audio file at full scale 1, read as xdvreadaudiocb
 // reads them (the callback and data are handed on) through the input

@@ -36,13 +36,14 @@ inline long longestFFTAt(double rate)
     while (length < frame && length < longestFFT) length *= 2;
     return length;
 }
-// The shortest input the engines analyse, ms (960 samples at 16 kHz). In a
-// shorter one the F0 analysis finds no voice, and the analysis is a frame
-// or a few: every engine (both generations, engine 8 at its own settings;
-// measured at 8, 16 and 48 kHz) finds a steady voice of 80 Hz from some
-// 54 ms on, one of 120 Hz from 42 ms on. The length of a voice is a time,
-// whatever the rate.
-inline constexpr double shortestInputMs = 60.0;
+// The length of voice the F0 analysis needs to find its pitch, ms. On a
+// steady vowel at 16 kHz the default engine finds one of 80 Hz from 43 ms
+// on (48 ms at 8 kHz), one of 120 Hz from 38 ms and one of 200 Hz from 32
+// ms; the other engines need as much or less, but for the first
+// generation's 80 Hz (52 ms). Every input of a sample or more is analysed;
+// a shorter one in which no frame is voiced is said to be too short to
+// find a pitch.
+inline constexpr double shortestPitchMs = 45.0;
 // The largest sample magnitude the analysis takes, in full scales: it sums
 // squares of samples, which overflow from some 1e150 on.
 inline constexpr double largestSample = 1e100;

@@ -17,15 +17,19 @@ long velmorin::framesOnGrid(FrameSpan track, double shiftMs)
     const auto usable = [](double shift) { return std::isfinite(shift) && shift > 0.0; };
     if (track.frames < 1 || !usable(track.shiftMs) || !usable(shiftMs)) return 0;
     if (track.shiftMs == shiftMs) return track.frames;
-    const double frames = std::round(static_cast<double>(track.frames) * track.shiftMs / shiftMs);
+    // Frame 0 lies at time 0 on every grid: a track shorter than half a
+    // frame of the grid has it too.
+    const double frames = std::max(1.0, std::round(static_cast<double>(track.frames) * track.shiftMs / shiftMs));
     return frames < static_cast<double>(std::numeric_limits<long>::max()) ? static_cast<long>(frames) : 0;
 }
 
 long velmorin::framesOnWave(FrameSpan track, double shiftMs, long samples, double fs)
 {
+    if (samples < 1) return 0;
     const double step = shiftMs * fs / 1000.0;
-    const double waveFrames = qvRound(static_cast<double>(samples) / step);
-    if (!(waveFrames >= 1.0)) return 0;
+    // Frame 0 lies on the first sample: samples shorter than half a shift
+    // hold it too.
+    const double waveFrames = std::max(1.0, qvRound(static_cast<double>(samples) / step));
     return static_cast<long>(std::min(static_cast<double>(framesOnGrid(track, shiftMs)), waveFrames));
 }
 

@@ -15,16 +15,18 @@ namespace velmorin {
 double trackShift(double trackShiftMs, double shiftMs);
 
 // Frames of a grid every shiftMs that cover the track's time:
-// round(frames × track shift / shiftMs), the track's own count when the
-// shifts are equal. 0 for a track of no frames, a shift that is not a
-// positive finite number, or a count beyond a long.
+// round(frames × track shift / shiftMs), one at least (frame 0 lies at time
+// 0 on every grid), the track's own count when the shifts are equal. 0 for
+// a track of no frames, a shift that is not a positive finite number, or a
+// count beyond a long.
 long framesOnGrid(FrameSpan track, double shiftMs);
 
 // The frames of a grid every shiftMs that an analysis of `samples` at fs
 // reads the track on: those that cover the track's time (framesOnGrid),
-// at most those that cover the samples, so that a track whose time is
-// given by the caller asks for no more rows than the samples hold. 0 when
-// either count is 0.
+// at most those that cover the samples (round(samples / step), 1 at least:
+// frame 0 lies on the first sample), so that a track whose time is given
+// by the caller asks for no more rows than the samples hold. 0 for a track
+// of no frames or no samples.
 long framesOnWave(FrameSpan track, double shiftMs, long samples, double fs);
 
 // A new vector (the caller frees it) of `frames` values, value k the track

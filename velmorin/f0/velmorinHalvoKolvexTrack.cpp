@@ -45,9 +45,12 @@ qvBool trackAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector periodicity
     tfCalcVoicedInfo(f0CandidatesSeq, frames, t.voicedScoreThreshold, &voicedLevel, &voicedSD, &voicedPowerLevel,
                      &voicedPowerSD);
     const double vuvLimit = voicedLevel - 2.0 * voicedSD;
-    qvLVector onOff = xtfCalcOnOffLocations(f0CandidatesSeq, frames, shiftm, vuvLimit, t.segmentLengthThreshold,
-                                            voicedPowerLevel, t.voicedMarginDb);
-    if (onOff == nullptr) return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
+    qvLVector onOff = velmorin::f0::voicedSegments(f0CandidatesSeq, frames, shiftm, vuvLimit, t.segmentLengthThreshold,
+                                                   voicedPowerLevel, t.voicedMarginDb);
+    if (onOff == nullptr) {
+        velmorin::f0::sayNoVoicedSegment(x->length, fs);
+        return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
+    }
 
     qvDVector skeltonF0 = zeros(frames);
     qvDVector skeltonScore = zeros(frames);
@@ -95,8 +98,9 @@ qvBool refineAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVe
     // A track without a voiced frame has no segment to refine: the tracking
     // said so already.
     if (std::none_of(vuv->data, vuv->data + vuv->length, [](double v) { return v > 0.0; })) return QV_TRUE;
-    qvLVector onOff = xtfCalcOnOffLocationsForRVD(tunedF0, vuv, shiftm, r.segmentLengthThreshold);
+    qvLVector onOff = velmorin::f0::refinedSegments(tunedF0, vuv, shiftm, r.segmentLengthThreshold);
     if (onOff == nullptr) {
+        velmorin::f0::sayNoVoicedSegment(x->length, fs);
         std::fill(vuv->data, vuv->data + vuv->length, 0.0);
         return QV_TRUE;
     }

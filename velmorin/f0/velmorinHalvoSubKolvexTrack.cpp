@@ -7,6 +7,7 @@
 
 #include "base/qvBase.h"
 #include "vector/vmath.h"
+#include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
 #include "velmorin/f0/velmorinKolvexF0Track.h"
 #include "velmorin/f0/velmorinKolvexF0Work.h"
@@ -45,6 +46,13 @@ double sampleDeviation(std::vector<double> values)
     return dvstd(&v, nullptr);
 }
 
+// What a search for voiced segments that finds none says.
+qvLVector warnedIfNone(qvLVector onOff)
+{
+    if (onOff == nullptr) qvWarning("velmorin kolvex F0: number of segments is 0.\n");
+    return onOff;
+}
+
 // Voiced runs of the frames for which voiced(i) holds, kept when they last
 // more than two frames and segmentLengthThreshold seconds and accept(onset,
 // last) agrees for the frames onset .. last (the run and the frame after
@@ -71,10 +79,7 @@ qvLVector onOffLocations(long length, double shiftm, double segmentLengthThresho
         previous = current;
     }
     if (previous) close(length);
-    if (marks.empty()) {
-        qvWarning("velmorin kolvex F0: number of segments is 0.\n");
-        return nullptr;
-    }
+    if (marks.empty()) return nullptr;
     qvLVector result = xlvalloc(static_cast<long>(marks.size()));
     std::copy(marks.begin(), marks.end(), result->data);
     return result;
@@ -181,8 +186,8 @@ void tfCalcVoicedInfo(qvDVectors *f0CandidatesSeq, long length, double scoreThre
     if (voicedPowerLevel != nullptr) *voicedPowerLevel = median(powers);
 }
 
-qvLVector xtfCalcOnOffLocations(qvDVectors *f0CandidatesSeq, long length, double shiftm, double vuvLimit,
-                                double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB)
+qvLVector velmorin::f0::voicedSegments(qvDVectors *f0CandidatesSeq, long length, double shiftm, double vuvLimit,
+                                       double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB)
 {
     return onOffLocations(
         length, shiftm, segmentLengthThreshold, [&](long i) { return topScore(f0CandidatesSeq[i]) > vuvLimit; },
@@ -193,13 +198,30 @@ qvLVector xtfCalcOnOffLocations(qvDVectors *f0CandidatesSeq, long length, double
         });
 }
 
-qvLVector xtfCalcOnOffLocationsForRVD(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold)
+qvLVector xtfCalcOnOffLocations(qvDVectors *f0CandidatesSeq, long length, double shiftm, double vuvLimit,
+                                double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB)
+{
+    return warnedIfNone(velmorin::f0::voicedSegments(f0CandidatesSeq, length, shiftm, vuvLimit, segmentLengthThreshold,
+                                                     voicedPowerLevel, voicedMargindB));
+}
+
+qvLVector velmorin::f0::refinedSegments(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold)
 {
     const long length = vuv != nullptr ? std::min(vuv->length, f0->length) : f0->length;
     return onOffLocations(
         length, shiftm, segmentLengthThreshold,
         [&](long i) { return vuv != nullptr ? vuv->data[i] > 0.0 : f0->data[i] > 0.0; },
         [](long, long) { return true; });
+}
+
+qvLVector xtfCalcOnOffLocationsForRVD(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold)
+{
+    return warnedIfNone(velmorin::f0::refinedSegments(f0, vuv, shiftm, segmentLengthThreshold));
+}
+
+void velmorin::f0::sayNoVoicedSegment(long samples, double fs)
+{
+    if (!velmorin::tooShortForPitch(samples, fs)) warnedIfNone(nullptr);
 }
 
 void tfCalcSkeltonF0(qvDVector tunedF0, qvDVectors *f0CandidatesSeq, qvLVector onOffLocations, double f0SkipLimit,

@@ -295,7 +295,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     }
     const OwnedVector xd3 = velmorin::halvo::decimated(xc.get(), 3 * dn);
     const double fr = fs / static_cast<double>(3 * dn);
-    if (xd3 == nullptr || xd3->length < 2 || !checkpoint(3)) return nullptr;
+    if (xd3 == nullptr || !checkpoint(3)) return nullptr;
 
     // The fundamental's analysis comes channel by channel: a row's
     // instantaneous frequency is made as it comes. The rows themselves are
@@ -326,7 +326,12 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
         values.assign(re, re + lmx);
         values.insert(values.end(), im, im + lmx);
     };
-    if (!velmorin::halvo::waveletChannels(fftrec, xd3.get(), fr, f0floor, nvc, nvo, mu, 1.0, progress, take)) {
+    // A signal of one column (some ten samples at 16 kHz) has no phase to
+    // follow from column to column: no maps and no fixed points, as in
+    // silence.
+    const bool oneColumn = lmx < 2;
+    if (!oneColumn &&
+        !velmorin::halvo::waveletChannels(fftrec, xd3.get(), fr, f0floor, nvc, nvo, mu, 1.0, progress, take)) {
         return nullptr;
     }
     qvDebug(50, "fixpF0VexMltpBG4", "size pm1 = (%ld, %ld)\n", nvc, lmx);
@@ -350,7 +355,7 @@ qvDMatrices fixpF0VexMltpBG4(qvFFTRec *fftrec, qvDVector x, double fs, double f0
     Tables t;
     // Digital silence has no phase anywhere, and a constant signal none but
     // the rounding residue of the low cut: no maps, no fixed points.
-    const bool silent = mxpm1 == 0.0 || constant;
+    const bool silent = mxpm1 == 0.0 || constant || oneColumn;
     if (!silent) {
         if (!checkpoint(1)) return nullptr;
         pif = combine(std::move(pif), pm1.get(), pc, harmonics);

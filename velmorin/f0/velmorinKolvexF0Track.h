@@ -95,6 +95,17 @@ namespace velmorin::f0 {
 // The calibration constant (tfGetCalibration) with the frame settings' F0
 // range, rate, analysis and driver.
 double calibrate(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector frequencyList);
+// xtfCalcOnOffLocations and xtfCalcOnOffLocationsForRVD without their
+// warning, for the tracking, which says once why a track has no segment
+// (sayNoVoicedSegment).
+qvLVector voicedSegments(qvDVectors *f0CandidatesSeq, long length, double shiftm, double vuvLimit,
+                         double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB);
+qvLVector refinedSegments(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold);
+// A track of `samples` at fs Hz has no voiced segment: the warning
+// "velmorin kolvex F0: number of segments is 0.", except for an input too
+// short to find a pitch in (velmorin::tooShortForPitch), which the end of
+// its F0 analysis says is (velmorin::warnTooShortForPitch).
+void sayNoVoicedSegment(long samples, double fs);
 } // namespace velmorin::f0
 
 #endif

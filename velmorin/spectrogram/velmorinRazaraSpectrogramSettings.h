@@ -42,11 +42,11 @@ namespace razara {
 
 // The first-generation spectrogram of the waveform along the F0 track
 // (unvoiced frames read as 160 Hz): one row of sbGetC03maFFTLength / 2 + 1
-// amplitudes per frame, for min(the F0 track's frames on the spectrogram's
-// grid (velmorin::framesOnGrid), round(waveform length / shift samples))
-// frames; a new matrix, which the caller frees. The padding noise comes
-// from the library's random generator. Progress goes to the callback as
-// type 16; a false answer stops the analysis. Null (with a warning) for an
+// amplitudes per frame, for the frames of the F0 track on the waveform
+// (velmorin::framesOnWave: one at least for any samples); a new matrix,
+// which the caller frees. The padding noise comes from the library's
+// random generator. Progress goes to the callback as type 16; a false
+// answer stops the analysis. Null (with a warning) for an
 // empty waveform or track, a shift, frame length, fs, eta or pc that is not
 // positive, an F0 shift that is negative or not a number, and on failure or
 // cancellation.
