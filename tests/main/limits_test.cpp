@@ -224,16 +224,16 @@ TEST(ToolLimits, SpectrogramValuesAndEngineIdsAreJudgedAlikeOnBothRoads)
     std::vector<Case> runs;
     int n = 0;
     for (const Value &v : values) {
-        const std::string setup = "v" + std::to_string(n++) + ".setup";
+        // Appended: GCC 12 at -O3 takes "v" + a temporary string for an
+        // overlapping copy (-Wrestrict).
+        std::string setup = "v";
+        setup += std::to_string(n++) + ".setup";
         std::ofstream(dir / setup) << v.key << " " << v.text << "\n";
         std::string commandLine = noInput, setupFile = noInput;
         if (v.namesNoEngine) {
             commandLine = setupFile = "velmorin: unknown Kolvex version ID: " + v.text + "\n";
         } else if (!v.accepted.empty()) {
-            // Built by appending: GCC 12 at -O3 misreads "text" + string as an
-            // overlapping copy (-Wrestrict).
-            std::string tail = ": ";
-            tail.append(v.text).append(" (").append(v.accepted).append(")\n");
+            const std::string tail = ": " + v.text + " (" + v.accepted + ")\n";
             commandLine = "velmorin: wrong value for " + v.flag + tail;
             setupFile = "velmorin: " + setup + ":1: wrong value for " + v.key + tail;
         }
