@@ -458,7 +458,10 @@ TEST_F(Generator, SpectrogramValuesMeetTheRangesOfEveryRoad)
     int n = 0;
     for (const qvtest::SpectrogramValue &v : qvtest::spectrogramValues) {
         SCOPED_TRACE(std::string(v.setting.key) + " " + v.text);
-        const std::string name = "v" + std::to_string(n++);
+        // Appended: GCC 12 at -O3 takes "v" + a temporary string for an
+        // overlapping copy (-Wrestrict).
+        std::string name = "v";
+        name += std::to_string(n++);
         ASSERT_EQ(vlfWindowAddFile(window, wav(name + ".wav", 0.3).c_str()), 1);
         for (const qvtest::SpectrogramSetting *setting : {&qvtest::blackmanCorrection, &qvtest::kevraniCoefficient}) {
             retype(gentest::rowOf(window->specgramTab, setting->key),
