@@ -138,6 +138,11 @@ void _xqvFree(void *block)
     free(block);
 }
 
+void *qv::allocationFailed(size_t bytes)
+{
+    return ::allocationFailed("malloc", bytes);
+}
+
 void qvSetMallocExitFlag(int flag)
 {
     mallocExitFlag.store(flag, std::memory_order_relaxed);

@@ -65,6 +65,16 @@ private:
         } \
     } while (0)
 
+namespace qv {
+
+// The failure rule above for a request of `bytes` that ran short elsewhere
+// (a system call out of memory): throws inside a ThrowingAllocations scope,
+// else prints "Can't malloc N bytes" and ends the process with the exit flag
+// on; null when it returns.
+void *allocationFailed(size_t bytes);
+
+} // namespace qv
+
 // Counted forms for arrays whose size is not an int: count × elementSize is
 // computed in size_t, and an overflowing product is a failed allocation under
 // the same rule as above (never an undersized block).

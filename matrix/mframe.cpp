@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "base/qvFile.h"
+#include "base/qvThreadScratch.h"
 #include "signal/fft.h"
 #include "vector/vowned.h"
 
@@ -12,7 +13,10 @@ namespace {
 // The valid part of the frame read last on this thread (freed when the
 // thread ends): threads that read frames of streams of their own do not
 // meet.
-thread_local qv::OwnedDVector keptFrame;
+thread_local qv::ThreadScratch<qv::OwnedDVector> keptFrame;
+// Whether the frame read last on this thread could not be kept, so that no
+// next frame follows from it.
+thread_local bool keptFrameLost = false;
 
 long workingLength(const qvDVector x, long length)
 {
@@ -46,7 +50,9 @@ long finishFrame(qvDVector x, long h, long length, int swap, int kind, FILE *str
     const long n = h < length ? readSamples(x->data + h, length - h, swap, kind, stream) : 0;
     const long valid = std::min(h + n, x->length);
     std::fill(x->data + valid, x->data + x->length, 0.0);
-    keptFrame.reset(xdvcut(x, 0, h + n));
+    qv::OwnedDVector *kept = keptFrame.get();
+    if (kept != nullptr) kept->reset(xdvcut(x, 0, h + n));
+    keptFrameLost = kept == nullptr || *kept == nullptr;
     return n;
 }
 
@@ -76,12 +82,15 @@ long dvfreadnextframe(qvDVector x, long shift, long length, int swap, int kind, 
         fputs("shift must be 0 or more\n", stderr);
         return 0;
     }
+    if (keptFrameLost) return -1;
     qv::HostWrite<double> write(x);
     long h = 0;
-    if (keptFrame != nullptr) {
-        const long kept = keptFrame->length;
+    const qv::OwnedDVector *held = keptFrame.get();
+    if (held != nullptr && *held != nullptr) {
+        const qvDVector frame = held->get();
+        const long kept = frame->length;
         if (shift < kept) {
-            dvadd(x, 0, keptFrame.get(), shift, kept - shift, 0);
+            dvadd(x, 0, frame, shift, kept - shift, 0);
             h = kept - shift;
         } else {
             skipSamples(shift - kept, kind, stream);

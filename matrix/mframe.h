@@ -23,7 +23,10 @@
 // input length" and 0); a positive one skips that many samples first.
 long dvfreadframe(qvDVector x, long shift, long length, int swap, int kind, FILE *stream);
 // The next frame, shift samples after the previous one (a negative shift
-// prints "shift must be 0 or more" and answers 0).
+// prints "shift must be 0 or more" and answers 0). When the previous frame
+// could not be kept (short of memory, with the memory-failure exit flag at
+// 0) no next frame follows from it: -1, with the vector and the stream left
+// as they are, until a first frame is read again.
 long dvfreadnextframe(qvDVector x, long shift, long length, int swap, int kind, FILE *stream);
 long dvfreaddoubleframe(qvDVector x, long shift, long length, int swap, FILE *stream);
 long dvfreadshortframe(qvDVector x, long shift, long length, int swap, FILE *stream);

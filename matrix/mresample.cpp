@@ -36,7 +36,8 @@ public:
     bool ready() const { return frame_ != nullptr; }
     qvDVector frame() const { return frame_.get(); }
 
-    // The samples read into the frame; 0 at the end.
+    // The samples read into the frame; 0 at the end, -1 when the frame
+    // cannot follow the one before.
     long next()
     {
         const long length = frame_->length;
@@ -106,7 +107,8 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
     long pos = -half;
     long g = 0;
     bool written = true;
-    for (long n; (n = reader.next()) > 0;) {
+    long n = 0;
+    while ((n = reader.next()) > 0) {
         convolve.addConvolved(reader.frame()->data, n, g - pos, down, kept, pending.data());
         pos += n * up;
         if (pos > 0) {
@@ -118,6 +120,7 @@ qvBool resamplefile(const char *ipath, int swap_in, const char *opath, int swap_
             pos = 0;
         }
     }
+    if (n < 0) return QV_FALSE;
     // The input ends half places after pos (pos is 0 once anything was
     // written; a signal shorter than the delay ends earlier): the rest of
     // its outputs, every one whose time lies within the input.

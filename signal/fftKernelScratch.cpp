@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "base/qvThreadScratch.h"
 #include "signal/fftKernelMemory.h"
 
 namespace qvfft {
@@ -13,13 +14,15 @@ T *scratch(size_t count)
         size_t size = 0;
         ~Buffer() { free(block); }
     };
-    thread_local Buffer buffer;
-    if (buffer.size < count) {
-        free(buffer.block);
-        buffer.data = alignedArray<T>(count, buffer.block);
-        buffer.size = buffer.data != nullptr ? count : 0;
+    thread_local qv::ThreadScratch<Buffer> scratch;
+    Buffer *buffer = scratch.get();
+    if (buffer == nullptr) return nullptr;
+    if (buffer->size < count) {
+        free(buffer->block);
+        buffer->data = alignedArray<T>(count, buffer->block);
+        buffer->size = buffer->data != nullptr ? count : 0;
     }
-    return buffer.data;
+    return buffer->data;
 }
 
 template double *scratch<double>(size_t);

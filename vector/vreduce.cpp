@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/qvDebug.h"
+#include "base/qvThreadScratch.h"
 #include "vector/valloc.h"
 #include "vector/vconstruct.h"
 #include "vector/velementwise.h"
@@ -342,7 +343,8 @@ long searchExtrema(long *idx, long wanted, const T *x, long length, long width, 
         const bool inner = left > 0 && right < 0;
         return zeroOutside ? inner : inner || (first && right < 0) || (last && left > 0);
     };
-    thread_local std::vector<long> extrema;
+    thread_local qv::ThreadScratch<std::vector<long>> extremaBuffer;
+    std::vector<long> &extrema = *extremaBuffer;
     if (localOnly) {
         extrema.clear();
         for (long j = 0; j < length; j++) {

@@ -2,12 +2,16 @@
 // worker pool: a request that fails on any worker throws, the job stops,
 // and the exception reaches the handing thread once every worker has left
 // the job; the pool then runs the next job whole. A program keeps the rule
-// for the requests of containers too, whichever thread they fail on.
+// for the requests of containers too, whichever thread they fail on. The
+// scratch objects of threads that start and end together stay each their
+// own.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,9 +20,34 @@
 #include "base/qvMemory.h"
 #include "base/qvProgram.h"
 #include "base/qvThread.h"
+#include "base/qvThreadScratch.h"
 #include "base/qvWorkers.h"
 
 namespace {
+
+// A scratch object that tells the thread it was made for, and counts its
+// makings and endings.
+std::atomic<long> scratchMade{0}, scratchEnded{0};
+struct Marked {
+    long owner = -1;
+    long uses = 0;
+    Marked() noexcept { scratchMade++; }
+    ~Marked() { scratchEnded++; }
+};
+thread_local qv::ThreadScratch<Marked> markedScratch;
+
+// Uses the calling thread's object `times` times as thread `owner`: false
+// when it was another thread's.
+bool useScratch(long owner, long times)
+{
+    for (long i = 0; i < times; i++) {
+        Marked &m = *markedScratch;
+        if (m.owner != -1 && m.owner != owner) return false;
+        m.owner = owner;
+        m.uses++;
+    }
+    return true;
+}
 
 struct Work {
     long failingItem;
@@ -51,6 +80,34 @@ TEST(AllocationRule, TravelsToThePoolAndBack)
     EXPECT_EQ(qvRunWork(items, 10, 4, allocateOrFail, nullptr, &whole), QV_TRUE);
     EXPECT_EQ(whole.done.load(), items);
     qvSetWorkerCount(0);
+}
+
+// Threads that start, use their scratch and end at once, beside the pool's
+// threads (which keep theirs) doing the same: each has an object of its
+// own, and every thread that ends ends its object.
+TEST(AllocationRule, EachThreadsScratchIsItsOwn)
+{
+    const long made = scratchMade, ended = scratchEnded;
+    constexpr long threadCount = 8;
+    std::atomic<long> strays{0};
+    std::vector<std::thread> threads;
+    for (long t = 0; t < threadCount; t++) {
+        threads.emplace_back([t, &strays] {
+            if (!useScratch(t, 1000)) strays++;
+        });
+    }
+    qvSetWorkerCount(4);
+    qvRunWork(
+        4000, 10, 4,
+        [](long, long, long worker, void *data) {
+            if (!useScratch(100 + worker, 10)) (*static_cast<std::atomic<long> *>(data))++;
+        },
+        nullptr, &strays);
+    qvSetWorkerCount(0);
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(strays.load(), 0);
+    EXPECT_EQ(scratchEnded - ended, threadCount);
+    EXPECT_GE(scratchMade - made, threadCount + 1);
 }
 
 // A container's failed request, as the C++ library reports it.

@@ -1,3 +1,6 @@
+#include <pthread.h>
+
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "base/qvBase.h"
+#include "base/qvThreadScratch.h"
 #include "tests/support/allocationCap.h"
 
 namespace {
@@ -37,7 +41,24 @@ int returningHook(int status)
     return 42;
 }
 
+// A thread's scratch object that no thread can have.
+thread_local qv::ThreadScratch<Huge> hugeScratch;
+
+// Scratch objects that count their makings and endings.
+std::atomic<int> scratchMade{0}, scratchEnded{0};
+struct Counted {
+    int value = 0;
+    Counted() noexcept { scratchMade++; }
+    ~Counted() { scratchEnded++; }
+};
+thread_local qv::ThreadScratch<Counted> countedScratch;
+thread_local qv::ThreadScratch<std::string> otherScratch;
+
 } // namespace
+
+// The sanitizers' allocation hooks (absent without a sanitizer).
+extern "C" [[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                                      void (*)(const volatile void *));
 
 TEST(Memory, ZeroAndNegativeRequestsGiveOneByte)
 {
@@ -189,6 +210,13 @@ TEST_F(MemoryDeathTest, FailedAllocationPrintsAndExitsWith255)
         EXPECT_EXIT({ capAddressSpace(); c.allocate(); }, testing::ExitedWithCode(255), printedLast(c.message))
             << c.what;
     }
+    // A thread's scratch object, made with its bookkeeping on a new thread.
+    EXPECT_EXIT(
+        {
+            capAddressSpace();
+            std::thread([] { hugeScratch.get(); }).join();
+        },
+        testing::ExitedWithCode(255), testing::ContainsRegex("Can't malloc 15000000[0-9][0-9] bytes\n$"));
 }
 
 // Run in a child so that the cap on requests applies; exits 0 when every
@@ -203,9 +231,16 @@ TEST_F(MemoryDeathTest, FlagOffGivesNullForRealFailures)
             void *block = xqvMalloc(8);
             const bool allNull = xqvMalloc(bigRequest) == nullptr && xqvRealloc(block, bigRequest) == nullptr &&
                                  xqvDMatAlloc(15000, 12500) == nullptr && xqvSMatAlloc(187500000, 1) == nullptr &&
-                                 qv::newObject<Huge>() == nullptr;
+                                 qv::newObject<Huge>() == nullptr && hugeScratch.get() == nullptr;
+            // A container's scratch fails as its own requests fail.
+            bool thrown = false;
+            try {
+                *hugeScratch;
+            } catch (const std::bad_alloc &) {
+                thrown = true;
+            }
             _xqvFree(block);
-            exit(allNull ? 0 : 1);
+            exit(allNull && thrown ? 0 : 1);
         },
         testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
 }
@@ -293,7 +328,8 @@ TEST_F(MemoryDeathTest, ThrowingScopeForRealFailures)
                                   +[](char *b) { xqvRealloc(b, bigRequest); },
                                   +[](char *) { xqvDMatAlloc(15000, 12500); },
                                   +[](char *) { xqvSMatAlloc(187500000, 1); },
-                                  +[](char *) { qv::newObject<Huge>(); }}) {
+                                  +[](char *) { qv::newObject<Huge>(); },
+                                  +[](char *) { hugeScratch.get(); }}) {
                 try {
                     allocate(block);
                 } catch (const std::bad_alloc &) {
@@ -301,7 +337,7 @@ TEST_F(MemoryDeathTest, ThrowingScopeForRealFailures)
                 }
             }
             _xqvFree(block);
-            exit(thrown == 5 ? 0 : 1);
+            exit(thrown == 6 ? 0 : 1);
         },
         testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("Can't")));
 }
@@ -331,4 +367,57 @@ TEST(Memory, FitsInMemoryFollowsTheAddressSpaceLimit)
     setrlimit(RLIMIT_AS, &before);
     EXPECT_LE(available, double(lowered));
     EXPECT_FALSE(fourFit);
+}
+
+// A thread's scratch object is made on its first use, the same one on every
+// later use, and ended with the thread; one made again by a handler that
+// runs after the ending (a later thread key's destructor) is ended too.
+TEST(Memory, ThreadScratchLivesAsLongAsItsThread)
+{
+    Counted *mine = countedScratch.get();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(countedScratch.get(), mine);
+    mine->value = 7;
+    const int made = scratchMade, ended = scratchEnded;
+    Counted *theirs = nullptr;
+    std::thread([&] {
+        theirs = &*countedScratch;
+        EXPECT_EQ(theirs->value, 0);
+        *otherScratch = "a second object in the thread's list";
+    }).join();
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(scratchMade - made, 1);
+    EXPECT_EQ(scratchEnded - ended, 1);
+
+    pthread_key_t later;
+    ASSERT_EQ(pthread_key_create(&later, [](void *) { countedScratch.get()->value = 1; }), 0);
+    std::thread([&] {
+        countedScratch.get();
+        pthread_setspecific(later, &later);
+    }).join();
+    pthread_key_delete(later);
+    EXPECT_EQ(scratchMade - made, scratchEnded - ended);
+    EXPECT_EQ(mine->value, 7);
+    EXPECT_EQ(countedScratch.get(), mine);
+}
+
+// A thread's first scratch object costs one request, its own block: its
+// place in the thread's list takes none, and the C library records nothing
+// for the thread.
+TEST(Memory, AThreadsFirstScratchTakesOneRequest)
+{
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr) GTEST_SKIP() << "counting needs a sanitizer's hooks";
+    static thread_local bool counting = false;
+    static thread_local int requests = 0;
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void *, size_t) { requests += counting ? 1 : 0; }, [](const volatile void *) {});
+    ASSERT_NE(installed, 0);
+    int counted = -1;
+    std::thread([&] {
+        counting = true;
+        countedScratch.get();
+        counting = false;
+        counted = requests;
+    }).join();
+    EXPECT_EQ(counted, 1);
 }

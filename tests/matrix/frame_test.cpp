@@ -1,4 +1,9 @@
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,60 @@ TEST(FrameRead, BadShiftsLeaveVectorAndStreamAlone)
     EXPECT_EQ(ftell(fp), 0);
     EXPECT_EQ(dvfreadframe(nullptr, 0, 8, 0, 1, fp), 0);
     fclose(fp);
+}
+
+namespace {
+
+// In a child short of memory with the exit flag at 0, a frame whose valid
+// part cannot be kept: the next frame, which would follow from it, fails
+// and leaves the vector and the stream alone, until a first frame is read
+// again. Exits 0 when it does so. The frame's own storage is mapped, so
+// that only the copy kept of it asks for the 16 MB the child cannot have.
+constexpr long unkeptLength = 2L << 20;
+
+[[noreturn]] void readAfterAFrameThatCannotBeKept()
+{
+    qvSetMallocExitFlag(0);
+    void *storage =
+        mmap(nullptr, unkeptLength * sizeof(double), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    _qvDVector x{unkeptLength, static_cast<double *>(storage), nullptr, nullptr, nullptr, QV_TRUE};
+    FILE *fp = rampStream(20);
+#if !defined(__SANITIZE_ADDRESS__)
+    long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) exit(2);
+    fclose(statm);
+    const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (8 << 20);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    const long last = unkeptLength - 1;
+    const bool first = dvfreadframe(&x, 4 - unkeptLength, unkeptLength, 0, 1, fp) == 4 && x.data[last] == 4;
+    const bool refused = dvfreadnextframe(&x, 1, unkeptLength, 0, 1, fp) == -1 &&
+                         dvfreadnextframe(&x, 1, unkeptLength, 0, 1, fp) == -1 && ftell(fp) == 4 * sizeof(double) &&
+                         x.data[last] == 4;
+    const bool again = dvfreadframe(&x, 0, 8, 0, 1, fp) == 8 && x.data[0] == 5 &&
+                       dvfreadnextframe(&x, 4, 8, 0, 1, fp) == 4 && x.data[0] == 9 && x.data[7] == 16;
+    exit(first && refused && again ? 0 : 1);
+}
+
+} // namespace
+
+TEST(FrameReadDeathTest, AFrameThatCannotBeKeptHasNoNextFrame)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const char *options = getenv("ASAN_OPTIONS");
+    const std::string before = options != nullptr ? options : "";
+    setenv("ASAN_OPTIONS", (before + ":allocator_may_return_null=1:max_allocation_size_mb=8").c_str(), 1);
+#endif
+    EXPECT_EXIT(readAfterAFrameThatCannotBeKept(), testing::ExitedWithCode(0), "");
+#if defined(__SANITIZE_ADDRESS__)
+    if (options != nullptr) {
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+#endif
 }
 
 TEST(FrameWrite, WritesThenShiftsTowardsTheStart)

@@ -7,6 +7,7 @@
 
 #include "base/qvBase.h"
 #include "base/qvClones.h"
+#include "base/qvThreadScratch.h"
 #include "vector/vmath.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/f0/velmorinKolvexF0Estimate.h"
@@ -51,7 +52,8 @@ void replaceMember(qvDVectors set, long member, qvDVector v)
 // keeps from frame to frame: the view holds until the thread's next call.
 _qvLVector hostPeaks(qvDVector curve, long n)
 {
-    thread_local std::vector<long> positions;
+    thread_local qv::ThreadScratch<std::vector<long>> buffer;
+    std::vector<long> &positions = *buffer;
     const long wanted = std::max(n, 0L);
     if (static_cast<long>(positions.size()) < wanted) positions.resize(static_cast<size_t>(wanted));
     _qvLVector peaks{wanted, positions.data(), nullptr, nullptr, nullptr, QV_TRUE};
@@ -285,7 +287,7 @@ QV_CLONES double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, lo
     // window's angle a = pi f0 t / 1.5 is a third of the phase 2 pi f0 t and
     // grows by a fixed step except where the segment is held at the signal's
     // ends; the phase's cosine and sine follow from a's by the angle sums.
-    thread_local std::vector<double> work;
+    thread_local ScratchArray work;
     double *xw = scratch(work, static_cast<size_t>(5 * n));
     double *t = xw + n, *ca = t + n, *c1 = ca + n, *s1 = c1 + n;
     double *sa = xw; // a's sine, until xw takes the windowed samples
@@ -318,7 +320,7 @@ QV_CLONES double tfBaseF0WithIF(qvDVector x, double fs, double tc, double f0, lo
     if (outputXsegmentRMS != nullptr) *outputXsegmentRMS = std::sqrt(squareSum / static_cast<double>(n));
 
     // Each further harmonic's basis steps from the one before.
-    thread_local std::vector<double> basisWork;
+    thread_local ScratchArray basisWork;
     double *cr = scratch(basisWork, static_cast<size_t>(2 * n)), *ci = cr + n;
     std::copy(c1, c1 + n, cr);
     std::copy(s1, s1 + n, ci);

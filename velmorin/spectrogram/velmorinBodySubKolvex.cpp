@@ -280,7 +280,8 @@ qvBool tbKolvexGetWindowedSegment(qvDVector x, double analysisPosition, double f
     // pi f0 t grows by a fixed step from sample to sample, the same in both.
     const double step = std::numbers::pi * shape.f0 / (shape.fs * shape.stretch);
     const long windowed = std::max(std::min(2 * shape.baseEnd + 1, segmentLength), 0L);
-    thread_local WindowCache windows;
+    thread_local qv::ThreadScratch<WindowCache> cache;
+    WindowCache &windows = *cache;
     std::optional<RotationStep> rotation;
     for (Side *side : {&pre, &post}) {
         double fraction = 0.0;
@@ -373,7 +374,7 @@ void tbKolvexDCCorrection(KolvexBodyRec *body, qvDVector doubleFrequencyAxis, do
     const long lo = std::max(-extent, -fftl);
     const long hi = std::min(extent, fftl - 1);
     const long count = hi - lo + 1;
-    thread_local std::vector<double> positions, levels;
+    thread_local ScratchArray positions, levels;
     double *xi = scratch(positions, static_cast<size_t>(count));
     double *yi = scratch(levels, static_cast<size_t>(count));
     const double binWidth = fs / static_cast<double>(fftl);
@@ -396,7 +397,7 @@ void tbKolvexDCCorrectionGen9(KolvexBodyRec *body, double f0, double fs, double 
     long points = std::min(static_cast<long>(bins), half) + 1; // P
     qvDebug(80, "tbKolvexDCCorrectionGen9", "fftl = %ld, f0 = %f, maxFrequencyPoint = %ld\n", fftl, f0, points);
     if (points < 1) return;
-    thread_local std::vector<double> replicaBuffer;
+    thread_local ScratchArray replicaBuffer;
     double *replica = scratch(replicaBuffer, static_cast<size_t>(points));
     std::fill(replica, replica + points, 0.0);
     double *s = spectrumData;

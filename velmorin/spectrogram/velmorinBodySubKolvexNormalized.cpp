@@ -122,7 +122,7 @@ qvBool velmorin::spectrogram::normalizedSpectrumBatched(KolvexBodyRec *body, con
 
     // The smoothing takes the list's own F0s (not raised to the lower
     // limit), held to fs / 2.
-    thread_local std::vector<double> smoothF0Buffer;
+    thread_local ScratchArray smoothF0Buffer;
     double *smoothF0s = scratch(smoothF0Buffer, static_cast<size_t>(batch));
     for (long b = 0; b < batch; b++) smoothF0s[b] = smoothingF0(frequencyList->data[b], fs);
     _qvDVector smoothList{batch, smoothF0s, nullptr, nullptr, nullptr, QV_TRUE};
@@ -221,7 +221,7 @@ qvBool tbKolvexToVelmorinByKevraniSmoothing(KolvexBodyRec *body, qvDVector kolve
         (outputSliceVelmorin != nullptr && !fits(outputSliceVelmorin, 0, total)) ||
         (outputSliceKolvex != nullptr && !fits(outputSliceKolvex, 0, total)))
         return QV_FALSE;
-    thread_local std::vector<double> workBuffer;
+    thread_local ScratchArray workBuffer;
     double *work =
         outputSliceVelmorin != nullptr ? outputSliceVelmorin->data : scratch(workBuffer, static_cast<size_t>(total));
     std::copy(kolvexSpectrum->data, kolvexSpectrum->data + total, work);
@@ -235,7 +235,7 @@ qvBool tbKolvexToVelmorinByKevraniSmoothing(KolvexBodyRec *body, qvDVector kolve
     // The lifter of each block, sinc(theta) (1 - 2 q1 + 2 q1 cos 2 theta) at
     // theta = pi f0 j / fs, which grows by a fixed step with j.
     const long bins = fftl / 2 + 1;
-    thread_local std::vector<double> lifterBuffer;
+    thread_local ScratchArray lifterBuffer;
     double *lifters = scratch(lifterBuffer, static_cast<size_t>(blocks * bins));
     for (long b = 0; b < blocks; b++) {
         const double step = std::numbers::pi * blockF0(frequencyList, b, f0) / fs;

@@ -113,7 +113,7 @@ void tbKolvexDoubleSpectrumToVelmorinExpControlCore(KolvexBodyRec *body, double 
 
     // Q: the integral of the (exponent-raised) double spectrum up to the
     // right edge of each bin.
-    thread_local std::vector<double> integralBuffer;
+    thread_local ScratchArray integralBuffer;
     double *integral = scratch(integralBuffer, static_cast<size_t>(doubleLength));
     const ExponentControl exponent(exponentControl);
     double running = 0.0;

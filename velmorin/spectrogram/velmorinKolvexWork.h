@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/qvClones.h"
+#include "base/qvThreadScratch.h"
 #include "velmorin/spectrogram/velmorinKolvexRec.h"
 
 namespace velmorin::kolvex {
@@ -147,12 +148,16 @@ private:
 // FFT order (to[fftl - i] = to[i]).
 void mirrorHalf(const double *from, double *to, long fftl);
 
-// A per-thread scratch array of at least n values, reused from call to call
-// so that frames do not allocate.
-inline double *scratch(std::vector<double> &buffer, size_t n)
+// An array a thread reuses from call to call, so that frames do not
+// allocate; declared thread_local where it is used.
+using ScratchArray = qv::ThreadScratch<std::vector<double>>;
+
+// The calling thread's array of `buffer`, of at least n values.
+inline double *scratch(ScratchArray &buffer, size_t n)
 {
-    if (buffer.size() < n) buffer.resize(n);
-    return buffer.data();
+    std::vector<double> &values = *buffer;
+    if (values.size() < n) values.resize(n);
+    return values.data();
 }
 
 // The rotations of one angle step for forEachRotation: cos and sin of k
