@@ -24,6 +24,7 @@
 #include "velmorin/core/velmorinFrameSpans.h"
 #include "velmorin/core/velmorinInputWave.h"
 #include "velmorin/core/velmorinLevelWarning.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinSamples.h"
 #include "velmorin/core/velmorinShownValue.h"
 #include "velmorin/core/velmorinTrackGrid.h"
@@ -220,10 +221,19 @@ void refuseF0(const VelmorinRunSettings &s)
     if (s.razara_flag) {
         const velmorin::HalvoF0Settings &h = s.razaraF0;
         if (!velmorin::halvo::takesF0Ceiling(h.fs, h.f0ceil)) {
-            qvError(1,
-                    "%svelmorin: the sampling frequency %s Hz is below six times the F0 ceiling of -uf0, %s Hz; "
-                    "give -uf0 %ld or lower\n",
-                    failed, shown(h.fs).c_str(), shown(h.f0ceil).c_str(), velmorin::halvo::highestF0Ceiling(h.fs));
+            // The ceiling must also lie above -lf0, which takes no value
+            // below the engines' lowest F0.
+            const long ceiling = velmorin::halvo::highestF0Ceiling(h.fs);
+            const double lowest = velmorin::limits::lowestF0;
+            std::string fix = "give -uf0 " + std::to_string(ceiling) + " or lower";
+            if (static_cast<double>(ceiling) <= lowest) {
+                fix = "-uf0 lies above -lf0, which takes no value under " + shown(lowest) +
+                      " Hz: resample the input to " + shown(6.0 * (std::floor(lowest) + 1.0)) + " Hz or more";
+            } else if (static_cast<double>(ceiling) <= h.f0floor) {
+                fix += ", with -lf0 below it";
+            }
+            qvError(1, "%svelmorin: the sampling frequency %s Hz is below six times the F0 ceiling of -uf0, %s Hz; %s\n",
+                    failed, shown(h.fs).c_str(), shown(h.f0ceil).c_str(), fix.c_str());
             return;
         }
     } else if (const velmorin::F0Extraction &e = s.kolvexF0; e.fs < e.analysis.nominalSamplingFrequency) {

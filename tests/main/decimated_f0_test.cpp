@@ -62,12 +62,22 @@ TEST(DecimatedF0, AnInputBelowTheAnalysisRateNamesTheOption)
     writeVowel(dir / "in4k.wav", 125.0, 0.3, 4000.0, 0.05);
     writeVowel(dir / "in3k.wav", 125.0, 0.3, 3000.0, 0.05);
     writeVowel(dir / "in2k.wav", 125.0, 0.3, 2000.0, 0.05);
+    // Rates so low that the ceiling -uf0 needs lies at or below -lf0, or
+    // below the lowest value either takes: frames of 20 ms, and a short FFT.
+    writeVowel(dir / "in150.wav", 125.0, 0.3, 150.0, 0.05);
+    writeVowel(dir / "in63.wav", 125.0, 0.3, 63.0, 0.05);
+    const std::vector<std::string> lowRate = {"-legacy", "-shift", "20", "-f0shift", "20", "-apshift", "20", "-fftl", "64"};
+    const auto withLowRate = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), lowRate.begin(), lowRate.end());
+        return args;
+    };
     const std::string failed = "velmorin: pitch extraction failed\n";
     const struct {
         std::vector<std::string> args;
         std::string engineLine;
         std::string toolLines;
-        std::vector<std::string> mended;
+        std::vector<std::string> mended; // none: only another input serves
+        double f0 = 125.0;               // of the mended run; 0: above the input's band
     } cases[] = {
         {{"in4k.wav"},
          "velmorin kolvex F0: sampling frequency 4000.000000 Hz is below the nominal 6000.000000 Hz.\n",
@@ -89,6 +99,16 @@ TEST(DecimatedF0, AnInputBelowTheAnalysisRateNamesTheOption)
          failed + "velmorin: the sampling frequency 2000 Hz is below six times the F0 ceiling of -uf0, 333.5 Hz; "
                   "give -uf0 333 or lower\n",
          {"-lx1", "-uf0", "333", "in2k.wav"}},
+        {withLowRate({"in150.wav"}),
+         "velmorin halvo F0: sampling frequency 150.000000 Hz is below six times the F0 ceiling 650.000000 Hz.\n",
+         failed + "velmorin: the sampling frequency 150 Hz is below six times the F0 ceiling of -uf0, 650 Hz; give "
+                  "-uf0 25 or lower, with -lf0 below it\n",
+         withLowRate({"-uf0", "25", "-lf0", "10", "in150.wav"}), 0.0},
+        {withLowRate({"in63.wav"}),
+         "velmorin halvo F0: sampling frequency 63.000000 Hz is below six times the F0 ceiling 650.000000 Hz.\n",
+         failed + "velmorin: the sampling frequency 63 Hz is below six times the F0 ceiling of -uf0, 650 Hz; -uf0 "
+                  "lies above -lf0, which takes no value under 10 Hz: resample the input to 66 Hz or more\n",
+         {}},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"-q", "-src"};
@@ -99,12 +119,15 @@ TEST(DecimatedF0, AnInputBelowTheAnalysisRateNamesTheOption)
         const size_t engine = outcome.err.find(c.engineLine);
         EXPECT_NE(engine, std::string::npos) << outcome.err;
         EXPECT_TRUE(outcome.err.ends_with(c.toolLines)) << outcome.err;
+        if (c.mended.empty()) continue;
         std::vector<std::string> mended = {"-q", "-src"};
         mended.insert(mended.end(), c.mended.begin(), c.mended.end());
         mended.push_back("out.f0");
         const Outcome lowered = runTool(dir, mended);
         ASSERT_EQ(lowered.status, 0) << testing::PrintToString(mended) << "\n" << lowered.err;
-        EXPECT_NEAR(medianVoicedF0(textValues(dir / "out.f0")), 125.0, 0.02 * 125.0) << testing::PrintToString(mended);
+        if (c.f0 > 0.0) {
+            EXPECT_NEAR(medianVoicedF0(textValues(dir / "out.f0")), c.f0, 0.02 * c.f0) << testing::PrintToString(mended);
+        }
     }
 }
 
