@@ -107,7 +107,7 @@ RateRun ratesOfWidth(const std::function<long(double)> &widthAt, long width)
 bool rowsCoverTrack(int64_t values, const VelmorinRowFile &file)
 {
     if (file.width <= 0 || values % file.width != 0 || file.track.frames < 1) return false;
-    return velmorin::sameSpan({static_cast<long>(values / file.width), file.shiftMs}, file.track);
+    return file.covers({static_cast<long>(values / file.width), file.shiftMs}, file.track);
 }
 
 // Rows of another width than the run's that an analysis at other rates

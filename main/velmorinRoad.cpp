@@ -403,7 +403,8 @@ VelmorinRowFile spectrogramFile(const RunData &d, const VelmorinRunSettings &s)
 // the wave's.
 VelmorinRowFile aperiodicityFile(const RunData &d, const VelmorinRunSettings &s)
 {
-    return {"aperiodic energy file", velmorinAperiodicityColumns(s), {d.frames(), s.f0shift}, s.apshift, nullptr};
+    return {"aperiodic energy file", velmorinAperiodicityColumns(s), {d.frames(), s.f0shift}, s.apshift, nullptr,
+            nullptr, nullptr, velmorin::aperiodicityCoversTrack};
 }
 
 // The two files of rows a run reads are easily given one for the other.
@@ -578,9 +579,9 @@ bool writeAnalysis(RunData &d, const VelmorinRunSettings &s, const VelmorinToolR
 // A part that covers another time than the F0 track would leave the output
 // silent or short: the run ends naming both.
 void requireSpan(const char *what, const char *path, velmorin::FrameSpan span, const char *otherWhat,
-                 const char *otherPath, velmorin::FrameSpan other)
+                 const char *otherPath, velmorin::FrameSpan other, bool (*covers)(velmorin::FrameSpan, velmorin::FrameSpan) = velmorin::sameSpan)
 {
-    if (velmorin::sameSpan(span, other)) return;
+    if (covers(span, other)) return;
     qvError(1,
             "velmorin: the %s of %s (%ld frames of %g ms) and the %s of %s (%ld frames of %g ms) do not cover the "
             "same time\n",
@@ -607,7 +608,9 @@ void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const Velmor
     const char *apPath = d.inputVLF ? run.inputFile : s.apfile;
     const velmorin::FrameSpan f0{d.frames(), s.f0shift};
     if (d.sgram != nullptr) requireSpan("F0", f0Path, f0, "spectrogram", run.inputFile, {d.sgram->row, s.shift});
-    if (d.ap != nullptr) requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0);
+    if (d.ap != nullptr) {
+        requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0, velmorin::aperiodicityCoversTrack);
+    }
 }
 
 // Both synthesisers read one F0 value a spectrogram frame: a track on a

@@ -274,6 +274,8 @@ struct VelmorinRowFile {
     std::function<long(double rate)> widthAt;
     const VelmorinRowFile *other = nullptr;
     const char *otherGiven = nullptr;
+    // How rows of shiftMs cover the track's time.
+    bool (*covers)(velmorin::FrameSpan rows, velmorin::FrameSpan track) = velmorin::sameSpan;
 };
 // The file must hold whole doubles in whole rows of the width; otherwise the
 // run ends with status 1. A file whose values are the other file's rows,

@@ -33,9 +33,10 @@ bool spectrogramOnGrid(double shift, const VelmorinConfig &e)
 }
 
 // A warning when two parts cover different times (velmorin::sameSpan).
-bool coverSameTime(velmorin::FrameSpan span, const char *part, velmorin::FrameSpan other, const char *otherPart)
+bool coverSameTime(velmorin::FrameSpan span, const char *part, velmorin::FrameSpan other, const char *otherPart,
+                   bool (*covers)(velmorin::FrameSpan, velmorin::FrameSpan) = velmorin::sameSpan)
 {
-    if (velmorin::sameSpan(span, other)) return true;
+    if (covers(span, other)) return true;
     qvWarning("velmorinSynth: the %s (%ld frames of %g ms) and the %s (%ld frames of %g ms) do not cover the same "
               "time\n",
               part, span.frames, span.shiftMs, otherPart, other.frames, other.shiftMs);
@@ -49,7 +50,8 @@ bool velmorin::api::partsAgree(const VelmorinConfig &e, VelmorinSource source, V
     const velmorin::FrameSpan f0{source->frames(), source->f0FrameShift};
     return spectrogramOnGrid(specgram->frameShift, e) &&
            coverSameTime(f0, "F0", {specgram->n2sgram->row, specgram->frameShift}, "spectrogram") &&
-           coverSameTime({source->ap->row, source->apFrameShift}, "aperiodicity", f0, "F0");
+           coverSameTime({source->ap->row, source->apFrameShift}, "aperiodicity", f0, "F0",
+                         velmorin::aperiodicityCoversTrack);
 }
 
 namespace {

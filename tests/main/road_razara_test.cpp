@@ -142,6 +142,34 @@ TEST_F(RazaraRoad, SeparateFilesCarryTheFirstGenerationAnalysis)
     EXPECT_NEAR(reanalysedF0("out.wav"), vowelF0, 0.02 * vowelF0);
 }
 
+// With an F0 frame shift coarser than -apshift the first generation's
+// aperiodicity stops at the F0 track's frame count: the files that hold it
+// (a parameter file, an aperiodicity file beside the F0 file) are read as
+// the run that made them used it, and resynthesise the vowel.
+TEST_F(RazaraRoad, AnAperiodicityStoppedAtTheTracksFramesIsReadBack)
+{
+    for (const char *engine : {"-legacy", "-lx1"}) {
+        SCOPED_TRACE(engine);
+        const std::vector<std::string> coarse = {engine, "-q", "-f0shift", "6"};
+        const auto with = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), coarse.begin(), coarse.end());
+            return args;
+        };
+        ASSERT_EQ(run(with({"in.wav", "in.vlf"})).status, 0);
+        const Outcome fromFile = run({"-q", "in.vlf", "vlf.wav"});
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+        EXPECT_NEAR(reanalysedF0("vlf.wav"), vowelF0, 0.02 * vowelF0);
+
+        ASSERT_EQ(run(with({"-src", "-f0infofile", "info.txt", "in.wav", "f0.txt"})).status, 0);
+        const Outcome analysis =
+            run(with({"-ana", "-f0file", "f0.txt", "-f0infofile", "info.txt", "-apfile", "ap.bin", "in.wav", "sg.bin"}));
+        ASSERT_EQ(analysis.status, 0) << analysis.err;
+        const Outcome synthesis = run(with({"-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "syn.wav"}));
+        ASSERT_EQ(synthesis.status, 0) << synthesis.err;
+        EXPECT_NEAR(reanalysedF0("syn.wav"), vowelF0, 0.02 * vowelF0);
+    }
+}
+
 TEST_F(RazaraRoad, RefusedInputsEndWithStatusOne)
 {
     writeVowel(dir / "low.wav", vowelF0, 0.3, 3000.0);

@@ -12,3 +12,9 @@ bool velmorin::sameSpan(FrameSpan a, FrameSpan b)
     // frame more is beyond it.
     return std::fabs(spanA - spanB) <= std::max(a.shiftMs, b.shiftMs) * (1.0 + 1e-9);
 }
+
+bool velmorin::aperiodicityCoversTrack(FrameSpan aperiodicity, FrameSpan track)
+{
+    return sameSpan(aperiodicity, track) ||
+           (aperiodicity.frames == track.frames && aperiodicity.shiftMs < track.shiftMs);
+}

@@ -21,6 +21,12 @@ struct FrameSpan {
 // frame counts one apart at most.
 bool sameSpan(FrameSpan a, FrameSpan b);
 
+// Whether an aperiodicity covers the F0 track's time: as any part does
+// (sameSpan), or by stopping at the track's frame count on a finer frame
+// shift than the track's, as the first generation's analysis of it does
+// (the synthesis holds its last row to the track's end).
+bool aperiodicityCoversTrack(FrameSpan aperiodicity, FrameSpan track);
+
 } // namespace velmorin
 
 #endif
