@@ -82,6 +82,17 @@ TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
     const double justOver = 1.01 * velmorin::level::outlierRatio * level;
     const double justUnder = 0.99 * velmorin::level::outlierRatio * level;
     const std::vector<long> three = {4000, 4001, 4002}, four = {4000, 4002, 4006, 4010};
+    // Pulses of one sign at the places given, laid on x.
+    const auto withPulses = [](std::vector<double> x, const std::vector<long> &at, double height) {
+        for (const long i : at) x[static_cast<size_t>(i)] = height;
+        return x;
+    };
+    // A pulse train of 100 Hz at 0.5 in a 16-bit file's dither (a step
+    // either way) or in white noise 70 dB below it.
+    std::vector<double> dither = steadyNoise(1.0, 1.0 / 32768.0);
+    std::vector<long> periods;
+    for (long i = 40; i < static_cast<long>(dither.size()); i += 160) periods.push_back(i);
+    for (double &v : dither) v = std::round(v * 32768.0) / 32768.0;
     const struct {
         const char *name;
         std::vector<double> x;
@@ -118,6 +129,9 @@ TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
         {"a clipped burst in a quiet room", clipped(withSound(quiet, 4000, 20, 50.0), 1.0), {}},
         {"a pulse train of 40 Hz", f0test::pulseTrain(40.0, fs, 8000), {}},
         {"a pulse train of 40 Hz at 48 kHz", f0test::pulseTrain(40.0, 48000, 24000), {}, 48000},
+        {"a pulse train of 100 Hz in dither", withPulses(dither, periods, 0.5), {}},
+        {"a pulse train of 100 Hz 70 dB above white noise", withPulses(steadyNoise(1.0, 0.5 * 1e-3 / std::sqrt(10.0)), periods, 0.5), {}},
+        {"100 clicks of one sign at a steady period in speech", withPulses(clean, evenly(100, n), 1e6), evenly(100, n)},
         {"impulses in digital silence", impulses(), {}},
         {"an impulse in silence", withImpulses(std::vector<double>(8000, 0.0), {4000}, 1e10), {}},
         {"40 ms", withImpulses(std::vector<double>(clean.begin(), clean.begin() + 640), {300}, 1e10), {}},

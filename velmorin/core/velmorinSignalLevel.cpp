@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "vector/vlock.h"
 
@@ -112,6 +113,79 @@ double levelOf(const BlockPeaks &blocks, const double *samples, long count, doub
     return largest[0];
 }
 
+// A train of pulses is signal, not outliers: at least trainPulses
+// excursions of one sign, each period between those of trainHighestF0 and
+// trainLowestF0 and within trainSteadiness of the one before, over a floor
+// whose typical block body lies within steadyFloorRatio of the level (a
+// pulse train in dither or faint noise; speech with clicks varies far more
+// from block to block).
+constexpr long trainPulses = 5;
+constexpr double trainLowestF0 = 10.0, trainHighestF0 = 1000.0;
+constexpr double trainSteadiness = 0.1;
+constexpr double steadyFloorRatio = 2.0;
+
+// Whether the blocks' typical (median) body lies within steadyFloorRatio of
+// the level.
+bool steadyFloor(const BlockPeaks &blocks, const double *samples, long count, double level)
+{
+    std::vector<double> bodies, scratch;
+    bodies.reserve(static_cast<size_t>(blocks.blocks()));
+    for (long b = 0; b < blocks.blocks(); b++) {
+        bodies.push_back(bodyOf(samples + blocks.firstOf(b), blocks.samplesIn(b, count), scratch));
+    }
+    const auto middle = bodies.begin() + static_cast<long>(bodies.size() / 2);
+    std::nth_element(bodies.begin(), middle, bodies.end());
+    return *middle * steadyFloorRatio >= level;
+}
+
+// Takes the outliers that make pulse trains out of the list, raising peak
+// to theirs.
+void keepPulseTrains(const double *samples, double fs, const std::vector<long> &outliers,
+                     std::vector<long> &kept, double &peak)
+{
+    // Each excursion (a run of adjacent outliers): its first place, its
+    // extent in the list, and the sign of its first sample.
+    struct Excursion {
+        long at;
+        size_t first, end;
+        bool positive;
+    };
+    std::vector<Excursion> excursions;
+    for (size_t k = 0; k < outliers.size();) {
+        const size_t first = k;
+        while (++k < outliers.size() && outliers[k] == outliers[k - 1] + 1) {
+        }
+        excursions.push_back({outliers[first], first, k, samples[outliers[first]] > 0.0});
+    }
+    const double shortest = fs / trainHighestF0, longest = fs / trainLowestF0;
+    const auto continues = [&](size_t e) {
+        const Excursion &a = excursions[e - 1], &b = excursions[e];
+        const auto period = static_cast<double>(b.at - a.at);
+        if (a.positive != b.positive || period < shortest || period > longest) return false;
+        if (e < 2) return true;
+        const auto before = static_cast<double>(a.at - excursions[e - 2].at);
+        return std::abs(period - before) <= trainSteadiness * before;
+    };
+    std::vector<bool> inTrain(outliers.size(), false);
+    for (size_t start = 0; start < excursions.size();) {
+        size_t end = start + 1;
+        while (end < excursions.size() && continues(end)) end++;
+        if (static_cast<long>(end - start) >= trainPulses) {
+            for (size_t e = start; e < end; e++) {
+                for (size_t k = excursions[e].first; k < excursions[e].end; k++) {
+                    inTrain[k] = true;
+                    peak = std::max(peak, magnitudeOf(samples[outliers[k]]));
+                }
+            }
+        }
+        start = end;
+    }
+    kept.clear();
+    for (size_t k = 0; k < outliers.size(); k++) {
+        if (!inTrain[k]) kept.push_back(outliers[k]);
+    }
+}
+
 // Whether the sample at i has company: samples enough within reach of it
 // (itself included) that lie within companyRatio of it.
 bool hasCompany(const double *samples, long count, long i, long reach, long enough)
@@ -198,6 +272,11 @@ velmorin::level::Reading velmorin::level::readingOf(qvDVector x, double fs)
         } else {
             r.peak = std::max(r.peak, magnitude);
         }
+    }
+    if (r.outliers.size() >= static_cast<size_t>(trainPulses) && steadyFloor(blocks, samples, count, r.level)) {
+        std::vector<long> kept;
+        keepPulseTrains(samples, fs, r.outliers, kept, r.peak);
+        r.outliers = std::move(kept);
     }
     return r;
 }

@@ -21,8 +21,12 @@
 // sound that lasts milliseconds (a clap, a knock, a plosive) has company
 // within 40 dB of it and is signal, however far above the level it lies.
 // So is a sampled pulse train of low F0, whose pulses stand alone some 46 dB
-// above the ripple between them at 16 kHz and 56 dB at 48 kHz. A signal
-// without outliers is analysed as it is, read in place.
+// above the ripple between them at 16 kHz and 56 dB at 48 kHz, and so is a
+// train of single-sample pulses over a steady floor (dither, faint noise):
+// five or more excursions of one sign at a steady period of a voice, where
+// the typical block's body lies within 6 dB of the level. Speech varies far
+// more from block to block, so clicks on it stay outliers even at a steady
+// period. A signal without outliers is analysed as it is, read in place.
 //
 // Where the samples far above the level are too dense to be told from the
 // signal (more than 1 in 32 of the samples of most blocks, say impulses in
