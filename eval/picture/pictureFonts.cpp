@@ -56,7 +56,11 @@ bool fontThreadAlive(const std::map<std::string, std::string> &before, const std
 
 // Waits until the font library's threads that loading the fonts started
 // have ended; they end once their work is done. Other threads are not
-// waited for.
+// waited for, and after fontThreadPolls looks (some 10 s) the program goes
+// on: a thread of another library that keeps this thread's name must not
+// hold it for good.
+constexpr long fontThreadPolls = 10000;
+
 void waitForFontThreads(const std::map<std::string, std::string> &before)
 {
     if (before.empty()) return;
@@ -64,7 +68,9 @@ void waitForFontThreads(const std::map<std::string, std::string> &before)
     std::string starting;
     std::getline(comm, starting);
     const timespec pause{0, 1000000};
-    while (fontThreadAlive(before, starting)) nanosleep(&pause, nullptr);
+    for (long poll = 0; poll < fontThreadPolls && fontThreadAlive(before, starting); poll++) {
+        nanosleep(&pause, nullptr);
+    }
 }
 
 } // namespace
