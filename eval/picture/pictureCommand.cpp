@@ -111,9 +111,10 @@ int runPicture(int argc, const char *const *argv)
     if (!canWritePng(o.output, error)) return fail(o.output + ": " + error);
     // The fonts first, while the process holds least (pictureFonts.h).
     if (!loadFonts(std::filesystem::path(o.input).filename().string(), error)) return fail(error);
+    const Layout layout = layoutFor(o.width, o.height);
     Analysis analysis;
-    if (!loadAnalysis(o.input, analysis, error)) return fail(o.input + ": " + error);
-    const Surface picture = drawPicture(analysis, layoutFor(o.width, o.height));
+    if (!loadAnalysis(o.input, layout.spectrogram.width, analysis, error)) return fail(o.input + ": " + error);
+    const Surface picture = drawPicture(analysis, layout);
     if (picture == nullptr) {
         return fail("cannot make a picture of " + std::to_string(o.width) + " x " + std::to_string(o.height) +
                     ": not enough memory");

@@ -47,7 +47,7 @@ protected:
     {
         Analysis a;
         std::string error;
-        EXPECT_TRUE(loadAnalysis(vlf, a, error)) << error;
+        EXPECT_TRUE(loadAnalysis(vlf, layoutFor(defaultWidth, defaultHeight).spectrogram.width, a, error)) << error;
         return a;
     }
 };
