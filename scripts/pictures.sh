@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: the speech-like signal and its pitch x 1.5
 # resynthesis drawn by velmorinpicture into docs/images/ (900 x 600). Builds
-# what it needs in build/release. The resynthesis draws its noise from a
-# fixed seed (QV_SEED) and the picture program draws its own from one, so
-# that the same build makes the same files every time.
+# what it needs in build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,7 +13,7 @@ cmake --build build/release --target velmorin speechlike velmorinpicture
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/release/main/speechlike "$work/in.wav" 3
-QV_SEED=1 build/release/main/velmorin -q -pc 1.5 "$work/in.wav" "$work/pc1.5.wav"
+build/release/main/velmorin -q -pc 1.5 "$work/in.wav" "$work/pc1.5.wav"
 
 mkdir -p docs/images
 for name in in pc1.5; do

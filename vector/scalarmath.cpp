@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -97,24 +95,11 @@ void seedSequence(unsigned seed)
 constexpr unsigned multiplier = 1103515245u;
 constexpr unsigned increment = 12345u;
 
-// The seed of an unseeded process's first draw: QV_SEED of its
-// environment when that is a whole number that fits (a run that must
-// repeat itself, such as the pictures of the documentation), else the
-// process id.
-unsigned firstSeed()
-{
-    if (const char *text = std::getenv("QV_SEED"); text != nullptr) {
-        const char *end = text + std::strlen(text);
-        unsigned seed = 0;
-        const auto [stop, failure] = std::from_chars(text, end, seed);
-        if (failure == std::errc() && stop == end && stop != text) return seed;
-    }
-    return static_cast<unsigned>(qvGetProcessId());
-}
-
 void seedOnFirstDraw()
 {
-    if (!randomSeeded.load(std::memory_order_relaxed)) seedSequence(firstSeed());
+    if (!randomSeeded.load(std::memory_order_relaxed)) {
+        seedSequence(static_cast<unsigned>(qvGetProcessId()));
+    }
 }
 
 // One step of the generator on a state; the draw is bits 16 to 30.

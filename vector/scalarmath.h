@@ -30,10 +30,9 @@ void decibel(double *values, long n);
 void decibelp(double *values, long n);
 
 // The random generator: 15-bit integers (0 .. 32767) from one process-wide
-// sequence. The first draw of a process seeds it with the process id, or
-// with QV_SEED of the environment when that is a whole number (0 to
-// 4294967295), unless qvSRand or qvRandNoAutoSeed came first; so a program
-// that seeds, or runs with QV_SEED, gets the same numbers on every run. Draws from several threads share the sequence
+// sequence. The first draw of a process seeds it with the process id unless
+// qvSRand or qvRandNoAutoSeed came first; so a program that seeds gets the
+// same numbers on every run. Draws from several threads share the sequence
 // and must be serialised by callers that want them repeatable.
 
 // The sum of twelve uniform draws, less 6, times deviation, plus mean: never

@@ -1,8 +1,5 @@
-#include <unistd.h>
-
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <set>
 #include <string>
@@ -135,31 +132,6 @@ TEST(Random, SeededSequencesRepeat)
     second.push_back(qvGauss(1, 2));
     EXPECT_EQ(first, second);
     EXPECT_EQ(qvSRand(1), QV_TRUE);
-}
-
-// An unseeded process draws from QV_SEED of its environment when that is a
-// whole number that fits, as after qvSRand with it; else from its process
-// id (below 2^22, so never this seed). Each case runs in a process of its
-// own, unseeded until its first draw.
-TEST(Random, QvSeedInTheEnvironmentSeedsTheFirstDraw)
-{
-    const auto drawnFirstAsAfterTheSeed = [] {
-        std::vector<double> first, seeded;
-        for (int k = 0; k < 8; k++) first.push_back(qvRandUn());
-        qvSRand(4000000007u);
-        for (int k = 0; k < 8; k++) seeded.push_back(qvRandUn());
-        return first == seeded;
-    };
-    const struct {
-        const char *value;
-        bool taken;
-    } cases[] = {{"4000000007", true}, {"4000000007x", false}, {"", false}, {"-1", false}, {"99999999999", false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.value);
-        ASSERT_EQ(setenv("QV_SEED", c.value, 1), 0);
-        EXPECT_EXIT(_exit(drawnFirstAsAfterTheSeed() ? 0 : 1), testing::ExitedWithCode(c.taken ? 0 : 1), "");
-    }
-    unsetenv("QV_SEED");
 }
 
 TEST(Random, UniformDrawsAreMultiplesOfTwoToTheMinus15InTheUnitInterval)
