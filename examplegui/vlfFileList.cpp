@@ -53,7 +53,7 @@ int vlfWindowAddFile(VlfWindow w, const char *filename)
     const std::string output = vlfGetOutputFileName(w, name);
     for (const std::string &entry : w->files) {
         const std::string other = vlfStripFinishedMark(entry);
-        if (vlfGetOutputFileName(w, other) != output) continue;
+        if (!vlfSameOutputFile(vlfGetOutputFileName(w, other), output)) continue;
         vlfShowMessage(w->mainFrame, nullptr, VLF_DIALOG_ERROR, VLF_BUTTONS_OK, VLF_TEXT_SAME_OUTPUT, other.c_str(),
                        filename);
         return 0;

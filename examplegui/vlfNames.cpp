@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/qvFileIdentity.h"
 #include "base/qvNumber.h"
 #include "velmorinLib/velmorin.h"
 
@@ -50,6 +51,14 @@ std::string vlfOutputFileName(const std::string &input, const std::string &outpu
     return input.substr(0, slash + 1) + base;
 }
 
+bool vlfSameOutputFile(const std::string &a, const std::string &b)
+{
+    if (a == b) return true;
+    // The parameter-file writer takes no name for the standard output.
+    const std::optional<qv::FileIdentity> file = qv::fileIdentity(a.c_str(), nullptr);
+    return file && qv::fileIdentity(b.c_str(), nullptr) == file;
+}
+
 std::optional<std::pair<size_t, size_t>> vlfFindOutputCollision(const std::vector<std::string> &entries,
                                                                 const std::string &outputDir)
 {
@@ -58,7 +67,7 @@ std::optional<std::pair<size_t, size_t>> vlfFindOutputCollision(const std::vecto
     for (size_t i = 0; i < entries.size(); i++) {
         names.push_back(vlfOutputFileName(vlfStripFinishedMark(entries[i]), outputDir));
         for (size_t j = 0; j < i; j++) {
-            if (names[j] == names[i]) return std::pair{j, i};
+            if (vlfSameOutputFile(names[j], names[i])) return std::pair{j, i};
         }
     }
     return std::nullopt;

@@ -20,7 +20,12 @@ std::string vlfStripFinishedMark(const std::string &entry);
 // input. Names of any length are kept whole.
 std::string vlfOutputFileName(const std::string &input, const std::string &outputDir);
 
-// The first two entries whose parameter files would have one name, or none.
+// Whether two parameter files' names lead to one file, as the writer
+// follows them: the same name, or one file under two (a relative name and
+// an absolute one, a link to a folder; base/qvFileIdentity.h).
+bool vlfSameOutputFile(const std::string &a, const std::string &b);
+
+// The first two entries whose parameter files would be one file, or none.
 std::optional<std::pair<size_t, size_t>> vlfFindOutputCollision(const std::vector<std::string> &entries,
                                                                 const std::string &outputDir);
 

@@ -1,19 +1,16 @@
 // The files a run will write, checked before the first stage: a run that
 // cannot write its result, or would overwrite its own input, ends before it
 // does any work.
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/qvAtomicFile.h"
 #include "base/qvBase.h"
+#include "base/qvFileIdentity.h"
 #include "main/velmorinTool.h"
 #include "velmorin/core/velmorinOutputWave.h"
 
@@ -103,66 +100,23 @@ std::vector<const char *> inputsOf(const VelmorinCond &s, const VelmorinToolRun 
     std::exit(1);
 }
 
-// What tells whether two files are one: the device and inode of an
-// existing file, else the real path of its folder and its name (the file
-// the atomic file will make there), both behind any links, as the writers
-// and readers follow them. The standard output, under whichever name leads
-// to it ("-", "stdout", "/dev/stdout", "/dev/fd/1"), is the file it holds,
-// one judgement of the name with the atomic file's. Nothing for what is
-// written directly (a device, a pipe, a socket), which takes each file
-// whole, one after another, and for a chain of links without an end
-// (refused as unwritable).
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string newName;
-
-    bool operator==(const FileIdentity &) const = default;
-};
-
-std::optional<FileIdentity> existingIdentity(const struct stat &existing)
+// Every writer of the tool takes "-" for the standard output, so an output
+// is judged with it (one judgement of the name with the atomic file's); an
+// input, which its reader opens by itself, without.
+std::optional<qv::FileIdentity> outputIdentity(const char *path)
 {
-    if (!S_ISREG(existing.st_mode)) return std::nullopt;
-    return FileIdentity{existing.st_dev, existing.st_ino, ""};
-}
-
-// The file a name leads to; standardStream is the stream that "-" stands
-// for, null for the names of inputs, which the readers open by themselves.
-std::optional<FileIdentity> identityOf(const char *path, FILE *standardStream)
-{
-    if (qv::writesStandardStream(path, standardStream)) {
-        struct stat existing {};
-        const int descriptor = fileno(standardStream);
-        if (descriptor < 0 || fstat(descriptor, &existing) != 0) return std::nullopt;
-        return existingIdentity(existing);
-    }
-    std::string file;
-    if (qv::namesStandardStream(path) || qv::linkedFile(path, file) != 0) return std::nullopt;
-    struct stat existing {};
-    if (stat(file.c_str(), &existing) == 0) return existingIdentity(existing);
-    std::error_code error;
-    const std::filesystem::path name(file);
-    const std::filesystem::path folder =
-        std::filesystem::canonical(name.has_parent_path() ? name.parent_path() : std::filesystem::path("."), error);
-    if (error) return std::nullopt;
-    return FileIdentity{0, 0, (folder / name.filename()).string()};
-}
-
-// Every writer of the tool takes "-" for the standard output.
-std::optional<FileIdentity> outputIdentity(const char *path)
-{
-    return identityOf(path, stdout);
+    return qv::fileIdentity(path, stdout);
 }
 
 void checkWritable(const RunFile &output, const std::vector<const char *> &inputs)
 {
     if (const int why = qv::whyUnwritable(output.path, stdout)) refuse(output, std::strerror(why));
-    const std::optional<FileIdentity> identity = outputIdentity(output.path);
-    if (!identity) return;
     // The same file under any name or link, existing or not.
     for (const char *input : inputs) {
         if (input == output.rewrites) continue;
-        if (identityOf(input, nullptr) == identity) refuse(output, std::string("it is the input file ") + input);
+        if (qv::writesInput(output.path, stdout, input)) {
+            refuse(output, std::string("it is the input file ") + input);
+        }
     }
 }
 
@@ -171,7 +125,7 @@ void checkWritable(const RunFile &output, const std::vector<const char *> &input
 void checkDistinct(const std::vector<RunFile> &outputs, size_t index)
 {
     const RunFile &output = outputs[index];
-    const std::optional<FileIdentity> identity = outputIdentity(output.path);
+    const std::optional<qv::FileIdentity> identity = outputIdentity(output.path);
     if (!identity) return;
     for (size_t earlier = 0; earlier < index; earlier++) {
         // The one output argument is the file of whichever stage ends the run.

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: the speech-like signal and its pitch x 1.5
 # resynthesis drawn by velmorinpicture into docs/images/ (900 x 600). Builds
-# what it needs in build/release.
+# what it needs in build/release. The picture program seeds its own analysis;
+# the tool seeds its synthesis noise with its process id, so the
+# resynthesis runs in a process namespace of its own, where that id is
+# always 1: the same build makes the same files every time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,7 +16,8 @@ cmake --build build/release --target velmorin speechlike velmorinpicture
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/release/main/speechlike "$work/in.wav" 3
-build/release/main/velmorin -q -pc 1.5 "$work/in.wav" "$work/pc1.5.wav"
+unshare --user --map-root-user --pid --fork \
+  build/release/main/velmorin -q -pc 1.5 "$work/in.wav" "$work/pc1.5.wav"
 
 mkdir -p docs/images
 for name in in pc1.5; do

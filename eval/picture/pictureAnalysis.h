@@ -14,9 +14,14 @@ namespace velmorinpicture {
 // The rates a picture accepts, from a wave or a parameter file.
 constexpr double minSamplingFrequency = 1000.0;
 constexpr double maxSamplingFrequency = 1e6;
-// The longest wave analysed (62.5 s at 16 kHz): the spectrogram of 1 ms
-// frames takes about 256 bytes a sample.
-constexpr long maxWaveSamples = 1000000;
+// The frames of a wave's analysis that a column of the picture takes at
+// the most, but for the engine's own frame shift: a longer wave is
+// analysed at a coarser one (analysisShiftMs), so that the analysis's
+// frames, and with them most of its time and memory, grow with the
+// picture's width rather than with the wave's length.
+constexpr double framesPerColumn = 16.0;
+// The seed of the random numbers that a wave's analysis draws.
+constexpr unsigned randomSeed = 1;
 // The widest spectrogram row: one of an FFT of 2^20 points.
 constexpr long maxBins = (1L << 19) + 1;
 
@@ -41,12 +46,19 @@ struct Analysis {
 };
 
 // The analysis of a WAV file by the default engine (through the engine
-// API), or of a parameter file, told apart by its first bytes. False, with
-// the reason in error, when the file cannot be read or holds no usable
-// spectrogram.
-bool loadAnalysis(const std::string &path, Analysis &analysis, std::string &error);
+// API) for a picture whose time axis spans `columns` pixels, or of a
+// parameter file, told apart by its first bytes. False, with the reason in
+// error, when the file cannot be read or holds no usable spectrogram, or
+// its analysis cannot be made (a rate the default engine's F0 analysis
+// does not take, memory that runs short).
+bool loadAnalysis(const std::string &path, int columns, Analysis &analysis, std::string &error);
 
-bool analyseWave(const std::string &path, Analysis &analysis, std::string &error);
+bool analyseWave(const std::string &path, int columns, Analysis &analysis, std::string &error);
+// The frame shift (ms) of the analysis of a wave of `seconds` for a
+// picture of `columns` columns: the engine's own (engineShiftMs) while it
+// gives at most framesPerColumn frames a column, else the least whole
+// multiple of it that does, within the longest shift the engine takes.
+double analysisShiftMs(double seconds, int columns, double engineShiftMs);
 // The default engine's F0 range into analysis.f0Floor and f0Ceil.
 void setDefaultF0Range(Analysis &analysis);
 bool readParameterFile(const std::string &path, Analysis &analysis, std::string &error);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/qvFileIdentity.h"
 #include "eval/picture/pictureAnalysis.h"
 #include "eval/picture/pictureCommand.h"
 #include "eval/picture/pictureDraw.h"
@@ -24,13 +25,6 @@ bool parseSize(const char *text, int low, int high, int &value)
     const char *end = text + std::strlen(text);
     const auto [stop, failure] = std::from_chars(text, end, value);
     return failure == std::errc() && stop == end && stop != text && value >= low && value <= high;
-}
-
-// Whether writing the output would replace the input.
-bool sameFile(const std::string &input, const std::string &output)
-{
-    std::error_code code;
-    return std::filesystem::equivalent(input, output, code);
 }
 
 int fail(const std::string &message)
@@ -110,14 +104,17 @@ int runPicture(int argc, const char *const *argv)
         std::fputs(usage, stdout);
         return 0;
     }
-    if (sameFile(o.input, o.output))
+    // The picture's writer takes "-" for the standard output (picturePng.h),
+    // which may hold the input itself.
+    if (qv::writesInput(o.output.c_str(), stdout, o.input.c_str()))
         return fail(o.output + ": the picture would replace its input; name another with -o");
     if (!canWritePng(o.output, error)) return fail(o.output + ": " + error);
     // The fonts first, while the process holds least (pictureFonts.h).
     if (!loadFonts(std::filesystem::path(o.input).filename().string(), error)) return fail(error);
+    const Layout layout = layoutFor(o.width, o.height);
     Analysis analysis;
-    if (!loadAnalysis(o.input, analysis, error)) return fail(o.input + ": " + error);
-    const Surface picture = drawPicture(analysis, layoutFor(o.width, o.height));
+    if (!loadAnalysis(o.input, layout.spectrogram.width, analysis, error)) return fail(o.input + ": " + error);
+    const Surface picture = drawPicture(analysis, layout);
     if (picture == nullptr) {
         return fail("cannot make a picture of " + std::to_string(o.width) + " x " + std::to_string(o.height) +
                     ": not enough memory");

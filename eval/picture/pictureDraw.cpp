@@ -24,7 +24,8 @@ namespace {
 constexpr long fontPixels = 12;
 // The captions of the axes and the colour bars.
 constexpr const char *timeCaption = "Time (s)", *frequencyCaption = "Frequency (kHz)", *f0Caption = "F0 (Hz)",
-                     *spectrogramCaption = "smoothed spectrogram (dB)", *aperiodicityCaption = "aperiodicity (dB)";
+                     *spectrogramCaption = "smoothed spectrogram (dB)", *aperiodicityCaption = "aperiodicity (dB)",
+                     *noAperiodicity = "no aperiodicity";
 constexpr int tickLength = 5;
 constexpr int barGap = 8, barWidth = 12;
 
@@ -161,7 +162,15 @@ public:
         qvSelectBrush(dc_, &hollow);
         const Rect &upper = layout_.spectrogram, &strip = layout_.f0, &lower = layout_.aperiodicity;
         paintCells(surface_, upper, spectrogramCells(a_, upper.width, upper.height));
-        paintCells(surface_, lower, aperiodicityCells(a_, lower.width, lower.height));
+        // A parameter file may hold no aperiodicity: its panel says so on
+        // the background, where cells of nothing would be the colour of
+        // the floor.
+        if (a_.aperiodicity != nullptr) {
+            paintCells(surface_, lower, aperiodicityCells(a_, lower.width, lower.height));
+        } else {
+            letters_.textOnRow(lower.x + lower.width / 2 - letters_.width(noAperiodicity) / 2,
+                               lower.y + lower.height / 2, noAperiodicity, false);
+        }
         f0Axis();
         drawContour();
         for (const Rect *panel : {&upper, &strip, &lower}) {
@@ -320,7 +329,8 @@ bool drawTextSample(const std::string &name)
     // Every character the picture may set: the title with each digit, the
     // captions, and the ticks' signs and points.
     std::string sample = titleOf(name, 123456789.0, 0.5) + " -";
-    for (const char *caption : {timeCaption, frequencyCaption, f0Caption, spectrogramCaption, aperiodicityCaption})
+    for (const char *caption :
+         {timeCaption, frequencyCaption, f0Caption, spectrogramCaption, aperiodicityCaption, noAperiodicity})
         sample += std::string(" ") + caption;
     if (letters.width(sample) <= 0) return false;
     letters.text(0, 0, sample);

@@ -20,7 +20,7 @@ bool isParameterFile(const std::string &path)
 
 } // namespace
 
-bool loadAnalysis(const std::string &path, Analysis &a, std::string &error)
+bool loadAnalysis(const std::string &path, int columns, Analysis &a, std::string &error)
 {
     // A FIFO or a device could block or never end: only regular files are read.
     std::error_code code;
@@ -34,7 +34,7 @@ bool loadAnalysis(const std::string &path, Analysis &a, std::string &error)
         return false;
     }
     a.name = std::filesystem::path(path).filename().string();
-    return isParameterFile(path) ? readParameterFile(path, a, error) : analyseWave(path, a, error);
+    return isParameterFile(path) ? readParameterFile(path, a, error) : analyseWave(path, columns, a, error);
 }
 
 } // namespace velmorinpicture

@@ -14,6 +14,9 @@
 #include "eval/picture/pictureAnalysis.h"
 #include "matrix/matrix.h"
 #include "velmorin/core/velmorinChannels.h"
+#include "velmorin/core/velmorinLimits.h"
+#include "velmorin/core/velmorinShownValue.h"
+#include "velmorin/velmorinHalvo.h"
 #include "velmorinLib/velmorin.h"
 
 namespace velmorinpicture {
@@ -58,13 +61,56 @@ long channelsOf(const std::string &path)
     return info.num_channel;
 }
 
+// The samples the engine holds.
+long samplesOf(Velmorin v)
+{
+    long samples = 0;
+    velmorinGetAudioData(v, &samples);
+    return samples;
+}
+
+// The engine API's prints dropped while the object lives.
+class PrintsDropped {
+public:
+    PrintsDropped()
+    {
+        qvSetPrintFunc([](const char *) {});
+    }
+    ~PrintsDropped() { qvSetPrintFunc(nullptr); }
+    PrintsDropped(const PrintsDropped &) = delete;
+    PrintsDropped &operator=(const PrintsDropped &) = delete;
+};
+
 // The configuration of the default engine.
 bool defaultConfig(VelmorinConfig &config)
 {
     return _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, VZ_ENGINE_EXP4TEST) != 0;
 }
 
+// Why the default engine's F0 analysis cannot take a wave at this rate
+// (it decimates the wave towards its nominal rate, and takes none below
+// it); empty when it can. The engine itself would only fail, with a line
+// of its own.
+std::string unanalysableRate(double fs)
+{
+    const double nominal =
+        velmorin::f0::defaultsFor(velmorinConvertEngineVersionToInternal(VZ_ENGINE_EXP4TEST)).nominalSamplingFrequency;
+    if (velmorin::limits::decimationFactor(fs, nominal) >= 1) return {};
+    const std::string rate = velmorin::shownValue(nominal);
+    return "its sampling frequency, " + velmorin::shownValue(fs) + " Hz, is below the " + rate +
+           " Hz the default engine's F0 analysis takes (resample it to " + rate + " Hz or more)";
+}
+
 } // namespace
+
+double analysisShiftMs(double seconds, int columns, double engineShiftMs)
+{
+    const double frames = seconds * 1000.0 / engineShiftMs, most = framesPerColumn * static_cast<double>(columns);
+    if (!(frames > most)) return engineShiftMs;
+    const double steps =
+        std::min(std::ceil(frames / most), std::floor(velmorin::limits::longestFrameMs / engineShiftMs));
+    return engineShiftMs * std::max(steps, 1.0);
+}
 
 void setDefaultF0Range(Analysis &a)
 {
@@ -74,7 +120,7 @@ void setDefaultF0Range(Analysis &a)
     a.f0Ceil = config.f0Ceil;
 }
 
-bool analyseWave(const std::string &path, Analysis &a, std::string &error)
+bool analyseWave(const std::string &path, int columns, Analysis &a, std::string &error)
 {
     VelmorinConfig config{};
     std::unique_ptr<_Velmorin, EngineFree> v(defaultConfig(config) ? _velmorinInitialize(&config) : nullptr);
@@ -93,23 +139,38 @@ bool analyseWave(const std::string &path, Analysis &a, std::string &error)
     }
     velmorinWarnFirstChannelOnly("velmorinpicture", path.c_str(), channelsOf(path));
     const double fs = velmorinGetSamplingFrequency(v.get());
-    long samples = 0;
-    velmorinGetAudioData(v.get(), &samples);
+    const long samples = samplesOf(v.get());
     if (!(fs >= minSamplingFrequency && fs <= maxSamplingFrequency)) {
         error = "its sampling frequency is outside 1 kHz to 1 MHz";
         return false;
     }
-    if (samples < 1 || samples > maxWaveSamples) {
-        error = "it holds " + std::to_string(samples) + " samples; a picture is made of 1 to " +
-                std::to_string(maxWaveSamples) + " (cut the wave first)";
-        return false;
+    error = unanalysableRate(fs);
+    if (!error.empty()) return false;
+    // A long wave is analysed at a frame shift that gives each column of
+    // the picture some frames to show: its analysis then costs little more
+    // than the reading of its samples, however long it is. The engine
+    // takes a shift only with a new configuration, which lets its samples
+    // go: they are read again, its lines on them said already.
+    const double shift = analysisShiftMs(static_cast<double>(samples) / fs, columns, config.frameShift);
+    if (shift != config.frameShift) {
+        config.frameShift = shift;
+        const PrintsDropped quiet;
+        if (!_velmorinReset(v.get(), &config) || !velmorinReadAudioFile(v.get(), path.c_str(), nullptr) ||
+            velmorinGetSamplingFrequency(v.get()) != fs || samplesOf(v.get()) != samples) {
+            error = "it changed, or could not be read again, while it was analysed";
+            return false;
+        }
     }
     std::unique_ptr<_VelmorinSource, SourceFree> source(_velmorinSourceInitialize(v.get(), nullptr));
     std::unique_ptr<_VelmorinSpecgram, SpecgramFree> specgram(_velmorinSpecgramInitialize(v.get(), nullptr));
-    // The API has taken these samples at this rate, and the configuration is
-    // its own default: what it refuses now (silently, as a library whose
-    // caller must go on) is the memory, be it the room the analysis needs
-    // or an allocation on the way.
+    // The aperiodicity analysis draws random numbers: drawn from one seed,
+    // one wave gives one picture, run after run.
+    qvSRand(randomSeed);
+    // The API has taken these samples at this rate, its F0 analysis takes
+    // the rate, and the configuration is its own default but for a shift
+    // it takes: what it refuses now (silently, as a library whose caller
+    // must go on) is the memory, be it the room the analysis needs or an
+    // allocation on the way.
     if (source == nullptr || specgram == nullptr || !velmorinSourceCompute(v.get(), source.get(), nullptr, 0) ||
         !velmorinSpecgramCompute(v.get(), source.get(), specgram.get(), nullptr, 0)) {
         error = "the engine's analysis ran out of memory";

@@ -1,6 +1,8 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iconv.h>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "examplegui/vlfNames.h"
 #include "examplegui/vlfTexts.h"
+#include "tests/support/base_test_util.h"
 #include "velmorinLib/velmorin.h"
 
 // The generator's arithmetic and naming, without a window.
@@ -127,6 +130,23 @@ TEST(GeneratorNames, CollisionsOfParameterFiles)
     EXPECT_EQ(same->first, 1u);
     EXPECT_EQ(same->second, 2u);
     EXPECT_FALSE(vlfFindOutputCollision({"/x/a.wav", "/x/b.wav"}, "/out"));
+
+    // One file under two names: a relative name and an absolute one, a link
+    // to a folder, whether the file is there yet or not.
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    dir.enter();
+    fs::create_directory(dir / "d");
+    fs::create_directory_symlink("d", dir / "l");
+    for (const auto &pair : {std::vector<std::string>{"d/a.wav", dir / "d/a.aiff"},
+                             std::vector<std::string>{"d/a.wav", "l/a.aiff"}}) {
+        SCOPED_TRACE(pair[1]);
+        EXPECT_TRUE(vlfFindOutputCollision(pair, ""));
+        std::ofstream(dir / "d/a.vlf") << "written";
+        EXPECT_TRUE(vlfFindOutputCollision(pair, ""));
+        fs::remove(dir / "d/a.vlf");
+    }
+    EXPECT_FALSE(vlfFindOutputCollision({"d/a.wav", "l/b.wav"}, ""));
 }
 
 TEST(GeneratorNames, BenchmarkBarsAndText)

@@ -224,15 +224,17 @@ TEST_F(RunOutputs, TwoOutputsThatAreOneFileAreRefused)
 }
 
 // The standard output is the file it holds, whichever name leads to it: a
-// run whose output is appended to its own input, or that writes two outputs
-// into one file through it, is refused as it is under the file's own name.
+// run whose output goes into its own input (the input opened for reading
+// and writing, appended to, or emptied by the shell), or that writes two
+// outputs into one file through it, is refused as it is under the file's
+// own name, and the input stays as the shell left it.
 TEST_F(RunOutputs, TheStandardOutputIsTheFileItHoldsUnderEveryName)
 {
     const std::string in = dir / "in.wav";
     const std::string out = dir / "out.bin";
     const auto standardOutputTo = [](const std::string &path, int flags) {
         return [path, flags] {
-            const int file = open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+            const int file = open(path.c_str(), O_CREAT | flags, 0644);
             return file >= 0 && dup2(file, 1) == 1;
         };
     };
@@ -242,20 +244,32 @@ TEST_F(RunOutputs, TheStandardOutputIsTheFileItHoldsUnderEveryName)
                                                                     {"/dev/stdout", "/dev/stdout"},
                                                                     {"/dev/fd/1", "/dev/fd/1"},
                                                                     {"/proc/self/fd/1", "/proc/self/fd/1"}};
+    const std::string whole = original;
+    const struct {
+        const char *shell;
+        int flags;
+    } redirections[] = {{"1<>", O_RDWR}, {">>", O_WRONLY | O_APPEND}, {">", O_WRONLY | O_TRUNC}};
     for (const auto &[name, shown] : names) {
-        expectRefusedAtOnce({"-q", "in.wav", name},
-                            "velmorin: can't write wave file: " + shown + ": it is the input file " + in + "\n",
-                            standardOutputTo(in, O_APPEND));
+        for (const auto &r : redirections) {
+            SCOPED_TRACE(r.shell);
+            // The shell empties the file of ">" before the run starts.
+            original = (r.flags & O_TRUNC) != 0 ? "" : whole;
+            expectRefusedAtOnce({"-q", "in.wav", name},
+                                "velmorin: can't write wave file: " + shown + ": it is the input file " + in + "\n",
+                                standardOutputTo(in, r.flags));
+            std::ofstream(in, std::ios::binary) << whole;
+        }
+        original = whole;
         expectRefusedAtOnce({"-q", "-oparam", name, "in.wav", name},
                             "velmorin: can't write setup file: " + name +
                                 ": -oparam and the output file name the same file\n",
-                            standardOutputTo(out, O_TRUNC));
+                            standardOutputTo(out, O_WRONLY | O_TRUNC));
         EXPECT_EQ(fileText(out), "") << name;
     }
     expectRefusedAtOnce({"-q", "-src", "-f0infofile", "/dev/stdout", "in.wav", "-"},
                         "velmorin: can't write F0 information file: /dev/stdout: -f0infofile and the output file "
                         "name the same file\n",
-                        standardOutputTo(out, O_TRUNC));
+                        standardOutputTo(out, O_WRONLY | O_TRUNC));
 }
 
 // A link is judged by the file it leads to, whether that file exists yet or

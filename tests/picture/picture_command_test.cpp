@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -107,6 +108,17 @@ TEST(PictureCommand, DefaultOutputTakesThePngSuffix)
 TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
 {
     ScratchDir dir;
+    // 2000 samples at the rate.
+    const auto waveAt = [](double rate) {
+        return [rate](const std::string &p) {
+            ASSERT_EQ(dvwriteaudio(makeVector(Values(2000, 0.1)).get(), p.c_str(), "output_wav", rate, 16, 1, 1.0),
+                      2000);
+        };
+    };
+    const auto belowF0Analysis = [](const std::string &rate) {
+        return "its sampling frequency, " + rate +
+               " Hz, is below the 6000 Hz the default engine's F0 analysis takes (resample it to 6000 Hz or more)";
+    };
     const struct {
         const char *name;
         std::function<void(const std::string &)> make;
@@ -120,19 +132,11 @@ TEST(PictureCommand, BadInputsAreRefusedAndLeaveTheOutputAsItWas)
              writeBytes(p, Bytes{'h', 'e', 'l', 'l', 'o'});
          },
          "cannot read it as audio (a WAV file or a parameter file)"},
-        {"slow.wav",
-         [](const std::string &p) {
-             ASSERT_EQ(dvwriteaudio(makeVector(Values(2000, 0.1)).get(), p.c_str(), "output_wav", 500.0, 16, 1, 1.0),
-                       2000);
-         },
-         "its sampling frequency is outside 1 kHz to 1 MHz"},
-        {"long.wav",
-         [](const std::string &p) {
-             ASSERT_EQ(
-                 dvwriteaudio(makeVector(Values(1000001, 0.1)).get(), p.c_str(), "output_wav", 16000.0, 16, 1, 1.0),
-                 1000001);
-         },
-         "it holds 1000001 samples; a picture is made of 1 to 1000000 (cut the wave first)"},
+        {"slow.wav", waveAt(500.0), "its sampling frequency is outside 1 kHz to 1 MHz"},
+        // Within the program's rates, below the default engine's F0
+        // analysis: the engine's reason, not its memory.
+        {"low.wav", waveAt(4000.0), belowF0Analysis("4000")},
+        {"lower.wav", waveAt(2000.0), belowF0Analysis("2000")},
         {"header.vlf",
          [](const std::string &p) {
              FilePtr file(vlfOpen(p.c_str(), "w"));
@@ -262,6 +266,24 @@ TEST(PictureCommand, ShortWavesAreDrawn)
         EXPECT_EQ(picture->width, 400);
         EXPECT_EQ(picture->height, 300);
     }
+}
+
+// The aperiodicity analysis draws random numbers: from one seed, so that
+// one wave gives one picture, run after run.
+TEST(PictureCommand, OneWaveGivesOnePicture)
+{
+    ScratchDir dir;
+    const std::string input = dir / "noisy.wav";
+    Values wave(8000);
+    for (size_t i = 0; i < wave.size(); i++) wave[i] = 0.3 * std::sin(0.1 * static_cast<double>(i) * (1.0 + 1e-4 * i));
+    ASSERT_EQ(dvwriteaudio(makeVector(wave).get(), input.c_str(), "output_wav", 16000.0, 16, 1, 1.0), 8000);
+    std::vector<Bytes> pictures;
+    for (const char *name : {"first.png", "second.png"}) {
+        const Outcome o = run({"-o", dir / name, "-w", "400", "-ht", "300", input});
+        ASSERT_EQ(o.status, 0) << o.err;
+        pictures.push_back(readBytes(dir / name));
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the pictures differ";
 }
 
 TEST(PictureCommand, OutputThatCannotBeWrittenOrWouldReplaceTheInput)

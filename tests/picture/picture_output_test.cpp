@@ -1,9 +1,12 @@
 // The picture program writes its file as every program of the project does:
 // a write past a file-size limit fails with a message and status 1, a run
-// ended by a signal while it writes leaves no temporary, and a
-// write-protected file is refused and kept.
+// ended by a signal while it writes leaves no temporary, a
+// write-protected file is refused and kept, and the standard output is the
+// file it holds under every name.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -103,6 +106,71 @@ TEST_F(PictureOutput, AnOutputItCannotWriteIsRefusedBeforeTheInputIsRead)
     }
     EXPECT_EQ(fileText(dir / "kept.png"), "an earlier picture");
     EXPECT_EQ(names(dir), (std::set<std::string>{"in.wav", "kept.png"}));
+}
+
+// The standard output is the file the shell gave it, whichever name leads
+// to it: a picture into its input's own file (opened for reading and
+// writing, appended to, or emptied by the shell) is refused before any
+// work, as the tool refuses it, and the input stays as the shell left it.
+TEST_F(PictureOutput, TheStandardOutputHoldingTheInputIsRefusedUnderEveryName)
+{
+    const std::string original = fileText(dir / "in.wav");
+    const struct {
+        const char *shell;
+        int flags;
+    } redirections[] = {{"1<>", O_RDWR}, {">>", O_WRONLY | O_APPEND}, {">", O_WRONLY | O_TRUNC}};
+    for (const char *name : {"-", "stdout", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        for (const auto &r : redirections) {
+            SCOPED_TRACE(std::string("-o ") + name + " in.wav " + r.shell + " in.wav");
+            const int input = open((dir / "in.wav").c_str(), r.flags);
+            ASSERT_GE(input, 0);
+            const qvtest::StandardOutputRun run = qvtest::runWithStandardOutput(
+                dir, PICTURE_PROGRAM, {"-o", name, "in.wav"}, input, -1, programEnvironment);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "velmorinpicture: " + std::string(name) +
+                                   ": the picture would replace its input; name another with -o\n");
+            // The shell empties the file of ">" before the program starts.
+            EXPECT_TRUE(fileText(dir / "in.wav") == ((r.flags & O_TRUNC) != 0 ? "" : original)) << "the input changed";
+            EXPECT_EQ(names(dir), std::set<std::string>{"in.wav"});
+            std::ofstream(dir / "in.wav", std::ios::binary) << original;
+        }
+    }
+}
+
+// A pipe and a terminal take the picture whole, under either name of the
+// standard output.
+TEST_F(PictureOutput, APipeOrATerminalTakesThePicture)
+{
+    const std::string signature("\x89PNG\r\n\x1a\n", 8), end("IEND\xae\x42\x60\x82", 8);
+    const auto expectPicture = [&](const qvtest::StandardOutputRun &run) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_GT(run.out.size(), signature.size() + end.size());
+        EXPECT_EQ(run.out.substr(0, signature.size()), signature);
+        EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
+        EXPECT_EQ(names(dir), std::set<std::string>{"in.wav"});
+    };
+    const std::vector<std::string> small = {"-w", "400", "-ht", "300", "in.wav"};
+    std::vector<std::string> args = {"-o", "-"};
+    args.insert(args.end(), small.begin(), small.end());
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    expectPicture(qvtest::runWithStandardOutput(dir, PICTURE_PROGRAM, args, ends[1], ends[0], programEnvironment));
+    close(ends[0]);
+
+    // A terminal that passes every byte as it comes.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+    args[1] = "/dev/stdout";
+    expectPicture(qvtest::runWithStandardOutput(dir, PICTURE_PROGRAM, args, terminal, master, programEnvironment));
+    close(master);
 }
 
 // Memory short at any point of a run. The budget, which a library preloaded

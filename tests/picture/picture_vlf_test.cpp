@@ -3,6 +3,8 @@
 // a spectrogram loudest at 3 kHz, and aperiodicity as a spectrum or as
 // sigmoid parameters.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,7 +49,7 @@ protected:
     {
         Analysis a;
         std::string error;
-        EXPECT_TRUE(loadAnalysis(vlf, a, error)) << error;
+        EXPECT_TRUE(loadAnalysis(vlf, layoutFor(defaultWidth, defaultHeight).spectrogram.width, a, error)) << error;
         return a;
     }
 };
@@ -85,6 +87,26 @@ TEST_F(ParameterFilePicture, ContourSpectrogramAndTitleFromTheFile)
         const int x = columnAt(strip, unvoiced, seconds);
         EXPECT_FALSE(picturetest::contourRow(*png, strip, x).has_value()) << unvoiced << " s";
     }
+    // The aperiodicity the file does not hold: its panel says so in dark
+    // text on the background, where cells of nothing would all take the
+    // colour of the floor.
+    const Rect &lower = layout.aperiodicity;
+    const uint32_t background =
+        (backgroundColour & 0xFF) << 16 | (backgroundColour & 0xFF00) | (backgroundColour >> 16);
+    const auto dark = [](uint32_t pixel) {
+        return (pixel >> 16 & 0xFF) < 128 && (pixel >> 8 & 0xFF) < 128 && (pixel & 0xFF) < 128;
+    };
+    long blank = 0, textNearMiddle = 0;
+    for (int y = lower.y; y < lower.bottom(); y++) {
+        for (int x = lower.x; x < lower.right(); x++) {
+            blank += png->at(x, y) == background;
+            textNearMiddle += dark(png->at(x, y)) && std::abs(y - (lower.y + lower.height / 2)) < 10;
+        }
+    }
+    EXPECT_GT(blank, static_cast<long>(lower.width) * lower.height * 9 / 10);
+    EXPECT_GT(textNearMiddle, 20);
+    EXPECT_LT(textNearMiddle, lower.width * 20 / 2);
+
     const Rect &panel = layout.spectrogram;
 
     // The loudest row lies at 3 kHz, and the rest 30 dB lower: 40 of the 70 dB shown.

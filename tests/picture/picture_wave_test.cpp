@@ -14,6 +14,7 @@
 #include "eval/picture/picturePng.h"
 #include "tests/picture/picture_test_util.h"
 #include "tests/support/base_test_util.h"
+#include "tests/support/speechLike.h"
 #include "tests/support/vowelWav.h"
 
 using namespace velmorinpicture;
@@ -41,7 +42,7 @@ TEST_P(VowelPicture, ContourLiesOnTheRowOfItsF0)
     testsupport::writeVowel(wave, f0, vowelSeconds);
     Analysis analysis;
     std::string error;
-    ASSERT_TRUE(loadAnalysis(wave, analysis, error)) << error;
+    ASSERT_TRUE(loadAnalysis(wave, layoutFor(width, height).spectrogram.width, analysis, error)) << error;
     EXPECT_EQ(analysis.name, "vowel.wav");
     EXPECT_EQ(analysis.samplingFrequency, 16000.0);
     EXPECT_NEAR(analysis.seconds, totalSeconds, 1e-9);
@@ -88,6 +89,59 @@ TEST_P(VowelPicture, ContourLiesOnTheRowOfItsF0)
 
 INSTANTIATE_TEST_SUITE_P(F0, VowelPicture, testing::Values(120.0, 200.0, 310.0));
 
+// The frame shift of a wave's analysis: the engine's own while a column of
+// the picture takes at most 16 of its frames, else the least whole
+// multiple of it that keeps to that, at most a second.
+TEST(AnalysisShift, FollowsThePicturesWidthOnlyForLongWaves)
+{
+    const struct {
+        double seconds;
+        int columns;
+        double shiftMs;
+    } cases[] = {
+        {1.0 / 16000.0, 756, 1.0}, {3.0, 756, 1.0},    {12.096, 756, 1.0}, {12.097, 756, 2.0},
+        {120.0, 176, 43.0},        {120.0, 8048, 1.0}, {600.0, 756, 50.0}, {36000.0, 176, 1000.0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(analysisShiftMs(c.seconds, c.columns, 1.0), c.shiftMs) << c.seconds << " s, " << c.columns;
+    }
+    EXPECT_EQ(analysisShiftMs(600.0, 756, 5.0), 50.0);
+}
+
+// Two minutes at 16 kHz are drawn: analysed at the shift the picture's
+// width asks for, the F0 contour spans the whole time axis.
+TEST(LongWavePicture, TwoMinutesAreDrawnOverTheWholeAxis)
+{
+    ScratchDir dir;
+    const std::string wave = dir / "long.wav", png = dir / "long.png";
+    const qvtest::SpeechLike speech = qvtest::speechLike(120.0);
+    ASSERT_EQ(
+        dvwriteaudio(makeVector(speech.samples).get(), wave.c_str(), "output_wav", qvtest::speechRate, 16, 1, 1.0),
+        static_cast<long>(speech.samples.size()));
+    const Layout layout = layoutFor(minWidth, minHeight);
+    Analysis analysis;
+    std::string error;
+    ASSERT_TRUE(loadAnalysis(wave, layout.f0.width, analysis, error)) << error;
+    EXPECT_EQ(analysis.seconds, 120.0);
+    EXPECT_EQ(analysis.spectrogramShiftMs, analysisShiftMs(120.0, layout.f0.width, 1.0));
+    EXPECT_GT(analysis.spectrogramShiftMs, 1.0);
+    EXPECT_LE(static_cast<double>(analysis.spectrogram->row), framesPerColumn * layout.f0.width + 1.0);
+    EXPECT_EQ(analysis.f0->length, analysis.spectrogram->row);
+    const Surface surface = drawPicture(analysis, layout);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(writePng(surface.get(), png, error)) << error;
+    const std::optional<picturetest::Png> picture = picturetest::readPng(png);
+    ASSERT_TRUE(picture.has_value());
+    // Voiced syllables every 250 ms: a contour in every tenth of the axis.
+    const Rect &strip = layout.f0;
+    for (int tenth = 0; tenth < 10; tenth++) {
+        bool drawn = false;
+        for (int x = strip.x + strip.width * tenth / 10; x < strip.x + strip.width * (tenth + 1) / 10; x++)
+            drawn = drawn || picturetest::contourRow(*picture, strip, x).has_value();
+        EXPECT_TRUE(drawn) << "no contour in tenth " << tenth;
+    }
+}
+
 // A stereo wave: the first channel is drawn, with the tool's one-line
 // warning in the program's name.
 TEST(StereoPicture, FirstChannelIsDrawnWithTheToolsWarning)
@@ -113,7 +167,7 @@ TEST(StereoPicture, FirstChannelIsDrawnWithTheToolsWarning)
     EXPECT_EQ(err.find("channels", line.size()), std::string::npos) << err;
     Analysis analysis;
     std::string error;
-    ASSERT_TRUE(loadAnalysis(wave, analysis, error)) << error;
+    ASSERT_TRUE(loadAnalysis(wave, layoutFor(width, height).spectrogram.width, analysis, error)) << error;
     EXPECT_NEAR(analysis.seconds, 0.3, 1e-9);
 }
 

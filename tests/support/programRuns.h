@@ -162,6 +162,53 @@ inline std::pair<int, std::string> runUnderFileLimit(const ScratchDir &dir, cons
     return {exited ? WEXITSTATUS(status) : -1, text};
 }
 
+// What a program run with a standard output of the caller's printed: its
+// exit status (-1 when it did not exit), what came back through the
+// standard output when the caller read it, and its standard error.
+struct StandardOutputRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs a program in the folder with `output` as its standard output (a
+// file opened as a shell's redirection opens it, a pipe's end, a
+// terminal), which this process then closes; the extra environment is set
+// first. When readBack is a descriptor (the pipe's other end, the
+// terminal's master), what the program writes is read from it until it
+// ends, so that no write waits on a full pipe; its standard error goes to
+// a file of no name.
+inline StandardOutputRun runWithStandardOutput(const ScratchDir &dir, const char *program,
+                                               const std::vector<std::string> &args, int output, int readBack = -1,
+                                               const std::vector<std::pair<std::string, std::string>> &env = {})
+{
+    std::vector<char *> argv = {const_cast<char *>(program)};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    FILE *errors = std::tmpfile();
+    if (errors == nullptr) return {};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0 || dup2(output, 1) < 0 || dup2(fileno(errors), 2) < 0) _exit(126);
+        if (readBack >= 0) close(readBack);
+        for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(output);
+    StandardOutputRun run;
+    char buffer[4096];
+    // A terminal's master answers EIO once the program's side is closed.
+    for (ssize_t n; readBack >= 0 && (n = read(readBack, buffer, sizeof buffer)) > 0;)
+        run.out.append(buffer, size_t(n));
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    std::rewind(errors);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) run.err.append(buffer, n);
+    std::fclose(errors);
+    return run;
+}
+
 } // namespace qvtest
 
 #endif
