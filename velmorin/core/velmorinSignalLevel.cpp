@@ -116,9 +116,9 @@ double levelOf(const BlockPeaks &blocks, const double *samples, long count, doub
 // Samples above the bound closer than excursionGapSeconds are one excursion
 // (a pulse and its ringing). At least trainPulses excursions, each period
 // (from peak to peak) that of a voice, between trainShortestSeconds and
-// trainLongestSeconds, and within trainJitter of the period before (either
-// way), are a pulse train whatever their signs and heights, when they lie
-// over a floor that holds nothing else. The floor is judged over
+// trainLongestSeconds, any trainSteadyPeriods in a row within trainJitter
+// either way of one period, are a pulse train whatever their signs and
+// heights, when they lie over a floor that holds nothing else. The floor is judged over
 // floorSeconds at least: within the train in pieces of whole periods (a
 // block long at least), beside it in blocks; it holds nothing else when,
 // digital silence left out and a tenth at either end, its pieces' bodies
@@ -130,6 +130,7 @@ constexpr double excursionGapSeconds = 0.0005;
 constexpr long trainPulses = 5;
 constexpr double trainShortestSeconds = 0.001, trainLongestSeconds = 0.1;
 constexpr double trainJitter = 0.4;
+constexpr long trainSteadyPeriods = 4;
 constexpr double floorSeconds = 0.3;
 constexpr double floorTrim = 0.1;
 constexpr double steadyFloorRatio = 2.0;
@@ -191,20 +192,24 @@ private:
         long first, last, peak;
     };
 
-    // Whether a period lies within the jitter of the one before, a sample
-    // of rounding allowed.
-    static bool steadyAfter(long period, long before)
+    // Whether a period and the chain's last ones before it lie within the
+    // jitter of one period, a sample of rounding allowed.
+    bool steadyWith(long period) const
     {
         constexpr double widest = (1.0 + trainJitter) / (1.0 - trainJitter);
-        const auto p = static_cast<double>(period), b = static_cast<double>(before);
-        return p <= widest * b + 1.0 && b <= widest * p + 1.0;
+        long shortest = period, longest = period;
+        for (long k = 0; k < std::min(pulses_ - 1, trainSteadyPeriods - 1); k++) {
+            shortest = std::min(shortest, recent_[static_cast<size_t>(k)]);
+            longest = std::max(longest, recent_[static_cast<size_t>(k)]);
+        }
+        return static_cast<double>(longest) <= widest * static_cast<double>(shortest) + 1.0;
     }
 
     // Extends the chain of excursions with e, or ends it and starts another.
     void follow(const Excursion &e)
     {
         const long period = e.peak - last_.peak;
-        if (pulses_ == 0 || period < shortest_ || period > longest_ || (pulses_ > 1 && !steadyAfter(period, period_))) {
+        if (pulses_ == 0 || period < shortest_ || period > longest_ || !steadyWith(period)) {
             endChain();
             first_ = e;
             pieceStart_ = e.peak;
@@ -214,7 +219,8 @@ private:
                 pieces_.push_back(bodyOf(samples_ + pieceStart_, e.peak - pieceStart_, scratch_));
                 pieceStart_ = e.peak;
             }
-            period_ = period;
+            std::rotate(recent_.rbegin(), recent_.rbegin() + 1, recent_.rend());
+            recent_[0] = period;
         }
         last_ = e;
         pulses_++;
@@ -259,10 +265,12 @@ private:
     long gap_, shortest_, longest_, floorSpan_;
     bool open_ = false;
     Excursion current_{};
-    // The chain: its first and last excursions, how many, its last period,
-    // and the bodies of its pieces so far, the last starting at pieceStart_.
+    // The chain: its first and last excursions, how many, its last periods
+    // (the latest first), and the bodies of its pieces so far, the last
+    // starting at pieceStart_.
     Excursion first_{}, last_{};
-    long pulses_ = 0, period_ = 0, pieceStart_ = 0;
+    long pulses_ = 0, pieceStart_ = 0;
+    std::array<long, trainSteadyPeriods - 1> recent_{};
     std::vector<double> pieces_;
     std::vector<double> bodies_, scratch_;
     std::vector<Span> trains_;
