@@ -113,19 +113,19 @@ double levelOf(const BlockPeaks &blocks, const double *samples, long count, doub
     return largest[0];
 }
 
-// Samples above the bound closer than excursionGapSeconds are one excursion
-// (a pulse and its ringing). At least trainPulses excursions, each period
-// (from peak to peak) that of a voice, between trainShortestSeconds and
-// trainLongestSeconds, any trainSteadyPeriods in a row within trainJitter
-// either way of one period, are a pulse train whatever their signs and
-// heights, when they lie over a floor that holds nothing else. The floor is judged over
-// floorSeconds at least: within the train in pieces of whole periods (a
-// block long at least), beside it in blocks; it holds nothing else when,
-// digital silence left out and a tenth at either end, its pieces' bodies
-// lie within steadyFloorRatio of each other. Speech varies far more than
-// that over a few syllables, so clicks in speech stay outliers even at a
-// steady period, while a train in dither, in faint noise or in its own
-// ripple keeps its pulses.
+// Samples above the bound no further apart than excursionGapSeconds are one
+// excursion (a pulse and its ringing). At least trainPulses excursions, each
+// period (from peak to peak) that of a voice, between trainShortestSeconds
+// and trainLongestSeconds, any trainSteadyPeriods in a row within
+// trainJitter either way of one period, are a pulse train whatever their
+// signs and heights, when they lie over a floor that holds nothing else.
+// The floor is judged over floorSeconds at least: within the train in
+// pieces of whole periods (a block long at least), beside it in blocks; it
+// holds nothing else when, digital silence left out and a tenth at either
+// end, its pieces' bodies lie within steadyFloorRatio of each other. Speech
+// varies far more than that over a few syllables, so clicks in speech stay
+// outliers even at a steady period, while a train in dither, in faint noise
+// or in its own ripple keeps its pulses.
 constexpr double excursionGapSeconds = 0.0005;
 constexpr long trainPulses = 5;
 constexpr double trainShortestSeconds = 0.001, trainLongestSeconds = 0.1;
