@@ -1,10 +1,12 @@
-// Clicks and impulses in a float recording, however many: every engine
-// analyses the speech around them as it analyses the clean speech, sets
-// them aside and says once how many there were, on every road. A sound of
-// milliseconds in faint noise keeps its level in the output, and pauses far
-// below the speech print nothing.
+// Clicks and impulses in a float recording, however many, and full-scale
+// clicks in a quiet 16-bit one: every engine analyses the speech around
+// them as it analyses the clean speech, sets them aside and says once how
+// many there were, on every road. A sound of milliseconds in faint noise
+// keeps its level in the output, a pulse train over dither or faint noise
+// keeps its voice, and pauses far below the speech print nothing.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,9 +20,15 @@ namespace {
 using namespace tooltest;
 using namespace qvtest;
 
+// A wave of 32-bit floats, or of 16-bit samples.
+void writeWave(const std::string &path, const std::vector<double> &x, int bits)
+{
+    writeBytes(path, waveBytes(16000, bits == 32 ? 3 : 1, bits, x));
+}
+
 void writeFloatWave(const std::string &path, const std::vector<double> &x)
 {
-    writeBytes(path, waveBytes(16000, 3, 32, x));
+    writeWave(path, x, 32);
 }
 
 struct Track {
@@ -66,49 +74,118 @@ const std::vector<std::vector<std::string>> everyEngine = {{}, {"-legacy"}, {"-l
 // Read at their height, five clicks set the level of the whole file, and
 // so the floors drawn from the loudest frame: the first generation found no
 // voiced frame, the second a sixth of them; impulses in a thousandth of the
-// samples took most of the voicing of every engine. Set aside, they cost
-// the voicing next to nothing. Impulses in a tenth of the samples leave no
-// level to serve, which is said. Frames of 5 ms keep the runs short.
+// samples took most of the voicing of every engine. Full-scale clicks in a
+// quiet 16-bit recording (its peak 46 dB below full scale) stand 57 dB
+// above its level and were read so too. Set aside, they cost the voicing
+// next to nothing. Impulses in a tenth of the samples leave no level to
+// serve, which is said. Frames of 5 ms keep the runs short.
 TEST(Outliers, ClicksAndImpulsesLeaveEveryEngineTheVoicingOfTheSpeech)
 {
     const std::vector<std::string> frames = {"-shift", "5"};
     const ScratchDir dir;
-    const std::vector<double> clean = speechAtHalf(0.5);
+    const std::vector<double> clean = speechAtHalf(0.5), quiet = quietSpeech(0.5);
     const long n = static_cast<long>(clean.size());
-    writeFloatWave(dir / "clean.wav", clean);
     const std::string aside = " above the signal's level, ";
-    const struct {
+    struct Spoiled {
         const char *name;
         std::vector<double> x;
         std::string warning;
-    } spoiled[] = {
-        {"1 click", withImpulses(clean, {4000}, 1e6), "velmorin: 1 sample lies "},
-        {"2 clicks", withImpulses(clean, evenly(2, n), 1e6), "velmorin: 2 samples lie up to "},
-        {"5 clicks", withImpulses(clean, evenly(5, n), 1e6), "velmorin: 5 samples lie up to "},
-        {"10 clicks", withImpulses(clean, evenly(10, n), 1e4), "velmorin: 10 samples lie up to "},
-        {"100 clicks", withImpulses(clean, evenly(100, n), 1e6), "velmorin: 100 samples lie up to "},
-        {"0.1 % impulses", withImpulses(clean, drawn(0.001, n), 1e3), "velmorin: 6 samples lie up to "},
-        {"1 % impulses", withImpulses(clean, drawn(0.01, n), 1e3), "velmorin: 75 samples lie up to "},
     };
-    for (const auto &engine : everyEngine) {
-        SCOPED_TRACE(nameOf(engine));
-        const Track normal = trackOf(dir, engine, "clean.wav", frames);
-        ASSERT_GT(normal.voiced, 60);
-        EXPECT_FALSE(contains(normal.messages, aside)) << normal.messages;
-        for (const auto &s : spoiled) {
-            SCOPED_TRACE(s.name);
-            writeFloatWave(dir / "spoiled.wav", s.x);
-            const Track spoilt = trackOf(dir, engine, "spoiled.wav", frames);
-            EXPECT_NEAR(spoilt.voiced, normal.voiced, normal.voiced / 25);
-            EXPECT_NEAR(spoilt.median, normal.median, 0.01 * normal.median);
-            EXPECT_EQ(timesIn(spoilt.messages, s.warning), 1) << spoilt.messages;
-            EXPECT_EQ(timesIn(spoilt.messages, aside), 1) << spoilt.messages;
+    const struct {
+        const char *name;
+        std::vector<double> clean;
+        int bits;    // 32: floats, 16: 16-bit
+        long within; // the voicing keeps the clean's to 1 / within
+        std::vector<Spoiled> spoiled;
+    } recordings[] = {
+        {"floats at a peak of 0.5",
+         clean,
+         32,
+         25,
+         {
+             {"1 click", withImpulses(clean, {4000}, 1e6), "velmorin: 1 sample lies "},
+             {"2 clicks", withImpulses(clean, evenly(2, n), 1e6), "velmorin: 2 samples lie up to "},
+             {"5 clicks", withImpulses(clean, evenly(5, n), 1e6), "velmorin: 5 samples lie up to "},
+             {"10 clicks", withImpulses(clean, evenly(10, n), 1e4), "velmorin: 10 samples lie up to "},
+             {"100 clicks", withImpulses(clean, evenly(100, n), 1e6), "velmorin: 100 samples lie up to "},
+             {"0.1 % impulses", withImpulses(clean, drawn(0.001, n), 1e3), "velmorin: 6 samples lie up to "},
+             {"1 % impulses", withImpulses(clean, drawn(0.01, n), 1e3), "velmorin: 75 samples lie up to "},
+         }},
+        {"16-bit, 46 dB below full scale",
+         quiet,
+         16,
+         50,
+         {
+             {"1 full-scale click", withImpulses(quiet, {4000}, 1.0), "velmorin: 1 sample lies "},
+             {"3 full-scale clicks", withImpulses(quiet, evenly(3, n), 1.0), "velmorin: 3 samples lie up to "},
+             {"100 full-scale clicks", withImpulses(quiet, evenly(100, n), 1.0), "velmorin: 100 samples lie up to "},
+         }},
+    };
+    for (const auto &recording : recordings) {
+        SCOPED_TRACE(recording.name);
+        writeWave(dir / "clean.wav", recording.clean, recording.bits);
+        for (const auto &engine : everyEngine) {
+            SCOPED_TRACE(nameOf(engine));
+            const Track normal = trackOf(dir, engine, "clean.wav", frames);
+            ASSERT_GT(normal.voiced, 60);
+            EXPECT_FALSE(contains(normal.messages, aside)) << normal.messages;
+            for (const auto &s : recording.spoiled) {
+                SCOPED_TRACE(s.name);
+                writeWave(dir / "spoiled.wav", s.x, recording.bits);
+                const Track spoilt = trackOf(dir, engine, "spoiled.wav", frames);
+                EXPECT_NEAR(spoilt.voiced, normal.voiced, normal.voiced / recording.within);
+                EXPECT_NEAR(spoilt.median, normal.median, 0.01 * normal.median);
+                EXPECT_EQ(timesIn(spoilt.messages, s.warning), 1) << spoilt.messages;
+                EXPECT_EQ(timesIn(spoilt.messages, aside), 1) << spoilt.messages;
+            }
         }
     }
     writeFloatWave(dir / "dense.wav", withImpulses(clean, drawn(0.1, n), 1e3));
     const Track dense = trackOf(dir, {}, "dense.wav", frames);
     EXPECT_EQ(timesIn(dense.messages, "too densely for any level to serve it; it is analysed as it is\n"), 1)
         << dense.messages;
+}
+
+// A voice's pulse train (60 to 100 Hz, each period off by up to 40 %, of
+// either sign and any height) and a pulse wave of 100 Hz, over a 16-bit
+// file's dither or noise 60 dB below them, are the signal, not clicks: the
+// default engine and engine 9 voice them as they voice the same pulses over
+// digital silence, and no line names them. Cut as clicks they left no
+// voice, and a pulse wave was said to be too dense for any level.
+TEST(Outliers, PulseTrainsOverAFloorKeepTheirVoice)
+{
+    const std::vector<std::string> frames = {"-shift", "5"};
+    const ScratchDir dir;
+    const double seconds = 0.5;
+    const std::vector<double> silence(static_cast<size_t>(seconds * 16000), 0.0);
+    const struct {
+        const char *name;
+        Pulses pulses;
+        bool overNoise; // over noise 60 dB below as well as over dither
+    } shapes[] = {
+        {"a jitter of 20 %", {.jitter = 0.2}, true},
+        {"alternating pulses of any height, 40 % jitter", {.jitter = 0.4, .alternating = true, .varying = true}, true},
+        {"a pulse wave of 5 % duty", {.width = 8, .lowF0 = 100.0}, false},
+        {"a pulse wave of 12.5 % duty", {.width = 20, .lowF0 = 100.0}, false},
+    };
+    for (const std::vector<std::string> &engine : {std::vector<std::string>{}, std::vector<std::string>{"-kv", "9"}}) {
+        SCOPED_TRACE(nameOf(engine));
+        for (const auto &shape : shapes) {
+            SCOPED_TRACE(shape.name);
+            writeWave(dir / "zeros.wav", withPulseTrain(silence, shape.pulses), 16);
+            const Track overZeros = trackOf(dir, engine, "zeros.wav", frames);
+            ASSERT_GT(overZeros.voiced, 60);
+            std::vector<std::pair<const char *, std::vector<double>>> floors = {{"dither", dither(seconds)}};
+            if (shape.overNoise) floors.emplace_back("noise 60 dB below", steadyNoise(seconds, 0.5e-3));
+            for (const auto &[floorName, floor] : floors) {
+                SCOPED_TRACE(floorName);
+                writeWave(dir / "floor.wav", withPulseTrain(floor, shape.pulses), 16);
+                const Track overFloor = trackOf(dir, engine, "floor.wav", frames);
+                EXPECT_NEAR(overFloor.voiced, overZeros.voiced, overZeros.voiced / 10);
+                EXPECT_FALSE(contains(overFloor.messages, "velmorin: ")) << overFloor.messages;
+            }
+        }
+    }
 }
 
 // Each road that reads the wave says once what it set aside: the F0 alone,

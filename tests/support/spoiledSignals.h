@@ -2,9 +2,11 @@
 #define QV_TESTS_SPOILED_SIGNALS_H
 
 // Signals for the tests of a signal's level and its outliers, the same for
-// every run: the speech-like signal at a peak of 0.5, faint noise, clicks
-// and impulses laid on a signal, sounds (decaying noise, as a clap, a knock
-// or a plosive) laid in one, and speech with pauses.
+// every run: the speech-like signal at a peak of 0.5 and as a quiet 16-bit
+// recording, faint noise and a 16-bit file's dither, clicks and impulses
+// laid on a signal, pulse trains and pulse waves laid on a floor, sounds
+// (decaying noise, as a clap, a knock or a plosive) laid in one, and speech
+// with pauses.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -29,6 +31,16 @@ inline std::vector<double> speechAtHalf(double seconds)
     return x;
 }
 
+// The speech-like signal of a quiet 16-bit recording: its peak 46 dB below
+// full scale, in steps of 1 / 32768.
+inline std::vector<double> quietSpeech(double seconds)
+{
+    std::vector<double> x = speechAtHalf(seconds);
+    const double gain = 2.0 * std::pow(10.0, -46.0 / 20.0);
+    for (double &v : x) v = std::round(v * gain * 32768.0) / 32768.0;
+    return x;
+}
+
 // Uniform noise of the peak given (nearly), seeded by state.
 inline std::vector<double> steadyNoise(double seconds, double peak, double rate = speechRate, unsigned state = 1)
 {
@@ -38,6 +50,52 @@ inline std::vector<double> steadyNoise(double seconds, double peak, double rate 
         v = peak * (2.0 * (state >> 8) / double(1u << 24) - 1.0);
     }
     return x;
+}
+
+// A 16-bit file's dither: a step of 1 / 32768 up, down or none, each drawn
+// a third of the time.
+inline std::vector<double> dither(double seconds, double rate = speechRate)
+{
+    std::vector<double> x(static_cast<size_t>(seconds * rate));
+    unsigned state = 3;
+    for (double &v : x) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<double>(static_cast<int>((state >> 8) % 3) - 1) / 32768.0;
+    }
+    return x;
+}
+
+// The pulses of a voice's test signal: an F0 gliding from lowF0 to highF0,
+// each period off by up to a share jitter of it either way at random, the
+// signs all positive or alternating, the heights all 0.5 or drawn from 0.2
+// to 0.5, each pulse width samples wide (a pulse wave when it is more than
+// one).
+struct Pulses {
+    double jitter = 0.0;
+    bool alternating = false;
+    bool varying = false;
+    long width = 1;
+    double lowF0 = 60.0, highF0 = 100.0;
+};
+
+// floor (at rate) with the pulses laid on it, from its fifth millisecond.
+inline std::vector<double> withPulseTrain(std::vector<double> floor, const Pulses &p, double rate = speechRate)
+{
+    unsigned state = 17;
+    const auto drawn = [&state] { // evenly in [0, 1)
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / double(1u << 24);
+    };
+    const auto length = static_cast<double>(floor.size());
+    double sign = 1.0;
+    for (double t = 0.005 * rate; t + static_cast<double>(p.width) < length;) {
+        const double height = p.varying ? 0.2 + 0.3 * drawn() : 0.5;
+        for (long k = 0; k < p.width; k++) floor[static_cast<size_t>(t) + static_cast<size_t>(k)] = sign * height;
+        if (p.alternating) sign = -sign;
+        const double f0 = p.lowF0 + (p.highF0 - p.lowF0) * t / length;
+        t += rate / f0 * (1.0 + p.jitter * (2.0 * drawn() - 1.0));
+    }
+    return floor;
 }
 
 // The places of count samples spread evenly over length, the first at

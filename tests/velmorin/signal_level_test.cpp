@@ -1,10 +1,11 @@
 // A signal's level is what the body of its loudest 50 ms reaches. A sample
 // more than 40 dB above it that stands alone (clicks, corrupt samples,
-// impulses, however many) is an outlier, bridged from its neighbours in
-// what the engines analyse, which take their gain from the peak of the
-// other samples; a sound that lasts milliseconds keeps its samples, and a
-// signal without outliers is analysed as it is, read in place. Impulses too
-// dense for any level leave the signal as it is, with a warning.
+// impulses, however many), and is no pulse of a train, is an outlier,
+// bridged from its neighbours in what the engines analyse, which take
+// their gain from the peak of the other samples; a sound that lasts
+// milliseconds keeps its samples, and a signal without outliers is
+// analysed as it is, read in place. Impulses too dense for any level leave
+// the signal as it is, with a warning.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -63,13 +64,15 @@ std::vector<double> clipped(std::vector<double> x, double gain)
 
 } // namespace
 
-// Isolated excursions of a sample or a few more than 60 dB above the level
+// Isolated excursions of a sample or a few more than 40 dB above the level
 // are outliers however many there are and however they fall among the
-// blocks; sounds of 5 ms and more in faint noise (54 dB above it) and in a
-// quieter room (74 dB), speech clipped at full scale, band-limited pulse
-// trains of low F0, impulses in digital silence and a signal too short to
-// have a level keep every sample. Impulses in a tenth of the samples leave
-// no level to serve.
+// blocks, full-scale clicks in a quiet 16-bit recording among them; sounds
+// of 5 ms and more in faint noise (54 dB above it) and in a quieter room
+// (74 dB), speech clipped at full scale, band-limited pulse trains of low
+// F0, pulse trains of a voice (jittered, alternating, of any height) and
+// pulse waves over dither or faint noise, impulses in digital silence and a
+// signal too short to have a level keep every sample. Impulses in a tenth
+// of the samples leave no level to serve.
 TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
 {
     const std::vector<double> clean = speech();
@@ -89,10 +92,24 @@ TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
     };
     // A pulse train of 100 Hz at 0.5 in a 16-bit file's dither (a step
     // either way) or in white noise 70 dB below it.
-    std::vector<double> dither = steadyNoise(1.0, 1.0 / 32768.0);
+    std::vector<double> lsbDither = steadyNoise(1.0, 1.0 / 32768.0);
     std::vector<long> periods;
-    for (long i = 40; i < static_cast<long>(dither.size()); i += 160) periods.push_back(i);
-    for (double &v : dither) v = std::round(v * 32768.0) / 32768.0;
+    for (long i = 40; i < static_cast<long>(lsbDither.size()); i += 160) periods.push_back(i);
+    for (double &v : lsbDither) v = std::round(v * 32768.0) / 32768.0;
+    // Pulse trains of a voice (60 to 100 Hz) and pulse waves of 100 Hz, and
+    // what they lie on: dither, noise 60 dB below them, digital silence
+    // around the dither.
+    const Pulses jittered{.jitter = 0.2}, wide{.jitter = 0.4}, alternating{.alternating = true};
+    const Pulses wildest{.jitter = 0.4, .alternating = true, .varying = true};
+    const Pulses wave5{.width = 8, .lowF0 = 100.0}, wave12{.width = 20, .lowF0 = 100.0};
+    const std::vector<double> noise60 = steadyNoise(1.0, 0.5e-3);
+    std::vector<double> padded(16000, 0.0);
+    const std::vector<double> trainInDither = withPulseTrain(dither(1.0), wildest);
+    padded.insert(padded.end(), trainInDither.begin(), trainInDither.end());
+    padded.resize(padded.size() + 16000, 0.0);
+    // Speech 46 dB below full scale in a 16-bit file: a click at full
+    // scale stands some 57 dB above its level.
+    const std::vector<double> quiet16 = quietSpeech(0.5);
     const struct {
         const char *name;
         std::vector<double> x;
@@ -102,8 +119,8 @@ TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
     } cases[] = {
         {"clean", clean, {}},
         {"1 click", withImpulses(clean, {4000}, 1e6), {4000}},
-        {"a click just over 60 dB", withImpulses(clean, {4000}, justOver), {4000}},
-        {"a click just under 60 dB", withImpulses(clean, {4000}, justUnder), {}},
+        {"a click just over the bound", withImpulses(clean, {4000}, justOver), {4000}},
+        {"a click just under the bound", withImpulses(clean, {4000}, justUnder), {}},
         {"a click of -1e30", withImpulses(clean, {4000}, -1e30), {4000}},
         {"a click of 1e300 on the first sample", withImpulses(clean, {0}, 1e300), {0}},
         {"2 clicks", withImpulses(clean, evenly(2, n), 1e6), evenly(2, n)},
@@ -129,7 +146,20 @@ TEST(SignalLevel, OutliersStandAloneAndSoundsKeepCompany)
         {"a clipped burst in a quiet room", clipped(withSound(quiet, 4000, 20, 50.0), 1.0), {}},
         {"a pulse train of 40 Hz", f0test::pulseTrain(40.0, fs, 8000), {}},
         {"a pulse train of 40 Hz at 48 kHz", f0test::pulseTrain(40.0, 48000, 24000), {}, 48000},
-        {"a pulse train of 100 Hz in dither", withPulses(dither, periods, 0.5), {}},
+        {"a pulse train of 100 Hz in dither", withPulses(lsbDither, periods, 0.5), {}},
+        {"a pulse train with a jitter of 20 % in dither", withPulseTrain(dither(1.0), jittered), {}},
+        {"a pulse train with a jitter of 40 % in dither", withPulseTrain(dither(1.0), wide), {}},
+        {"alternating pulses in dither", withPulseTrain(dither(1.0), alternating), {}},
+        {"alternating pulses of any height, 40 % jitter, in dither", trainInDither, {}},
+        {"alternating pulses of any height, 40 % jitter, 60 dB above noise", withPulseTrain(noise60, wildest), {}},
+        {"alternating pulses in dither between seconds of digital silence", padded, {}},
+        {"alternating pulses of any height, 40 % jitter, at 48 kHz", withPulseTrain(dither(0.5, 48000), wildest, 48000),
+         {}, 48000},
+        {"a pulse wave of 5 % duty in dither", withPulseTrain(dither(1.0), wave5), {}},
+        {"a pulse wave of 12.5 % duty in dither", withPulseTrain(dither(1.0), wave12), {}},
+        {"a full-scale click in quiet 16-bit speech", withImpulses(quiet16, {4000}, 1.0), {4000}},
+        {"3 full-scale clicks in quiet 16-bit speech", withImpulses(quiet16, evenly(3, n), 1.0), evenly(3, n)},
+        {"100 full-scale clicks in quiet 16-bit speech", withImpulses(quiet16, evenly(100, n), 1.0), evenly(100, n)},
         {"a pulse train of 100 Hz 70 dB above white noise", withPulses(steadyNoise(1.0, 0.5 * 1e-3 / std::sqrt(10.0)), periods, 0.5), {}},
         {"100 clicks of one sign at a steady period in speech", withPulses(clean, evenly(100, n), 1e6), evenly(100, n)},
         {"impulses in digital silence", impulses(), {}},
@@ -219,7 +249,8 @@ std::vector<double> joined(std::vector<double> a, const std::vector<double> &b, 
 // One line for the outliers, with their count, place and height, or for
 // impulses too dense for any level. Pauses, breaths, room noise and
 // silence far below the speech print nothing, nor does a part of a file
-// far below the rest, nor a sound in a quiet room.
+// far below the rest, nor a sound in a quiet room, nor a pulse train or a
+// pulse wave in dither.
 TEST(SignalLevel, WarningsNameWhatIsSetApartAndNothingElse)
 {
     const std::vector<double> half = speech();
@@ -259,6 +290,13 @@ TEST(SignalLevel, WarningsNameWhatIsSetApartAndNothingElse)
         {"a second half 50 dB below", joined(half, half, 0.00316), ""},
         {"a first half 60 dB below", joined(half, half, 1e3), ""},
         {"a sound of 5 ms in a quiet room", withSound(steadyNoise(0.5, 1e-4), 4000, 5, 0.39), ""},
+        {"3 full-scale clicks in quiet 16-bit speech", withImpulses(quietSpeech(0.5), evenly(3, n), 1.0),
+         "velmorin: 3 samples lie up to 57 dB above the signal's level, from 0.005 s to 0.335 s (samples 80 to "
+         "5360)" +
+             aside},
+        {"alternating pulses of any height, 40 % jitter, in dither",
+         withPulseTrain(dither(1.0), {.jitter = 0.4, .alternating = true, .varying = true}), ""},
+        {"a pulse wave of 12.5 % duty in dither", withPulseTrain(dither(1.0), {.width = 20, .lowF0 = 100.0}), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,76 +113,179 @@ double levelOf(const BlockPeaks &blocks, const double *samples, long count, doub
     return largest[0];
 }
 
-// A train of pulses is signal, not outliers: at least trainPulses
-// excursions of one sign, each period between those of trainHighestF0 and
-// trainLowestF0 and within trainSteadiness of the one before, over a floor
-// whose typical block body lies within steadyFloorRatio of the level (a
-// pulse train in dither or faint noise; speech with clicks varies far more
-// from block to block).
+// Samples above the bound no further apart than excursionGapSeconds are one
+// excursion (a pulse and its ringing). At least trainPulses excursions, each
+// period (from peak to peak) that of a voice, between trainShortestSeconds
+// and trainLongestSeconds, any trainSteadyPeriods in a row within
+// trainJitter either way of one period, are a pulse train whatever their
+// signs and heights, when they lie over a floor that holds nothing else.
+// The floor is judged over floorSeconds at least: within the train in
+// pieces of whole periods (a block long at least), beside it in blocks; it
+// holds nothing else when, digital silence left out and a tenth at either
+// end, its pieces' bodies lie within steadyFloorRatio of each other. Speech
+// varies far more than that over a few syllables, so clicks in speech stay
+// outliers even at a steady period, while a train in dither, in faint noise
+// or in its own ripple keeps its pulses.
+constexpr double excursionGapSeconds = 0.0005;
 constexpr long trainPulses = 5;
-constexpr double trainLowestF0 = 10.0, trainHighestF0 = 1000.0;
-constexpr double trainSteadiness = 0.1;
+constexpr double trainShortestSeconds = 0.001, trainLongestSeconds = 0.1;
+constexpr double trainJitter = 0.4;
+constexpr long trainSteadyPeriods = 4;
+constexpr double floorSeconds = 0.3;
+constexpr double floorTrim = 0.1;
 constexpr double steadyFloorRatio = 2.0;
 
-// Whether the blocks' typical (median) body lies within steadyFloorRatio of
-// the level.
-bool steadyFloor(const BlockPeaks &blocks, const double *samples, long count, double level)
-{
-    std::vector<double> bodies, scratch;
-    bodies.reserve(static_cast<size_t>(blocks.blocks()));
-    for (long b = 0; b < blocks.blocks(); b++) {
-        bodies.push_back(bodyOf(samples + blocks.firstOf(b), blocks.samplesIn(b, count), scratch));
-    }
-    const auto middle = bodies.begin() + static_cast<long>(bodies.size() / 2);
-    std::nth_element(bodies.begin(), middle, bodies.end());
-    return *middle * steadyFloorRatio >= level;
-}
+// A stretch of samples, first to last.
+struct Span {
+    long first, last;
+};
 
-// Takes the outliers that make pulse trains out of the list, raising peak
-// to theirs.
-void keepPulseTrains(const double *samples, double fs, const std::vector<long> &outliers,
-                     std::vector<long> &kept, double &peak)
-{
-    // Each excursion (a run of adjacent outliers): its first place, its
-    // extent in the list, and the sign of its first sample.
-    struct Excursion {
-        long at;
-        size_t first, end;
-        bool positive;
-    };
-    std::vector<Excursion> excursions;
-    for (size_t k = 0; k < outliers.size();) {
-        const size_t first = k;
-        while (++k < outliers.size() && outliers[k] == outliers[k - 1] + 1) {
-        }
-        excursions.push_back({outliers[first], first, k, samples[outliers[first]] > 0.0});
+// Whether ascending places lie in ascending, disjoint spans.
+class SpanCursor {
+public:
+    explicit SpanCursor(const std::vector<Span> &spans) : spans_(spans) {}
+    bool contains(long i)
+    {
+        while (next_ < spans_.size() && spans_[next_].last < i) next_++;
+        return next_ < spans_.size() && spans_[next_].first <= i;
     }
-    const double shortest = fs / trainHighestF0, longest = fs / trainLowestF0;
-    const auto continues = [&](size_t e) {
-        const Excursion &a = excursions[e - 1], &b = excursions[e];
-        const auto period = static_cast<double>(b.at - a.at);
-        if (a.positive != b.positive || period < shortest || period > longest) return false;
-        if (e < 2) return true;
-        const auto before = static_cast<double>(a.at - excursions[e - 2].at);
-        return std::abs(period - before) <= trainSteadiness * before;
+
+private:
+    const std::vector<Span> &spans_;
+    size_t next_ = 0;
+};
+
+// Finds the pulse trains among the samples above the bound, given one by
+// one in order.
+class TrainFinder {
+public:
+    TrainFinder(const double *samples, long count, double fs, const BlockPeaks &blocks)
+        : samples_(samples), count_(count), blocks_(blocks), gap_(samplesAt(fs, excursionGapSeconds, 1)),
+          shortest_(samplesAt(fs, trainShortestSeconds, 2)), longest_(samplesAt(fs, trainLongestSeconds, 2)),
+          floorSpan_(samplesAt(fs, floorSeconds, 1))
+    {
+    }
+
+    void take(long i)
+    {
+        if (open_ && i - current_.last <= gap_) {
+            current_.last = i;
+            if (magnitudeOf(samples_[i]) > magnitudeOf(samples_[current_.peak])) current_.peak = i;
+            return;
+        }
+        if (open_) follow(current_);
+        current_ = {i, i, i};
+        open_ = true;
+    }
+
+    // The trains' spans, in order.
+    std::vector<Span> finish()
+    {
+        if (open_) follow(current_);
+        open_ = false;
+        endChain();
+        return std::move(trains_);
+    }
+
+private:
+    struct Excursion {
+        long first, last, peak;
     };
-    std::vector<bool> inTrain(outliers.size(), false);
-    for (size_t start = 0; start < excursions.size();) {
-        size_t end = start + 1;
-        while (end < excursions.size() && continues(end)) end++;
-        if (static_cast<long>(end - start) >= trainPulses) {
-            for (size_t e = start; e < end; e++) {
-                for (size_t k = excursions[e].first; k < excursions[e].end; k++) {
-                    inTrain[k] = true;
-                    peak = std::max(peak, magnitudeOf(samples[outliers[k]]));
-                }
+
+    // Whether a period and the chain's last ones before it lie within the
+    // jitter of one period, a sample of rounding allowed.
+    bool steadyWith(long period) const
+    {
+        constexpr double widest = (1.0 + trainJitter) / (1.0 - trainJitter);
+        long shortest = period, longest = period;
+        for (long k = 0; k < std::min(pulses_ - 1, trainSteadyPeriods - 1); k++) {
+            shortest = std::min(shortest, recent_[static_cast<size_t>(k)]);
+            longest = std::max(longest, recent_[static_cast<size_t>(k)]);
+        }
+        return static_cast<double>(longest) <= widest * static_cast<double>(shortest) + 1.0;
+    }
+
+    // Extends the chain of excursions with e, or ends it and starts another.
+    void follow(const Excursion &e)
+    {
+        const long period = e.peak - last_.peak;
+        if (pulses_ == 0 || period < shortest_ || period > longest_ || !steadyWith(period)) {
+            endChain();
+            first_ = e;
+            pieceStart_ = e.peak;
+            pieces_.clear();
+        } else {
+            if (e.peak - pieceStart_ >= blocks_.length) {
+                pieces_.push_back(bodyOf(samples_ + pieceStart_, e.peak - pieceStart_, scratch_));
+                pieceStart_ = e.peak;
+            }
+            std::rotate(recent_.rbegin(), recent_.rbegin() + 1, recent_.rend());
+            recent_[0] = period;
+        }
+        last_ = e;
+        pulses_++;
+    }
+
+    void endChain()
+    {
+        if (pulses_ >= trainPulses && floorHoldsNothingElse()) trains_.push_back({first_.first, last_.last});
+        pulses_ = 0;
+    }
+
+    // Whether the floor in and beside the chain holds nothing else.
+    bool floorHoldsNothingElse()
+    {
+        if (bodies_.empty()) {
+            bodies_.reserve(static_cast<size_t>(blocks_.blocks()));
+            for (long b = 0; b < blocks_.blocks(); b++) {
+                bodies_.push_back(bodyOf(samples_ + blocks_.firstOf(b), blocks_.samplesIn(b, count_), scratch_));
             }
         }
-        start = end;
+        std::vector<double> floor = pieces_;
+        const long beside = std::max(0L, (floorSpan_ - (last_.peak - first_.peak) + 1) / 2);
+        const auto addBlocks = [&](long from, long to) {
+            for (long b = std::max(0L, from); b <= std::min(to, blocks_.blocks() - 1); b++) {
+                if (blocks_.samplesIn(b, count_) == blocks_.length) floor.push_back(bodies_[static_cast<size_t>(b)]);
+            }
+        };
+        addBlocks((first_.peak - beside) / blocks_.length, first_.peak / blocks_.length - 1);
+        addBlocks(last_.peak / blocks_.length + 1, std::min(count_ - 1, last_.peak + beside) / blocks_.length);
+        std::erase(floor, 0.0);
+        if (floor.empty()) return true;
+        std::sort(floor.begin(), floor.end());
+        const double last = static_cast<double>(floor.size() - 1);
+        const double low = floor[static_cast<size_t>(std::floor(floorTrim * last))];
+        const double high = floor[static_cast<size_t>(std::ceil((1.0 - floorTrim) * last))];
+        return high <= steadyFloorRatio * low;
     }
-    kept.clear();
-    for (size_t k = 0; k < outliers.size(); k++) {
-        if (!inTrain[k]) kept.push_back(outliers[k]);
+
+    const double *samples_;
+    long count_;
+    const BlockPeaks &blocks_;
+    long gap_, shortest_, longest_, floorSpan_;
+    bool open_ = false;
+    Excursion current_{};
+    // The chain: its first and last excursions, how many, its last periods
+    // (the latest first), and the bodies of its pieces so far, the last
+    // starting at pieceStart_.
+    Excursion first_{}, last_{};
+    long pulses_ = 0, pieceStart_ = 0;
+    std::array<long, trainSteadyPeriods - 1> recent_{};
+    std::vector<double> pieces_;
+    std::vector<double> bodies_, scratch_;
+    std::vector<Span> trains_;
+};
+
+// Calls take(block, i) for each sample i above bound, in order.
+template <class Take>
+void forEachAbove(const BlockPeaks &blocks, const double *samples, long count, double bound, Take take)
+{
+    for (long b = 0; b < blocks.blocks(); b++) {
+        if (!(blocks.peaks[static_cast<size_t>(b)] > bound)) continue;
+        const long first = blocks.firstOf(b), end = first + blocks.samplesIn(b, count);
+        for (long i = first; i < end; i++) {
+            if (magnitudeOf(samples[i]) > bound) take(b, i);
+        }
     }
 }
 
@@ -250,33 +353,35 @@ velmorin::level::Reading velmorin::level::readingOf(qvDVector x, double fs)
         return r;
     }
     const double bound = r.level * outlierRatio;
+    TrainFinder finder(samples, count, fs, blocks);
+    forEachAbove(blocks, samples, count, bound, [&](long, long i) { finder.take(i); });
+    const std::vector<Span> trains = finder.finish();
+    // Blocks far above the level outside the trains.
+    std::vector<long> apartIn(static_cast<size_t>(blocks.blocks()), 0);
+    SpanCursor inTrain(trains);
+    forEachAbove(blocks, samples, count, bound, [&](long b, long i) {
+        if (!inTrain.contains(i)) apartIn[static_cast<size_t>(b)]++;
+    });
     long denseBlocks = 0;
     for (long b = 0; b < blocks.blocks(); b++) {
-        if (!(blocks.peaks[static_cast<size_t>(b)] > bound)) continue;
-        const double *first = samples + blocks.firstOf(b);
-        const long length = blocks.samplesIn(b, count);
-        const long apart = std::count_if(first, first + length, [&](double v) { return magnitudeOf(v) > bound; });
+        const long apart = apartIn[static_cast<size_t>(b)];
         r.apart += apart;
-        if (apart * denseShare > length) denseBlocks++;
+        if (apart * denseShare > blocks.samplesIn(b, count)) denseBlocks++;
     }
     if (denseBlocks * 2 > blocks.blocks()) {
         r.levelless = true;
         return r;
     }
     const long reach = samplesAt(fs, neighbourhoodSeconds, 1), company = samplesAt(fs, companySeconds, leastCompany);
+    SpanCursor kept(trains);
     r.peak = 0.0;
     for (long i = 0; i < count; i++) {
         const double magnitude = magnitudeOf(samples[i]);
-        if (magnitude > bound && !hasCompany(samples, count, i, reach, company)) {
+        if (magnitude > bound && !kept.contains(i) && !hasCompany(samples, count, i, reach, company)) {
             r.outliers.push_back(i);
         } else {
             r.peak = std::max(r.peak, magnitude);
         }
-    }
-    if (r.outliers.size() >= static_cast<size_t>(trainPulses) && steadyFloor(blocks, samples, count, r.level)) {
-        std::vector<long> kept;
-        keepPulseTrains(samples, fs, r.outliers, kept, r.peak);
-        r.outliers = std::move(kept);
     }
     return r;
 }

@@ -10,28 +10,30 @@
 // move it however many blocks they fall in, as long as they make less than
 // a quarter of each block's samples, nor can a burst shorter than 40 ms.
 //
-// A sample more than 60 dB above that level is an outlier when it stands
+// A sample more than 40 dB above that level is an outlier when it stands
 // alone: fewer than 1 ms worth of samples within 5 ms of it lie within 40 dB
-// of it (a click, a corrupt sample, an excursion of a few samples). Read at
-// its own height it would set the gain of the whole signal, and the floors
-// the engines draw relative to their loudest frame, and so take the voicing
-// of everything else. The engines analyse a signal with its outliers set
-// aside: each run of them is bridged by the line between its neighbours,
-// which disturbs the speech around it far less than a sample of 0 would. A
-// sound that lasts milliseconds (a clap, a knock, a plosive) has company
-// within 40 dB of it and is signal, however far above the level it lies.
-// So is a sampled pulse train of low F0, whose pulses stand alone some 46 dB
-// above the ripple between them at 16 kHz and 56 dB at 48 kHz, and so is a
-// train of single-sample pulses over a steady floor (dither, faint noise):
-// five or more excursions of one sign at a steady period of a voice, where
-// the typical block's body lies within 6 dB of the level. Speech varies far
-// more from block to block, so clicks on it stay outliers even at a steady
-// period. A signal without outliers is analysed as it is, read in place.
+// of it (a click, a corrupt sample, an excursion of a few samples), however
+// quiet the recording: a full-scale click in speech 46 dB below full scale
+// is one. Read at its own height it would set the gain of the whole signal,
+// and the floors the engines draw relative to their loudest frame, and so
+// take the voicing of everything else. The engines analyse a signal with
+// its outliers set aside: each run of them is bridged by the line between
+// its neighbours, which disturbs the speech around it far less than a
+// sample of 0 would. A sound that lasts milliseconds (a clap, a knock, a
+// plosive) has company within 40 dB of it and is signal, however far above
+// the level it lies. So is a pulse train: five or more excursions at the
+// period of a voice (1 to 100 ms, each period within 40 % of the one
+// before), of either sign and any height, over a floor that holds nothing
+// else (digital silence, dither, faint noise, the ripple of a band-limited
+// train), the floor's pieces within 6 dB of each other over 300 ms at
+// least. Speech varies far more over a few syllables, so clicks in speech
+// stay outliers even at a steady period. A signal without outliers is
+// analysed as it is, read in place.
 //
-// Where the samples far above the level are too dense to be told from the
-// signal (more than 1 in 32 of the samples of most blocks, say impulses in
-// a tenth of the samples), no level serves the signal: nothing is set aside
-// and the signal is analysed as it is.
+// Where the samples far above the level, pulse trains left out, are too
+// dense to be told from the signal (more than 1 in 32 of the samples of
+// most blocks, say impulses in a tenth of the samples), no level serves the
+// signal: nothing is set aside and the signal is analysed as it is.
 #include <vector>
 
 #include "vector/vector.h"
@@ -42,7 +44,7 @@ namespace velmorin::level {
 // Outliers lie more than outlierRatio times above the signal's level, and
 // more than companyRatio times above all but a few of the samples around
 // them.
-inline constexpr double outlierRatio = 1000.0;
+inline constexpr double outlierRatio = 100.0;
 inline constexpr double companyRatio = 100.0;
 
 // The larger of largest and the largest finite magnitude of count values.
@@ -53,7 +55,7 @@ double largestMagnitude(const double *values, long count, double largest);
 struct Reading {
     double loudest = 0.0;       // the largest finite magnitude
     double peak = 0.0;          // the largest finite magnitude of the samples that are not outliers
-    long apart = 0;             // samples more than outlierRatio times the level
+    long apart = 0;             // samples more than outlierRatio times the level, pulse trains left out
     double level = 0.0;         // the signal's level, read in full only when some samples lie apart (else 0)
     std::vector<long> outliers; // the outliers' places, in order
     bool levelless = false;     // the samples apart are too dense for a level to serve: none is an outlier
