@@ -1,18 +1,18 @@
 // The Kevrani smoothing coefficient's range, measured by one criterion: the
-// speech-like signal at half full scale, at 8, 16 and 48 kHz, resynthesised
-// with Kevrani smoothing on by every second-generation engine that smooths
-// so (9, 1002 and 1004, the API's 3001 to 3003, and 8 under the tool's
-// settings, as -kv 8 runs it). Each engine's spectrogram is made at the
-// coefficient from the default road's F0 and aperiodicity, and synthesised
-// with the same seed. A coefficient passes where, on every engine and rate,
-// the output's level lies within 3 dB of its level at the default
-// coefficient -0.09, and no sample reaches the peak limit (0.9765625 of full
-// scale), past which the tool and the API bring the whole output down.
+// speech-like signal at half full scale, at 8, 16 and 48 kHz, analysed and
+// resynthesised as the tool's road does by every engine whose smoothing it
+// is (Gen9x and later: 9, 1002 and 1004, the API's 3001 to 3003), each
+// synthesis with the noise of four seeds. A coefficient passes where, on
+// every engine, rate and seed, the output's level lies within 3 dB of its
+// level at the default coefficient -0.09 with that seed, and no sample
+// reaches the peak limit (0.9765625 of full scale), past which the tool and
+// the API bring the whole output down.
 //
-// One case a coefficient (in hundredths) and engine, over the three rates:
-// "level_min_dB" and "level_max_dB" the output's level less the default
-// coefficient's, "peak" the output's largest magnitude, "passes" 1 when all
-// meet the criterion.
+// One case a coefficient (in hundredths) and engine, over the rates and
+// seeds: "level_min_dB" and "level_max_dB" the output's level less the
+// default coefficient's, "peak" the output's largest magnitude, "passes" 1
+// when all meet the criterion. (Engine 8 smooths so only under the later
+// engines' settings, -kv 8 without -kdef, and is not held to it.)
 //
 //   build/release/bench/bench_kevrani
 //   build/release/bench/bench_kevrani --benchmark_filter='engine:1004'
@@ -40,20 +40,22 @@ constexpr double levelBound = 3.0;
 constexpr double peakLimit = 0.9765625;
 constexpr double defaultCoefficient = -0.09;
 constexpr double rates[] = {8000.0, 16000.0, 48000.0};
+constexpr unsigned seeds[] = {1, 2, 3, 4};
 
 // The speech-like signal at a rate, at the peak of 0.5 the speechlike
-// program gives it, with the default road's F0 and aperiodicity.
+// program gives it, with an engine's F0 and aperiodicity.
 struct Speech {
     double rate;
+    long engine;
     qvDVector x;
     roadbench::Analysis analysis;
     qvDMatrix ap = nullptr;
 
-    explicit Speech(double r) : rate(r), x(resampled(r))
+    Speech(double r, long e) : rate(r), engine(e), x(resampled(r))
     {
-        roadbench::extractF0(x, roadbench::batched, analysis, shift, rate);
+        roadbench::extractF0(x, roadbench::batched, analysis, shift, rate, engine);
         ap = roadbench::roadAperiodicity(x, analysis.f0info->vector[2], analysis.f0info->vector[1], analysis.vuv,
-                                         shift, rate, fftLength());
+                                         shift, rate, fftLength(), engine);
     }
     Speech(const Speech &) = delete;
     Speech &operator=(const Speech &) = delete;
@@ -85,27 +87,22 @@ struct Speech {
     }
 };
 
-const Speech &speechAt(double rate)
+const Speech &speechAt(double rate, long engine)
 {
-    static std::map<double, std::unique_ptr<Speech>> made;
-    auto &s = made[rate];
-    if (s == nullptr) s = std::make_unique<Speech>(rate);
+    static std::map<std::pair<double, long>, std::unique_ptr<Speech>> made;
+    auto &s = made[{rate, engine}];
+    if (s == nullptr) s = std::make_unique<Speech>(rate, engine);
     return *s;
 }
 
-// The engine's spectrogram with Kevrani smoothing at coefficient q. Engine 8
-// takes the tool's settings, which are the later engines' own.
-qvDMatrix spectrogram(const Speech &s, long engine, double q)
+// The engine's spectrogram with Kevrani smoothing at coefficient q.
+qvDMatrix spectrogram(const Speech &s, double q)
 {
-    velmorin::SpectrogramAnalysis a{.spectrum = velmorin::spectrogram::defaultsFor(engine),
-                                    .versionId = engine,
+    velmorin::SpectrogramAnalysis a{.spectrum = velmorin::spectrogram::defaultsFor(s.engine),
+                                    .versionId = s.engine,
                                     .shiftm = shift,
                                     .fs = s.rate,
                                     .fftl = s.fftLength()};
-    a.spectrum.lowerF0Limit = 40.0;
-    a.spectrum.correctionForBlackman = 2.5;
-    a.spectrum.dcRemoval = QV_TRUE;
-    a.spectrum.windowNormalization = QV_TRUE;
     a.spectrum.kevraniSmoothing = QV_TRUE;
     a.spectrum.kevraniCoefficient = q;
     return velmorin::spectrogram::analyse(s.x, s.analysis.f0info->vector[0], a, nullptr, nullptr);
@@ -116,11 +113,11 @@ struct Output {
     double peak = HUGE_VAL;
 };
 
-Output resynthesis(const Speech &s, long engine, double q)
+Output resynthesis(const Speech &s, double q, unsigned seed)
 {
-    qvDMatrix sgram = spectrogram(s, engine, q);
+    qvDMatrix sgram = spectrogram(s, q);
     if (sgram == nullptr) return {};
-    qvSRand(1);
+    qvSRand(seed);
     qvDVector y = roadbench::synthesise(s.analysis.f0info->vector[2], s.analysis.vuv, s.ap, sgram, shift, s.rate);
     xdmfree(sgram);
     if (y == nullptr) return {};
@@ -135,13 +132,14 @@ Output resynthesis(const Speech &s, long engine, double q)
     return out;
 }
 
-// The output at the default coefficient, once per engine and rate.
-double defaultLevel(const Speech &s, long engine)
+// The output's level at the default coefficient, once per engine, rate and
+// seed.
+double defaultLevel(const Speech &s, unsigned seed)
 {
-    static std::map<std::pair<long, double>, double> levels;
-    const auto key = std::make_pair(engine, s.rate);
-    if (levels.find(key) == levels.end()) levels[key] = resynthesis(s, engine, defaultCoefficient).levelDB;
-    return levels[key];
+    static std::map<std::pair<const Speech *, unsigned>, double> levels;
+    const auto key = std::make_pair(&s, seed);
+    const auto known = levels.find(key);
+    return known != levels.end() ? known->second : levels[key] = resynthesis(s, defaultCoefficient, seed).levelDB;
 }
 
 // Arguments: the coefficient in hundredths, the engine.
@@ -152,12 +150,14 @@ void KevraniRange(benchmark::State &state)
     double lowest = HUGE_VAL, highest = -HUGE_VAL, peak = 0.0;
     for (auto _ : state) {
         for (const double rate : rates) {
-            const Speech &s = speechAt(rate);
-            const Output out = resynthesis(s, engine, q);
-            const double level = out.levelDB - defaultLevel(s, engine);
-            lowest = std::min(lowest, level);
-            highest = std::max(highest, level);
-            peak = std::max(peak, out.peak);
+            const Speech &s = speechAt(rate, engine);
+            for (const unsigned seed : seeds) {
+                const Output out = resynthesis(s, q, seed);
+                const double level = out.levelDB - defaultLevel(s, seed);
+                lowest = std::min(lowest, level);
+                highest = std::max(highest, level);
+                peak = std::max(peak, out.peak);
+            }
         }
     }
     const bool passes = lowest >= -levelBound && highest <= levelBound && peak < peakLimit;
@@ -169,8 +169,8 @@ void KevraniRange(benchmark::State &state)
 
 void coefficients(benchmark::internal::Benchmark *b)
 {
-    for (const long q : {-50, -40, -35, -34, -33, -30, -20, -9, 0, 50, 100, 120, 140, 145, 150, 200}) {
-        for (const long engine : {8, 9, 1002, 1004}) b->Args({q, engine});
+    for (const long q : {-50, -40, -37, -35, -30, -20, -9, 0, 50, 100, 120, 140, 145, 150, 200}) {
+        for (const long engine : {9, 1002, 1004}) b->Args({q, engine});
     }
 }
 

@@ -33,10 +33,9 @@ struct SpectrogramValue {
 };
 
 // Within the ranges the speech-like signal is resynthesised within 3 dB of
-// its level at the default coefficient, below the peak limit, by every
-// second-generation engine at 8, 16 and 48 kHz; shorter windows fall
-// silent, and beyond the coefficients the output grows louder or runs to
-// full scale.
+// its level at the default coefficient, below the peak limit, by engines 9,
+// 1002 and 1004 at 8, 16 and 48 kHz; shorter windows fall silent, and
+// beyond the coefficients the output grows louder or runs to full scale.
 inline const SpectrogramValue spectrogramValues[] = {
     {blackmanCorrection, "0.01", true, true},
     {blackmanCorrection, "0.3", true, true},

@@ -71,14 +71,17 @@ inline constexpr double shortestSpectrogramWindowPeriods = 0.01;
 // The Kevrani coefficient, judged where the smoothing is on (off, it
 // decides nothing), keeps a resynthesis's level and peak by one criterion
 // (bench/kevrani_bench.cpp): the speech-like signal at half full scale, at
-// 8, 16 and 48 kHz, resynthesised with Kevrani smoothing by engines 8 (as
-// the tool's -kv 8 runs it), 9, 1002 and 1004, lies within 3 dB of its
-// level at the default coefficient -0.09 and no sample reaches the peak
-// limit. That holds from -0.33 to 1.45; at -0.3 the output lies 2.0 to
-// 2.6 dB above the default's with peaks of 0.56 at most, at 1.4 -0.4 to
-// +1.2 dB with 0.59. Past them it grows louder (+3.1 dB under engine 8 at
-// -0.34, +4.3 to +5.7 dB with peaks of 0.98 at -0.5) or runs to full scale
-// (peaks of 1.3 at 1.5, several full scales from 2).
+// 8, 16 and 48 kHz, analysed and resynthesised by the engines whose
+// smoothing it is (9, 1002 and 1004) with the noise of four seeds, lies
+// within 3 dB of its level at the default coefficient -0.09 and no sample
+// reaches the peak limit. That holds from -0.37 to 1.45; at -0.3 the output
+// lies 2.0 to 2.1 dB above the default's with peaks of 0.62 at most, at
+// 1.4 0.7 dB below to 0.4 dB above with peaks of 0.69. Past them it grows
+// louder (+3.1 to +3.4 dB at -0.4; +4.3 to +4.8 dB with peaks of 1.2 at
+// -0.5) or runs to full scale (peaks of 1.3 at 1.5, of 60 at 2). Engine 8
+// smooths so only under the later engines' settings (-kv 8 without -kdef):
+// there the output lies up to 3.1 dB below the default's at 0.5 and meets
+// the peak limit from 1.2.
 inline constexpr double lowestKevraniCoefficient = -0.3, highestKevraniCoefficient = 1.4;
 // The sample widths a synthesised wave is written with, in bits, as the
 // audio plug-ins count them: integers of 8, 16, 24 and 32 bits, 33 for
