@@ -83,6 +83,20 @@ std::string refusalOf(const DeclaredImage &image, const char *path)
     return {};
 }
 
+// The system's BMP decoder reads bit-field pixels right after the headers
+// and masks, whatever the pixel offset says (the "bmp" plug-in's alpha
+// files keep a second copy of the masks there): the bytes between go, and
+// the offset follows.
+void closeBitfieldGap(FileBytes *bytes)
+{
+    const SkippedBytes gap = bitfieldGap(bytes->data.get(), bytes->size);
+    if (gap.count == 0) return;
+    unsigned char *data = bytes->data.get();
+    std::memmove(data + gap.at, data + gap.at + gap.count, bytes->size - gap.at - gap.count);
+    bytes->size -= gap.count;
+    for (int i = 0; i < 4; i++) data[10 + i] = static_cast<unsigned char>(gap.at >> (8 * i));
+}
+
 bool checkedBytes(const char *path, FileBytes *bytes, CheckedImage *checked)
 {
     *checked = {};
@@ -111,6 +125,7 @@ GdkPixbuf *decodeImageFile(const char *path, CheckedImage *checked)
 {
     FileBytes bytes;
     if (!checkedBytes(path, &bytes, checked)) return nullptr;
+    if (checked->type == kBmp) closeBitfieldGap(&bytes);
     // The loader of the format found, and no other.
     GdkPixbuf *pixbuf = pixbufOfBytes(bytes.data.get(), bytes.size, pixbufFormatName(checked->type));
     if (pixbuf == nullptr) checked->refusal = formatted("%s: damaged %s file", path, pixbufFormatName(checked->type));

@@ -40,6 +40,15 @@ struct DeclaredImage {
 // The declaration of the bytes of a whole file.
 DeclaredImage declaredImage(const unsigned char *bytes, size_t size);
 
+// The bytes a BMP file of bit-field pixels keeps between its headers (with
+// the masks a 40-byte header has after it) and its pixels, which its pixel
+// offset skips: where they begin and how many. None for any other file.
+struct SkippedBytes {
+    uint64_t at = 0;
+    uint64_t count = 0;
+};
+SkippedBytes bitfieldGap(const unsigned char *bytes, size_t size);
+
 } // namespace qv::image
 
 #endif
