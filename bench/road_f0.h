@@ -17,7 +17,8 @@ constexpr long version = 1004;
 enum F0Driver { serial, batched, threaded };
 
 // F0 information (F0 x V/UV, level, tuned F0) and voicing as the tool makes
-// them, at frame shift `shift` (ms).
+// them, at frame shift `shift` (ms), of samples at `rate` Hz, by the engine
+// of internal id `engine` (the voicing refined from 1002 on).
 struct Analysis {
     qvDVectors f0info = nullptr;
     qvDVector vuv = nullptr;
@@ -29,20 +30,21 @@ struct Analysis {
 };
 
 // The batched driver runs the same with or without a thread per channel.
-inline void extractF0(qvDVector x, F0Driver driver, Analysis &a, double shift = shiftMs)
+inline void extractF0(qvDVector x, F0Driver driver, Analysis &a, double shift = shiftMs, double rate = fs,
+                      long engine = version)
 {
     qvDVectors *candidates = nullptr;
-    const velmorin::F0Extraction extraction{.analysis = velmorin::f0::defaultsFor(version),
-                                            .versionId = version,
+    const velmorin::F0Extraction extraction{.analysis = velmorin::f0::defaultsFor(engine),
+                                            .versionId = engine,
                                             .shiftm = shift,
-                                            .fs = fs,
+                                            .fs = rate,
                                             .batched = driver == serial ? QV_FALSE : QV_TRUE};
     a.f0info = velmorin::f0::extract(x, extraction, nullptr, nullptr, nullptr, &candidates);
     qvDVector f0 = a.f0info->vector[0], level = a.f0info->vector[1], tuned = a.f0info->vector[2];
-    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(shift, version);
-    tracking.fs = fs;
+    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(shift, engine);
+    tracking.fs = rate;
     velmorin::f0::autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &a.vuv);
-    if (a.vuv != nullptr && velmorin::f0::refineVoicing(x, tuned, a.vuv, level, shift, fs, {})) {
+    if (a.vuv != nullptr && engine >= 1002 && velmorin::f0::refineVoicing(x, tuned, a.vuv, level, shift, rate, {})) {
         for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * a.vuv->data[i];
     }
     tfFreeF0CandidatesSeq(candidates, f0->length);

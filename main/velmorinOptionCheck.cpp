@@ -37,7 +37,8 @@ constexpr double factorLow = lowestFactor, factorHigh = highestFactor;
 // Numeric options without an entry only need to be finite numbers: -bench
 // has a message of its own for counts below 1, the engine choice one for a
 // -kv that names no engine, and thresholds, exponents and coefficients take
-// any value unless the engine cannot use it.
+// any value unless the engine cannot use it (-ksc is judged where the
+// Kevrani smoothing uses it, velmorinCheckKevraniCoefficient).
 const Range ranges[] = {
     {"-f", velmorinMinSamplingFrequency, velmorinMaxSamplingFrequency, false},
     {"-frame", 0, velmorinLongestFrameMs, true},
@@ -65,13 +66,14 @@ const Range ranges[] = {
     {"-lf0lim", lowestF0, highestF0, false},
     {"-cb", shortestSpectrogramWindowPeriods, longestWindowPeriods, false},
     {"-cand", 1, mostCandidates, false},
-    {"-ksc", lowestKevraniCoefficient, highestKevraniCoefficient, false},
     {"-asm", 0, mostSideLags, false},
 };
 
 // -b sets the width of the wave written only where no input wave gives its
 // own: judged there (velmorinCheckSampleWidth), not as it is read.
 const Range sampleWidths = {"-b", 8, 64, false, false, writableSampleBits};
+
+const Range kevraniCoefficients = {"-ksc", lowestKevraniCoefficient, highestKevraniCoefficient, false};
 
 const Range *rangeOf(const char *flag)
 {
@@ -314,4 +316,17 @@ void velmorinCheckSampleWidth(qvOptions options)
     const qvOptionRec &option = options->option[index];
     if (within(&sampleWidths, valueOf(option))) return;
     refuse(wrongValueOf(options, index), valueText(option), acceptedText(option, &sampleWidths));
+}
+
+void velmorinCheckKevraniCoefficient(qvOptions options, const VelmorinCond &settings, const char *inputFile)
+{
+    // Under -kdef the version's own coefficient takes the place of -ksc.
+    const bool analysesSpectrogram = !settings.lx1_flag && !settings.razara_flag && !settings.src_flag &&
+                                     !settings.syn_flag && !velmorinIsVLFName(inputFile);
+    if (!analysesSpectrogram || settings.kolvex_default || !settings.kevrani_smoothing) return;
+    const int index = indexNamed(options, kevraniCoefficients.flag);
+    const qvOptionRec &option = options->option[index];
+    if (within(&kevraniCoefficients, valueOf(option))) return;
+    refuse(wrongValueOf(options, index), valueText(option),
+           acceptedText(option, &kevraniCoefficients) + " with Kevrani smoothing");
 }

@@ -257,6 +257,7 @@ void velmorinSetUp(int argc, const char *const *argv, VelmorinToolRun *run)
     qvCheckNumFile(run->options);
     run->inputFile = qvGetFile(run->options);
     run->outputFile = qvGetFile(run->options);
+    velmorinCheckKevraniCoefficient(run->options, cond, run->inputFile);
 
     run->vectorPlugin = loadVectorPlugin();
 

@@ -181,6 +181,13 @@ VelmorinValueName velmorinValueName(qvOptions options, const char *flag);
 // otherwise ("velmorin: wrong value for -b: 12 (8, 16, 24, 32, 33 or 64)",
 // or named by its setup file, line and key).
 void velmorinCheckSampleWidth(qvOptions options);
+// Where a second-generation spectrogram is analysed with Kevrani smoothing
+// (not under -kdef, whose version gives its own), -ksc within
+// velmorin::limits' range of the coefficient; elsewhere it decides nothing
+// and any finite value passes. The run ends with status 1 otherwise
+// ("velmorin: wrong value for -ksc: 5 (from -0.3 to 1.4 with Kevrani
+// smoothing)", or named by its setup file, line and key).
+void velmorinCheckKevraniCoefficient(qvOptions options, const VelmorinCond &settings, const char *inputFile);
 // Where the run writes a wave: the output plug-in (-oplugin) that writes it
 // is found and writes audio; the run ends with status 1 otherwise, naming it
 // (with the folders searched and what the search passed over for trust),

@@ -163,9 +163,11 @@ typedef struct {
 } VelmorinSpecgramConfigLx2;
 
 /* Second generation: the coefficients must be finite, the correction for
-   the Blackman window from 0.01 to 20 (it sets the window's length) and the
-   Kevrani smoothing coefficient from -0.5 to 1, as the tool's -cb and -ksc;
-   a configuration with another value is refused. */
+   the Blackman window from 0.01 to 20 (it sets the window's length) and,
+   with kevraniSmoothing on, the Kevrani smoothing coefficient from -0.3 to
+   1.4, as the tool's -cb and -ksc; a configuration with another value is
+   refused. Gen8x takes its own exponent, smoothing (off) and coefficient
+   whatever the configuration holds. */
 typedef struct {
     unsigned long versionId;
     unsigned long engineVersionId;

@@ -104,10 +104,12 @@ bool velmorin::api::usableSpecgramConfig(const VelmorinSpecgramConfig &c)
     if (c.generic.versionId != VZ_CONFIG_VERSION_ID || !knownEngine(id)) return false;
     if (!secondGeneration(id)) return isFinite(c.lx2.eta) && isFinite(c.lx2.pc) && isFinite(c.lx2.mag);
     const VelmorinSpecgramConfigKolvex &k = c.kolvex;
+    // The Kevrani coefficient decides nothing with the smoothing off.
     return isFinite(k.compensationCoefficient) &&
            within(k.correctionForBlackman, shortestSpectrogramWindowPeriods, longestWindowPeriods) &&
-           isFinite(k.exponentControl) &&
-           within(k.kevraniSmoothingCoefficient, lowestKevraniCoefficient, highestKevraniCoefficient);
+           isFinite(k.exponentControl) && isFinite(k.kevraniSmoothingCoefficient) &&
+           (k.kevraniSmoothing == 0 ||
+            within(k.kevraniSmoothingCoefficient, lowestKevraniCoefficient, highestKevraniCoefficient));
 }
 
 bool velmorin::api::usableSourceConfig(const VelmorinSourceConfigUnion &c)

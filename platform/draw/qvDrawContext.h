@@ -84,7 +84,8 @@ unsigned long qvDrawSurfacePixel(qvDrawSurface *surface, int x, int y);
 void qvClearDrawSurface(qvDrawSurface *surface, unsigned long pixel);
 // The surface as a PNG file written into the caller's stream, which stays
 // the caller's to finish (this layer makes no files); false when a write
-// failed.
+// failed, or when the surface has more pixels than an image file may hold
+// (QV_DIB_MAX_PIXELS, platform/image/qvDIBInfo.h), which no reader takes.
 bool qvWriteDrawSurfacePng(qvDrawSurface *surface, FILE *stream);
 
 typedef struct qvDrawContext qvDrawContext;

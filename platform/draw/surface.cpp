@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/draw/drawInternal.h"
+#include "platform/image/qvDIBInfo.h"
 
 // Off-screen images: cairo image surfaces of 32 bits per pixel.
 
@@ -74,6 +75,7 @@ cairo_status_t toStream(void *stream, const unsigned char *bytes, unsigned int l
 
 bool qvWriteDrawSurfacePng(qvDrawSurface *surface, std::FILE *stream)
 {
-    if (surface == nullptr || stream == nullptr) return false;
+    // A picture larger than the image readers take is not written.
+    if (surface == nullptr || stream == nullptr || !qvDIBPixelsWithinLimit(surface->width, surface->height)) return false;
     return cairo_surface_write_to_png_stream(surface->surface, toStream, stream) == CAIRO_STATUS_SUCCESS;
 }

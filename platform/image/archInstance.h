@@ -2,6 +2,8 @@
 #define QV_IMAGE_ARCH_INSTANCE_H
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/image/qvDIBInfo.h"
@@ -34,9 +36,21 @@ int archClose(void *instance);
 int archGetInfo(void *instance, qvDIBInfo *info, long *strict);
 int archIsSupported(const char *name);
 
-// Writes a GIF with the fixed palette into the stream; pixels are RGBA rows
-// top-down.
-bool writeFixedPaletteGif(std::FILE *output, const unsigned char *rgba, long width, long height);
+// The rows of a picture, whichever way its height's sign says they lie.
+inline long rowsOf(const qvDIBInfo &info) { return info.height < 0 ? -info.height : info.height; }
+
+// Row y (top row first) of a buffer that fits its layout, as straight RGBA
+// (alpha not premultiplied, 255 for formats without it): width * 4 bytes.
+void straightRow(const qvDIBitmapBuffer *buffer, long y, unsigned char *rgba);
+// Room for one such row, or null without the memory.
+inline std::unique_ptr<unsigned char[]> rgbaRow(long width)
+{
+    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[static_cast<size_t>(width) * 4]);
+}
+
+// Writes the buffer's pixels as a GIF with the fixed palette into the
+// stream.
+bool writeFixedPaletteGif(std::FILE *output, const qvDIBitmapBuffer *buffer);
 
 } // namespace qv::image
 

@@ -101,8 +101,7 @@ long archRead(void *instance, qvDIBitmapBuffer *buffer, long size)
     const long width = gdk_pixbuf_get_width(pixbuf);
     const long height = gdk_pixbuf_get_height(pixbuf);
     const qvDIBInfo &info = buffer->info;
-    const long rows = info.height < 0 ? -info.height : info.height;
-    if (info.width != width || rows != height || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return 0;
+    if (info.width != width || rowsOf(info) != height || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return 0;
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
     const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);

@@ -3,20 +3,25 @@
 
 // Image files decoded only after their own headers were checked: the content
 // must be a PNG, BMP, JPEG, GIF or TIFF file (whatever its name), and the
-// picture it declares within the decoded pixel limit and carried by the
-// file's length. Only the decoder of the format found sees the bytes, so no
-// other format a system library knows (icons, vector drawings that reach
-// for other files, ...) is ever decoded.
+// picture it declares within the pixel limit of every reader and writer
+// (QV_DIB_MAX_PIXELS) and carried by the file's length. Only the decoder of
+// the format found sees the bytes, so no other format a system library
+// knows (icons, vector drawings that reach for other files, ...) is ever
+// decoded.
 
 #include <string>
+
+#include "platform/image/qvDIBInfo.h"
 
 typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace qv::image {
 
-// Files longer than this are not read: more than any picture within the
-// pixel limit needs.
-constexpr long long imageFileByteLimit = 1LL << 28;
+// Files longer than this are not read: longer than any file a writer makes
+// of a picture within the pixel limit, at four bytes a pixel at the most
+// (RGBA rows, or 24-bit BMP rows of one pixel padded to four) and a fourth
+// more for row filters, headers and tables.
+constexpr long long imageFileByteLimit = QV_DIB_MAX_PIXELS * 5LL;
 
 struct CheckedImage {
     int type = -1;       // the format found, once the file was read

@@ -364,6 +364,21 @@ DeclaredImage tiff(const Bytes &bytes, TiffLayout layout)
 
 } // namespace
 
+SkippedBytes bitfieldGap(const unsigned char *data, size_t size)
+{
+    const Bytes bytes(data, size);
+    if (!bytes.begins("BM")) return {};
+    const uint64_t offset = bytes.le(10, 4);
+    const uint64_t headerSize = bytes.le(14, 4);
+    const uint64_t compression = bytes.le(30, 4);
+    const uint64_t colours = bytes.le(46, 4);
+    // A colour table beside the masks is left as it is.
+    if (bytes.isShort() || headerSize < 40 || compression != 3 || colours != 0) return {};
+    const uint64_t pixels = 14 + headerSize + (headerSize == 40 ? 12 : 0);
+    if (offset <= pixels || offset > size) return {};
+    return {pixels, offset - pixels};
+}
+
 DeclaredImage declaredImage(const unsigned char *data, size_t size)
 {
     const Bytes bytes(data, size);

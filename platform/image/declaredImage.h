@@ -8,19 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/image/qvDIBInfo.h"
+
 namespace qv::image {
 
-// The most pixels a file is decoded into by the system's decoders: 128 MB
-// as BGRA, as much again for the caller's copy. A compressed file may
-// declare a picture thousands of times its own size; the BMP plug-in,
-// whose files carry every pixel, has the larger QV_DIB_MAX_PIXELS.
-constexpr int64_t decodedPixelLimit = int64_t{1} << 25;
-// Pictures this small are decoded whatever the file's length (a damaged file
-// shows what it holds), being cheap either way.
+// A file is decoded into a picture within QV_DIB_MAX_PIXELS, the limit of
+// every image reader and writer (1 GB as BGRA, as much again for the
+// caller's copy). Pictures this small are decoded whatever the file's
+// length (a damaged file shows what it holds), being cheap either way;
+// a larger one only when its file can carry it.
 constexpr int64_t smallPicturePixels = int64_t{1} << 22;
-// The most pixels a decoder is let visit: 64 passes over the largest
-// picture (a progressive JPEG goes over its picture once a scan).
-constexpr int64_t decodedPassPixelLimit = decodedPixelLimit * 64;
+// The most pixels a decoder is let visit, for its time: eight passes over
+// the largest picture (a progressive JPEG goes over its picture once a
+// scan; the layer's own JPEG files have one).
+constexpr int64_t decodedPassPixelLimit = int64_t{QV_DIB_MAX_PIXELS} * 8;
 
 struct DeclaredImage {
     int type = -1;                // kPng ... kTiff; -1 for any other content
@@ -38,6 +39,15 @@ struct DeclaredImage {
 
 // The declaration of the bytes of a whole file.
 DeclaredImage declaredImage(const unsigned char *bytes, size_t size);
+
+// The bytes a BMP file of bit-field pixels keeps between its headers (with
+// the masks a 40-byte header has after it) and its pixels, which its pixel
+// offset skips: where they begin and how many. None for any other file.
+struct SkippedBytes {
+    uint64_t at = 0;
+    uint64_t count = 0;
+};
+SkippedBytes bitfieldGap(const unsigned char *bytes, size_t size);
 
 } // namespace qv::image
 

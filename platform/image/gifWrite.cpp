@@ -1,7 +1,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <gif_lib.h>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "platform/image/archInstance.h"
 
@@ -71,18 +72,20 @@ int toStream(GifFileType *gif, const GifByteType *bytes, int count)
 
 } // namespace
 
-bool writeFixedPaletteGif(std::FILE *output, const unsigned char *rgba, long width, long height)
+bool writeFixedPaletteGif(std::FILE *output, const qvDIBitmapBuffer *buffer)
 {
+    const long width = buffer->info.width;
+    const long height = rowsOf(buffer->info);
     if (width > 65535 || height > 65535) return false;
-    std::vector<GifByteType> indices(static_cast<size_t>(width) * height);
+    const std::unique_ptr<unsigned char[]> rgba = rgbaRow(width);
+    std::unique_ptr<GifByteType[]> indices(new (std::nothrow) GifByteType[static_cast<size_t>(width)]);
+    if (rgba == nullptr || indices == nullptr) return false;
+    // The transparent entry is declared before the picture, where a pixel
+    // needs it.
     bool transparent = false;
-    for (size_t i = 0; i < indices.size(); i++, rgba += 4) {
-        if (rgba[3] < 128) {
-            indices[i] = kTransparent;
-            transparent = true;
-        } else {
-            indices[i] = nearestEntry(rgba[0], rgba[1], rgba[2]);
-        }
+    for (long y = 0; y < height && !transparent && (buffer->info.pixel_format & QV_DIB_FORMAT_ALPHA) != 0; y++) {
+        straightRow(buffer, y, rgba.get());
+        for (long x = 0; x < width && !transparent; x++) transparent = rgba[4 * x + 3] < 128;
     }
     int error = 0;
     GifFileType *gif = EGifOpen(output, toStream, &error);
@@ -101,7 +104,12 @@ bool writeFixedPaletteGif(std::FILE *output, const unsigned char *rgba, long wid
     }
     if (ok) ok = EGifPutImageDesc(gif, 0, 0, static_cast<int>(width), static_cast<int>(height), false, nullptr) == GIF_OK;
     for (long y = 0; ok && y < height; y++) {
-        ok = EGifPutLine(gif, indices.data() + static_cast<size_t>(y) * width, static_cast<int>(width)) == GIF_OK;
+        straightRow(buffer, y, rgba.get());
+        for (long x = 0; x < width; x++) {
+            const unsigned char *pixel = rgba.get() + 4 * x;
+            indices[x] = pixel[3] < 128 ? kTransparent : nearestEntry(pixel[0], pixel[1], pixel[2]);
+        }
+        ok = EGifPutLine(gif, indices.get(), static_cast<int>(width)) == GIF_OK;
     }
     GifFreeMapObject(map);
     const bool closed = EGifCloseFile(gif, &error) == GIF_OK;

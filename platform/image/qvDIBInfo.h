@@ -65,10 +65,13 @@ typedef struct {
 #define QV_DIB_STRICT_NO_400 0x00040000L
 #define QV_DIB_STRICT_NO_80 0x00020000L
 
-/* The most pixels a buffer handed to a reader or writer may describe, and
- * the largest picture the BMP code and the image plug-ins read or write
- * (768 MB as 24-bit rows, 1 GB as BGRA): larger images are refused before
- * anything is allocated for them. */
+/* The largest picture of every image reader and writer, by one rule
+ * (qvDIBPixelsWithinLimit): the most pixels a buffer handed to a reader or
+ * writer may describe, the largest picture the BMP code, the image
+ * plug-ins and the platform image layer's decoders and encoders read or
+ * write, and the largest surface written as a PNG file (768 MB as 24-bit
+ * rows, 1 GB as BGRA). Larger images are refused before anything is
+ * allocated for them, so that every file a writer makes is read back. */
 #define QV_DIB_MAX_PIXELS (1L << 28)
 
 #ifdef __cplusplus

@@ -236,6 +236,21 @@ TEST_F(DrawContext, SurfacesThatCannotBeMadeAreRefused)
     EXPECT_EQ(qvCreateDrawContext(nullptr), nullptr);
 }
 
+// A surface of more pixels than an image file may hold (QV_DIB_MAX_PIXELS,
+// the limit of every image reader) is not written as a PNG file: no reader
+// would take it back. The surface's pixels are never touched.
+TEST_F(DrawContext, SurfacesLargerThanAnImageFileMayHoldAreNotWrittenAsPng)
+{
+    qvDrawSurface *large = qvCreateDrawSurface(16384, 16385);
+    ASSERT_NE(large, nullptr);
+    FILE *sink = tmpfile();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_FALSE(qvWriteDrawSurfacePng(large, sink));
+    EXPECT_EQ(ftell(sink), 0);
+    fclose(sink);
+    qvFreeDrawSurface(large);
+}
+
 TEST_F(DrawContext, TextLandsBelowItsTopLeftCornerAndTurnsWithTheEscapement)
 {
     TearDown();

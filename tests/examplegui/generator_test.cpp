@@ -449,15 +449,18 @@ TEST_F(Generator, ChannelsTheEngineRefusesEndTheRunWithItsError)
 }
 
 // The spectrogram's window factor and Kevrani coefficient typed in their
-// tab: a value the tool and the engine API take converts the file; another
-// ends the run with the engine's error and writes nothing.
+// tab, with the Kevrani smoothing ticked on or off: a value the tool and the
+// engine API take converts the file; another ends the run with the engine's
+// error and writes nothing.
 TEST_F(Generator, SpectrogramValuesMeetTheRangesOfEveryRoad)
 {
     start();
     showTab(SPECGRAM_TAB);
+    const qvComponent smoothing = gentest::rowOf(window->specgramTab, "kevrani_smoothing");
+    ASSERT_NE(smoothing, nullptr);
     int n = 0;
     for (const qvtest::SpectrogramValue &v : qvtest::spectrogramValues) {
-        SCOPED_TRACE(std::string(v.setting.key) + " " + v.text);
+        SCOPED_TRACE(std::string(v.setting.key) + " " + v.text + (v.smoothing ? "" : " without smoothing"));
         // Appended: GCC 12 at -O3 takes "v" + a temporary string for an
         // overlapping copy (-Wrestrict).
         std::string name = "v";
@@ -466,6 +469,12 @@ TEST_F(Generator, SpectrogramValuesMeetTheRangesOfEveryRoad)
         for (const qvtest::SpectrogramSetting *setting : {&qvtest::blackmanCorrection, &qvtest::kevraniCoefficient}) {
             retype(gentest::rowOf(window->specgramTab, setting->key),
                    setting == &v.setting ? v.text : setting->byDefault);
+        }
+        qvBool on = 0;
+        ASSERT_TRUE(qvGetToggleState(smoothing, &on));
+        if ((on == 1) != v.smoothing) {
+            ASSERT_TRUE(driver.click(qvGetWindowHandle(smoothing)));
+            qvProcessPendingEvents(app);
         }
         backend.scriptAnswer(QV_ANSWER_OK);
         ASSERT_TRUE(runAnalysis());

@@ -320,6 +320,124 @@ TEST(ImagePlugins, TableRefusesWhatNoBackEndCanKeep)
     table->free_instance(susie);
 }
 
+// The image written by the "bmp" plug-in, its file's channels of fileBits
+// bits, with the strict demands given; false when it was not.
+bool pluginWrite(const std::string &path, const Image &image, long fileBits, long strict)
+{
+    RecInstance out(qvGetBmpPluginRec());
+    qvDIBInfo fileInfo = image.buffer.info;
+    fileInfo.bit_size = fileBits;
+    qvDIBitmapBuffer buffer = image.buffer;
+    return out.rec()->open(out.get(), path.c_str(), "w") == 1 && out.rec()->set_file_info(out.get(), &fileInfo, &strict) &&
+           out.rec()->write(out.get(), &buffer, buffer.pixels) == 1 && out.rec()->close(out.get()) == 1;
+}
+
+// A file read by the "bmp" plug-in in the layout it offers for the request.
+Image pluginRead(const std::string &path, long request)
+{
+    RecInstance in(qvGetBmpPluginRec());
+    EXPECT_EQ(in.rec()->open(in.get(), path.c_str(), "r"), 1) << path;
+    qvDIBInfo info = layout(request, 0, 0);
+    long strict = 0;
+    EXPECT_EQ(in.rec()->get_info(in.get(), &info, &strict), 1);
+    Image read(info);
+    EXPECT_EQ(in.rec()->read(in.get(), &read.buffer, read.buffer.pixels), 1);
+    return read;
+}
+
+// Every kind of file the "bmp" plug-in writes, the layer reads to the
+// pixels the plug-in reads back: alpha files too, whose bit-field pixels
+// lie after a second copy of the masks, where the file header's pixel
+// offset puts them (the system's decoder would read the masks as pixels).
+// 16-bit channels come back within a step of their bits; the system's
+// decoder keeps no 16-bit alpha.
+TEST(BmpInterop, EveryFileOfThePluginIsReadByTheLayer)
+{
+    ScratchDir dir;
+    const struct {
+        const char *name;
+        long format;
+        long fileBits; // bits a channel in the file
+        long strict;
+        int tolerance;
+        bool alpha; // compared
+    } files[] = {
+        {"24-bit", QV_DIB_BGR, 8, 0, 0, false},
+        {"32-bit", QV_DIB_BGRX, 8, QV_DIB_STRICT_FOURTH_POSITION, 0, false},
+        {"alpha", QV_DIB_BGRA, 8, 0, 0, true},
+        {"16-bit", QV_DIB_BGR, 5, 0, 8, false},
+        {"16-bit alpha", QV_DIB_BGRA, 5, 0, 17, false},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const Image image = colourful(f.format, 13, 5);
+        const std::string path = dir / "plugin.bmp";
+        ASSERT_TRUE(pluginWrite(path, image, f.fileBits, f.strict));
+        Image ours = pluginRead(path, QV_DIB_BGRA);
+        const Image layers = archRead(path, QV_DIB_BGRA);
+        ASSERT_EQ(layers.buffer.info.width, 13);
+        ASSERT_EQ(layers.buffer.info.height, 5);
+        for (long y = 0; y < 5; y++) {
+            for (long x = 0; x < 13; x++) {
+                unsigned char want[4], got[4];
+                qvDIBGetPixel(ours.pixel(x, y), ours.buffer.info.pixel_format, &want[0], &want[1], &want[2], &want[3]);
+                qvDIBGetPixel(const_cast<Image &>(layers).pixel(x, y), layers.buffer.info.pixel_format, &got[0],
+                              &got[1], &got[2], &got[3]);
+                for (int i = 0; i < (f.alpha ? 4 : 3); i++) {
+                    ASSERT_LE(std::abs(got[i] - want[i]), f.tolerance) << x << "," << y << " channel " << i;
+                }
+            }
+        }
+    }
+}
+
+// A 2 x 2 BMP of 32-bit bit-field pixels (top row first) behind a header
+// of the size given, the masks after a 40-byte one, and `gap` bytes more
+// that the pixel offset skips.
+std::vector<unsigned char> bitfieldBmp(uint32_t headerSize, uint32_t gap, const unsigned char (&pixels)[4][3])
+{
+    const uint32_t masks = headerSize == 40 ? 12 : 0;
+    const uint32_t offset = 14 + headerSize + masks + gap;
+    std::vector<unsigned char> bytes(offset + 16, 0);
+    bytes[0] = 'B', bytes[1] = 'M';
+    putU32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+    putU32(bytes, 10, offset);
+    putU32(bytes, 14, headerSize);
+    putU32(bytes, 18, 2);
+    putU32(bytes, 22, static_cast<uint32_t>(-2));
+    putU16(bytes, 26, 1);
+    putU16(bytes, 28, 32);
+    putU32(bytes, 30, 3);
+    // Red, green and blue masks 40 bytes into the header, or right after it.
+    putU32(bytes, 54, 0xFF0000), putU32(bytes, 58, 0xFF00), putU32(bytes, 62, 0xFF);
+    for (int i = 0; i < 4; i++) {
+        unsigned char *p = bytes.data() + offset + 4 * i;
+        p[0] = pixels[i][2], p[1] = pixels[i][1], p[2] = pixels[i][0], p[3] = 0;
+    }
+    return bytes;
+}
+
+// Bit-field pixels at the pixel offset, whatever lies between it and the
+// headers, behind every header size that holds the masks or has them after.
+TEST(BmpInterop, BitfieldPixelsAreReadWhereTheOffsetPutsThem)
+{
+    ScratchDir dir;
+    const unsigned char pixels[4][3] = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
+    for (const uint32_t headerSize : {40u, 56u, 108u, 124u}) {
+        for (const uint32_t gap : {0u, 12u, 20u}) {
+            SCOPED_TRACE(testing::Message() << headerSize << "-byte header, " << gap << " bytes skipped");
+            writeBytes(dir / "bitfields.bmp", bitfieldBmp(headerSize, gap, pixels));
+            Image read = archRead(dir / "bitfields.bmp");
+            for (int i = 0; i < 4; i++) {
+                unsigned char r, g, b, a;
+                qvDIBGetPixel(read.pixel(i % 2, i / 2), read.buffer.info.pixel_format, &r, &g, &b, &a);
+                EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{pixels[i][0], pixels[i][1], pixels[i][2]}))
+                    << i;
+            }
+        }
+    }
+}
+
 TEST(BmpInterop, FilesOfTheOtherLibraryReadToTheSamePixels)
 {
     ScratchDir dir;
@@ -328,32 +446,19 @@ TEST(BmpInterop, FilesOfTheOtherLibraryReadToTheSamePixels)
     const std::string theirs = dir / "theirs.bmp";
     ASSERT_TRUE(archWrite(theirs, source, 1));
     const Image decoded = archRead(theirs);
-    RecInstance bmp(qvGetBmpPluginRec());
-    ASSERT_EQ(bmp.rec()->open(bmp.get(), theirs.c_str(), "r"), 1);
-    qvDIBInfo info = layout(QV_DIB_BGR, 0, 0);
-    long strict = 0;
-    ASSERT_EQ(bmp.rec()->get_info(bmp.get(), &info, &strict), 1);
-    Image ours(info);
-    ASSERT_EQ(bmp.rec()->read(bmp.get(), &ours.buffer, ours.buffer.pixels), 1);
+    const Image ours = pluginRead(theirs, QV_DIB_BGR);
     EXPECT_EQ(ours.bytes, decoded.bytes);
     EXPECT_EQ(ours.bytes, source.bytes);
 
     // Ours, 24-bit and 32-bit, read by gdk-pixbuf. (Our alpha files put the
     // pixels after a second copy of the masks, at the offset the file header
-    // gives; gdk-pixbuf's loader ignores that offset, so they are not here.)
+    // gives; gdk-pixbuf's loader ignores that offset, so they are not here:
+    // the layer closes the gap, EveryFileOfThePluginIsReadByTheLayer.)
     for (long format : {QV_DIB_BGR, QV_DIB_BGRX}) {
         SCOPED_TRACE(format);
         const Image image = colourful(format, 13, 5);
         const std::string path = dir / "ours.bmp";
-        {
-            RecInstance out(qvGetBmpPluginRec());
-            ASSERT_EQ(out.rec()->open(out.get(), path.c_str(), "w"), 1);
-            qvDIBInfo fileInfo = image.buffer.info;
-            long mask = QV_DIB_STRICT_FOURTH_POSITION;
-            ASSERT_EQ(out.rec()->set_file_info(out.get(), &fileInfo, &mask), 1);
-            qvDIBitmapBuffer buffer = image.buffer;
-            ASSERT_EQ(out.rec()->write(out.get(), &buffer, buffer.pixels), 1);
-        }
+        ASSERT_TRUE(pluginWrite(path, image, 8, QV_DIB_STRICT_FOURTH_POSITION));
         GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
         ASSERT_NE(pixbuf, nullptr);
         const int channels = gdk_pixbuf_get_n_channels(pixbuf);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,93 @@ bool contains(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+// A buffer record of width x height BGR pixels over a single byte, with the
+// size its rows would take: what a writer judges before it reads a pixel.
+struct ClaimedBuffer {
+    unsigned char byte = 0;
+    qvDIBitmapBuffer buffer{};
+    long size = 0;
+    ClaimedBuffer(long width, long height)
+    {
+        buffer.info = layout(QV_DIB_BGR, width, height);
+        buffer.pixels = &byte;
+        size = buffer.info.line_stride * height;
+    }
+};
+
+// One limit, QV_DIB_MAX_PIXELS, by one rule serves every reader and writer
+// of every back end. At the limit each format's header passes the layer's
+// size check (these small files are then refused as too short to carry the
+// picture); one row or column more is refused as larger, by every reader,
+// and by every writer before it reads a pixel. (The "bmp" plug-in's sides
+// are BmpFile.PicturesUpToThePixelLimitAreTakenForReadingAndWriting.)
+TEST(ImageLimits, OneLimitServesEveryReaderAndWriter)
+{
+    ScratchDir dir;
+    ASSERT_EQ(QV_DIB_MAX_PIXELS, 16384L * 16384);
+    const struct {
+        uint16_t width, height;
+        bool within;
+    } sizes[] = {{16384, 16384, true}, {16384, 16385, false}, {16385, 16384, false}};
+    const struct {
+        const char *name;
+        std::function<Bytes(uint16_t, uint16_t)> header;
+    } formats[] = {
+        {"png", [](uint16_t w, uint16_t h) { return pngHeader(w, h, 1, 0, 1024); }},
+        {"bmp", [](uint16_t w, uint16_t h) { return plainBmp(w, h, 24, 12, 0x40); }},
+        {"jpg", [&](uint16_t w, uint16_t h) { return patchedJpeg(dir, w, h); }},
+        {"gif", [](uint16_t w, uint16_t h) { return gifFile(w, h); }},
+        {"tif", [](uint16_t w, uint16_t h) { return tiffFile(w, h, 1, 16); }},
+    };
+    for (const auto &size : sizes) {
+        for (const auto &format : formats) {
+            SCOPED_TRACE(testing::Message() << format.name << " " << size.width << " x " << size.height);
+            const std::string path = dir / (std::string("picture.") + format.name);
+            writeBytes(path, format.header(size.width, size.height));
+            const std::string refusal = refusalOf(path);
+            EXPECT_EQ(contains(refusal, "file too short"), size.within) << refusal;
+            EXPECT_EQ(contains(refusal, "pixels is larger than the 268435456 pixels an image may have"), !size.within)
+                << refusal;
+            // The writer of the format: past the limit nothing is written.
+            const std::string written = dir / (std::string("written.") + format.name);
+            if (!size.within) {
+                const ClaimedBuffer claimed(size.width, size.height);
+                EXPECT_EQ(qvSaveImageFile(written.c_str(), -1, &claimed.buffer, claimed.size), 0);
+                EXPECT_FALSE(std::filesystem::exists(written));
+            }
+        }
+    }
+}
+
+// A picture of 8192 x 4097 pixels, an eighth of the limit and more than
+// 2^25, written as a PNG file and read back whole by the layer. (Each
+// format's check at the limit is above; a whole picture there would take
+// gigabytes.)
+TEST(ImageLimits, APictureAboveTwoToThe25IsReadBack)
+{
+    ScratchDir dir;
+    Image picture(layout(QV_DIB_BGR, 8192, 4097));
+    for (long y = 0; y < 4097; y += 97) {
+        for (long x = 0; x < 8192; x += 89) {
+            qvDIBPutPixel(picture.pixel(x, y), QV_DIB_BGR, static_cast<unsigned char>(x), static_cast<unsigned char>(y),
+                          static_cast<unsigned char>(x + y), 255);
+        }
+    }
+    qvDIBPutPixel(picture.pixel(8191, 4096), QV_DIB_BGR, 1, 2, 3, 255);
+    const std::string path = dir / "big.png";
+    ASSERT_TRUE(qvSaveImageFile(path.c_str(), -1, &picture.buffer, picture.size()));
+    ArchImage in;
+    ASSERT_EQ(arch()->open(in.get(), path.c_str(), "r"), 1) << qvGetDIBitmapArchRefusal(in.get());
+    qvDIBInfo info = layout(QV_DIB_BGR, 0, 0);
+    long strict = 0;
+    ASSERT_EQ(arch()->get_info(in.get(), &info, &strict), 1);
+    ASSERT_EQ(info.width, 8192);
+    ASSERT_EQ(info.height, 4097);
+    Image read(info);
+    ASSERT_EQ(arch()->read(in.get(), &read.buffer, read.size()), read.size());
+    EXPECT_TRUE(read.bytes == picture.bytes);
+}
+
 TEST(ImageLimits, HugeOrUncarriedPicturesAreRefusedBeforeDecoding)
 {
     ScratchDir dir;
@@ -140,15 +229,15 @@ TEST(ImageLimits, HugeOrUncarriedPicturesAreRefusedBeforeDecoding)
         const char *why;
     } cases[] = {
         // 118 bytes: headers, a 16-colour palette, no pixels.
-        {"huge.bmp", plainBmp(16384, 16384, 4, 64, 0), "larger than the 33554432 pixels"},
+        {"huge.bmp", plainBmp(32768, 16384, 4, 64, 0), "larger than the 268435456 pixels"},
         {"short.bmp", plainBmp(3000, 3000, 24, 12, 0x40), "file too short for a picture of 3000 x 3000"},
-        {"huge.png", pngHeader(16384, 16384, 1, 0, 1024), "larger than"},
+        {"huge.png", pngHeader(32768, 16384, 1, 0, 1024), "larger than"},
         {"short.png", pngHeader(3000, 3000, 1, 0, 1024), "file too short"},
-        {"huge.gif", gifFile(16384, 16384), "a picture of 16384 x 16384 pixels is larger"},
+        {"huge.gif", gifFile(32768, 16384), "a picture of 32768 x 16384 pixels is larger"},
         // The screen grows to hold a frame beyond it.
-        {"frame.gif", gifFile(1, 1, 16384, 16384), "a picture of 16384 x 16384 pixels is larger"},
+        {"frame.gif", gifFile(1, 1, 32768, 16384), "a picture of 32768 x 16384 pixels is larger"},
         {"short.gif", gifFile(3000, 3000), "file too short"},
-        {"huge.jpg", patchedJpeg(dir, 16384, 16384), "larger than"},
+        {"huge.jpg", patchedJpeg(dir, 32768, 16384), "larger than"},
         {"short.jpg", patchedJpeg(dir, 3000, 3000), "file too short"},
         {"huge.tif", tiffFile(20000, 20000, 1, 16), "larger than"},
         {"short.tif", tiffFile(3000, 3000, 1, 300), "file too short"},

@@ -19,6 +19,7 @@
 #include "tests/main/tool_test_util.h"
 #include "tests/support/spectrogramValues.h"
 #include "tests/support/vlf_test_util.h"
+#include "velmorin/core/velmorinShownValue.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST(ToolLimits, SensibleEdgeValuesPass)
              {"-apfftl", "-1"},
              {"-fftl", "1048576"},
              {"-kv", "29999"},
-             {"-ksc", "-0.5"},
-             {"-ksc", "0.5"},
+             {"-ksc", "-0.3"},
+             {"-ksc", "1.4"},
              {"-cb", "0.5"},
              {"-cc", "-0.3"},
              {"-ksc", "-0.09"},
@@ -194,9 +195,10 @@ TEST(ToolLimits, SetupFileValuesMeetTheSameRanges)
 
 // -cb and -ksc take one range, on the command line and in a setup file as
 // on GenerateVLF's and the engine API's roads (their tests share the
-// table). -kv takes any whole number: an id that names no engine ends the
-// run at the engine choice, and ids of the first generation's names run
-// the second generation under those names.
+// table); -ksc only where Kevrani smoothing is on (-noks, or
+// "kevrani_smoothing False", switch it off). -kv takes any whole number: an
+// id that names no engine ends the run at the engine choice, and ids of the
+// first generation's names run the second generation under those names.
 TEST(ToolLimits, SpectrogramValuesAndEngineIdsAreJudgedAlikeOnBothRoads)
 {
     ScratchDir dir;
@@ -204,13 +206,22 @@ TEST(ToolLimits, SpectrogramValuesAndEngineIdsAreJudgedAlikeOnBothRoads)
         std::string flag, key, text;
         std::string accepted; // empty: taken
         bool namesNoEngine = false;
+        bool smoothing = true;
+        std::string shown = text; // the value as the refusal shows it
     };
     std::vector<Value> values;
     for (const qvtest::SpectrogramValue &s : qvtest::spectrogramValues) {
-        values.push_back({s.setting.flag, s.setting.key, s.text, s.taken ? "" : s.setting.accepted});
+        // The coefficient is judged once every option is read: shown as
+        // its number reads back.
+        const bool judgedLater = &s.setting == &qvtest::kevraniCoefficient;
+        values.push_back({s.setting.flag, s.setting.key, s.text, s.taken ? "" : s.setting.accepted, false,
+                          s.smoothing, judgedLater ? velmorin::shownValue(s.value()) : s.text});
     }
-    // Values only the tool's texts can hold.
-    values.push_back({"-ksc", "kevrani_smoothing_coef", "-inf", "from -0.5 to 1"});
+    // Values only the tool's texts can hold: no finite number is taken
+    // whatever the smoothing.
+    for (const bool smoothing : {true, false}) {
+        values.push_back({"-ksc", "kevrani_smoothing_coef", "-inf", "a finite number", false, smoothing});
+    }
     values.push_back({"-cb", "correction_blackman", "nan", "from 0.01 to 20"});
     for (const char *id : {"29999", "30018", "40005", "2147483648"}) {
         values.push_back({"-kv", "kolvex_version_id", id, ""});
@@ -228,18 +239,32 @@ TEST(ToolLimits, SpectrogramValuesAndEngineIdsAreJudgedAlikeOnBothRoads)
         // overlapping copy (-Wrestrict).
         std::string setup = "v";
         setup += std::to_string(n++) + ".setup";
-        std::ofstream(dir / setup) << v.key << " " << v.text << "\n";
+        std::ofstream(dir / setup) << v.key << " " << v.text << "\n" << (v.smoothing ? "" : "kevrani_smoothing False\n");
         std::string commandLine = noInput, setupFile = noInput;
         if (v.namesNoEngine) {
             commandLine = setupFile = "velmorin: unknown Kolvex version ID: " + v.text + "\n";
         } else if (!v.accepted.empty()) {
-            const std::string tail = ": " + v.text + " (" + v.accepted + ")\n";
+            const std::string tail = ": " + v.shown + " (" + v.accepted + ")\n";
             commandLine = "velmorin: wrong value for " + v.flag + tail;
             setupFile = "velmorin: " + setup + ":1: wrong value for " + v.key + tail;
         }
-        runs.push_back({withFiles({v.flag, v.text}), commandLine});
+        std::vector<std::string> given = {v.flag, v.text};
+        if (!v.smoothing) given.push_back("-noks");
+        runs.push_back({withFiles(given), commandLine});
         runs.push_back({withFiles({"-iparam", setup}), setupFile});
     }
+    // Nor does the coefficient decide anything where no second-generation
+    // spectrogram is analysed with it: under the first generation, under
+    // -kdef (the version's own coefficient), on the -src and -syn roads and
+    // from a parameter file.
+    for (const std::vector<std::string> &road : std::vector<std::vector<std::string>>{
+             {"-legacy"}, {"-lx1"}, {"-kdef"}, {"-kv", "9", "-kdef"}, {"-src"}}) {
+        std::vector<std::string> args = road;
+        args.insert(args.end(), {"-ksc", "5"});
+        runs.push_back({withFiles(args), noInput});
+    }
+    runs.push_back({{"-syn", "-ksc", "5", "in.sgram", "out.wav"}, "velmorin: -syn needs the F0 file"});
+    runs.push_back({{"-ksc", "5", "in.vlf", "out.wav"}, "velmorin: cannot open VLF file"});
     expectRefused(dir, runs);
 
     // A run of the tool's whole road under a first-generation name.

@@ -177,31 +177,41 @@ TEST(BadValues, RecordConfigurationValuesAreRefused)
 
 // The spectrogram's window factor and Kevrani coefficient: a value the tool
 // and GenerateVLF take, a record takes, made or reset with it; another is
-// refused and the record kept as it was.
+// refused and the record kept as it was. The coefficient is judged only
+// with Kevrani smoothing on; Gen8x takes its own in any case.
 TEST(BadValues, SpectrogramValuesMeetTheRangesOfEveryRoad)
 {
     VelmorinConfig config = vowelConfig(VZ_ENGINE_EXP4TEST);
     Engine engine(_velmorinInitialize(&config));
-    for (const unsigned long engineId : {VZ_ENGINE_GEN9X, VZ_ENGINE_EXP4TEST}) {
+    for (const unsigned long engineId : {VZ_ENGINE_GEN8X, VZ_ENGINE_GEN9X, VZ_ENGINE_EXP4TEST}) {
         VelmorinSpecgramConfig defaults;
         ASSERT_TRUE(_velmorinSpecgramInitConfig(&defaults, VZ_CONFIG_VERSION_ID, engineId));
         Specgram kept(_velmorinSpecgramInitialize(engine.get(), &defaults));
         ASSERT_NE(kept, nullptr);
         for (const qvtest::SpectrogramValue &v : qvtest::spectrogramValues) {
-            SCOPED_TRACE(std::string(v.setting.flag) + " " + v.text + " on engine " + std::to_string(engineId));
+            SCOPED_TRACE(std::string(v.setting.flag) + " " + v.text + (v.smoothing ? "" : " without smoothing") +
+                         " on engine " + std::to_string(engineId));
             VelmorinSpecgramConfig c = defaults;
             VelmorinSpecgramConfigKolvex &k = c.kolvex;
-            (&v.setting == &qvtest::blackmanCorrection ? k.correctionForBlackman : k.kevraniSmoothingCoefficient) =
-                v.value();
+            const bool coefficient = &v.setting == &qvtest::kevraniCoefficient;
+            (coefficient ? k.kevraniSmoothingCoefficient : k.correctionForBlackman) = v.value();
+            k.kevraniSmoothing = v.smoothing ? 1 : 0;
+            const bool taken = v.taken || (coefficient && engineId == VZ_ENGINE_GEN8X);
             const VelmorinSpecgramConfigKolvex before = kept->config.kolvex;
             Specgram made(_velmorinSpecgramInitialize(engine.get(), &c));
-            EXPECT_EQ(made != nullptr, v.taken);
-            EXPECT_EQ(_velmorinSpecgramReset(kept.get(), &c) != 0, v.taken);
-            const VelmorinSpecgramConfigKolvex &expected = v.taken ? k : before;
-            EXPECT_EQ(kept->config.kolvex.correctionForBlackman, expected.correctionForBlackman);
+            EXPECT_EQ(made != nullptr, taken);
+            EXPECT_EQ(_velmorinSpecgramReset(kept.get(), &c) != 0, taken);
+            const VelmorinSpecgramConfigKolvex &expected = taken && engineId != VZ_ENGINE_GEN8X ? k : before;
+            EXPECT_EQ(kept->config.kolvex.correctionForBlackman, taken ? k.correctionForBlackman : before.correctionForBlackman);
             EXPECT_EQ(kept->config.kolvex.kevraniSmoothingCoefficient, expected.kevraniSmoothingCoefficient);
+            EXPECT_EQ(kept->config.kolvex.kevraniSmoothing, expected.kevraniSmoothing);
         }
     }
+    // Off, the smoothing keeps any finite coefficient, but no other value.
+    VelmorinSpecgramConfig off;
+    ASSERT_TRUE(_velmorinSpecgramInitConfig(&off, VZ_CONFIG_VERSION_ID, VZ_ENGINE_GEN9X));
+    off.kolvex.kevraniSmoothingCoefficient = nan;
+    EXPECT_EQ(_velmorinSpecgramInitialize(engine.get(), &off), nullptr);
 }
 
 class VowelRecords : public VowelEngine {

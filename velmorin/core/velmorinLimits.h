@@ -66,13 +66,23 @@ inline constexpr long mostChannelsPerOctave = 48, mostHarmonics = 100, mostCandi
 // spectrum at -f0, 0 and +f0 by q, 1 - 2q and q: the finest ripple across
 // harmonics passes with the gain 1 - 4q. Measured on speech-like signals,
 // windows shorter than 0.01 periods fall silent (at 16 kHz -50 dB at 0.005,
-// nothing at 0.002); with that gain within 3 either way (q from -0.5 to 1) a
-// resynthesis keeps its level on every second-generation engine (peaks of
-// 0.3 to 0.9 for an input of 0.5; engine 8 under the later engines' settings
-// now and then reaches full scale from -0.45), beyond it runs to full scale
-// (from -0.6, and under engine 8 from 1.2), and from 100 the analysis fails.
+// nothing at 0.002).
 inline constexpr double shortestSpectrogramWindowPeriods = 0.01;
-inline constexpr double lowestKevraniCoefficient = -0.5, highestKevraniCoefficient = 1.0;
+// The Kevrani coefficient, judged where the smoothing is on (off, it
+// decides nothing), keeps a resynthesis's level and peak by one criterion
+// (bench/kevrani_bench.cpp): the speech-like signal at half full scale, at
+// 8, 16 and 48 kHz, analysed and resynthesised by the engines whose
+// smoothing it is (9, 1002 and 1004) with the noise of four seeds, lies
+// within 3 dB of its level at the default coefficient -0.09 and no sample
+// reaches the peak limit. That holds from -0.37 to 1.45; at -0.3 the output
+// lies 2.0 to 2.1 dB above the default's with peaks of 0.62 at most, at
+// 1.4 0.7 dB below to 0.4 dB above with peaks of 0.69. Past them it grows
+// louder (+3.1 to +3.4 dB at -0.4; +4.3 to +4.8 dB with peaks of 1.2 at
+// -0.5) or runs to full scale (peaks of 1.3 at 1.5, of 60 at 2). Engine 8
+// smooths so only under the later engines' settings (-kv 8 without -kdef):
+// there the output lies up to 3.1 dB below the default's at 0.5 and meets
+// the peak limit from 1.2.
+inline constexpr double lowestKevraniCoefficient = -0.3, highestKevraniCoefficient = 1.4;
 // The sample widths a synthesised wave is written with, in bits, as the
 // audio plug-ins count them: integers of 8, 16, 24 and 32 bits, 33 for
 // 32-bit floating point and 64 for double.
