@@ -158,14 +158,13 @@ TEST(FirstGenerationShifts, OutputKeepsTheInputsLengthAndF0)
         const std::string name = testing::PrintToString(grids);
         roads.push_back(
             {"parameter file " + name, {onGrids(grids, {"in.wav", "in.vlf"}), row.fromParameterFile}, row.frameMs});
-        roads.push_back(
-            {"analysis files " + name,
-             {onGrids(grids, {"-src", "-f0infofile", "in.lvl", "in.wav", "in.f0"}),
-              onGrids(grids,
-                      {"-ana", "-f0file", "in.f0", "-f0infofile", "in.lvl", "-apfile", "in.ap", "in.wav", "in.sgram"}),
-              onGrids(grids,
-                      {"-ls", "-syn", "-f", "16000", "-f0file", "in.f0", "-apfile", "in.ap", "in.sgram", "out.wav"})},
-             row.frameMs});
+        roads.push_back({"analysis files " + name,
+                         {onGrids(grids, {"-src", "-f0infofile", "in.lvl", "in.wav", "in.f0"}),
+                          onGrids(grids, {"-ana", "-f0file", "in.f0", "-f0infofile", "in.lvl", "-apfile", "in.ap",
+                                          "in.wav", "in.sgram"}),
+                          onGrids(grids, {"-ls", "-syn", "-f", "16000", "-f0file", "in.f0", "-apfile", "in.ap",
+                                          "in.sgram", "out.wav"})},
+                         row.frameMs});
     }
 
     for (const Road &road : roads) {
@@ -184,8 +183,7 @@ TEST(FirstGenerationShifts, OutputKeepsTheInputsLengthAndF0)
         if (!twin.empty()) {
             const Outcome twinOutcome = runSeeded(dir, twin);
             ASSERT_EQ(twinOutcome.status, 0) << twinOutcome.err;
-            EXPECT_NEAR(static_cast<double>(out.size()), static_cast<double>(readSamples(dir / "out.wav").size()),
-                        1.0);
+            EXPECT_NEAR(static_cast<double>(out.size()), static_cast<double>(readSamples(dir / "out.wav").size()), 1.0);
         }
         // The signal's F0 at its time: a track read on the wrong frames puts
         // the F0 of one time at another, which the median alone may miss.
