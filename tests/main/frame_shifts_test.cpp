@@ -86,6 +86,25 @@ Args straight(Args options)
     return options;
 }
 
+// A run of the tool on the given grids.
+Args onGrids(const Args &grids, Args args)
+{
+    args.insert(args.begin(), grids.begin(), grids.end());
+    args.insert(args.begin(), "-q");
+    return args;
+}
+
+// The road's runs with the last one's graded excitation (-ls) left out:
+// the default synthesis of the same parts. Empty when the road has none.
+std::vector<Args> defaultSynthesisTwin(std::vector<Args> runs)
+{
+    Args &last = runs.back();
+    const auto graded = std::find(last.begin(), last.end(), "-ls");
+    if (graded == last.end()) return {};
+    last.erase(graded);
+    return runs;
+}
+
 } // namespace
 
 TEST(FirstGenerationShifts, OutputKeepsTheInputsLengthAndF0)
@@ -107,6 +126,11 @@ TEST(FirstGenerationShifts, OutputKeepsTheInputsLengthAndF0)
         {{"-lx1", "-ls", "-f0shift", "2"}, 2.0},
         {{"-legacy", "-ls", "-shift", "2", "-apshift", "3"}, 3.0},
         {{"-lx1", "-shift", "1.5", "-f0shift", "0.5"}, 1.5},
+        // Lx1_r's aperiodicity on a finer shift than the F0 stops at the
+        // track's frame count: on the spectrogram's shift, it holds fewer
+        // rows than the track brought onto the spectrogram's frames.
+        {{"-lx1", "-ls", "-shift", "5", "-f0shift", "6"}, 6.0},
+        {{"-lx1", "-ls", "-shift", "2", "-f0shift", "6", "-apshift", "2"}, 6.0},
     };
     for (const auto &row : straightRows) {
         roads.push_back({testing::PrintToString(row.options), {straight(row.options)}, row.frameMs});
@@ -118,19 +142,30 @@ TEST(FirstGenerationShifts, OutputKeepsTheInputsLengthAndF0)
                      {straight({"-legacy", "-ls", "-tc", "1.5", "-shift", "2"})},
                      2.0 * stretch + 0.01 * seconds * 1000.0 * stretch,
                      stretch});
-    const Args grids = {"-legacy", "-f0shift", "2", "-shift", "1.5"};
-    const auto with = [&](Args args) {
-        args.insert(args.begin(), grids.begin(), grids.end());
-        args.insert(args.begin(), "-q");
-        return args;
+    // The parameter file synthesised by the default synthesis, or by the
+    // graded excitation (-ls) where the aperiodicity holds fewer rows.
+    const struct {
+        Args grids;
+        double frameMs;
+        Args fromParameterFile;
+    } fileRows[] = {
+        {{"-legacy", "-f0shift", "2", "-shift", "1.5"}, 2.0, {"-q", "in.vlf", "out.wav"}},
+        {{"-lx1", "-shift", "5", "-f0shift", "6"}, 6.0, {"-q", "-ls", "in.vlf", "out.wav"}},
+        {{"-lx1", "-shift", "2", "-f0shift", "6", "-apshift", "2"}, 6.0, {"-q", "-ls", "in.vlf", "out.wav"}},
     };
-    roads.push_back({"parameter file", {with({"in.wav", "in.vlf"}), {"-q", "in.vlf", "out.wav"}}, 2.0});
-    roads.push_back(
-        {"analysis files",
-         {with({"-src", "-f0infofile", "in.lvl", "in.wav", "in.f0"}),
-          with({"-ana", "-f0file", "in.f0", "-f0infofile", "in.lvl", "-apfile", "in.ap", "in.wav", "in.sgram"}),
-          with({"-ls", "-syn", "-f", "16000", "-f0file", "in.f0", "-apfile", "in.ap", "in.sgram", "out.wav"})},
-         2.0});
+    for (const auto &row : fileRows) {
+        const Args &grids = row.grids;
+        const std::string name = testing::PrintToString(grids);
+        roads.push_back(
+            {"parameter file " + name, {onGrids(grids, {"in.wav", "in.vlf"}), row.fromParameterFile}, row.frameMs});
+        roads.push_back({"analysis files " + name,
+                         {onGrids(grids, {"-src", "-f0infofile", "in.lvl", "in.wav", "in.f0"}),
+                          onGrids(grids, {"-ana", "-f0file", "in.f0", "-f0infofile", "in.lvl", "-apfile", "in.ap",
+                                          "in.wav", "in.sgram"}),
+                          onGrids(grids, {"-ls", "-syn", "-f", "16000", "-f0file", "in.f0", "-apfile", "in.ap",
+                                          "in.sgram", "out.wav"})},
+                         row.frameMs});
+    }
 
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
@@ -141,6 +176,15 @@ TEST(FirstGenerationShifts, OutputKeepsTheInputsLengthAndF0)
         const double expected = static_cast<double>(speech.samples.size()) * road.timeFactor;
         EXPECT_NEAR(static_cast<double>(out.size()), expected, road.toleranceMs * samplesPerMs);
         if (road.timeFactor != 1.0) continue;
+        // The graded excitation covers the time the default synthesis does
+        // from the same parts (its output ends on a whole sample, the
+        // default's within one).
+        const std::vector<Args> twin = defaultSynthesisTwin(road.runs);
+        if (!twin.empty()) {
+            const Outcome twinOutcome = runSeeded(dir, twin);
+            ASSERT_EQ(twinOutcome.status, 0) << twinOutcome.err;
+            EXPECT_NEAR(static_cast<double>(out.size()), static_cast<double>(readSamples(dir / "out.wav").size()), 1.0);
+        }
         // The signal's F0 at its time: a track read on the wrong frames puts
         // the F0 of one time at another, which the median alone may miss.
         const F0Match output = matchF0(f0Every5Ms(out), speech.f0);

@@ -90,14 +90,18 @@ TEST(RazaraSynthEntry, AnUnvoicedTrackGivesNoiseAndNoPulse)
     }
 }
 
-TEST(RazaraSynthEntry, OutputLengthFollowsTheFewestFramesAndTheTimeStretch)
+// The wave covers the frames of F0 and spectrogram both; an aperiodicity
+// of fewer rows (analysed on a finer shift than the F0, it stops at the
+// track's frame count) does not shorten it.
+TEST(RazaraSynthEntry, OutputLengthFollowsTheTrackAndSpectrogramFramesAndTheTimeStretch)
 {
     struct Case {
         long f0Frames, sgramFrames, apRows;
         double sconv;
     };
     for (const Case &c : {Case{1000, 1000, 1000, 1.0}, Case{1000, 1000, 1000, 2.0}, Case{1000, 1000, 1000, 0.5},
-                          Case{1000, 1000, 300, 1.0}, Case{400, 1000, 1000, 2.0}, Case{1000, 700, 1000, 1.0}}) {
+                          Case{1000, 1000, 300, 1.0}, Case{1000, 1000, 833, 2.0}, Case{400, 1000, 1000, 2.0},
+                          Case{1000, 700, 1000, 1.0}, Case{1000, 700, 300, 1.0}}) {
         qvSRand(3);
         Vector f0 = steppedF0(c.f0Frames, {{0, 120.0}, {c.f0Frames / 2, 0.0}});
         Matrix sgram = constantMatrix(c.sgramFrames, columns, 1.0);
@@ -106,9 +110,38 @@ TEST(RazaraSynthEntry, OutputLengthFollowsTheFewestFramesAndTheTimeStretch)
         o.settings.sconv = c.sconv;
         Vector y = synthesise(sgram.get(), f0.get(), ap.get(), o);
         ASSERT_NE(y, nullptr);
-        const long frames = std::min({c.f0Frames, c.sgramFrames, c.apRows});
+        const long frames = std::min(c.f0Frames, c.sgramFrames);
         EXPECT_EQ(y->length, static_cast<long>((frames - 1) * c.sconv * shiftm / 1000.0 * fs) + 1)
             << c.f0Frames << " " << c.sgramFrames << " " << c.apRows << " " << c.sconv;
+    }
+}
+
+// Frames past the aperiodicity's last row take that row, as its resampling
+// onto the F0 frames gives them: the wave is the one of the aperiodicity
+// with its last row repeated, sample for sample.
+TEST(RazaraSynthEntry, FramesPastTheAperiodicitysRowsRepeatItsLastRow)
+{
+    constexpr long frames = 600, rows = 250;
+    const Vector f0 = steppedF0(frames, {{0, 110.0}, {200, 0.0}, {320, 140.0}, {500, 0.0}});
+    const Matrix sgram = constantMatrix(frames, columns, 1.0);
+    Matrix shortAp = constantMatrix(rows, columns, 0.0);
+    Matrix heldAp = constantMatrix(frames, columns, 0.0);
+    for (long i = 0; i < frames; i++) {
+        const double dB = -30.0 + 25.0 * static_cast<double>(std::min(i, rows - 1)) / static_cast<double>(rows);
+        std::fill_n(heldAp->data[i], columns, dB);
+        if (i < rows) std::fill_n(shortAp->data[i], columns, dB);
+    }
+    for (const qvBool lx1 : {QV_FALSE, QV_TRUE}) {
+        Options o;
+        o.settings.lx1Flag = lx1;
+        qvSRand(5);
+        const Vector fromShort = synthesise(sgram.get(), f0.get(), shortAp.get(), o);
+        qvSRand(5);
+        const Vector fromHeld = synthesise(sgram.get(), f0.get(), heldAp.get(), o);
+        ASSERT_NE(fromShort, nullptr);
+        ASSERT_NE(fromHeld, nullptr);
+        EXPECT_EQ(fromShort->length, static_cast<long>((frames - 1) * shiftm / 1000.0 * fs) + 1);
+        EXPECT_EQ(kolvextest::valuesOf(fromShort.get()), kolvextest::valuesOf(fromHeld.get())) << lx1;
     }
 }
 

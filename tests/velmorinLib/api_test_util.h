@@ -2,12 +2,13 @@
 #define VELMORIN_TESTS_API_TEST_UTIL_H
 
 // Shared helpers of the engine API tests: owning handles of the records, a
-// short vowel written to a WAV file, a recording callback, and the F0 of a
-// synthesised wave.
+// short vowel written to a WAV file, what the library printed, a recording
+// callback, and the F0 of a synthesised wave.
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,41 @@ public:
 
 private:
     static inline ScratchDir *dir_ = nullptr;
+};
+
+// What the library printed while the object lived.
+class PrintedText {
+public:
+    PrintedText()
+    {
+        text().clear();
+        qvSetPrintFunc(collect);
+    }
+    ~PrintedText() { qvSetPrintFunc(nullptr); }
+    PrintedText(const PrintedText &) = delete;
+    PrintedText &operator=(const PrintedText &) = delete;
+    std::string get() const
+    {
+        std::lock_guard guard(mutex());
+        return text();
+    }
+
+private:
+    static std::string &text()
+    {
+        static std::string printed;
+        return printed;
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static void collect(const char *part)
+    {
+        std::lock_guard guard(mutex());
+        text() += part;
+    }
 };
 
 // What a callback was told, in order.

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,41 +25,6 @@ namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
-
-// What the library printed while the object lived.
-class PrintedText {
-public:
-    PrintedText()
-    {
-        text().clear();
-        qvSetPrintFunc(collect);
-    }
-    ~PrintedText() { qvSetPrintFunc(nullptr); }
-    PrintedText(const PrintedText &) = delete;
-    PrintedText &operator=(const PrintedText &) = delete;
-    std::string get() const
-    {
-        std::lock_guard guard(mutex());
-        return text();
-    }
-
-private:
-    static std::string &text()
-    {
-        static std::string printed;
-        return printed;
-    }
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static void collect(const char *part)
-    {
-        std::lock_guard guard(mutex());
-        text() += part;
-    }
-};
 
 size_t occurrences(const std::string &text, const std::string &part)
 {
@@ -139,8 +103,8 @@ void expectSoundAnalysis(Velmorin engine, VelmorinSource source, VelmorinSpecgra
     }
     ASSERT_GT(velmorinSpecgramGetNumFrames(specgram), 0);
     for (long i = 0; i < velmorinSpecgramGetNumFrames(specgram); i++) {
-        ASSERT_TRUE(allFinite(velmorinSpecgramGetPointer(engine, specgram, i),
-                              velmorinSpecgramGetFrequencyLength(specgram)))
+        ASSERT_TRUE(
+            allFinite(velmorinSpecgramGetPointer(engine, specgram, i), velmorinSpecgramGetFrequencyLength(specgram)))
             << "spectrogram frame " << i;
     }
     if (s.to >= 1.0) {
@@ -343,13 +307,13 @@ TEST(ParameterFileWriting, RefusesValuesThatAreNotFinite)
     };
     const std::vector<Case> cases = {
         {"spectrogram NaN",
-         [](Velmorin e, VelmorinSource, VelmorinSpecgram sp) { velmorinSpecgramGetPointer(e, sp, 3)[7] = nan; },
-         false},
+         [](Velmorin e, VelmorinSource, VelmorinSpecgram sp) { velmorinSpecgramGetPointer(e, sp, 3)[7] = nan; }, false},
         {"spectrogram Inf",
-         [](Velmorin e, VelmorinSource, VelmorinSpecgram sp) { velmorinSpecgramGetPointer(e, sp, 0)[0] = inf; },
-         false},
+         [](Velmorin e, VelmorinSource, VelmorinSpecgram sp) { velmorinSpecgramGetPointer(e, sp, 0)[0] = inf; }, false},
         {"aperiodicity NaN",
-         [](Velmorin e, VelmorinSource so, VelmorinSpecgram) { velmorinSourceGetAperiodicityPointer(e, so, 5)[1] = nan; },
+         [](Velmorin e, VelmorinSource so, VelmorinSpecgram) {
+             velmorinSourceGetAperiodicityPointer(e, so, 5)[1] = nan;
+         },
          true},
         {"aperiodicity -Inf",
          [](Velmorin e, VelmorinSource so, VelmorinSpecgram) {

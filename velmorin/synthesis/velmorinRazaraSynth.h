@@ -127,7 +127,8 @@ double ssLookAheadF0Correction(qvDVector f0l, qvDVector imap, double ii, double 
 // The graded-excitation synthesiser. sgram is frames x (fftl/2 + 1)
 // amplitudes with fftl a power of two; f0 in Hz (0 unvoiced); ap in dB,
 // frames x any number of bins; imap (may be null) gives the input frame of
-// every output sample. Frames are the fewest of the three. Voiced frames
+// every output sample. Frames are the fewer of F0 and spectrogram; frames
+// past the aperiodicity's last row repeat it. Voiced frames
 // get one pulse a period, mixed with noise by the aperiodicity; unvoiced
 // frames noise every millisecond. Progress (type 64): 0, 2, 5, 5..65 over
 // the pulses, 65..95 over the noise, 100; a false answer cancels. Null, with

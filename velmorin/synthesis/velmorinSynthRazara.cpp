@@ -35,14 +35,24 @@ bool powerOfTwo(long n)
     return n >= 2 && (n & (n - 1)) == 0;
 }
 
-// The frames that F0, spectrogram and aperiodicity all hold; 0 when one is
-// missing or holds none, or when an F0 value is not finite.
+// The frames that F0 and spectrogram both hold; 0 when a part is missing or
+// holds none, or when an F0 value is not finite. The aperiodicity does not
+// shorten them: see apRow.
 long commonFrames(qvDMatrix sgram, qvDVector f0, qvDMatrix ap)
 {
-    if (sgram == nullptr || f0 == nullptr || ap == nullptr || ap->col < 1) return 0;
-    const long frames = std::min({f0->length, sgram->row, ap->row});
+    if (sgram == nullptr || f0 == nullptr || ap == nullptr || ap->row < 1 || ap->col < 1) return 0;
+    const long frames = std::min(f0->length, sgram->row);
     if (!std::all_of(f0->data, f0->data + std::max(frames, 0L), [](double v) { return std::isfinite(v); })) return 0;
     return std::max(frames, 0L);
+}
+
+// The aperiodicity of frame k. Frames past its last row repeat that row, as
+// its resampling onto the F0 frames does (xvelmorinComputeAperiodicity): an
+// aperiodicity analysed on a finer shift than the F0 stops at the track's
+// frame count, and the wave still covers the track's time.
+const double *apRow(qvDMatrix ap, long k)
+{
+    return ap->data[std::min(k, ap->row - 1)];
 }
 
 // A spectrogram row as a vector, without a copy.
@@ -225,7 +235,7 @@ qvDVector gradedAtWorkingLevel(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDV
                 ssRandomizePhase(rec, spectrum.get(), info->adjd, info->fgw, info->rho, s.gdbw, deviation, fs, o);
             }
             qvDebug(80, name, "ap->col = %ld, apff = %f\n", ap->col, apff);
-            ssAperiodicityToSpectrumWeight(ap->data[k], ap->col, apff, info->idcv, info->wnz, info->wpr);
+            ssAperiodicityToSpectrumWeight(apRow(ap, k), ap->col, apff, info->idcv, info->wnz, info->wpr);
             OwnedVector wave(xssSpectrumToNoiseMixedWave(rec, spectrum.get(), info->wpr, info->wnz, pulseCut.get(),
                                                          info->ww, pulseF0, fs, s.lx1Flag ? QV_FALSE : QV_TRUE));
             addAt(out.get(), wave.get(), static_cast<long>(qvRound(at)) + 1);
