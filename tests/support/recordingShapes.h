@@ -107,12 +107,6 @@ inline Recording speechBetweenZeros(double before, double seconds, double after)
             before + seconds};
 }
 
-// A 16-bit file's dither: a step either way or none.
-inline std::vector<double> dither(double seconds, unsigned state)
-{
-    return on16Bits(steadyNoise(seconds, 1.0 / 32768.0, speechRate, state));
-}
-
 // A sine of `amplitude` whose frequency rises linearly from f1 to f2 Hz.
 inline std::vector<double> sineSweep(double f1, double f2, double seconds, double amplitude)
 {
@@ -122,22 +116,6 @@ inline std::vector<double> sineSweep(double f1, double f2, double seconds, doubl
         x[i] = amplitude * std::sin(2.0 * M_PI * (f1 * t + (f2 - f1) * t * t / (2.0 * seconds)));
     }
     return x;
-}
-
-// Pulses of 0.5 laid on floor at f0, each period drawn within ±jitter of
-// its length; of one sign, or of alternating signs.
-inline std::vector<double> pulseTrain(std::vector<double> floor, double f0, double jitter, bool alternating)
-{
-    unsigned state = 17;
-    double sign = 1.0;
-    for (double at = 0.01 * speechRate; at < static_cast<double>(floor.size());) {
-        floor[static_cast<size_t>(at)] = 0.5 * sign;
-        if (alternating) sign = -sign;
-        state = state * 1664525u + 1013904223u;
-        const double drawn = 2.0 * (state >> 8) / double(1u << 24) - 1.0;
-        at += speechRate / f0 * (1.0 + jitter * drawn);
-    }
-    return floor;
 }
 
 // A knock: a resonance of 180 Hz that dies away within 40 ms.
@@ -183,7 +161,7 @@ inline std::vector<Recording> speechBeforeLongZeros()
 inline std::vector<Recording> noiseAndDither()
 {
     return {
-        {"2 s of dither of a step", dither(2.0, 7), false, Voicing::none},
+        {"2 s of dither of a step", dither(2.0, speechRate, 7), false, Voicing::none},
         {"2 s of noise at -20 dBFS", on16Bits(steadyNoise(2.0, 0.1, speechRate, 4)), false, Voicing::none},
     };
 }
@@ -205,7 +183,7 @@ inline std::vector<Recording> sweep()
 // file's dither and noise 60 dB down: pulses, not clicks.
 inline std::vector<Recording> pulseTrains()
 {
-    const std::vector<double> over[] = {zeros(0.3), dither(0.3, 3), steadyNoise(0.3, 0.5e-3, speechRate, 9)};
+    const std::vector<double> over[] = {zeros(0.3), dither(0.3), steadyNoise(0.3, 0.5e-3, speechRate, 9)};
     const char *const floorNames[] = {"zeros", "dither", "noise 60 dB down"};
     const struct {
         int floor;
@@ -215,9 +193,11 @@ inline std::vector<Recording> pulseTrains()
                   {0, 0.4, true},  {2, 0.0, true}, {2, 0.4, false}};
     std::vector<Recording> recordings;
     for (const auto &t : trains) {
-        recordings.push_back({std::string(t.alternating ? "alternating" : "one-sign") + " pulses jittered by " +
-                                  shown(100.0 * t.jitter) + " % over " + floorNames[t.floor],
-                              on16Bits(pulseTrain(over[t.floor], 100.0, t.jitter, t.alternating))});
+        recordings.push_back(
+            {std::string(t.alternating ? "alternating" : "one-sign") + " pulses jittered by " +
+                 shown(100.0 * t.jitter) + " % over " + floorNames[t.floor],
+             on16Bits(withPulseTrain(
+                 over[t.floor], {.jitter = t.jitter, .alternating = t.alternating, .lowF0 = 100.0, .highF0 = 100.0}))});
     }
     return recordings;
 }

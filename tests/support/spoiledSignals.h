@@ -53,11 +53,10 @@ inline std::vector<double> steadyNoise(double seconds, double peak, double rate 
 }
 
 // A 16-bit file's dither: a step of 1 / 32768 up, down or none, each drawn
-// a third of the time.
-inline std::vector<double> dither(double seconds, double rate = speechRate)
+// a third of the time, seeded by state.
+inline std::vector<double> dither(double seconds, double rate = speechRate, unsigned state = 3)
 {
     std::vector<double> x(static_cast<size_t>(seconds * rate));
-    unsigned state = 3;
     for (double &v : x) {
         state = state * 1664525u + 1013904223u;
         v = static_cast<double>(static_cast<int>((state >> 8) % 3) - 1) / 32768.0;
