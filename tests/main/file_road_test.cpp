@@ -597,17 +597,22 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
     ASSERT_FALSE(plain.empty());
     // A file's lines, annotated: a heading, a note after every number, a
     // pause of an empty line and a comment line every 50 frames, Windows
-    // line ends; `bad` (when given) replaces the 100th frame's number.
-    enum Note { heading = 1, notes = 2, pauses = 4, crlf = 8 };
+    // line ends, or wide: the pause's lines of 1,023 blanks and more, 1,023
+    // blanks after every number; `bad` (when given) replaces the 100th
+    // frame's number.
+    enum Note { heading = 1, notes = 2, pauses = 4, crlf = 8, wide = 16 };
     const auto annotate = [&](const std::string &from, const std::string &to, int how, const std::string &bad = "") {
         std::istringstream in(fileText(dir / from));
         const std::string end = (how & crlf) != 0 ? "\r\n" : "\n";
+        const std::string blanks = (how & wide) != 0 ? std::string(1023, ' ') : "";
+        const std::string pause =
+            (how & wide) != 0 ? blanks + end + blanks + "\t" + blanks + "# a pause" : "  # a pause";
         std::string text = (how & heading) != 0 ? "# " + from + " of in.wav" + end : "";
         long frame = 0;
         for (std::string line; std::getline(in, line);) {
             if (++frame == 100 && !bad.empty()) line = bad;
-            if ((how & pauses) != 0 && frame % 50 == 0) text += end + "  # a pause" + end;
-            text += line + ((how & notes) != 0 ? "\t# frame " + std::to_string(frame) : "") + end;
+            if ((how & pauses) != 0 && frame % 50 == 0) text += end + pause + end;
+            text += line + blanks + ((how & notes) != 0 ? "\t# frame " + std::to_string(frame) : "") + end;
         }
         std::ofstream(dir / to, std::ios::binary) << text;
     };
@@ -622,6 +627,8 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
         {"-f0infofile", "lvl.txt", heading | notes, "", ""},
         {"-tunedf0file", "tuned.txt", heading | pauses, "", ""},
         {"-vuvfile", "vuv.txt", heading | notes | pauses, "", ""},
+        {"-f0file", "f0.txt", pauses | wide, "", ""},
+        {"-f0infofile", "lvl.txt", heading | notes | pauses | wide, "", ""},
         // Frame 100 is line 101 under a heading, 4 lines later after the
         // pauses before frames 50 and 100.
         {"-f0file", "f0.txt", heading | notes, "12O.5", ":101: not a number: 12O.5"},
@@ -629,6 +636,8 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
         {"-f0infofile", "lvl.txt", notes | pauses, "x", ":104: not a number: x"},
         {"-vuvfile", "vuv.txt", heading | crlf, "yes", ":101: not a number: yes"},
         {"-tunedf0file", "tuned.txt", heading | notes, "-inf", ":101: not a finite number: -inf"},
+        // The wide pauses are 3 lines each: frame 100 is line 107.
+        {"-f0file", "f0.txt", heading | pauses | wide, "12O.5", ":107: not a number: 12O.5"},
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         const auto &c = cases[i];
