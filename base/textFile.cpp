@@ -123,6 +123,7 @@ public:
     {
         if (length_ > 0) resize(length_ - 1);
     }
+    bool full() const { return length_ >= capacity_; }
     size_t size() const { return length_; }
     char at(size_t i) const { return buf_[i]; }
     void resize(size_t n)
@@ -150,6 +151,7 @@ public:
         return true;
     }
     void popBack() { text_.pop_back(); }
+    bool full() const { return text_.size() >= limit_; }
     size_t size() const { return text_.size(); }
     char at(size_t i) const { return text_[i]; }
     void resize(size_t n) { text_.resize(n); }
@@ -177,13 +179,30 @@ void debugQuote(const char *name, int quote, bool started)
     qvDebug(60, name, started ? "quotation %c started\n" : "quotation %c finished\n", quote);
 }
 
+// Which blanks a logical line keeps outside its words. The C readers store
+// every blank, those of the empty lines they pass over too, and a buffer
+// filled with blanks cuts the line there. A whole line stores none before
+// its first word, and a line that fills the limit ends without its trailing
+// blanks, those past the limit dropped: blanks make no line longer than
+// the limit, and an empty line is empty however many it holds.
+enum class Blanks { stored, betweenWords };
+
+// The length of a line that ended, as its blanks rule leaves it.
+template <class Sink>
+int ended(Sink &line, Blanks blanks)
+{
+    if (blanks == Blanks::betweenWords && line.full()) trimTrailing(line, isBlank);
+    return static_cast<int>(line.size());
+}
+
 // One logical line with comments removed; quotes and backslashes stay. A
 // comment or an unescaped line end ends the line once it holds a non-blank
 // character; before that, empty lines and whole-line comments are passed
 // over. Returns the length, or -1 at the end of input with nothing stored.
 // firstLine, when given, gets the number of the line its first word is on.
 template <class Sink>
-int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firstLine = nullptr)
+int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firstLine = nullptr,
+                    Blanks blanks = Blanks::stored)
 {
     int quote = 0;
     int prev = 0;
@@ -193,7 +212,7 @@ int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firs
         const bool escaped = prev == '\\';
         if (quote == 0 && !escaped && c == '#') {
             source.skipComment();
-            if (hasWord) return static_cast<int>(line.size());
+            if (hasWord) return ended(line, blanks);
             prev = 0;
             continue;
         }
@@ -202,7 +221,7 @@ int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firs
             if (escaped) {
                 line.popBack();
             } else if (hasWord) {
-                return static_cast<int>(line.size());
+                return ended(line, blanks);
             }
             prev = 0;
             continue;
@@ -216,6 +235,12 @@ int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firs
                 debugQuote(name, c, false);
             }
         }
+        if (blanks == Blanks::betweenWords && quote == 0 && isBlank(c) && (!hasWord || line.full())) {
+            // Blanks before the first word, or past the limit after a word
+            // until a character shows whether the line goes on, are not kept.
+            prev = nextPrevious(prev, c, escaped);
+            continue;
+        }
         // At the size limit the character is dropped and the rest of the
         // physical line stays for the next read.
         if (!line.push(static_cast<char>(c))) return static_cast<int>(line.size());
@@ -226,7 +251,7 @@ int readLogicalLine(CharSource &source, Sink &line, const char *name, long *firs
         }
         prev = nextPrevious(prev, c, escaped);
     }
-    return line.size() == 0 ? -1 : static_cast<int>(line.size());
+    return line.size() == 0 ? -1 : ended(line, blanks);
 }
 
 int getNLine(char *buf, int size, FILE *stream)
@@ -407,7 +432,7 @@ bool readLogicalLine(FILE *stream, std::string &line, size_t limit)
     StringSink sink(line, limit);
     if (stream == nullptr) return false;
     CharSource source(nullptr, stream);
-    return ::readLogicalLine(source, sink, "qvFGetNLine") >= 0;
+    return ::readLogicalLine(source, sink, "qvFGetNLine", nullptr, Blanks::betweenWords) >= 0;
 }
 
 bool readLogicalLine(FILE *stream, std::string &line, size_t limit, LinePosition &position)
@@ -415,7 +440,7 @@ bool readLogicalLine(FILE *stream, std::string &line, size_t limit, LinePosition
     StringSink sink(line, limit);
     if (stream == nullptr) return false;
     CharSource source(nullptr, stream, &position.lineEnds);
-    return ::readLogicalLine(source, sink, "qvFGetNLine", &position.first) >= 0;
+    return ::readLogicalLine(source, sink, "qvFGetNLine", &position.first, Blanks::betweenWords) >= 0;
 }
 
 int splitNameValue(std::string_view line, std::string &name, std::string &value)

@@ -11,8 +11,12 @@
 namespace qv {
 
 // The next logical line as qvFGetNLine reads it, up to limit characters
-// (none by default); at the limit the rest stays for the next read. Returns
-// false at the end of the stream with nothing read.
+// (none by default), without blanks before its first word (the empty lines
+// passed over leave none either). Blanks make no line longer than the
+// limit: a line that fills it ends without its trailing blanks, those past
+// it dropped. A line whose words run past the limit is cut there: the
+// character past it is dropped and the rest stays for the next read.
+// Returns false at the end of the stream with nothing but blanks read.
 bool readLogicalLine(FILE *stream, std::string &line, size_t limit = std::string::npos);
 
 // Where the lines of a stream are: the line ends read so far (0 before the

@@ -110,6 +110,33 @@ bool rowsCoverTrack(int64_t values, const VelmorinRowFile &file)
     return file.covers({static_cast<long>(values / file.width), file.shiftMs}, file.track);
 }
 
+// The frame shift, other than the file's, at which its whole rows cover
+// the track's time: of the fewest decimals (a shift as a user gives it), the
+// nearest to the track's time over the rows among those, a sample or longer
+// at the rate; 0 where the rows' shift is the track's or none does.
+double shiftOfRows(int64_t values, const VelmorinRowFile &file, double rate)
+{
+    if (file.shiftOption == nullptr || file.width <= 0 || values % file.width != 0) return 0.0;
+    const int64_t rows = values / file.width;
+    if (rows < 1 || file.track.frames < 1) return 0.0;
+    const double centre = static_cast<double>(file.track.frames) * file.track.shiftMs / static_cast<double>(rows);
+    const auto covers = [&](double shift) {
+        return shift != file.shiftMs && velmorin::shiftOfSamples(shift, rate) &&
+               file.covers({static_cast<long>(rows), shift}, file.track);
+    };
+    // A sample at the highest rate is a thousandth of a millisecond.
+    for (double scale = 1.0; scale <= 1e6; scale *= 10.0) {
+        double best = 0.0;
+        const double nearest = std::round(centre * scale);
+        for (const double units : {nearest - 1.0, nearest, nearest + 1.0}) {
+            const double shift = units / scale;
+            if (covers(shift) && (best == 0.0 || std::fabs(shift - centre) < std::fabs(best - centre))) best = shift;
+        }
+        if (best > 0.0) return best;
+    }
+    return 0.0;
+}
+
 // Rows of another width than the run's that an analysis at other rates
 // makes: how many, how wide, and those rates.
 struct RowsOfAnotherRate {
@@ -193,10 +220,16 @@ void velmorinRequireRows(const char *path, const VelmorinRowFile &file, double r
     if (wholeRows && rowsCoverTrack(values, file)) return;
     if (file.other != nullptr && rowsCoverTrack(values, *file.other)) {
         const VelmorinRowFile &other = *file.other;
-        qvError(1, "velmorin: can't read %s: %s: its %lld values are %lld rows of %ld for the F0 track's %ld frames, "
-                   "the rows of an %s; give it %s\n",
+        // Rows as wide as the other file's are no sign of its kind: rows of
+        // the file's own on another shift are named first.
+        const double shift = other.width == file.width ? shiftOfRows(values, file, rate) : 0.0;
+        const std::string given = shift > 0.0 ? std::string(file.shiftOption) + " " + velmorin::shownValue(shift) : "";
+        const std::string madeAt = shift > 0.0 ? ", made at " + given + "? give " + given + "; or" : ",";
+        qvError(1,
+                "velmorin: can't read %s: %s: its %lld values are %lld rows of %ld for the F0 track's %ld frames%s "
+                "the rows of an %s%s give it %s\n",
                 file.what, path, static_cast<long long>(values), static_cast<long long>(values / other.width),
-                other.width, file.track.frames, other.what, file.otherGiven);
+                other.width, file.track.frames, madeAt.c_str(), other.what, shift > 0.0 ? "?" : ";", file.otherGiven);
         return;
     }
     // Whole rows that cover another time are left to the check of the

@@ -374,6 +374,56 @@ void readF0(RunData &d, const VelmorinRunSettings &s)
     }
 }
 
+// A part that covers another time than the F0 track would leave the output
+// silent or short: the run ends naming both.
+void requireSpan(const char *what, const char *path, velmorin::FrameSpan span, const char *otherWhat,
+                 const char *otherPath, velmorin::FrameSpan other,
+                 bool (*covers)(velmorin::FrameSpan, velmorin::FrameSpan) = velmorin::sameSpan)
+{
+    if (covers(span, other)) return;
+    qvError(1,
+            "velmorin: the %s of %s (%ld frames of %g ms) and the %s of %s (%ld frames of %g ms) do not cover the "
+            "same time\n",
+            what, path, span.frames, span.shiftMs, otherWhat, otherPath, other.frames, other.shiftMs);
+}
+
+// A track given beside a wave covers the wave's time, before any analysis
+// reads it.
+void requireWaveSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    const double step = s.f0shift * s.samp_freq / 1000.0;
+    const auto waveFrames = static_cast<long>(std::round(static_cast<double>(d.x->length) / step));
+    requireSpan("F0", s.f0file, {d.frames(), s.f0shift}, "samples", run.inputFile, {waveFrames, s.f0shift});
+}
+
+// The file that holds the F0 track: its own, or the input.
+const char *f0Path(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    return f0FromFile(d, s) && !d.inputVLF ? s.f0file : run.inputFile;
+}
+
+void requireSpectrogramSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    if (d.sgram == nullptr) return;
+    requireSpan("F0", f0Path(d, s, run), {d.frames(), s.f0shift}, "spectrogram", run.inputFile,
+                {d.sgram->row, s.shift});
+}
+
+// The parts a synthesis takes from files (the file road's, a parameter
+// file's chunks, an aperiodicity or a track given beside a wave) cover one
+// time, each on its own frame shift.
+void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
+{
+    if (d.f0() == nullptr) return;
+    if (!s.syn_flag && !d.inputVLF && !f0FromFile(d, s) && !apFromFile(s)) return;
+    const char *apPath = d.inputVLF ? run.inputFile : s.apfile;
+    requireSpectrogramSpan(d, s, run);
+    if (d.ap != nullptr) {
+        requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path(d, s, run), {d.frames(), s.f0shift},
+                    velmorin::aperiodicityCoversTrack);
+    }
+}
+
 // The row width of the spectrogram that an analysis at `rate` writes under
 // the run's other settings: the first generation's FFT length follows the
 // frame length and -fftl as the user gave them. None (0) at a rate whose
@@ -393,7 +443,15 @@ VelmorinRowFile spectrogramFile(const RunData &d, const VelmorinRunSettings &s)
 {
     const long fftLength = velmorinSpectrogramFFTLength(s);
     const auto widthAt = [&s](double rate) { return spectrogramWidthAt(s, rate); };
-    return {"analysis file", fftLength > 0 ? fftLength / 2 + 1 : 0, {d.frames(), s.f0shift}, s.shift, widthAt};
+    return {"analysis file",
+            fftLength > 0 ? fftLength / 2 + 1 : 0,
+            {d.frames(), s.f0shift},
+            s.shift,
+            widthAt,
+            nullptr,
+            nullptr,
+            velmorin::sameSpan,
+            s.razara_flag ? "-shift" : nullptr};
 }
 
 // Sigmoid parameters (two columns) for versions 9 and later unless they are
@@ -403,8 +461,15 @@ VelmorinRowFile spectrogramFile(const RunData &d, const VelmorinRunSettings &s)
 // the wave's.
 VelmorinRowFile aperiodicityFile(const RunData &d, const VelmorinRunSettings &s)
 {
-    return {"aperiodic energy file", velmorinAperiodicityColumns(s), {d.frames(), s.f0shift}, s.apshift, nullptr,
-            nullptr, nullptr, velmorin::aperiodicityCoversTrack};
+    return {"aperiodic energy file",
+            velmorinAperiodicityColumns(s),
+            {d.frames(), s.f0shift},
+            s.apshift,
+            nullptr,
+            nullptr,
+            nullptr,
+            velmorin::aperiodicityCoversTrack,
+            s.razara_flag ? "-apshift" : nullptr};
 }
 
 // The two files of rows a run reads are easily given one for the other.
@@ -458,6 +523,9 @@ bool spectrogramStage(RunData &d, const VelmorinRunSettings &s, const VelmorinTo
         }
         if (d.sgram == nullptr) qvError(1, "velmorin: can't read analysis file: %s\n", run.inputFile);
         qvMessage("read spectrogram: %s\n", run.inputFile);
+        // A track and spectrogram of two times are named before the
+        // aperiodicity is judged against the track.
+        requireSpectrogramSpan(d, s, run);
         if (velmorinNamed(s.apfile)) readAperiodicityFile(d, s);
         return false;
     }
@@ -574,43 +642,6 @@ bool writeAnalysis(RunData &d, const VelmorinRunSettings &s, const VelmorinToolR
         return true;
     }
     return s.src_flag != 0;
-}
-
-// A part that covers another time than the F0 track would leave the output
-// silent or short: the run ends naming both.
-void requireSpan(const char *what, const char *path, velmorin::FrameSpan span, const char *otherWhat,
-                 const char *otherPath, velmorin::FrameSpan other, bool (*covers)(velmorin::FrameSpan, velmorin::FrameSpan) = velmorin::sameSpan)
-{
-    if (covers(span, other)) return;
-    qvError(1,
-            "velmorin: the %s of %s (%ld frames of %g ms) and the %s of %s (%ld frames of %g ms) do not cover the "
-            "same time\n",
-            what, path, span.frames, span.shiftMs, otherWhat, otherPath, other.frames, other.shiftMs);
-}
-
-// A track given beside a wave covers the wave's time, before any analysis
-// reads it.
-void requireWaveSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
-{
-    const double step = s.f0shift * s.samp_freq / 1000.0;
-    const auto waveFrames = static_cast<long>(std::round(static_cast<double>(d.x->length) / step));
-    requireSpan("F0", s.f0file, {d.frames(), s.f0shift}, "samples", run.inputFile, {waveFrames, s.f0shift});
-}
-
-// The parts a synthesis takes from files (the file road's, a parameter
-// file's chunks, an aperiodicity or a track given beside a wave) cover one
-// time, each on its own frame shift.
-void requireOneSpan(const RunData &d, const VelmorinRunSettings &s, const VelmorinToolRun &run)
-{
-    if (d.f0() == nullptr) return;
-    if (!s.syn_flag && !d.inputVLF && !f0FromFile(d, s) && !apFromFile(s)) return;
-    const char *f0Path = f0FromFile(d, s) && !d.inputVLF ? s.f0file : run.inputFile;
-    const char *apPath = d.inputVLF ? run.inputFile : s.apfile;
-    const velmorin::FrameSpan f0{d.frames(), s.f0shift};
-    if (d.sgram != nullptr) requireSpan("F0", f0Path, f0, "spectrogram", run.inputFile, {d.sgram->row, s.shift});
-    if (d.ap != nullptr) {
-        requireSpan("aperiodicity", apPath, {d.ap->row, s.apshift}, "F0", f0Path, f0, velmorin::aperiodicityCoversTrack);
-    }
 }
 
 // Both synthesisers read one F0 value a spectrogram frame: a track on a

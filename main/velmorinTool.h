@@ -272,7 +272,9 @@ qvDVector velmorinReadFrameFile(const char *path, const VelmorinFrameFile &file,
 // (null where the rate is the input's or does not change the width); and
 // the other file of rows the run reads beside this one, with how that one
 // is given ("with -apfile"), which a file of its rows is taken for (none
-// when null).
+// when null); and the option that sets the rows' frame shift apart from the
+// track's (the first generation's "-shift", "-apshift"), null where the
+// track's shift is theirs too.
 struct VelmorinRowFile {
     const char *what; // "analysis file"
     long width;
@@ -283,11 +285,16 @@ struct VelmorinRowFile {
     const char *otherGiven = nullptr;
     // How rows of shiftMs cover the track's time.
     bool (*covers)(velmorin::FrameSpan rows, velmorin::FrameSpan track) = velmorin::sameSpan;
+    const char *shiftOption = nullptr;
 };
 // The file must hold whole doubles in whole rows of the width; otherwise the
 // run ends with status 1. A file whose values are the other file's rows,
 // covering the track's time where rows of its own would not, is named as
-// that file, with how it is given; one whose values are rows of the width
+// that file, with how it is given; where the other file's rows are as wide
+// as its own, they are as much its own rows made on another frame shift,
+// and the shift at which they cover the track's time (the one of fewest
+// decimals, a sample or longer at the rate) is named first, with its
+// option. One whose values are rows of the width
 // an analysis at other rates makes (widthAt), as many as cover the track's
 // time, names those rates and says that -f must be the analysis's; any
 // other, that the values are no whole number of rows (a cut or foreign

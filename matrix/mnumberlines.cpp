@@ -16,8 +16,9 @@ namespace qv {
 
 namespace {
 
-// A line longer than any number's text (the longest double in "%.12f" has
-// some 320 characters) is refused without being kept whole.
+// A line whose text, blanks around it aside, is longer than any number's
+// (the longest double in "%.12f" has some 320 characters) is refused
+// without being kept whole.
 constexpr size_t longestLine = 1024;
 constexpr size_t shownText = 64;
 
@@ -84,10 +85,11 @@ qvDVector xdvreadnumberlines(const char *path, const NumberJudgement &takes, Num
     while (kind == NumberLinesFault::none && readLogicalLine(fp, text, longestLine + 1, position)) {
         number = trimmed(firstLine ? withoutByteOrderMark(text) : std::string_view(text));
         firstLine = false;
-        // The reader cuts a longer line: its rest is no number of its own.
+        // The reader cuts a longer line: the line is refused whole, and its
+        // rest is never read as a line of its own.
         if (text.size() > longestLine) {
             kind = NumberLinesFault::notNumber;
-            line = position.lineEnds + 1;
+            line = position.first;
             break;
         }
         // A mark or blanks alone before a comment or the end leave nothing.

@@ -52,7 +52,9 @@ using NumberJudgement = std::function<bool(double)>;
 
 // The file's numbers, one element for each line that holds one, in order,
 // each finite and taken by `takes` (every finite number without one); a
-// line of more than 1024 characters is refused as no number. "-" and
+// line whose text, blanks around it aside, is more than 1024 characters is
+// refused as no number, and blanks alone are an empty line however many.
+// "-" and
 // "stdin" name the standard input. Null when the file is refused; *fault
 // (when given) then says why and where. The caller frees the vector
 // (xdvfree).

@@ -440,7 +440,8 @@ extern "C" {
    samples that are not finite numbers or beyond 1e100 is analysed through
    a copy in which they are silence, with a warning; the array is never
    changed. False for a null
-   record, a source without F0, no samples, values the API cannot use (see
+   record, a source without F0, no samples (warning "velmorin: the wave to
+   analyse holds no samples\n"), values the API cannot use (see
    above; nothing changed), or a failed or cancelled computation (warning
    "velmorin body failed\n"; the state stays computing, no spectrogram),
    a spectrogram holding a value that is not a finite number among them
@@ -448,8 +449,9 @@ extern "C" {
 vzBool velmorinSpecgramCompute(Velmorin velmorin, VelmorinSource source, VelmorinSpecgram specgram, double *wave,
                                long waveLength);
 /* Starts the spectrogram as a job on the job record's samples. False,
-   nothing started, for a null record, a source without F0, values the API
-   cannot use, or a thread that does not start. */
+   nothing started, for a null record, a source without F0, no samples
+   (with the warning above), values the API cannot use, or a thread that
+   does not start. */
 vzBool velmorinSpecgramComputeAsync(VelmorinAsync async, VelmorinSource source, VelmorinSpecgram specgram);
 /* Synthesises a wave from the source and the spectrogram with the three
    conversion factors (0.01 to 100 each). It reads the F0, aperiodicity and

@@ -266,7 +266,7 @@ vzBool velmorinAsyncWaitEvent(VelmorinAsync async)
 vzBool velmorinSourceComputeF0Async(VelmorinAsync async, VelmorinSource source)
 {
     return velmorin::api::atDoor<vzBool>(0, [&]() -> vzBool {
-        if (async == nullptr || source == nullptr || async->wave->length < 1) return 0;
+        if (async == nullptr || source == nullptr) return 0;
         auto job = newJob(async, JobKind::f0);
         if (!velmorin::api::fitsF0(job->view, source->config.generic.engineVersionId)) return 0;
         job->source = source;

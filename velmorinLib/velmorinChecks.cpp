@@ -41,16 +41,6 @@ double framesOver(long n, double ms, double fs)
 
 constexpr double doubleBytes = sizeof(double);
 
-// Whether the view holds samples to analyse, with a warning when it holds
-// none.
-bool holdsSamples(const EngineView &view)
-{
-    const std::string empty = velmorin::unanalysableLength("the wave to analyse", view.wave->length);
-    if (empty.empty()) return true;
-    qvWarning("velmorin: %s\n", empty.c_str());
-    return false;
-}
-
 // Whether the view's samples and shifts make frames of whole samples.
 bool framesOfSamples(const EngineView &view, double shiftMs)
 {
@@ -72,6 +62,14 @@ bool fftLengthAtRate(const EngineView &view, long fftLength)
 }
 
 } // namespace
+
+bool velmorin::api::holdsSamples(const EngineView &view)
+{
+    const std::string empty = velmorin::unanalysableLength("the wave to analyse", view.wave->length);
+    if (empty.empty()) return true;
+    qvWarning("velmorin: %s\n", empty.c_str());
+    return false;
+}
 
 bool velmorin::api::usableRate(double hz)
 {

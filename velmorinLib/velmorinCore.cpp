@@ -167,7 +167,7 @@ bool velmorin::api::viewForCall(Velmorin v, double *wave, long length, EngineVie
         view->wave = borrowedWave(wave, length);
         bindToVectorEngine(v, view->wave.get());
     }
-    if (view->wave->length < 1 || !fits(*view)) return false;
+    if (!holdsSamples(*view) || !fits(*view)) return false;
     if (borrowed) {
         if (!velmorin::usableSamples(wave, length, sampleFullScale)) {
             OwnedVector copy(xdvalloc(length));

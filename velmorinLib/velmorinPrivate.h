@@ -115,8 +115,8 @@ inline constexpr double sampleFullScale = 1.0;
 // which must hold one sample at least. A caller's array with samples the
 // analysis cannot take is used through a copy in which they are silence
 // (velmorin/core/velmorinSamples.h, with its warning); the array itself is
-// never changed. False, the engine unchanged, when there are no samples or
-// fits refuses.
+// never changed. False, the engine unchanged, when there are no samples
+// (with holdsSamples's warning) or fits refuses.
 bool viewForCall(Velmorin velmorin, double *wave, long length, EngineView *view,
                  const std::function<bool(const EngineView &)> &fits);
 // Raises the engine's FFT length to at least fftLength.
@@ -164,6 +164,9 @@ struct Rates {
     double timeAxis = 1.0;
 };
 
+// Whether the view holds samples to analyse; when it holds none, warns
+// "velmorin: the wave to analyse holds no samples" and answers false.
+bool holdsSamples(const EngineView &view);
 // Whether a computation of the view can start: the configuration usable,
 // samples there, frame shifts of one sample at least, the FFT length that
 // the computation takes from the configuration at most longestFFTAt the

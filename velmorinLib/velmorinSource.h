@@ -83,16 +83,17 @@ vzState velmorinSourceGetState(VelmorinSource source);
    for this call; the engine then holds no samples) may be null: the
    engine's samples. An array with samples that are not finite numbers or
    beyond 1e100 is analysed through a copy in which they are silence, with
-   a warning; the array is never changed. False for a null argument, no samples, values the API
-   cannot use (see velmorin.h; nothing changed), or a failed or cancelled
+   a warning; the array is never changed. False for a null argument, no
+   samples (warning "velmorin: the wave to analyse holds no samples\n"),
+   values the API cannot use (see velmorin.h; nothing changed), or a failed or cancelled
    computation (the state stays at its computing value), a result holding
    a value that is not a finite number among them (warning "velmorin: the
    F0 information holds ..." or "... the aperiodicity holds ..."). */
 vzBool velmorinSourceCompute(Velmorin velmorin, VelmorinSource source, double *inputWave, long inputWaveLength);
 /* Start the F0 or (on an F0 already there) the aperiodicity as a job on
    the job record's samples. False, nothing started, for a null argument,
-   no samples or no F0, values the API cannot use, or a thread that does not
-   start. */
+   no samples (with the warning above) or no F0, values the API cannot use,
+   or a thread that does not start. */
 vzBool velmorinSourceComputeF0Async(VelmorinAsync async, VelmorinSource source);
 vzBool velmorinSourceComputeAperiodicityAsync(VelmorinAsync async, VelmorinSource source);
 

@@ -1,6 +1,7 @@
 #include "plugins/wav/wavFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -20,14 +21,36 @@ struct CompressedFormat {
 };
 constexpr CompressedFormat compressedFormats[] = {{2, "ADPCM"}, {6, "A-law"}, {7, "mu-law"}, {0x11, "ADPCM"}};
 
+// A file name as one shell word: as it is when no shell reads any of its
+// characters specially, else in single quotes (a quote in it as '\'').
+std::string shellWord(const std::string &name)
+{
+    const auto plain = [](unsigned char c) { return std::isalnum(c) != 0 || std::strchr("%+,-./:=@_", c) != nullptr; };
+    if (!name.empty() && std::all_of(name.begin(), name.end(), plain)) return name;
+    std::string word = "'";
+    for (const char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// The converted copy of a file, beside it: its name without the extension,
+// then "-pcm.wav", never the file itself.
+std::string pcmCopyName(const std::string &name)
+{
+    const size_t base = name.find_last_of('/') + 1;
+    const size_t dot = name.find_last_of('.');
+    const size_t end = dot != std::string::npos && dot > base ? dot : name.size();
+    return name.substr(0, end) + "-pcm.wav";
+}
+
 // Why a format the reader does not take is refused: compressed samples are
 // named with the conversion that makes the file readable.
-std::string unsupportedFormat(uint16_t code, int bits)
+std::string unsupportedFormat(uint16_t code, int bits, const std::string &name)
 {
     for (const CompressedFormat &format : compressedFormats) {
         if (format.code != code) continue;
         return std::string(format.name) + " samples (format " + std::to_string(code) +
-               ") are not read; convert them to PCM first, as with sox in.wav -e signed-integer out.wav";
+               ") are not read; convert them to PCM first, as with sox " + shellWord(name) + " -e signed-integer " +
+               shellWord(pcmCopyName(name));
     }
     return "unsupported format " + std::to_string(code) + " with " + std::to_string(bits) + " bits";
 }
@@ -109,7 +132,7 @@ void readInfo(const std::vector<unsigned char> &body, qvSongInfo &song)
 }
 
 // Checks the format chunk and takes the format from it.
-bool readFormat(const std::vector<unsigned char> &chunk, Format &format, std::string &error)
+bool readFormat(const std::vector<unsigned char> &chunk, const std::string &name, Format &format, std::string &error)
 {
     if (chunk.size() < 16) {
         error = "format chunk too short";
@@ -146,7 +169,7 @@ bool readFormat(const std::vector<unsigned char> &chunk, Format &format, std::st
     } else if (code == formatFloat && (bits == 32 || bits == 64)) {
         format.encoding = Encoding::ieeeFloat;
     } else {
-        error = unsupportedFormat(code, bits);
+        error = unsupportedFormat(code, bits, name);
         return false;
     }
     if (blockAlign != format.channels * sampleBytes(format)) {
@@ -185,7 +208,7 @@ int hostReadBytes(int samp_bit)
     return 8;
 }
 
-bool readLayout(FILE *stream, int64_t fileSize, Layout &layout, std::string &error)
+bool readLayout(FILE *stream, int64_t fileSize, const std::string &name, Layout &layout, std::string &error)
 {
     layout = Layout{};
     unsigned char riff[12];
@@ -220,7 +243,7 @@ bool readLayout(FILE *stream, int64_t fileSize, Layout &layout, std::string &err
         } else if (memcmp(head, "fmt ", 4) == 0 && !haveFormat) {
             std::vector<unsigned char> chunk(static_cast<size_t>(std::min<int64_t>(size, 64)));
             if (!readAt(stream, body, chunk.data(), chunk.size())) break;
-            if (!readFormat(chunk, layout.format, error)) return false;
+            if (!readFormat(chunk, name, layout.format, error)) return false;
             haveFormat = true;
         } else if (memcmp(head, "LIST", 4) == 0 && size >= 4 && size <= 65536) {
             std::vector<unsigned char> list(static_cast<size_t>(size));

@@ -42,10 +42,11 @@ struct Layout {
     qvSongInfo song{};      // from LIST/INFO
 };
 
-// Reads the header of a RIFF/WAVE stream that holds fileSize bytes. On
-// failure, the reason in error and false. Every size read is checked against
-// the file before it is used.
-bool readLayout(FILE *stream, int64_t fileSize, Layout &layout, std::string &error);
+// Reads the header of a RIFF/WAVE stream that holds fileSize bytes, the
+// file `name` (as the reason gives it in the conversion that makes a file of
+// compressed samples readable). On failure, the reason in error and false.
+// Every size read is checked against the file before it is used.
+bool readLayout(FILE *stream, int64_t fileSize, const std::string &name, Layout &layout, std::string &error);
 
 // Decodes count samples from file bytes into the host's form for the format
 // (16-bit or 32-bit integers at their own scale, 8-bit samples centred on 0,

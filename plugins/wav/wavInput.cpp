@@ -100,7 +100,7 @@ int openFile(void *instance, const char *filename, const char *mode)
         wavReport("input_wav: %s: %s\n", filename, error.c_str());
         return 0;
     }
-    if (!qv::wav::readLayout(stream, size, input.layout, error) ||
+    if (!qv::wav::readLayout(stream, size, filename, input.layout, error) ||
         fseeko(stream, input.layout.dataOffset, SEEK_SET) != 0) {
         wavReport("input_wav: %s: %s\n", filename, error.c_str());
         fclose(stream);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/qvFile.h"
+#include "base/textLine.h"
 
 namespace {
 
@@ -169,6 +170,50 @@ TEST(TextLine, OverlongLineIsCutAndTheRestReadNext)
     EXPECT_STREQ(buf, "abc");
     EXPECT_EQ(qvFGetNLine(buf, sizeof buf, in.get()), 2);
     EXPECT_STREQ(buf, "ef");
+}
+
+// The whole-line form keeps a line's words and the blanks between them:
+// blanks before the first word, or those of the empty lines passed over,
+// are none of it, and blanks past the limit make no line longer than the
+// limit, while words past it cut the line there, each line named by the
+// physical line its first word is on.
+TEST(TextLine, WholeLinesAreNoLongerForTheirBlanks)
+{
+    const std::string blanks(1030, ' ');
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+        std::vector<long> firsts;
+    } cases[] = {
+        {"1 2\n" + blanks + "\n3\n", {"1 2", "3"}, {1, 3}},
+        {"1\n" + blanks + "\t" + blanks + "\n" + blanks + "# note\n3", {"1", "3"}, {1, 4}},
+        {blanks + "12 \n3\n", {"12 ", "3"}, {1, 2}},
+        // Trailing blanks fill the limit: the line ends without them.
+        {"12" + blanks + "\n3\n", {"12", "3"}, {1, 2}},
+        {"12" + std::string(14, ' ') + "# note\n3", {"12", "3"}, {1, 2}},
+        {"12" + blanks, {"12"}, {1}},
+        // Within the limit a line keeps its trailing blanks.
+        {"12" + std::string(13, ' ') + "\n", {"12" + std::string(13, ' ')}, {1}},
+        // Words past the limit cut the line, the character past it lost;
+        // the rest is read next.
+        {"1" + blanks + "23\n", {"1" + std::string(15, ' '), "3"}, {1, 1}},
+        {"abcdefghijklmnopqr\n", {"abcdefghijklmnop", "r"}, {1, 1}},
+        {blanks + "\n\n" + blanks, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        TextStream in(c.text);
+        std::string line;
+        qv::LinePosition position;
+        std::vector<std::string> lines;
+        std::vector<long> firsts;
+        while (qv::readLogicalLine(in.get(), line, 16, position)) {
+            lines.push_back(line);
+            firsts.push_back(position.first);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(firsts, c.firsts);
+    }
 }
 
 TEST(TextLine, RawLinesInterpretOnlyContinuation)

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (stream == nullptr) return 0;
     qv::wav::Layout layout;
     std::string error;
-    if (qv::wav::readLayout(stream, static_cast<int64_t>(size), layout, error) &&
+    if (qv::wav::readLayout(stream, static_cast<int64_t>(size), "fuzz.wav", layout, error) &&
         fseeko(stream, layout.dataOffset, SEEK_SET) == 0) {
         const int fileBytes = qv::wav::sampleBytes(layout.format);
         const int hostBytes = qv::wav::hostReadBytes(qv::wav::hostSampBit(layout.format));

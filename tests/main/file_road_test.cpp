@@ -184,6 +184,7 @@ TEST(ToolFileRoad, PartsThatCoverAnotherTimeAreRefused)
     const auto across = [](const std::string &a, const std::string &b) {
         return "velmorin: the " + a + " and the " + b + " do not cover the same time\n";
     };
+    writeLines(dir / "f0at5.txt", frames / 5, "120");
     expectRefusedBeforeSynthesis(
         dir,
         {
@@ -201,6 +202,11 @@ TEST(ToolFileRoad, PartsThatCoverAnotherTimeAreRefused)
              across("aperiodicity of ap3short.bin (66 frames of 3 ms)", "F0 of f0.txt (300 frames of 1 ms)")},
             {syn({"-legacy", "-f0file", "f0short.txt", "-apfile", "ap5.bin", "sgshort.bin", "o.wav"}),
              across("aperiodicity of ap5.bin (60 frames of 5 ms)", "F0 of f0short.txt (200 frames of 1 ms)")},
+            // A track of -f0shift 5 read on 1 ms: named against the
+            // spectrogram, before the aperiodicity's rows are taken for
+            // another kind's.
+            {syn({"-legacy", "-f0file", "f0at5.txt", "-apfile", "ap5.bin", "sg.bin", "o.wav"}),
+             across("F0 of f0at5.txt (60 frames of 1 ms)", "spectrogram of " + sg + " (300 frames of 1 ms)")},
             {{"-q", "-f0file", "f0short.txt", "in.wav", "o.wav"},
              across("F0 of f0short.txt (200 frames of 1 ms)", "samples of " + wave + " (300 frames of 1 ms)")},
             {{"-q", "-legacy", "-f0file", "f0short.txt", "in.wav", "o.wav"},
@@ -427,11 +433,17 @@ TEST(ToolFileRoad, BinaryFilesOfNoWholeDoublesAreRefused)
 // or not an analysis of the track) is refused saying so, sending no one
 // through rates. An aperiodicity's width no rate changes. An aperiodicity
 // given as the spectrogram, or a spectrogram as the aperiodicity, is named
-// for what it is.
+// for what it is; where the two are rows of one width (the first
+// generation's), the rows are as much the file's own on the frame shift
+// that makes them cover the track's time, named first.
 TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
 {
     ScratchDir dir;
     writeParts(dir);
+    // The first generation's spectrogram at -shift 5 and aperiodicity at
+    // -apshift 1.
+    writeDoubles(dir / "sg5.bin", frames / 5 * 513, 1e-4);
+    writeDoubles(dir / "ap1.bin", frames * 513, -30.0);
     // The F0 track's frames in rows of 1025, rows of a 2048-point FFT.
     writeDoubles(dir / "sg2048.bin", frames * 1025, 1e-4);
     // The spectrogram cut at 800000 bytes: 100000 values, rows of 5 would fit.
@@ -456,6 +468,15 @@ TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
         return "velmorin: can't read analysis file: " + dir / name + ": its " + std::to_string(values) +
                " values are no whole number of rows of 513 (a cut or foreign file)\n";
     };
+    const auto shifted5 = [&](const std::string &name) {
+        return "velmorin: can't read analysis file: " + dir / name +
+               ": its 30780 values are 60 rows of 513 for the F0 track's 300 frames, made at -shift 5? give -shift 5; "
+               "or the rows of an aperiodic energy file? give it with -apfile\n";
+    };
+    const std::string apShifted1 =
+        "velmorin: can't read aperiodic energy file: ap1.bin: its 153900 values are 300 rows of 513 for the F0 "
+        "track's 300 frames, made at -apshift 1? give -apshift 1; or the rows of an analysis file? give it as the "
+        "input file of -syn\n";
     const std::vector<std::string> parts = {"-f0file", "f0.txt", "-apfile", "ap.bin"};
     const auto with = [&](std::vector<std::string> engine, const std::string &sgram) {
         engine.insert(engine.end(), parts.begin(), parts.end());
@@ -482,27 +503,36 @@ TEST(ToolFileRoad, FilesOfOtherRowsNameTheRatesThatMakeThemOrNone)
                "velmorin: can't read analysis file: " + dir / "ap.bin" +
                    ": its 600 values are 300 rows of 2 for the F0 track's 300 frames, the rows of an aperiodic energy "
                    "file; give it with -apfile\n"},
-              {syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap5.bin", "ap5.bin", "o.wav"}),
-               "velmorin: can't read analysis file: " + dir / "ap5.bin" +
-                   ": its 30780 values are 60 rows of 513 for the F0 track's 300 frames, the rows of an aperiodic "
+              {syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap5.bin", "ap5.bin", "o.wav"}), shifted5("ap5.bin")},
+              {syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap5.bin", "sg5.bin", "o.wav"}), shifted5("sg5.bin")},
+              {syn({"-lx1", "-f0file", "f0.txt", "-apfile", "ap5.bin", "sg5.bin", "o.wav"}), shifted5("sg5.bin")},
+              {syn({"-legacy", "-f0file", "f0.txt", "-apfile", "ap1.bin", "sg.bin", "o.wav"}), apShifted1},
+              {syn({"-lx1", "-f0file", "f0.txt", "-apfile", "ap1.bin", "sg.bin", "o.wav"}), apShifted1},
+              // The second generation's parts share the track's shift, and
+              // their widths differ: their width names their kind.
+              {syn({"-kv", "8", "-f0file", "f0.txt", "-apfile", "ap1.bin", "ap1.bin", "o.wav"}),
+               "velmorin: can't read analysis file: " + dir / "ap1.bin" +
+                   ": its 153900 values are 300 rows of 513 for the F0 track's 300 frames, the rows of an aperiodic "
                    "energy file; give it with -apfile\n"},
               {syn({"-f0file", "f0.txt", "-apfile", "sg.bin", "sg.bin", "o.wav"}),
                "velmorin: can't read aperiodic energy file: sg.bin: its 153900 values are 300 rows of 513 for the F0 "
                "track's 300 frames, the rows of an analysis file; give it as the input file of -syn\n"}});
-    // The right file, and the rates named, read them.
+    // The right file, and the rates and shifts named, read them.
     const struct {
         std::vector<std::string> engine;
+        const char *aperiodicity;
         const char *sgram;
-    } read[] = {{{"-f", "16000"}, "sg.bin"},
-                {{"-f", "22050"}, "sg2048.bin"},
-                {{"-f", "32752"}, "sg2048.bin"},
-                {{"-f", "1000"}, "sg33.bin"}};
+    } read[] = {{{"-f", "16000"}, "ap.bin", "sg.bin"},
+                {{"-f", "22050"}, "ap.bin", "sg2048.bin"},
+                {{"-f", "32752"}, "ap.bin", "sg2048.bin"},
+                {{"-f", "1000"}, "ap.bin", "sg33.bin"},
+                {{"-legacy", "-shift", "5"}, "ap5.bin", "sg5.bin"},
+                {{"-legacy", "-apshift", "1"}, "ap1.bin", "sg.bin"}};
     for (const auto &r : read) {
         std::filesystem::remove(dir / "o.wav");
         std::vector<std::string> args = {"-q", "-syn"};
         args.insert(args.end(), r.engine.begin(), r.engine.end());
-        args.insert(args.end(), parts.begin(), parts.end());
-        args.insert(args.end(), {r.sgram, "o.wav"});
+        args.insert(args.end(), {"-f0file", "f0.txt", "-apfile", r.aperiodicity, r.sgram, "o.wav"});
         const Outcome outcome = runTool(dir, args);
         EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
         EXPECT_TRUE(std::filesystem::exists(dir / "o.wav")) << testing::PrintToString(args);
@@ -567,17 +597,22 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
     ASSERT_FALSE(plain.empty());
     // A file's lines, annotated: a heading, a note after every number, a
     // pause of an empty line and a comment line every 50 frames, Windows
-    // line ends; `bad` (when given) replaces the 100th frame's number.
-    enum Note { heading = 1, notes = 2, pauses = 4, crlf = 8 };
+    // line ends, or wide: the pause's lines of 1,023 blanks and more, 1,023
+    // blanks after every number; `bad` (when given) replaces the 100th
+    // frame's number.
+    enum Note { heading = 1, notes = 2, pauses = 4, crlf = 8, wide = 16 };
     const auto annotate = [&](const std::string &from, const std::string &to, int how, const std::string &bad = "") {
         std::istringstream in(fileText(dir / from));
         const std::string end = (how & crlf) != 0 ? "\r\n" : "\n";
+        const std::string blanks = (how & wide) != 0 ? std::string(1023, ' ') : "";
+        const std::string pause =
+            (how & wide) != 0 ? blanks + end + blanks + "\t" + blanks + "# a pause" : "  # a pause";
         std::string text = (how & heading) != 0 ? "# " + from + " of in.wav" + end : "";
         long frame = 0;
         for (std::string line; std::getline(in, line);) {
             if (++frame == 100 && !bad.empty()) line = bad;
-            if ((how & pauses) != 0 && frame % 50 == 0) text += end + "  # a pause" + end;
-            text += line + ((how & notes) != 0 ? "\t# frame " + std::to_string(frame) : "") + end;
+            if ((how & pauses) != 0 && frame % 50 == 0) text += end + pause + end;
+            text += line + blanks + ((how & notes) != 0 ? "\t# frame " + std::to_string(frame) : "") + end;
         }
         std::ofstream(dir / to, std::ios::binary) << text;
     };
@@ -592,6 +627,8 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
         {"-f0infofile", "lvl.txt", heading | notes, "", ""},
         {"-tunedf0file", "tuned.txt", heading | pauses, "", ""},
         {"-vuvfile", "vuv.txt", heading | notes | pauses, "", ""},
+        {"-f0file", "f0.txt", pauses | wide, "", ""},
+        {"-f0infofile", "lvl.txt", heading | notes | pauses | wide, "", ""},
         // Frame 100 is line 101 under a heading, 4 lines later after the
         // pauses before frames 50 and 100.
         {"-f0file", "f0.txt", heading | notes, "12O.5", ":101: not a number: 12O.5"},
@@ -599,6 +636,8 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
         {"-f0infofile", "lvl.txt", notes | pauses, "x", ":104: not a number: x"},
         {"-vuvfile", "vuv.txt", heading | crlf, "yes", ":101: not a number: yes"},
         {"-tunedf0file", "tuned.txt", heading | notes, "-inf", ":101: not a finite number: -inf"},
+        // The wide pauses are 3 lines each: frame 100 is line 107.
+        {"-f0file", "f0.txt", heading | pauses | wide, "12O.5", ":107: not a number: 12O.5"},
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         const auto &c = cases[i];

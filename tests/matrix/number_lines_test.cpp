@@ -57,6 +57,18 @@ TEST(NumberLines, TakesNumbersAmongBlanksCommentsAndEmptyLines)
         {"\xEF\xBB\xBF" "# heading\n120\n", {120}},
         {"120\n# the end, without a line end", {120}},
     };
+    // Blanks, however many, around a number or on a line of their own.
+    const std::string blanks(1023, ' '), more(5000, ' ');
+    const struct {
+        std::string text;
+        Values values;
+    } blankCases[] = {
+        {"120\n" + blanks + "\n154.179045991006\n", {120, 154.179045991006}},
+        {"120\n" + more + "\n" + more + "\t\n121\n", {120, 121}},
+        {"154.179045991006" + blanks + "\n121\n", {154.179045991006, 121}},
+        {"154.179045991006" + more + "# frame 1\n121" + more, {154.179045991006, 121}},
+        {more + "121\n" + more + "# a pause\n122\n", {121, 122}},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         writeText(path, c.text);
@@ -65,6 +77,14 @@ TEST(NumberLines, TakesNumbersAmongBlanksCommentsAndEmptyLines)
         ASSERT_NE(x.p, nullptr) << fault.kind << " at line " << fault.line;
         EXPECT_EQ(realOf(x), c.values);
         EXPECT_EQ(fault.kind, Fault::none);
+    }
+    for (const auto &c : blankCases) {
+        SCOPED_TRACE(c.text.size());
+        writeText(path, c.text);
+        Fault fault;
+        V x(qv::xdvreadnumberlines(path.c_str(), any, &fault));
+        ASSERT_NE(x.p, nullptr) << fault.kind << " at line " << fault.line << ": " << fault.text;
+        EXPECT_EQ(realOf(x), c.values);
     }
 }
 
@@ -131,12 +151,26 @@ TEST(NumberLines, RefusesALineWithoutANumberWithItsPlaceAndText)
     EXPECT_EQ(fault.kind, Fault::notNumber);
     EXPECT_EQ(fault.line, 8);
     EXPECT_EQ(fault.text, "12O.5");
-    // A line longer than the reader keeps is refused, never read in pieces:
-    // blanks before a number too.
-    writeText(path, "120\n" + std::string(1100, ' ') + "121\n");
-    EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
-    EXPECT_EQ(fault.kind, Fault::notNumber);
-    EXPECT_EQ(fault.line, 2);
+    // A line longer than the reader keeps is refused whole by its own
+    // number, never read in pieces: words set apart by blanks too. Blanks
+    // alone before a line are no part of it.
+    const std::string blanks(1100, ' ');
+    const struct {
+        std::string text;
+        long line;
+        std::string shown;
+    } longLines[] = {
+        {"120\n1" + blanks + "2\n", 2, "1"},
+        {"120\n" + blanks + "\n" + blanks + "# a pause\n12O\n", 4, "12O"},
+        {"120\n" + std::string(1023, ' ') + "\n" + std::string(2000, '1') + "\n", 3, std::string(64, '1')},
+    };
+    for (const auto &c : longLines) {
+        writeText(path, c.text);
+        EXPECT_EQ(qv::xdvreadnumberlines(path.c_str(), nonNegative, &fault), nullptr);
+        EXPECT_EQ(fault.kind, Fault::notNumber);
+        EXPECT_EQ(fault.line, c.line);
+        EXPECT_EQ(fault.text, c.shown);
+    }
     // Only the first line may start with a byte-order mark, and a refusal
     // shows the text after it.
     for (const char *text : {"\xEF\xBB\xBF" "12O\n", "120\n\xEF\xBB\xBF" "12O\n"}) {

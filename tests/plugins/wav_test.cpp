@@ -248,8 +248,16 @@ TEST_F(Wav, MalformedFilesAreRefusedCleanly)
     badBlock.replace(12, 2, le16(2));
     struct Case {
         std::string file;
-        const char *reason;
+        std::string reason;
+        std::string name = "bad.wav";
     };
+    // The conversion a refusal names is of the file itself, into a copy
+    // beside it, each name one shell word.
+    const auto convert = [&](const std::string &samples, const std::string &from, const std::string &to) {
+        return samples + " are not read; convert them to PCM first, as with sox " + from + " -e signed-integer " + to;
+    };
+    const std::string bad = dir / "bad.wav", badCopy = dir / "bad-pcm.wav";
+    const auto inQuotes = [](const std::string &word) { return std::string("'").append(word).append("'"); };
     const Case cases[] = {
         {"", "not a RIFF/WAVE file"},
         {"RIFF\x04\0\0\0WAVX", "not a RIFF/WAVE file"},
@@ -260,18 +268,17 @@ TEST_F(Wav, MalformedFilesAreRefusedCleanly)
         {riff(chunk("fmt ", fmtBody(pcm, 0, 8000, 16)) + data), "no channels"},
         {riff(chunk("fmt ", fmtBody(pcm, 1, 0, 16)) + data), "sampling rate of 0"},
         // Compressed samples are named with the conversion that reads them.
-        {riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + data),
-         "ADPCM samples (format 2) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
-         "out.wav"},
-        {riff(chunk("fmt ", fmtBody(0x11, 1, 8000, 4)) + data),
-         "ADPCM samples (format 17) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
-         "out.wav"},
+        {riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + data), convert("ADPCM samples (format 2)", bad, badCopy)},
+        {riff(chunk("fmt ", fmtBody(0x11, 1, 8000, 4)) + data), convert("ADPCM samples (format 17)", bad, badCopy)},
+        {riff(chunk("fmt ", fmtBody(6, 1, 8000, 8)) + data), convert("A-law samples (format 6)", bad, badCopy)},
+        {riff(chunk("fmt ", fmtBody(7, 2, 8000, 8, true)) + data), convert("mu-law samples (format 7)", bad, badCopy)},
         {riff(chunk("fmt ", fmtBody(6, 1, 8000, 8)) + data),
-         "A-law samples (format 6) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
-         "out.wav"},
-        {riff(chunk("fmt ", fmtBody(7, 2, 8000, 8, true)) + data),
-         "mu-law samples (format 7) are not read; convert them to PCM first, as with sox in.wav -e signed-integer "
-         "out.wav"},
+         convert("A-law samples (format 6)", dir / "voice.take2.WAV", dir / "voice.take2-pcm.wav"), "voice.take2.WAV"},
+        {riff(chunk("fmt ", fmtBody(6, 1, 8000, 8)) + data),
+         convert("A-law samples (format 6)", inQuotes(dir / "it'\\''s $1.wav"), inQuotes(dir / "it'\\''s $1-pcm.wav")),
+         "it's $1.wav"},
+        {riff(chunk("fmt ", fmtBody(7, 1, 8000, 8)) + data),
+         convert("mu-law samples (format 7)", dir / "noext", dir / "noext-pcm.wav"), "noext"},
         {riff(chunk("fmt ", fmtBody(pcm, 1, 8000, 12)) + data), "unsupported format 1 with 12 bits"},
         {riff(chunk("fmt ", fmtBody(ieeeFloat, 1, 8000, 16)) + data), "unsupported format 3 with 16 bits"},
         {riff(chunk("fmt ", badBlock) + data), "block size 2 does not hold 2 samples of 16 bits"},
@@ -285,7 +292,7 @@ TEST_F(Wav, MalformedFilesAreRefusedCleanly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason);
         messages.clear();
-        const std::string path = dir / "bad.wav";
+        const std::string path = dir / c.name;
         save(path, c.file);
         qvWaveInfo info;
         EXPECT_EQ(openRead(path, &info, "input_wav"), nullptr);

@@ -216,8 +216,24 @@ TEST_F(AsyncJobs, StartsNeedTheirInputs)
     EXPECT_EQ(velmorinAsyncInitialize(nullptr, 255, jobCallback, &jobs), nullptr);
     Async async(velmorinAsyncInitialize(empty.get(), 255, jobCallback, &jobs));
     Source source = sourceFor(empty.get(), 3003);
-    // Made before any audio: the record has no samples to analyse.
-    EXPECT_FALSE(velmorinSourceComputeF0Async(async.get(), source.get()));
+    Specgram specgram = specgramFor(empty.get(), 3003);
+    // Made before any audio: the record has no samples to analyse, and each
+    // start says so; those that need an F0 find one computed from an array.
+    const std::function<vzBool()> starts[] = {
+        [&] { return velmorinSourceComputeF0Async(async.get(), source.get()); },
+        [&] { return velmorinSourceComputeAperiodicityAsync(async.get(), source.get()); },
+        [&] { return velmorinSpecgramComputeAsync(async.get(), source.get(), specgram.get()); },
+    };
+    for (size_t i = 0; i < std::size(starts); i++) {
+        if (i == 1) {
+            std::vector<double> voice = vowel(0.1);
+            ASSERT_TRUE(
+                velmorinSourceCompute(empty.get(), source.get(), voice.data(), static_cast<long>(voice.size())));
+        }
+        const DebugCapture printed(-1);
+        EXPECT_FALSE(starts[i]()) << i;
+        EXPECT_EQ(DebugCapture::text(), "velmorin: the wave to analyse holds no samples\n") << i;
+    }
     EXPECT_FALSE(velmorinSourceComputeF0Async(async.get(), nullptr));
     EXPECT_FALSE(velmorinAsyncWaitEvent(nullptr));
     EXPECT_FALSE(velmorinAsyncDestroy(nullptr));

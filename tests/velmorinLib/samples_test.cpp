@@ -288,6 +288,39 @@ TEST(ShortInputs, AreAnalysedAndSynthesisedByEveryEngine)
     }
 }
 
+// An engine without samples (none read, or handed over to the array a
+// computation took) has nothing to analyse: each computation that reads
+// them answers false with the reason, through the print function, on every
+// engine.
+TEST(ShortInputs, AnEngineWithoutSamplesIsRefusedWithTheReason)
+{
+    const std::string noSamples = "velmorin: the wave to analyse holds no samples\n";
+    const unsigned long engines[] = {VZ_ENGINE_EXP4TEST, VZ_ENGINE_LX2_B, VZ_ENGINE_LX1_R, VZ_ENGINE_GEN8X,
+                                     VZ_ENGINE_GEN9X};
+    for (const unsigned long id : engines) {
+        SCOPED_TRACE(id);
+        Engine engine = engineAt(id, vowelRate);
+        Source source = sourceFor(engine.get(), id);
+        Specgram specgram = specgramFor(engine.get(), id);
+        {
+            const PrintedText printed;
+            EXPECT_FALSE(velmorinSourceCompute(engine.get(), source.get(), nullptr, 0));
+            EXPECT_EQ(printed.get(), noSamples);
+        }
+        std::vector<double> voice = vowel(0.1);
+        ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), voice.data(), static_cast<long>(voice.size())));
+        const std::function<vzBool()> computations[] = {
+            [&] { return velmorinSourceCompute(engine.get(), source.get(), nullptr, 0); },
+            [&] { return velmorinSpecgramCompute(engine.get(), source.get(), specgram.get(), nullptr, 0); },
+        };
+        for (const auto &compute : computations) {
+            const PrintedText printed;
+            EXPECT_FALSE(compute());
+            EXPECT_EQ(printed.get(), noSamples);
+        }
+    }
+}
+
 std::vector<std::string> filesIn(const std::string &dir)
 {
     std::vector<std::string> names;
