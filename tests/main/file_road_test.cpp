@@ -373,8 +373,8 @@ TEST(ToolFileRoad, PerFrameValuesNoEngineCanUseAreRefused)
 
 // The limit itself is an F0 the engines take: a track that reaches half the
 // sampling frequency on some frames is synthesised, as are 0 and negative
-// values (unvoiced; the first-generation analysis writes small negative
-// ones where the voice sets in), however far below 0.
+// values (unvoiced, as in the files of earlier first-generation analyses,
+// which wrote negative ones where the voice sets in), however far below 0.
 TEST(ToolFileRoad, F0sUpToHalfTheSamplingFrequencyAreSynthesised)
 {
     ScratchDir dir;
@@ -620,9 +620,10 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
     }
 }
 
-// The first-generation analysis leaves small negative F0s where the voice
-// sets in: its F0 file and its parameter file read back as the files of
-// every engine do.
+// The first-generation analysis leaves every frame at 0 or within its
+// floor and ceiling, where earlier it left small negative F0s as the voice
+// sets in. Files that hold such values, an F0 file and a parameter file
+// made with it, read back as the files of every engine do.
 TEST(ToolFileRoad, FirstGenerationTracksAreReadBack)
 {
     ScratchDir dir;
@@ -640,27 +641,38 @@ TEST(ToolFileRoad, FirstGenerationTracksAreReadBack)
         samples[i] = std::trunc(v) / 32767.0;
     }
     writeBytes(dir / "in.wav", waveBytes(16000, 1, 16, samples));
-    const std::vector<std::vector<std::string>> runs = {
-        {"-q", "-legacy", "-src", "-f0infofile", "lvl.txt", "in.wav", "f0.txt"},
-        {"-q", "-legacy", "-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav",
-         "sg.bin"},
-        {"-q", "-legacy", "-syn", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "sg.bin",
-         "o.wav"},
-        {"-q", "-legacy", "in.wav", "all.vlf"},
-        {"-q", "-legacy", "-syn", "all.vlf", "o.wav"},
-    };
-    for (const auto &args : runs) {
-        std::filesystem::remove(dir / "o.wav");
-        const Outcome outcome = runTool(dir, args);
-        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
-        if (args.back() == "f0.txt") {
-            std::ifstream f0(dir / "f0.txt");
-            double value = 0.0, lowest = 0.0;
-            while (f0 >> value) lowest = std::min(lowest, value);
-            EXPECT_LT(lowest, 0.0) << "the track no longer shows what it is here for";
+    const Outcome source = runTool(dir, {"-q", "-legacy", "-src", "-f0infofile", "lvl.txt", "in.wav", "f0.txt"});
+    ASSERT_EQ(source.status, 0) << source.err;
+    const std::vector<double> f0 = textValues(dir / "f0.txt");
+    EXPECT_GT(voicedFrames(f0), 400);
+    for (size_t k = 0; k < f0.size(); k++) {
+        if (f0[k] != 0.0) {
+            EXPECT_GE(f0[k], 32.0) << "frame " << k;
+            EXPECT_LE(f0[k], 650.0) << "frame " << k;
         }
     }
+    // The frame before each voiced stretch as the earlier analyses left it.
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < f0.size(); k++) {
+        lines.push_back(f0[k] == 0.0 && k + 1 < f0.size() && f0[k + 1] > 0.0 ? "-0.268" : std::to_string(f0[k]));
+    }
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "-0.268"), lines.end());
+    writeLines(dir / "onsets.txt", lines);
+    const std::vector<std::vector<std::string>> runs = {
+        {"-q", "-legacy", "-ana", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav",
+         "sg.bin"},
+        {"-q", "-legacy", "-syn", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "sg.bin",
+         "o.wav"},
+        {"-q", "-legacy", "-ana", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "vlf-ap.bin",
+         "in.wav", "onsets.vlf"},
+        {"-q", "-legacy", "-syn", "onsets.vlf", "vlf.wav"},
+    };
+    for (const auto &args : runs) {
+        const Outcome outcome = runTool(dir, args);
+        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+    }
     EXPECT_FALSE(readSamples(dir / "o.wav").empty());
+    EXPECT_FALSE(readSamples(dir / "vlf.wav").empty());
 }
 
 } // namespace
