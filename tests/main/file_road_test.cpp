@@ -396,6 +396,41 @@ TEST(ToolFileRoad, F0sUpToHalfTheSamplingFrequencyAreSynthesised)
     }
 }
 
+// An F0 far below any voice that a track edited by hand may hold, beside
+// unvoiced frames, is synthesised by both synthesisers, finite and whole.
+// A period of such an F0 asked the graded excitation for 10^14 samples of
+// noise, and the second generation's noise for 10^13 (the run ended with
+// status 255); at the smallest double its pulses fell nowhere (a wave that
+// is not finite, status 1).
+TEST(ToolFileRoad, F0sFarBelowAnyVoiceAreSynthesised)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    const auto track = [&](const std::string &name, const std::vector<std::string> &pattern) {
+        std::vector<std::string> lines(frames);
+        for (size_t i = 0; i < lines.size(); i++) lines[i] = pattern[i % pattern.size()];
+        writeLines(dir / name, lines);
+        return name;
+    };
+    std::vector<std::string> blocks(20, "0");
+    std::fill_n(blocks.begin(), 10, "1e-10");
+    const std::string tracks[] = {track("alternate.txt", {"1e-9", "0"}), track("smallest.txt", {"4.9e-324", "0"}),
+                                  track("blocks.txt", blocks)};
+    for (const std::string &f0 : tracks) {
+        for (const std::vector<std::string> &synthesiser :
+             {std::vector<std::string>{"-apfile", "ap.bin"}, {"-legacy", "-ls", "-apfile", "ap5.bin"}}) {
+            std::vector<std::string> args = synthesiser;
+            args.insert(args.end(), {"-f0file", f0, "sg.bin", "o.wav"});
+            args = syn(args);
+            std::filesystem::remove(dir / "o.wav");
+            const Outcome outcome = runTool(dir, args);
+            EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+            EXPECT_EQ(static_cast<long>(readSamples(dir / "o.wav").size()), (frames - 1) * 16 + 1)
+                << testing::PrintToString(args);
+        }
+    }
+}
+
 // A binary file of the road with bytes past its last whole double was cut or
 // given a stray tail: refused with its size, not read short of them.
 TEST(ToolFileRoad, BinaryFilesOfNoWholeDoublesAreRefused)
