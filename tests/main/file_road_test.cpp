@@ -396,6 +396,33 @@ TEST(ToolFileRoad, F0sUpToHalfTheSamplingFrequencyAreSynthesised)
     }
 }
 
+// A negative F0 is unvoiced as 0 is: the first generation's spectrogram
+// shapes its frames and the graded excitation fills them with noise alike,
+// so that a track of -120 in place of 0 gives the same files. Neither did:
+// the graded excitation left such frames silent.
+TEST(ToolFileRoad, NegativeF0sAreUnvoicedAsZeroIs)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    for (const char *unvoiced : {"0", "-120"}) {
+        std::vector<std::string> lines(frames, "120");
+        std::fill(lines.begin() + 100, lines.begin() + 200, unvoiced);
+        writeLines(dir / (std::string("f0") + unvoiced + ".txt"), lines);
+    }
+    const auto files = [&](const char *unvoiced) {
+        const std::string f0 = std::string("f0") + unvoiced + ".txt", tag = unvoiced;
+        const Outcome outcome = runSeeded(
+            dir, {{"-q", "-legacy", "-ana", "-f0file", f0, "-f0infofile", "lvl.txt", "-apfile", "ap" + tag, "in.wav",
+                   "sg" + tag},
+                  syn({"-legacy", "-ls", "-f0file", f0, "-apfile", "ap5.bin", "sg.bin", "o" + tag + ".wav"})});
+        EXPECT_EQ(outcome.status, 0) << unvoiced << "\n" << outcome.err;
+        return fileText(dir / ("sg" + tag)) + fileText(dir / ("o" + tag + ".wav"));
+    };
+    const std::string zero = files("0");
+    EXPECT_GT(zero.size(), static_cast<size_t>(frames * 513 * 8));
+    EXPECT_TRUE(files("-120") == zero);
+}
+
 // An F0 far below any voice that a track edited by hand may hold, beside
 // unvoiced frames, is synthesised by both synthesisers, finite and whole.
 // A period of such an F0 asked the graded excitation for 10^14 samples of

@@ -296,7 +296,7 @@ private:
         if (target == nullptr) return false;
         for (long i = 0; i < count; i++) {
             Real *row = sgram->data[i];
-            if (f0_->data[i] == 0.0) {
+            if (!(f0_->data[i] > 0.0)) {
                 if (sumvec->data[i] == 0.0) {
                     qvDebug(1, "xvelmorinBodyC03ma", "sumvec->data[%ld] = 0.0\n", i);
                 } else {
