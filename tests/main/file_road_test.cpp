@@ -725,8 +725,8 @@ TEST(ToolFileRoad, FirstGenerationTracksAreReadBack)
          "sg.bin"},
         {"-q", "-legacy", "-syn", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "sg.bin",
          "o.wav"},
-        {"-q", "-legacy", "-ana", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "vlf-ap.bin",
-         "in.wav", "onsets.vlf"},
+        {"-q", "-legacy", "-ana", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "vlf-ap.bin", "in.wav",
+         "onsets.vlf"},
         {"-q", "-legacy", "-syn", "onsets.vlf", "vlf.wav"},
     };
     for (const auto &args : runs) {

@@ -206,8 +206,7 @@ TEST_F(RazaraRoad, ASineSweepKeepsItsF0WithinTheRangeAndIsSynthesised)
         }
     }
     for (const char *output : {"wave.wav", "file.wav"}) {
-        EXPECT_NEAR(static_cast<double>(waveLength(dir / output)), static_cast<double>(sweep->length),
-                    samplesPerShift)
+        EXPECT_NEAR(static_cast<double>(waveLength(dir / output)), static_cast<double>(sweep->length), samplesPerShift)
             << output;
     }
 }
