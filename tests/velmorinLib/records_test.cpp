@@ -3,7 +3,9 @@
 // makes, with a synthesis that keeps the input's F0; the spectrogram of an
 // F0 made on a frame shift of its own.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -400,6 +402,31 @@ TEST(FirstGenerationInputs, AConstantSignalAnd192kHz)
         ASSERT_GT(voiced.size(), found.size() / 2);
         std::nth_element(voiced.begin(), voiced.begin() + long(voiced.size() / 2), voiced.end());
         EXPECT_NEAR(voiced[voiced.size() / 2], vowelF0, 0.05 * vowelF0);
+    }
+}
+
+// A sine sweeping from 50 Hz to 4 kHz in a second is voiced within the
+// engine's floor and ceiling only: its F0 analysis voiced frames as low as
+// 23 Hz and as high as 912 Hz under a range of 40 to 800 Hz.
+TEST(FirstGenerationInputs, ASineSweepIsVoicedWithinTheRange)
+{
+    const double from = 50.0, to = 4000.0, rate = std::log(to / from);
+    std::vector<double> sweep(static_cast<size_t>(vowelRate));
+    for (size_t i = 0; i < sweep.size(); i++) {
+        const double t = static_cast<double>(i) / vowelRate;
+        sweep[i] = 0.3 * std::sin(2.0 * std::numbers::pi * from * (std::exp(rate * t) - 1.0) / rate);
+    }
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_LX2_B);
+    Engine engine(_velmorinInitialize(&config));
+    ASSERT_NE(engine, nullptr);
+    Source source = sourceFor(engine.get(), VZ_ENGINE_LX2_B);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), sweep.data(), long(sweep.size())));
+    const std::vector<double> f0 = f0Of(engine.get(), source.get());
+    EXPECT_GT(voicedFrames(f0), 300);
+    for (size_t k = 0; k < f0.size(); k++) {
+        if (f0[k] == 0.0) continue;
+        EXPECT_GE(f0[k], config.f0Floor) << "frame " << k;
+        EXPECT_LE(f0[k], config.f0Ceil) << "frame " << k;
     }
 }
 
