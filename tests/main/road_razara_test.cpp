@@ -4,7 +4,6 @@
 // separate-file routes, and the inputs these engines refuse.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/main/tool_test_util.h"
+#include "tests/support/sineSweep.h"
 
 namespace {
 
@@ -180,12 +180,8 @@ TEST_F(RazaraRoad, AnAperiodicityStoppedAtTheTracksFramesIsReadBack)
 // raised to a power that is not finite (status 1, nothing written).
 TEST_F(RazaraRoad, ASineSweepKeepsItsF0WithinTheRangeAndIsSynthesised)
 {
-    const double from = 50.0, to = 4000.0, seconds = 3.0;
-    kolvextest::Vector sweep(xdvalloc(static_cast<long>(seconds * fs)));
-    for (long i = 0; i < sweep->length; i++) {
-        const double t = static_cast<double>(i) / fs;
-        sweep->data[i] = 0.3 * std::sin(2.0 * std::numbers::pi * (from * t + (to - from) * t * t / (2.0 * seconds)));
-    }
+    kolvextest::Vector sweep(
+        kolvextest::vectorOf(qvtest::sineSweep(qvtest::Sweep::linear, 50.0, 4000.0, 3.0, fs, 0.3)));
     ASSERT_EQ(dvwriteaudio(sweep.get(), (dir / "sweep.wav").c_str(), "output_wav", fs, 16, 1, 1.0), sweep->length);
     const std::vector<std::string> parts = {"-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin"};
     const auto with = [&](std::vector<std::string> args) {

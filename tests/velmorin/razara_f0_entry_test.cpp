@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <vector>
 
 #include "razara_f0_test_util.h"
+#include "tests/support/sineSweep.h"
 
 using namespace razaratest;
 using f0test::Set;
@@ -157,13 +156,7 @@ TEST(HalvoEntry, DigitalSilenceIsUnvoicedEverywhere)
 // ceiling of 650; such frames are unvoiced, with or without the flags.
 TEST(HalvoEntry, NoFrameIsVoicedOutsideTheRange)
 {
-    const double from = 50.0, to = 4000.0, rate = std::log(to / from);
-    std::vector<double> sweep(static_cast<size_t>(fs));
-    for (size_t i = 0; i < sweep.size(); i++) {
-        const double t = static_cast<double>(i) / fs;
-        sweep[i] = 0.3 * std::sin(2.0 * std::numbers::pi * from * (std::exp(rate * t) - 1.0) / rate);
-    }
-    Vector x = vectorOf(sweep);
+    Vector x = vectorOf(qvtest::sineSweep(qvtest::Sweep::exponential, 50.0, 4000.0, 1.0, fs, 0.3));
     const struct {
         double floor, ceiling;
         qvBool flags;

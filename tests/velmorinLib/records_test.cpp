@@ -3,14 +3,13 @@
 // makes, with a synthesis that keeps the input's F0; the spectrogram of an
 // F0 made on a frame shift of its own.
 #include <algorithm>
-#include <cmath>
 #include <iterator>
-#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/sineSweep.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 using namespace apitest;
@@ -410,12 +409,7 @@ TEST(FirstGenerationInputs, AConstantSignalAnd192kHz)
 // 23 Hz and as high as 912 Hz under a range of 40 to 800 Hz.
 TEST(FirstGenerationInputs, ASineSweepIsVoicedWithinTheRange)
 {
-    const double from = 50.0, to = 4000.0, rate = std::log(to / from);
-    std::vector<double> sweep(static_cast<size_t>(vowelRate));
-    for (size_t i = 0; i < sweep.size(); i++) {
-        const double t = static_cast<double>(i) / vowelRate;
-        sweep[i] = 0.3 * std::sin(2.0 * std::numbers::pi * from * (std::exp(rate * t) - 1.0) / rate);
-    }
+    std::vector<double> sweep = qvtest::sineSweep(qvtest::Sweep::exponential, 50.0, 4000.0, 1.0, vowelRate, 0.3);
     VelmorinConfig config = vowelConfig(VZ_ENGINE_LX2_B);
     Engine engine(_velmorinInitialize(&config));
     ASSERT_NE(engine, nullptr);
