@@ -121,9 +121,10 @@ void tsSynthFrameBatchedSI(VelmorinSynthInfoKolvex *info, qvFFTRec *fftrecDual, 
                            qvDVector synthesisOut, long outputBufferIndex);
 
 // The source at output sample signalPoint: interpolated F0 (pconv applied;
-// unvoiced or zero F0 replaced by defaultF0), raw F0, voicing (0 or 1), the
-// running phase, the source time in seconds and the noise size. 0 (outputs
-// untouched) past the end of the F0 contour, else 1.
+// unvoiced or zero F0 replaced by defaultF0; at least
+// limits::lowestSynthesisF0), raw F0 (at least that when above 0), voicing
+// (0 or 1), the running phase, the source time in seconds and the noise
+// size. 0 (outputs untouched) past the end of the F0 contour, else 1.
 int tsInterpolateSource(qvDVector f0, qvDVector vuv, double sourceFrameOffset, long signalPoint, double pconv,
                         double sconv, double shiftm, double fs, double defaultF0, double totalPhasePrev,
                         double *F0Interpolated, double *F0InterpolatedRaw, double *vuvInterpolated,

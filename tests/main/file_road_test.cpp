@@ -379,8 +379,8 @@ TEST(ToolFileRoad, PerFrameValuesNoEngineCanUseAreRefused)
 
 // The limit itself is an F0 the engines take: a track that reaches half the
 // sampling frequency on some frames is synthesised, as are 0 and negative
-// values (unvoiced; the first-generation analysis writes small negative
-// ones where the voice sets in), however far below 0.
+// values (unvoiced, as in the files of earlier first-generation analyses,
+// which wrote negative ones where the voice sets in), however far below 0.
 TEST(ToolFileRoad, F0sUpToHalfTheSamplingFrequencyAreSynthesised)
 {
     ScratchDir dir;
@@ -399,6 +399,68 @@ TEST(ToolFileRoad, F0sUpToHalfTheSamplingFrequencyAreSynthesised)
         const Outcome outcome = runTool(dir, args);
         EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
         EXPECT_GT(readSamples(dir / "o.wav").size(), 4000u) << testing::PrintToString(args);
+    }
+}
+
+// A negative F0 is unvoiced as 0 is: the first generation's spectrogram
+// shapes its frames and the graded excitation fills them with noise alike,
+// so that a track of -120 in place of 0 gives the same files. Neither did:
+// the graded excitation left such frames silent.
+TEST(ToolFileRoad, NegativeF0sAreUnvoicedAsZeroIs)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    for (const char *unvoiced : {"0", "-120"}) {
+        std::vector<std::string> lines(frames, "120");
+        std::fill(lines.begin() + 100, lines.begin() + 200, unvoiced);
+        writeLines(dir / (std::string("f0") + unvoiced + ".txt"), lines);
+    }
+    const auto files = [&](const char *unvoiced) {
+        const std::string f0 = std::string("f0") + unvoiced + ".txt", tag = unvoiced;
+        const Outcome outcome = runSeeded(
+            dir, {{"-q", "-legacy", "-ana", "-f0file", f0, "-f0infofile", "lvl.txt", "-apfile", "ap" + tag, "in.wav",
+                   "sg" + tag},
+                  syn({"-legacy", "-ls", "-f0file", f0, "-apfile", "ap5.bin", "sg.bin", "o" + tag + ".wav"})});
+        EXPECT_EQ(outcome.status, 0) << unvoiced << "\n" << outcome.err;
+        return fileText(dir / ("sg" + tag)) + fileText(dir / ("o" + tag + ".wav"));
+    };
+    const std::string zero = files("0");
+    EXPECT_GT(zero.size(), static_cast<size_t>(frames * 513 * 8));
+    EXPECT_TRUE(files("-120") == zero);
+}
+
+// An F0 far below any voice that a track edited by hand may hold, beside
+// unvoiced frames, is synthesised by both synthesisers, finite and whole.
+// A period of such an F0 asked the graded excitation for 10^14 samples of
+// noise, and the second generation's noise for 10^13 (the run ended with
+// status 255); at the smallest double its pulses fell nowhere (a wave that
+// is not finite, status 1).
+TEST(ToolFileRoad, F0sFarBelowAnyVoiceAreSynthesised)
+{
+    ScratchDir dir;
+    writeParts(dir);
+    const auto track = [&](const std::string &name, const std::vector<std::string> &pattern) {
+        std::vector<std::string> lines(frames);
+        for (size_t i = 0; i < lines.size(); i++) lines[i] = pattern[i % pattern.size()];
+        writeLines(dir / name, lines);
+        return name;
+    };
+    std::vector<std::string> blocks(20, "0");
+    std::fill_n(blocks.begin(), 10, "1e-10");
+    const std::string tracks[] = {track("alternate.txt", {"1e-9", "0"}), track("smallest.txt", {"4.9e-324", "0"}),
+                                  track("blocks.txt", blocks)};
+    for (const std::string &f0 : tracks) {
+        for (const std::vector<std::string> &synthesiser :
+             {std::vector<std::string>{"-apfile", "ap.bin"}, {"-legacy", "-ls", "-apfile", "ap5.bin"}}) {
+            std::vector<std::string> args = synthesiser;
+            args.insert(args.end(), {"-f0file", f0, "sg.bin", "o.wav"});
+            args = syn(args);
+            std::filesystem::remove(dir / "o.wav");
+            const Outcome outcome = runTool(dir, args);
+            EXPECT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+            EXPECT_EQ(static_cast<long>(readSamples(dir / "o.wav").size()), (frames - 1) * 16 + 1)
+                << testing::PrintToString(args);
+        }
     }
 }
 
@@ -659,9 +721,10 @@ TEST(ToolFileRoad, PerFrameTextFilesTakeCommentsAndEmptyLines)
     }
 }
 
-// The first-generation analysis leaves small negative F0s where the voice
-// sets in: its F0 file and its parameter file read back as the files of
-// every engine do.
+// The first-generation analysis leaves every frame at 0 or within its
+// floor and ceiling, where earlier it left small negative F0s as the voice
+// sets in. Files that hold such values, an F0 file and a parameter file
+// made with it, read back as the files of every engine do.
 TEST(ToolFileRoad, FirstGenerationTracksAreReadBack)
 {
     ScratchDir dir;
@@ -679,27 +742,38 @@ TEST(ToolFileRoad, FirstGenerationTracksAreReadBack)
         samples[i] = std::trunc(v) / 32767.0;
     }
     writeBytes(dir / "in.wav", waveBytes(16000, 1, 16, samples));
-    const std::vector<std::vector<std::string>> runs = {
-        {"-q", "-legacy", "-src", "-f0infofile", "lvl.txt", "in.wav", "f0.txt"},
-        {"-q", "-legacy", "-ana", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav",
-         "sg.bin"},
-        {"-q", "-legacy", "-syn", "-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "sg.bin",
-         "o.wav"},
-        {"-q", "-legacy", "in.wav", "all.vlf"},
-        {"-q", "-legacy", "-syn", "all.vlf", "o.wav"},
-    };
-    for (const auto &args : runs) {
-        std::filesystem::remove(dir / "o.wav");
-        const Outcome outcome = runTool(dir, args);
-        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
-        if (args.back() == "f0.txt") {
-            std::ifstream f0(dir / "f0.txt");
-            double value = 0.0, lowest = 0.0;
-            while (f0 >> value) lowest = std::min(lowest, value);
-            EXPECT_LT(lowest, 0.0) << "the track no longer shows what it is here for";
+    const Outcome source = runTool(dir, {"-q", "-legacy", "-src", "-f0infofile", "lvl.txt", "in.wav", "f0.txt"});
+    ASSERT_EQ(source.status, 0) << source.err;
+    const std::vector<double> f0 = textValues(dir / "f0.txt");
+    EXPECT_GT(voicedFrames(f0), 400);
+    for (size_t k = 0; k < f0.size(); k++) {
+        if (f0[k] != 0.0) {
+            EXPECT_GE(f0[k], 32.0) << "frame " << k;
+            EXPECT_LE(f0[k], 650.0) << "frame " << k;
         }
     }
+    // The frame before each voiced stretch as the earlier analyses left it.
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < f0.size(); k++) {
+        lines.push_back(f0[k] == 0.0 && k + 1 < f0.size() && f0[k + 1] > 0.0 ? "-0.268" : std::to_string(f0[k]));
+    }
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "-0.268"), lines.end());
+    writeLines(dir / "onsets.txt", lines);
+    const std::vector<std::vector<std::string>> runs = {
+        {"-q", "-legacy", "-ana", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "in.wav",
+         "sg.bin"},
+        {"-q", "-legacy", "-syn", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin", "sg.bin",
+         "o.wav"},
+        {"-q", "-legacy", "-ana", "-f0file", "onsets.txt", "-f0infofile", "lvl.txt", "-apfile", "vlf-ap.bin", "in.wav",
+         "onsets.vlf"},
+        {"-q", "-legacy", "-syn", "onsets.vlf", "vlf.wav"},
+    };
+    for (const auto &args : runs) {
+        const Outcome outcome = runTool(dir, args);
+        ASSERT_EQ(outcome.status, 0) << testing::PrintToString(args) << "\n" << outcome.err;
+    }
     EXPECT_FALSE(readSamples(dir / "o.wav").empty());
+    EXPECT_FALSE(readSamples(dir / "vlf.wav").empty());
 }
 
 } // namespace

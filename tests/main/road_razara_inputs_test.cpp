@@ -2,6 +2,7 @@
 // every common sampling frequency, a constant signal, and samples stored
 // as floats. Each run ends with status 0 and its output: never on a
 // signal, a sanitizer's report or a failed analysis.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -106,6 +107,50 @@ TEST(RazaraInputs, AConstantSignalIsUnvoiced)
         }
         EXPECT_GT(frames, 900) << engine;
         EXPECT_EQ(voiced, 0) << engine;
+    }
+}
+
+// Speech followed by seconds of digital zeros, as a recorder pads a file or
+// a voice-activity cut leaves it, goes through the roads whole: the zeros'
+// frames unvoiced and their output silent, the output as long as the input
+// to within a frame. The spectrogram's high-passes ring on through the
+// zeros, and from some 3 s on the spectrogram held values that were not
+// numbers (status 1, nothing written). The runs share out the modes of the
+// spectrogram (fast, Lx1, frames of 5 ms) and the parameter file's road.
+TEST(RazaraInputs, SecondsOfZerosAfterAVoiceGoThroughSilent)
+{
+    ScratchDir dir;
+    const long voice = 4800, samples = voice + 56000; // 0.3 s of a vowel, 3.5 s of zeros
+    {
+        const std::vector<double> vowel = kolvextest::voicedSignal(125.0, 16000.0, voice);
+        const double peak = std::abs(*std::max_element(vowel.begin(), vowel.end(),
+                                                       [](double a, double b) { return std::abs(a) < std::abs(b); }));
+        kolvextest::Vector x(kolvextest::filled(samples, 0.0));
+        for (long i = 0; i < voice; i++) x->data[i] = 0.5 * vowel[i] / peak;
+        ASSERT_EQ(dvwriteaudio(x.get(), (dir / "in.wav").c_str(), "output_wav", 16000.0, 16, 1, 1.0), samples);
+    }
+    const Outcome outcome = runSeeded(dir, {{"-q", "-legacy", "-fast", "in.wav", "fast.wav"},
+                                            {"-q", "-lx1", "-shift", "5", "in.wav", "lx1.vlf"},
+                                            {"-q", "lx1.vlf", "lx1.wav"},
+                                            {"-q", "-legacy", "-src", "in.wav", "f0.txt"}});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<double> f0 = textValues(dir / "f0.txt");
+    ASSERT_EQ(static_cast<long>(f0.size()), samples / 16);
+    EXPECT_GT(voicedFrames({f0.begin(), f0.begin() + voice / 16}), 200);
+    EXPECT_EQ(voicedFrames({f0.begin() + voice / 16 + 50, f0.end()}), 0);
+    const struct {
+        const char *output;
+        long frameSamples;
+    } outputs[] = {{"fast.wav", 16}, {"lx1.wav", 80}};
+    for (const auto &o : outputs) {
+        const std::vector<double> y = readSamples(dir / o.output);
+        EXPECT_NEAR(static_cast<double>(y.size()), static_cast<double>(samples), static_cast<double>(o.frameSamples))
+            << o.output;
+        ASSERT_GT(y.size(), static_cast<size_t>(voice + 800)) << o.output;
+        EXPECT_GT(kolvextest::levelDB({y.begin(), y.begin() + voice}), -40.0) << o.output;
+        double tail = 0.0;
+        for (size_t i = voice + 800; i < y.size(); i++) tail = std::max(tail, std::abs(y[i]));
+        EXPECT_LT(tail, 1e-4) << o.output;
     }
 }
 

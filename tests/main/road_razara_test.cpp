@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/main/tool_test_util.h"
+#include "tests/support/sineSweep.h"
 
 namespace {
 
@@ -167,6 +168,42 @@ TEST_F(RazaraRoad, AnAperiodicityStoppedAtTheTracksFramesIsReadBack)
         const Outcome synthesis = run(with({"-syn", "-f0file", "f0.txt", "-apfile", "ap.bin", "sg.bin", "syn.wav"}));
         ASSERT_EQ(synthesis.status, 0) << synthesis.err;
         EXPECT_NEAR(reanalysedF0("syn.wav"), vowelF0, 0.02 * vowelF0);
+    }
+}
+
+// A sine sweeping linearly from 50 Hz to 4 kHz in 3 s at 0.3 of full
+// scale, the first test signal of an audio path: its F0 track keeps within
+// the floor and the ceiling (32 to 650 Hz), and the wave road and the file
+// road write it whole. The F0 refinement voiced 25 frames below the floor,
+// down to 2.5 Hz, and the oldest aperiodicity ran the envelopes of such a
+// frame on along their last span to some 5000 dB, which the synthesis
+// raised to a power that is not finite (status 1, nothing written).
+TEST_F(RazaraRoad, ASineSweepKeepsItsF0WithinTheRangeAndIsSynthesised)
+{
+    kolvextest::Vector sweep(
+        kolvextest::vectorOf(qvtest::sineSweep(qvtest::Sweep::linear, 50.0, 4000.0, 3.0, fs, 0.3)));
+    ASSERT_EQ(dvwriteaudio(sweep.get(), (dir / "sweep.wav").c_str(), "output_wav", fs, 16, 1, 1.0), sweep->length);
+    const std::vector<std::string> parts = {"-f0file", "f0.txt", "-f0infofile", "lvl.txt", "-apfile", "ap.bin"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end() - 2, parts.begin(), parts.end());
+        return args;
+    };
+    const Outcome outcome = runSeeded(dir, {{"-q", "-lx1", "sweep.wav", "wave.wav"},
+                                            {"-q", "-lx1", "-src", "-f0infofile", "lvl.txt", "sweep.wav", "f0.txt"},
+                                            with({"-q", "-lx1", "-ana", "sweep.wav", "sg.bin"}),
+                                            with({"-q", "-lx1", "-syn", "-f", "16000", "sg.bin", "file.wav"})});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<double> f0 = textValues(dir / "f0.txt");
+    EXPECT_GT(voicedFrames(f0), 300);
+    for (size_t k = 0; k < f0.size(); k++) {
+        if (f0[k] > 0.0) {
+            EXPECT_GE(f0[k], 32.0) << "frame " << k;
+            EXPECT_LE(f0[k], 650.0) << "frame " << k;
+        }
+    }
+    for (const char *output : {"wave.wav", "file.wav"}) {
+        EXPECT_NEAR(static_cast<double>(waveLength(dir / output)), static_cast<double>(sweep->length), samplesPerShift)
+            << output;
     }
 }
 

@@ -294,8 +294,9 @@ TEST(ToolVlf, LoadingFailures)
 }
 
 // The F0 tracks may reach half the file's rate, the most the engines' own
-// tracks hold, and hold 0 or below where unvoiced (the first-generation
-// analysis writes small negative F0s): every program takes them.
+// tracks hold, and hold 0 or below where unvoiced (files of earlier
+// first-generation analyses hold small negative F0s): every program takes
+// them.
 TEST(ToolVlf, F0TracksUpToHalfTheRateAreTaken)
 {
     ScratchDir dir;

@@ -25,6 +25,7 @@
 
 #include "matrix/maudio.h"
 #include "tests/support/kolvex_test_util.h"
+#include "tests/support/sineSweep.h"
 #include "tests/support/spoiledSignals.h"
 #include "tests/support/vlf_test_util.h"
 
@@ -107,17 +108,6 @@ inline Recording speechBetweenZeros(double before, double seconds, double after)
             before + seconds};
 }
 
-// A sine of `amplitude` whose frequency rises linearly from f1 to f2 Hz.
-inline std::vector<double> sineSweep(double f1, double f2, double seconds, double amplitude)
-{
-    std::vector<double> x(static_cast<size_t>(std::lround(seconds * speechRate)));
-    for (size_t i = 0; i < x.size(); i++) {
-        const double t = static_cast<double>(i) / speechRate;
-        x[i] = amplitude * std::sin(2.0 * M_PI * (f1 * t + (f2 - f1) * t * t / (2.0 * seconds)));
-    }
-    return x;
-}
-
 // A knock: a resonance of 180 Hz that dies away within 40 ms.
 inline std::vector<double> withKnock(std::vector<double> x, long at, double peak)
 {
@@ -175,7 +165,8 @@ inline std::vector<Recording> shortWord()
 
 inline std::vector<Recording> sweep()
 {
-    return {{"a sine sweep from 50 Hz to 4 kHz over 3 s at 0.3", on16Bits(sineSweep(50.0, 4000.0, 3.0, 0.3))}};
+    return {{"a sine sweep from 50 Hz to 4 kHz over 3 s at 0.3",
+             on16Bits(sineSweep(Sweep::linear, 50.0, 4000.0, 3.0, speechRate, 0.3))}};
 }
 
 // Trains of 0.3 s of pulses of 0.5 at 100 Hz, each period drawn within

@@ -245,6 +245,28 @@ TEST(RazaraApMethods, UnvoicedAndLowF0FollowTheirDefaults)
     Vector at160 = filled(frames, 160.0);
     expectEqual(analyse(Method::part4, x.get(), zeros.get()), analyse(Method::part4, x.get(), at160.get()),
                 "Part4 unvoiced");
+    // A frame of F0 F below its nominal 40 Hz (39.06 Hz on the bins of its
+    // transform at 16 kHz) measures the band up to F / 39.06 times half the
+    // rate, and is fully aperiodic above: its envelopes ran on along their
+    // last span and reached thousands of dB.
+    for (const double lowF0 : {2.5, 20.0, 33.0}) {
+        Vector track = filled(frames, lowF0);
+        Matrix ap = analyse(Method::part4, x.get(), track.get());
+        ASSERT_NE(ap, nullptr);
+        double lowest = 0.0, highest = -HUGE_VAL;
+        for (long i = 0; i < ap->row; i++) {
+            for (long k = 0; k < ap->col; k++) {
+                const double f = k * fs / 2.0 / (ap->col - 1), v = ap->data[i][k];
+                if (f > lowF0 / 39.0 * fs / 2.0) {
+                    ASSERT_EQ(v, 0.0) << lowF0 << " Hz: " << i << " " << k;
+                }
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        }
+        EXPECT_GT(lowest, -200.0) << lowF0;
+        EXPECT_LT(highest, 200.0) << lowF0;
+    }
 }
 
 TEST(RazaraApMethods, FullScaleBringsSamplesTo16BitScale)

@@ -96,7 +96,10 @@ TEST(RazaraBodyEntry, ModesDiffer)
 }
 
 // Unvoiced frames (a track of 0) go through the unvoiced shaping, digital
-// silence through every guard against dividing by zero.
+// silence through every guard against dividing by zero, and so do the
+// seconds of zeros after a voice, where the high-passes ring on: some 3 s
+// on, the powers of their frames underflowed bin by bin, and the rows that
+// followed were not numbers.
 TEST(RazaraBodyEntry, SpeechAndSilenceGiveFiniteRows)
 {
     const qvtest::SpeechLike speech = qvtest::speechLike(1.0);
@@ -107,7 +110,11 @@ TEST(RazaraBodyEntry, SpeechAndSilenceGiveFiniteRows)
     Input silence(125.0, 4000);
     std::fill_n(silence.waveform->data, silence.waveform->length, 0.0);
     std::fill_n(silence.f0->data, silence.f0->length, 0.0);
-    for (const Input *in : {&speechInput, &silence}) {
+    // A quarter second of voice, then 3.5 s of zeros.
+    Input trailing(125.0, 60000);
+    std::fill(trailing.waveform->data + 4000, trailing.waveform->data + 60000, 0.0);
+    std::fill(trailing.f0->data + 250, trailing.f0->data + trailing.f0->length, 0.0);
+    for (const Input *in : {&speechInput, &silence, &trailing}) {
         for (Mode mode : {normal, fast, lx1}) {
             Matrix m = analyse(*in, mode);
             ASSERT_NE(m, nullptr);

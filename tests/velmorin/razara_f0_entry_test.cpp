@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "razara_f0_test_util.h"
+#include "tests/support/sineSweep.h"
 
 using namespace razaratest;
 using f0test::Set;
@@ -145,6 +146,41 @@ TEST(HalvoEntry, DigitalSilenceIsUnvoicedEverywhere)
             ASSERT_EQ(info->vector[1]->data[k], 1.0) << k;
         }
         EXPECT_EQ(recorder.percents.back(), 100);
+    }
+}
+
+// A sine sweeping from 50 Hz to 4 kHz in a second, the first test signal
+// of an audio path: the F0 it is voiced at stays within the range asked
+// for. The refinement read F0s of 8 Hz and below 0 off frames where the
+// tracker followed the sweep out of the range, and some 700 Hz under a
+// ceiling of 650; such frames are unvoiced, with or without the flags.
+TEST(HalvoEntry, NoFrameIsVoicedOutsideTheRange)
+{
+    Vector x = vectorOf(qvtest::sineSweep(qvtest::Sweep::exponential, 50.0, 4000.0, 1.0, fs, 0.3));
+    const struct {
+        double floor, ceiling;
+        qvBool flags;
+    } ranges[] = {{32.0, 650.0, QV_FALSE}, {40.0, 800.0, QV_TRUE}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(testing::Message() << r.floor << " to " << r.ceiling << " Hz");
+        velmorin::HalvoF0Settings s = settings();
+        s.f0floor = r.floor;
+        s.f0ceil = r.ceiling;
+        s.f0VarFlag = r.flags;
+        Set info = extract(x.get(), s);
+        ASSERT_NE(info, nullptr);
+        long voiced = 0;
+        for (long k = 0; k < info->vector[0]->length; k++) {
+            const double f0 = info->vector[0]->data[k];
+            if (f0 == 0.0) {
+                EXPECT_EQ(info->vector[1]->data[k], 1.0) << k;
+                continue;
+            }
+            voiced++;
+            EXPECT_GE(f0, r.floor) << k;
+            EXPECT_LE(f0, r.ceiling) << k;
+        }
+        EXPECT_GT(voiced, 300);
     }
 }
 

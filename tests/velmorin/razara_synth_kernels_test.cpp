@@ -465,6 +465,7 @@ TEST(RazaraSynthPitch, LookAheadTakesTheF0HalfwayToTheNextPulse)
         {{{0, 0.0}}, 10.0, 200.0, 1.0, 200.0},                            // this frame unvoiced
         {{{0, 100.0}, {50, 0.0}, {150, 100.0}}, 10.0, 110.0, 1.0, 100.0}, // unvoiced halfway: own F0
         {{{0, 30.0}}, 10.0, 30.0, 1.0, 50.0},                             // at least lowestF0
+        {{{0, 1e-6}, {100, 0.0}, {250, 100.0}}, 10.0, 50.0, 1.0, 50.0},   // so is its own F0
     };
     for (size_t i = 0; i < cases.size(); i++) {
         const Case &c = cases[i];

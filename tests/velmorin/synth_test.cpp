@@ -12,6 +12,7 @@
 #include "signal/fft.h"
 #include "vector/vmath.h"
 #include "velmorin/velmorinAperiodicity.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorin/synthesis/velmorinSynthPulseScratch.h"
@@ -394,6 +395,20 @@ TEST(SynthSource, InterpolatesF0AndVoicingAndEndsAfterTheContour)
     EXPECT_EQ(vuv, 0.0);
     EXPECT_DOUBLE_EQ(F0, 500.0);
     EXPECT_DOUBLE_EQ(raw, 150.0);
+
+    // An F0 far below any voice (a track edited by hand) is synthesised at
+    // the lowest F0 the synthesis takes, a period of 10 s; its period was a
+    // noise excitation no memory holds, or beyond a long.
+    for (const double tiny : {1e-9, 1e-300, 4.9e-324}) {
+        Vector low = vectorOf({tiny});
+        ASSERT_EQ(tsInterpolateSource(low.get(), nullptr, 0.0, 40, 1.0, 1.0, shiftm, fs, 500.0, 0.0, &F0, &raw, &vuv,
+                                      &phase, &location, &noiseSize),
+                  1);
+        EXPECT_EQ(vuv, 1.0);
+        EXPECT_DOUBLE_EQ(F0, velmorin::limits::lowestSynthesisF0) << tiny;
+        EXPECT_DOUBLE_EQ(raw, velmorin::limits::lowestSynthesisF0) << tiny;
+        EXPECT_EQ(noiseSize, 10 * static_cast<long>(fs) + 1) << tiny;
+    }
 }
 
 TEST(SynthSource, PulsesFallWhereThePhaseWraps)

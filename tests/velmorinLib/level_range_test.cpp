@@ -105,4 +105,29 @@ TEST(ApiLevelRange, EveryEngineScalesItsCopySynthesisWithTheInput)
     }
 }
 
+// Speech followed by seconds of digital zeros: the first generation
+// analyses and synthesises it whole, the zeros' frames unvoiced and their
+// wave silent. The spectrogram's high-passes ring on through the zeros,
+// and some 3 s on the spectrogram held values that were not numbers, so
+// that the computation failed.
+TEST(ApiLevelRange, SecondsOfZerosAfterAVoiceGoThroughSilent)
+{
+    std::vector<double> speech = vowel(0.3);
+    const size_t voice = speech.size();
+    speech.resize(voice + static_cast<size_t>(3.5 * vowelRate), 0.0);
+    for (const unsigned long engineId : {VZ_ENGINE_LX2_B, VZ_ENGINE_LX1_R}) {
+        SCOPED_TRACE(engineId);
+        const CopySynthesis copy = copySynthesis(engineId, speech, 1.0);
+        ASSERT_EQ(copy.f0.size(), speech.size() / 16);
+        EXPECT_GT(voicedFrames({copy.f0.begin(), copy.f0.begin() + voice / 16}), 200);
+        EXPECT_EQ(voicedFrames({copy.f0.begin() + voice / 16 + 50, copy.f0.end()}), 0);
+        EXPECT_NEAR(static_cast<double>(copy.wave.size()), static_cast<double>(speech.size()), 16.0);
+        ASSERT_GT(copy.wave.size(), voice + 800);
+        EXPECT_GT(levelDB({copy.wave.begin(), copy.wave.begin() + static_cast<long>(voice)}), -40.0);
+        double tail = 0.0;
+        for (size_t i = voice + 800; i < copy.wave.size(); i++) tail = std::max(tail, std::abs(copy.wave[i]));
+        EXPECT_LT(tail, 1e-4);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/sineSweep.h"
 #include "velmorin/velmorinAperiodicity.h"
 
 using namespace apitest;
@@ -400,6 +401,26 @@ TEST(FirstGenerationInputs, AConstantSignalAnd192kHz)
         ASSERT_GT(voiced.size(), found.size() / 2);
         std::nth_element(voiced.begin(), voiced.begin() + long(voiced.size() / 2), voiced.end());
         EXPECT_NEAR(voiced[voiced.size() / 2], vowelF0, 0.05 * vowelF0);
+    }
+}
+
+// A sine sweeping from 50 Hz to 4 kHz in a second is voiced within the
+// engine's floor and ceiling only: its F0 analysis voiced frames as low as
+// 23 Hz and as high as 912 Hz under a range of 40 to 800 Hz.
+TEST(FirstGenerationInputs, ASineSweepIsVoicedWithinTheRange)
+{
+    std::vector<double> sweep = qvtest::sineSweep(qvtest::Sweep::exponential, 50.0, 4000.0, 1.0, vowelRate, 0.3);
+    VelmorinConfig config = vowelConfig(VZ_ENGINE_LX2_B);
+    Engine engine(_velmorinInitialize(&config));
+    ASSERT_NE(engine, nullptr);
+    Source source = sourceFor(engine.get(), VZ_ENGINE_LX2_B);
+    ASSERT_TRUE(velmorinSourceCompute(engine.get(), source.get(), sweep.data(), long(sweep.size())));
+    const std::vector<double> f0 = f0Of(engine.get(), source.get());
+    EXPECT_GT(voicedFrames(f0), 300);
+    for (size_t k = 0; k < f0.size(); k++) {
+        if (f0[k] == 0.0) continue;
+        EXPECT_GE(f0[k], config.f0Floor) << "frame " << k;
+        EXPECT_LE(f0[k], config.f0Ceil) << "frame " << k;
     }
 }
 

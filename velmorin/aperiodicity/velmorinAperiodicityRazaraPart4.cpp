@@ -45,7 +45,11 @@ std::vector<double> f0Slope(qvDVector f0, double f0ShiftMs)
 
 // One envelope through the points (first value at 0 Hz, the points at F / m
 // times their frequencies, the value at half the rate last), read on the
-// output axis.
+// output axis. An F0 below m warps only the band up to F / m times half the
+// rate into the spectrum: above it the envelope holds its last value (both
+// envelopes end on one value, so the aperiodicity is 0 dB there), where
+// running on along the slope of its last span (as short as a bin) over the
+// rest of the band would reach thousands of dB.
 void envelope(const qvDVector freqs, const qvDVector values, long count, double firstValue, double lastValue,
               double stretch, double fs, qvDVector axis, std::vector<double> &xs, std::vector<double> &ys, double *out)
 {
@@ -59,6 +63,7 @@ void envelope(const qvDVector freqs, const qvDVector values, long count, double 
     xs[n - 1] = fs / 2.0 * stretch;
     ys[n - 1] = lastValue;
     interpolateExtending(xs.data(), ys.data(), n, axis->data, out, axis->length);
+    for (long k = axis->length - 1; k >= 0 && axis->data[k] > xs[n - 1]; k--) out[k] = lastValue;
 }
 
 // A low-quefrency lifter of h points, 35 ms cut and slope 400, with

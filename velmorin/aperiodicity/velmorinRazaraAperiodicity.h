@@ -77,8 +77,10 @@ long saGetFFTPow2ERB2(double fs);
 // made; null on cancel.
 
 // The oldest method: each frame's neighbourhood warped to the nominal F0
-// along the frame's F0 and F0 slope; frames run while the time is below
-// the signal's length and the F0 track lasts.
+// along the frame's F0 and F0 slope (a frame of an F0 F below it measures
+// only the band up to F / nominal F0 times half the rate, and is 0 dB
+// above); frames run while the time is below the signal's length and the
+// F0 track lasts.
 qvDMatrix xvelmorinAperiodicPart4(qvDVector x, qvDVector f0, double fullScale, double f0ShiftMs, double apShiftMs,
                                   double fs, long bins, qvVelmorinCallbackFunc cb, void *ud);
 // The ERB method: the whole signal warped once to the nominal F0, the

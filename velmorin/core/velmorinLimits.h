@@ -54,6 +54,12 @@ inline constexpr double lowestFactor = 0.01, highestFactor = 100.0;
 // F0 limits and values, Hz: from below any voice (the F0 and spectrogram
 // windows grow as the floor falls) to far above any voice.
 inline constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
+// The lowest F0 a synthesis places pulses by: the lowest floor at the
+// lowest pitch factor, a period of 10 s. An F0 file or an API caller may
+// give any F0 above 0, and a far longer period is a noise excitation no
+// memory holds (10^13 samples at 1e-9 Hz) and a phase step that rounds to
+// nothing.
+inline constexpr double lowestSynthesisF0 = lowestF0 * lowestFactor;
 // Second-generation settings: window lengths in periods of the lowest F0
 // (defaults 4 and 2.5); channels an octave (48 is one every quarter
 // semitone, each an analysis of its own); harmonics; F0 candidates a

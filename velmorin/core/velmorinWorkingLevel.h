@@ -20,6 +20,17 @@ namespace velmorin::level {
 // The first generation's scale: 16-bit full scale.
 inline constexpr double engineScale = 32768.0;
 
+// The quietest sample the first generation's spectrogram takes for sound
+// at its level, 2^-400 of a 16-bit step: below it a sample is digital
+// silence. A recursive filter rings on without end through the zeros that
+// follow a signal (its 70 Hz high-pass falls some 1000 dB a second), and
+// after some 3 s the powers of a frame of that ringing reach the smallest
+// doubles, where some bins underflow to 0 beside others that do not: the
+// smoothing of such a spectrum dips below 0, and a power of it is not a
+// number. A frame of samples at this level keeps its powers some 10^30
+// above that.
+inline constexpr double quietestSample = 0x1p-400;
+
 // The factor that brings samples of the given full scale (0 or engineScale:
 // 16-bit values already) to 16-bit values, times the power of two that
 // brings peak (their largest magnitude, OutlierFreeSamples::peak) into

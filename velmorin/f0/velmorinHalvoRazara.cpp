@@ -99,6 +99,22 @@ bool noCandidates(qvDMatrices candidates)
     return true;
 }
 
+// Frames whose refined F0 lies outside the range become unvoiced (F0 0,
+// reliability 1). The refinement reads the F0 off the instantaneous
+// frequencies of the first harmonics, and on a frame the tracker voiced on
+// something else than a voice (a sweeping tone, the edge of a voicing) they
+// may give any F0, down to a few Hz or below 0: no voice lies outside the
+// range the analysis is asked for.
+void unvoiceOutOfRange(qvDVector f0, qvDVector reliability, const HalvoF0Settings &s)
+{
+    for (long i = 0; i < f0->length; i++) {
+        const double v = f0->data[i];
+        if (v == 0.0 || (v >= s.f0floor && v <= s.f0ceil)) continue;
+        f0->data[i] = 0.0;
+        reliability->data[i] = 1.0;
+    }
+}
+
 qvDVector copyOf(qvDVector v)
 {
     qvDVector c = xdvalloc(v->length);
@@ -158,6 +174,7 @@ public:
                                        QV_TRUE, callback_, userData_, &percent_, &cancel_));
         qvDebug(1, "xvelmorinHalvo", "refineF06 done: %d\n", percent_);
         if (refined == nullptr) return nullptr;
+        unvoiceOutOfRange(refined->vector[0], refined->vector[1], s_);
         OwnedVectors result(xdvsalloc(2));
         result->vector[0] = copyOf(refined->vector[0]);
         result->vector[1] = s_.f0VarFlag ? getf0var(refined->vector[0], track->vector[1]) : copyOf(refined->vector[1]);

@@ -90,11 +90,11 @@ bool acceptable(qvDVector waveform, qvDVector f0, const RazaraSpectrogramSetting
 // second-order sections there.
 constexpr double lowestDirectFormCutoff = 2.5e-3;
 
-// The signal through a 6th-order Butterworth high-pass; null when the
-// filter cannot be made.
-qvDVector highPass(qvDVector x, double cutoff, double fs)
+// The signal through a 6th-order Butterworth high-pass cutting at
+// `normalised` of the Nyquist frequency; null when the filter cannot be
+// made.
+qvDVector butterworthHighPass(qvDVector x, double normalised)
 {
-    const double normalised = 2.0 * cutoff / fs;
     if (normalised < lowestDirectFormCutoff) {
         velmorin::OwnedVectors sections(xdvsbuttersections(6, normalised, 1));
         return sections == nullptr ? nullptr : xdvfiltersections(sections.get(), x);
@@ -102,6 +102,18 @@ qvDVector highPass(qvDVector x, double cutoff, double fs)
     velmorin::OwnedVectors ba(xdvsbutter(6, normalised, 1));
     if (ba == nullptr) return nullptr;
     return xdvfilter(ba->vector[0], ba->vector[1], x);
+}
+
+// The signal high-passed at cutoff (Hz), the ringing in the zeros after a
+// sound taken for the silence it is once it falls below the quietest sample
+// (velmorin::level::quietestSample); null when the filter cannot be made.
+qvDVector highPass(qvDVector x, double cutoff, double fs)
+{
+    qvDVector y = butterworthHighPass(x, 2.0 * cutoff / fs);
+    for (long i = 0; y != nullptr && i < y->length; i++) {
+        if (std::fabs(y->data[i]) < velmorin::level::quietestSample) y->data[i] = 0.0;
+    }
+    return y;
 }
 
 // h / 2 samples of noise, the signal, h samples of noise: every frame of
@@ -284,7 +296,7 @@ private:
         if (target == nullptr) return false;
         for (long i = 0; i < count; i++) {
             Real *row = sgram->data[i];
-            if (f0_->data[i] == 0.0) {
+            if (!(f0_->data[i] > 0.0)) {
                 if (sumvec->data[i] == 0.0) {
                     qvDebug(1, "xvelmorinBodyC03ma", "sumvec->data[%ld] = 0.0\n", i);
                 } else {

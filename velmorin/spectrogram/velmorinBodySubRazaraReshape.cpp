@@ -82,7 +82,8 @@ bool velmorin::razara::reshapeRows(Real *const *rows, long cols, long count, con
             for (long k = 1; k < cols - 1; k++) x[l2 - k] = row[k];
             std::fill(x.begin() + l2, x.end(), 0.0);
             qvExecRealFFT(w.rec.get(), x.data(), 0);
-            const double rowF0 = f0[ii];
+            // An unvoiced frame (F0 0 or below) is not lifted.
+            const double rowF0 = f0[ii] > 0.0 ? f0[ii] : 0.0;
             // Keep the real parts, lifted below cols, as an even spectrum.
             auto lift = [&](long k) {
                 return k < cols ? std::min(liftCeiling, mag * pb2[k] * rowF0 * rowF0 + 1.0) : 1.0;

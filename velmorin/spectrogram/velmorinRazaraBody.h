@@ -65,10 +65,10 @@ qvDVector xsbControlTimeConstUV(qvFFTRec *fftrec, qvDVector xh2, qvDVector xhh, 
                                 double ttlv2, double fs, double shiftm, long fftl, long ncw);
 // Rows n2sgram_offset .. (at most frame_count, F0 from f0l[frame_offset ..])
 // reshaped in place in the cepstral domain: quefrency k is raised by
-// min(20, mag pb2(k) F0^2 + 1), the result half-rectified plus 0.1. With a
-// callback, progress runs from *currentPercent to *currentPercent + 10 as
-// type 16 and *currentPercent grows by 10; a false answer sets *cancelFlag
-// and stops.
+// min(20, mag pb2(k) F0^2 + 1) (F0 0 in unvoiced frames, at 0 or below),
+// the result half-rectified plus 0.1. With a callback, progress runs from
+// *currentPercent to *currentPercent + 10 as type 16 and *currentPercent
+// grows by 10; a false answer sets *cancelFlag and stops.
 void velmorinReshapeSpectrogram(qvDMatrix n2sgram, long n2sgram_offset, qvDVector f0l, long frame_offset,
                                 long frame_count, qvDVector ovc, double eta, double mag, double fs,
                                 qvVelmorinCallbackFunc callback, void *userData, int *currentPercent,

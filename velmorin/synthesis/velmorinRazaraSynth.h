@@ -117,23 +117,24 @@ qvDVector xssSpectrumToUnvoicedWave(qvFFTRec *fftrec, qvDVector spc, qvDVector w
 // The F0 of the pulse at output position idx in frame ii: when both this
 // frame and the frame of the next pulse (at idx + fs / current_f0, through
 // imap when given, clamped to [0, njj - 1]) are voiced, pconv times the F0
-// halfway between them (at least lowestF0 / pconv), or pconv f0l[ii] when
-// that one is unvoiced; otherwise current_f0.
+// halfway between them, or f0l[ii] when that one is unvoiced, either at
+// least lowestF0 / pconv; otherwise current_f0.
 double ssLookAheadF0Correction(qvDVector f0l, qvDVector imap, double ii, double idx, long njj, double current_f0,
                                double lowestF0, double pconv, double fs);
 
 // ---- Entry points -----------------------------------------------------------
 
 // The graded-excitation synthesiser. sgram is frames x (fftl/2 + 1)
-// amplitudes with fftl a power of two; f0 in Hz (0 unvoiced); ap in dB,
-// frames x any number of bins; imap (may be null) gives the input frame of
-// every output sample. Frames are the fewer of F0 and spectrogram; frames
-// past the aperiodicity's last row repeat it. Voiced frames
-// get one pulse a period, mixed with noise by the aperiodicity; unvoiced
-// frames noise every millisecond. Progress (type 64): 0, 2, 5, 5..65 over
-// the pulses, 65..95 over the noise, 100; a false answer cancels. Null, with
-// a warning, for a format that is wrong, a factor, shift or rate that is not
-// positive and finite, an FFT that cannot be made, and on cancel.
+// amplitudes with fftl a power of two; f0 in Hz (0 or below unvoiced); ap
+// in dB, frames x any number of bins; imap (may be null) gives the input
+// frame of every output sample. Frames are the fewer of F0 and
+// spectrogram; frames past the aperiodicity's last row repeat it. Voiced
+// frames get one pulse a period (an F0 of 50 Hz at the lowest), mixed with
+// noise by the aperiodicity; unvoiced frames noise every millisecond.
+// Progress (type 64): 0, 2, 5, 5..65 over the pulses, 65..95 over the
+// noise, 100; a false answer cancels. Null, with a warning, for a format
+// that is wrong, a factor, shift or rate that is not positive and finite, an
+// FFT that cannot be made, and on cancel.
 qvDVector xvelmorinSynthTB07ca(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDVector imap, double pconv, double fconv,
                                double sconv, double gdbw, double gdsd, double cornf, double delfrac, double shiftm,
                                double fs, qvBool frFlag, qvBool zpFlag, qvBool rpFlag, qvBool proportionalFlag,

@@ -244,7 +244,7 @@ qvDVector gradedAtWorkingLevel(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDV
         }
         at += nf0;
         ahead = std::min(last, std::max(0L, static_cast<long>(qvRound(map(at)))));
-        if (contour[k] == 0.0 && contour[ahead] > 0.0) {
+        if (contour[k] <= 0.0 && contour[ahead] > 0.0) {
             // Voicing starts before the next pulse: move that pulse back to
             // where it starts, but at least one sample past this one.
             long v = k;
@@ -262,7 +262,7 @@ qvDVector gradedAtWorkingLevel(qvDMatrix sgram, qvDVector f0, qvDMatrix ap, qvDV
         const long k = frameAt(position);
         if (k >= last) break;
         qvDebug(80, name, "for unvoiced: idx = %f, lii = %ld, f0 = %f\n", position, k, contour[k]);
-        if (contour[k] != 0.0) continue;
+        if (contour[k] > 0.0) continue;
         _qvDVector row = rowOf(sgram, k);
         OwnedVector cep(xssExtractCepstrumTB06(rec, &row, info->idcv, unvoicedCut.get(), 1e-5, o));
         OwnedVector spectrum(xssCepstrumToSpectrum(rec, cep.get(), info->lft, nullptr, o, s.zpFlag));

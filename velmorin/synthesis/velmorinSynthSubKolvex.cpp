@@ -9,6 +9,7 @@
 #include "vector/vmath.h"
 #include "vector/window.h"
 #include "velmorin/velmorinAperiodicity.h"
+#include "velmorin/core/velmorinLimits.h"
 #include "velmorin/core/velmorinOwned.h"
 #include "velmorin/velmorinSynth.h"
 #include "velmorin/synthesis/velmorinSynthPulseScratch.h"
@@ -455,10 +456,14 @@ int tsInterpolateSource(qvDVector f0, qvDVector vuv, double sourceFrameOffset, l
     qvDebug(100, name, "f0Current = %f f0Next = %f, vuvReference = %f vuvCurrent = %f, vuvNext = %f\n", f0a, f0b,
             reference, current, next);
 
-    const double raw = ((f0b - f0a) * u + f0->data[k]) * pconv;
+    // An F0 above 0 is at least the lowest the synthesis takes, and so is a
+    // voiced one below 0 (a first-generation track's voicing onset).
+    const double interpolated = ((f0b - f0a) * u + f0->data[k]) * pconv;
+    const double raw = interpolated > 0.0 ? std::max(interpolated, velmorin::limits::lowestSynthesisF0) : interpolated;
     const double voicing = (next - current) * u + reference > 0.5 ? 1.0 : 0.0;
     double f0Value = voicing > 0.0 ? raw : 0.0;
     if (f0Value == 0.0) f0Value = defaultF0;
+    f0Value = std::max(f0Value, velmorin::limits::lowestSynthesisF0);
     const double phase = totalPhasePrev + 2.0 * pi * f0Value / fs;
     qvDebug(100, name,
             "f0InterpolatedRaw = %f, f0Interpolated = %f, vuvInterpolated = %f, currentPhaseArea = %f, "

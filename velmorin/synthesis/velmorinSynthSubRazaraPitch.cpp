@@ -27,7 +27,10 @@ double ssLookAheadF0Correction(qvDVector f0l, qvDVector imap, double ii, double 
     if (f0ii > 0.0 && tf0 > 0.0) {
         const double f02 = at(f0l, (ii + tii) * 0.5);
         qvDebug(80, "ssLookAheadF0Correction", "f02 = %f, ii = %f, tii = %f\n", f02, ii, tii);
-        f0 = f02 > 0.0 ? pconv * std::max(lowestF0 / pconv, f02) : pconv * f0ii;
+        // Either way no lower than the pulses' floor: a period is a length
+        // the synthesis allocates, and a track edited by hand may hold an
+        // F0 of a millionth of a hertz.
+        f0 = pconv * std::max(lowestF0 / pconv, f02 > 0.0 ? f02 : f0ii);
     }
     qvDebug(80, "ssLookAheadF0Correction",
             "ii = %f, tidx = %f, tii = %f, f0ii = %f, tf0 = %f, current_f0 = %f, f0 = %f, tnf0 = %f\n", ii, tidx, tii,
