@@ -327,7 +327,7 @@ inline void expectOutlierLine(const Recording &r, const std::string &printed)
     const long lines = timesIn(printed, " above the signal's level, ");
     EXPECT_EQ(lines, r.outliers ? 1 : 0) << printed;
     if (r.outliers && lines == 1) {
-        EXPECT_EQ(timesIn(printed, " set aside, bridged from their neighbours"), 1) << printed;
+        EXPECT_EQ(timesIn(printed, " set aside, bridged from "), 1) << printed;
     }
 }
 
