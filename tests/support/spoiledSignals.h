@@ -40,6 +40,15 @@ inline std::vector<double> steadyNoise(double seconds, double peak, double rate 
     return x;
 }
 
+// A 16-bit file's dither: samples of -1, 0 and 1 (of 32768) drawn evenly,
+// seeded by state.
+inline std::vector<double> lsbDither(double seconds, double rate = speechRate, unsigned state = 1)
+{
+    std::vector<double> x = steadyNoise(seconds, 1.5, rate, state);
+    for (double &v : x) v = static_cast<double>(std::lround(v)) / 32768.0;
+    return x;
+}
+
 // The places of count samples spread evenly over length, the first at
 // start.
 inline std::vector<long> evenly(long count, long length, long start = 80)

@@ -104,11 +104,13 @@ void tfFreeF0CandidatesSeq(qvDVectors *f0CandidatesSeq, long count);
 double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId);
 
 // Automatic F0 tracking over the candidates of an extraction: voiced
-// segments, the skeleton F0 grown from their centres, the tuned F0
-// (updated in place), the voiced-power envelope of x (at fs) and the V/UV
-// decision. periodicityLevel is overwritten with each frame's interpolated
-// score; outputF0 (when given) receives the tuned F0 times V/UV; the
-// skeleton F0 and the V/UV vector go through the out-pointers when given.
+// segments (runs periodic beyond what noise reaches by chance, as
+// F0TrackingSettings says), the skeleton F0 grown from their centres, the
+// tuned F0 (updated in place), the voiced-power envelope of x (at fs) and
+// the V/UV decision near the segments. periodicityLevel is overwritten
+// with each frame's interpolated score; outputF0 (when given) receives the
+// tuned F0 times V/UV; the skeleton F0 and the V/UV vector go through the
+// out-pointers when given.
 // QV_FALSE, with F0 0, V/UV 0 and the tuned F0 as skeleton, when no voiced
 // segment is found, or when memory for the working-level copies of a loud
 // x and its candidates runs short.
