@@ -87,24 +87,41 @@ class KolvexF0Known : public testing::TestWithParam<Known> {};
 // Every frame judged voiced lies within 0.5 % of the true F0, and nearly
 // all frames are voiced. Frames whose analysis reaches past either end of
 // the signal (a half-segment of two periods a quarter period off the frame)
-// are left out.
+// are left out. Above the version's ceiling, no frame's F0 nor any
+// candidate lies outside the floor and ceiling (a subharmonic within them
+// may be found).
 TEST_P(KolvexF0Known, VoicedFramesWithinHalfAPercent)
 {
     const Known k = GetParam();
     const Defaults d(k.version);
     const long n = samples(k.f0 < 60.0 ? 0.5 : 0.3);
     Vector x = vectorOf(k.glottal ? glottalSource(k.f0, fs, n) : pulseTrain(k.f0, fs, n));
-    Set info = extract(d, x.get(), fs, k.version < 1000 ? Driver::serial : Driver::batched);
+    Sequence seq;
+    Set info = extract(d, x.get(), fs, k.version < 1000 ? Driver::serial : Driver::batched, &seq);
     ASSERT_NE(info, nullptr);
     qvDVector f0 = info->vector[0];
     const auto margin = static_cast<long>(std::ceil(2.25 / k.f0 / 0.005));
+    const bool within = k.f0 <= d.f0ceil;
     long voiced = 0;
     for (long i = margin; i < f0->length - margin; i++) {
         if (f0->data[i] <= 0.0) continue;
         voiced++;
-        EXPECT_NEAR(f0->data[i] / k.f0, 1.0, 0.005) << "frame " << i;
+        if (within) {
+            EXPECT_NEAR(f0->data[i] / k.f0, 1.0, 0.005) << "frame " << i;
+        }
     }
-    EXPECT_GE(voiced, (f0->length - 2 * margin) * 9 / 10);
+    if (within) {
+        EXPECT_GE(voiced, (f0->length - 2 * margin) * 9 / 10);
+    }
+    for (long i = 0; i < f0->length; i++) {
+        if (f0->data[i] > 0.0) {
+            EXPECT_TRUE(f0->data[i] >= d.f0floor && f0->data[i] <= d.f0ceil) << f0->data[i];
+        }
+        for (double candidate : valuesOf(seq[i]->vector[0])) {
+            if (candidate == 0.0) continue;
+            EXPECT_TRUE(candidate >= d.f0floor && candidate <= d.f0ceil) << candidate;
+        }
+    }
 }
 
 std::vector<Known> knownCases()
@@ -114,6 +131,7 @@ std::vector<Known> knownCases()
         for (bool glottal : {false, true}) {
             std::vector<double> f0s{80.0, 150.0, 250.0, 400.0, 40.0};
             f0s.push_back(version < 9 ? 280.0 : 600.0); // near each version's ceiling
+            f0s.push_back(version < 9 ? 500.0 : 700.0); // above it (and 400 Hz for version 8)
             for (double f0 : f0s) cases.push_back({version, glottal, f0});
         }
     }
@@ -145,13 +163,16 @@ TEST(KolvexF0Entry, CandidateAndInformationShapes)
             qvDVectors set = seq[i];
             ASSERT_EQ(set->num_vector, version >= 9 ? 3 : 2);
             EXPECT_EQ(set->vector[0]->length, d.candidates);
-            EXPECT_GE(set->vector[1]->length, 1);
-            EXPECT_LE(set->vector[1]->length, d.candidates);
+            // A frame keeps the candidates within the floor and ceiling,
+            // perhaps none.
+            const long kept = set->vector[1]->length;
+            EXPECT_LE(kept, d.candidates);
             if (version >= 9) {
-                EXPECT_EQ(set->vector[2]->length, set->vector[1]->length);
+                EXPECT_EQ(set->vector[2]->length, kept);
             }
-            // The level is the top score, the unvoiced F0 its refinement.
-            EXPECT_EQ(info->vector[1]->data[i], set->vector[1]->data[0]);
+            // The level is the top score (0 without one), the unvoiced F0
+            // its refinement.
+            EXPECT_EQ(info->vector[1]->data[i], kept > 0 ? set->vector[1]->data[0] : 0.0);
         }
         EXPECT_NEAR(seq[20]->vector[0]->data[0] / 170.0, 1.0, 0.05);
     }

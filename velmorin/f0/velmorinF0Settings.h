@@ -155,6 +155,13 @@ namespace f0 {
 // below, share theirs).
 F0Settings defaultsFor(long versionId);
 
+// Whether an F0 lies within the analysis's floor and ceiling: only such an
+// F0 is a voice the analysis reports.
+inline bool withinRange(double f0, const F0Settings &analysis)
+{
+    return f0 >= analysis.f0floor && f0 <= analysis.f0ceil;
+}
+
 // The tracking settings of a run at frame shift shiftm (ms): the defaults
 // with that shift and its skip limit for the version.
 F0TrackingSettings trackingFor(double shiftm, long versionId);

@@ -267,3 +267,28 @@ qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv
     if (x != nullptr && working.samples() == nullptr) return QV_FALSE;
     return refineAtWorkingLevel(working.samples(), tunedF0, vuv, periodicityLevel, shiftm, fs, r);
 }
+
+qvDVector velmorin::f0::trackVoicing(qvDVector x, qvDVectors info, qvDVectors *candidates, const F0Extraction &e,
+                                     const F0TrackingSettings &tracking, void (*announce)(VoicingStep step))
+{
+    qvDVector f0 = info->vector[0], level = info->vector[1], tuned = info->vector[2];
+    if (announce != nullptr) announce(VoicingStep::tracking);
+    qvDVector vuv = nullptr;
+    autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &vuv);
+    if (vuv == nullptr) return nullptr;
+    if (e.versionId >= 1002) {
+        if (announce != nullptr) announce(VoicingStep::refinement);
+        refineVoicing(x, tuned, vuv, level, tracking.shiftm, tracking.fs, VoicingRefinementSettings{});
+    }
+    voicedWithin(tuned, vuv, e.analysis, f0);
+    return vuv;
+}
+
+void velmorin::f0::voicedWithin(qvDVector tunedF0, qvDVector vuv, const F0Settings &analysis, qvDVector f0)
+{
+    const long frames = std::min({tunedF0->length, vuv->length, f0->length});
+    for (long i = 0; i < frames; i++) {
+        if (!withinRange(tunedF0->data[i], analysis)) vuv->data[i] = 0.0;
+        f0->data[i] = tunedF0->data[i] * vuv->data[i];
+    }
+}
