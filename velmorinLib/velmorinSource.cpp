@@ -182,29 +182,29 @@ vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned lon
 
 namespace {
 
-// The configuration a reset applies: the caller's, completed for Gen8x, or
-// the defaults of the engine's default engine id.
+// The configuration a reset applies: the caller's, or the defaults of the
+// engine's default engine id (for Gen8x its own: another engine's
+// threshold and candidates voice every frame of an engine that does not
+// track), completed for Gen8x.
 VelmorinSourceConfigUnion appliedConfig(VelmorinSource source, const VelmorinSourceConfigUnion *config)
 {
     VelmorinSourceConfigUnion c;
     if (config != nullptr) {
         std::memcpy(&c, config, sizeof c);
-        if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
-            // Gen8x configurations carry only the first four values.
-            const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(8);
-            const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(8);
-            c.kolvex.numberOfF0Candidates = f0.numberOfF0Candidates;
-            c.kolvex.periodicityShaping = f0.periodicityShaping;
-            c.kolvex.aperiodicityExponent = ap.exponent;
-            c.kolvex.aperiodicitySideMargin = ap.sideMargin;
-            c.kolvex.sigmoidAperiodicity = ap.sigmoidFlag;
-        }
-        return c;
+    } else {
+        _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID,
+                                  velmorin::api::configOf(source->velmorin).defaultEngineVersionId);
     }
-    const unsigned long engineId = velmorin::api::configOf(source->velmorin).defaultEngineVersionId;
-    _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID,
-                              velmorin::api::secondGeneration(engineId) ? VZ_ENGINE_EXP4TEST : VZ_ENGINE_LX2_B);
-    c.generic.engineVersionId = engineId;
+    if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
+        // Gen8x configurations carry only the first four values.
+        const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(8);
+        const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(8);
+        c.kolvex.numberOfF0Candidates = f0.numberOfF0Candidates;
+        c.kolvex.periodicityShaping = f0.periodicityShaping;
+        c.kolvex.aperiodicityExponent = ap.exponent;
+        c.kolvex.aperiodicitySideMargin = ap.sideMargin;
+        c.kolvex.sigmoidAperiodicity = ap.sigmoidFlag;
+    }
     return c;
 }
 

@@ -315,9 +315,10 @@ TEST(ShortInputs, AreAnalysedAndSynthesisedByEveryEngine)
             }
             ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), nullptr, 16));
             EXPECT_EQ(static_cast<long>(samplesOf(out).size()), (length.frames - 1) * 16 + 1);
-            // The file's samples handed in as an array, to an engine as new.
+            // The file's samples handed in as an array, to an engine as new
+            // with a source of the engine's own configuration.
             Engine arrayEngine = engineAt(id, vowelRate);
-            Source fromArray = sourceFor(arrayEngine.get(), id);
+            Source fromArray(_velmorinSourceInitialize(arrayEngine.get(), nullptr));
             std::vector<double> read = samplesOf(wav);
             ASSERT_TRUE(velmorinSourceCompute(arrayEngine.get(), fromArray.get(), read.data(), length.samples));
             EXPECT_EQ(f0Of(arrayEngine.get(), fromArray.get()), f0);
