@@ -93,11 +93,7 @@ void directRoad(qvDVector x)
     qvDVector f0 = info->vector[0], level = info->vector[1], tuned = info->vector[2];
     velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(shiftMs, version);
     tracking.fs = fs;
-    qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &vuv);
-    if (vuv != nullptr && velmorin::f0::refineVoicing(x, tuned, vuv, level, shiftMs, fs, {})) {
-        for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * vuv->data[i];
-    }
+    qvDVector vuv = velmorin::f0::trackVoicing(x, info, candidates, extraction, tracking, nullptr);
     velmorin::AperiodicitySettings aperiodicity = velmorin::aperiodicity::defaultsFor(version);
     aperiodicity.shiftm = shiftMs;
     aperiodicity.fs = fs;

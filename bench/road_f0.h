@@ -40,14 +40,10 @@ inline void extractF0(qvDVector x, F0Driver driver, Analysis &a, double shift = 
                                             .fs = rate,
                                             .batched = driver == serial ? QV_FALSE : QV_TRUE};
     a.f0info = velmorin::f0::extract(x, extraction, nullptr, nullptr, nullptr, &candidates);
-    qvDVector f0 = a.f0info->vector[0], level = a.f0info->vector[1], tuned = a.f0info->vector[2];
     velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(shift, engine);
     tracking.fs = rate;
-    velmorin::f0::autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &a.vuv);
-    if (a.vuv != nullptr && engine >= 1002 && velmorin::f0::refineVoicing(x, tuned, a.vuv, level, shift, rate, {})) {
-        for (long i = 0; i < f0->length; i++) f0->data[i] = tuned->data[i] * a.vuv->data[i];
-    }
-    tfFreeF0CandidatesSeq(candidates, f0->length);
+    a.vuv = velmorin::f0::trackVoicing(x, a.f0info, candidates, extraction, tracking, nullptr);
+    tfFreeF0CandidatesSeq(candidates, a.f0info->vector[0]->length);
 }
 
 } // namespace roadbench

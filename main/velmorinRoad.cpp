@@ -192,21 +192,19 @@ void voicingFromTrack(RunData &d)
     d.vuv.reset(xvelmorinVoicingFromF0(d.f0()));
 }
 
+// A single round of the analysis names each step of the voicing.
+void announceVoicingStep(velmorin::f0::VoicingStep step)
+{
+    if (toolFlags.bench != 1) return;
+    qvMessage(step == velmorin::f0::VoicingStep::tracking ? "=== Kolvex Auto F0 Tracking ===\n"
+                                                          : "=== Kolvex Refine V/UV Decision ===\n");
+}
+
 void trackF0(RunData &d, const VelmorinRunSettings &s)
 {
-    qvDVector tuned = d.tuned();
-    if (d.candidates == nullptr || tuned == nullptr) return;
-    const velmorin::F0TrackingSettings &t = s.kolvexTracking;
-    if (toolFlags.bench == 1) qvMessage("=== Kolvex Auto F0 Tracking ===\n");
-    qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(d.x.get(), tuned, d.level(), d.candidates, t, d.f0(), nullptr, &vuv);
-    d.vuv.reset(vuv);
-    if (d.vuv == nullptr || s.kolvex_version_id < 1002) return;
-    if (toolFlags.bench == 1) qvMessage("=== Kolvex Refine V/UV Decision ===\n");
-    if (velmorin::f0::refineVoicing(d.x.get(), tuned, d.vuv.get(), d.level(), t.shiftm, t.fs,
-                                    velmorin::VoicingRefinementSettings{})) {
-        for (long i = 0; i < d.frames(); i++) d.f0()->data[i] = tuned->data[i] * d.vuv->data[i];
-    }
+    if (d.candidates == nullptr || d.tuned() == nullptr) return;
+    d.vuv.reset(velmorin::f0::trackVoicing(d.x.get(), d.f0info.get(), d.candidates, s.kolvexF0, s.kolvexTracking,
+                                           announceVoicingStep));
 }
 
 // The end of a run whose F0 analysis failed. Below the rate the analysis

@@ -51,33 +51,44 @@ qvBool f0ProgressCallback(int type, void *arg, void *userData)
     return QV_TRUE;
 }
 
-void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, long internalId)
+// Tracking from Gen9x on (the voicing refined from Exp2Test on).
+void trackF0(const velmorin::api::EngineView &view, VelmorinSource source, const velmorin::F0Extraction &extraction)
 {
-    const unsigned long engineId = engineOf(source);
-    const qvDVector uvf0 = source->unvoicedF0();
-    // Tracking from Gen9x on, the voicing refined from Exp2Test on.
-    if (engineId <= VZ_ENGINE_GEN8X || source->f0CandidatesSeq.get() == nullptr || uvf0 == nullptr) return;
-    const VelmorinConfig &e = view.config;
-    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(e.f0FrameShift, internalId);
-    tracking.fs = e.samplingFrequency;
-    qvDVector vuv = nullptr;
-    velmorin::f0::autoTracking(view.wave.get(), uvf0, source->level(), source->f0CandidatesSeq.get(), tracking,
-                               source->f0(), nullptr, &vuv);
-    source->vuv.reset(vuv);
-    if (vuv == nullptr || engineId <= VZ_ENGINE_GEN9X) return;
-    if (velmorin::f0::refineVoicing(view.wave.get(), uvf0, vuv, source->level(), e.f0FrameShift, e.samplingFrequency,
-                                    velmorin::VoicingRefinementSettings{})) {
-        qvDVector f0 = source->f0();
-        for (long i = 0; i < f0->length; i++) f0->data[i] = uvf0->data[i] * vuv->data[i];
+    if (engineOf(source) <= VZ_ENGINE_GEN8X || source->f0CandidatesSeq.get() == nullptr ||
+        source->unvoicedF0() == nullptr) {
+        return;
     }
+    velmorin::F0TrackingSettings tracking = velmorin::f0::trackingFor(extraction.shiftm, extraction.versionId);
+    tracking.fs = extraction.fs;
+    source->vuv.reset(velmorin::f0::trackVoicing(view.wave.get(), source->f0info.get(),
+                                                 source->f0CandidatesSeq.get(), extraction, tracking, nullptr));
 }
 
-qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source, long internalId,
-                    qvVelmorinCallbackFunc callback, void *userData)
+qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source,
+                    const velmorin::F0Extraction &extraction, qvVelmorinCallbackFunc callback, void *userData)
+{
+    const bool candidates = extraction.analysis.numberOfF0Candidates >= 2;
+    F0Progress progress{callback, userData};
+    qvDVectors *sets = nullptr;
+    OwnedVectors info(velmorin::f0::extract(view.wave.get(), extraction, f0ProgressCallback, &progress,
+                                            &source->totalChannelsInF0Compute, candidates ? &sets : nullptr));
+    const long frames = velmorin::api::f0Member(info.get(), 0) != nullptr ? info->vector[0]->length : 0;
+    velmorin::api::CandidateSeq made(sets, frames);
+    if (info == nullptr || progress.refusedFinal) return nullptr;
+    if (sets != nullptr) {
+        source->f0CandidatesSeq.reset(made.release(), frames);
+        qvDVector first = frames > 0 ? velmorin::api::f0Member(sets[0], 0) : nullptr;
+        source->numF0Candidates = first != nullptr ? first->length : 0;
+    }
+    return info.release();
+}
+
+// The extraction of the source's engine: the version's analysis with the
+// configuration's choices; DC is always removed.
+velmorin::F0Extraction kolvexExtraction(const velmorin::api::EngineView &view, VelmorinSource source, long internalId)
 {
     const VelmorinSourceConfigKolvexGen9 &k = source->config.kolvex;
     const VelmorinConfig &e = view.config;
-    const bool candidates = k.numberOfF0Candidates >= 2;
     const velmorin::F0Settings d = velmorin::f0::defaultsFor(internalId);
     source->nominalSamplingFrequency = d.nominalSamplingFrequency;
     source->correctionForBlackman = d.correctionForBlackman;
@@ -93,10 +104,6 @@ qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source
             k.numberOfF0Candidates, k.periodicityShaping, windowNormalization);
     qvDebug(50, apiName, "nominalSamplingFrequency = %f, biasCorrection = %f, calibration = %d\n",
             source->nominalSamplingFrequency, source->biasCorrection, source->calibration);
-    F0Progress progress{callback, userData};
-    qvDVectors *sets = nullptr;
-    // The version's analysis with the configuration's choices; DC is always
-    // removed.
     velmorin::F0Extraction extraction{.analysis = d,
                                       .versionId = internalId,
                                       .shiftm = e.f0FrameShift,
@@ -115,17 +122,7 @@ qvDVectors kolvexF0(const velmorin::api::EngineView &view, VelmorinSource source
     a.periodicityShaping = k.periodicityShaping;
     a.dcRemoval = QV_TRUE;
     a.windowNormalization = windowNormalization;
-    OwnedVectors info(velmorin::f0::extract(view.wave.get(), extraction, f0ProgressCallback, &progress,
-                                            &source->totalChannelsInF0Compute, candidates ? &sets : nullptr));
-    const long frames = velmorin::api::f0Member(info.get(), 0) != nullptr ? info->vector[0]->length : 0;
-    velmorin::api::CandidateSeq made(sets, frames);
-    if (info == nullptr || progress.refusedFinal) return nullptr;
-    if (sets != nullptr) {
-        source->f0CandidatesSeq.reset(made.release(), frames);
-        qvDVector first = frames > 0 ? velmorin::api::f0Member(sets[0], 0) : nullptr;
-        source->numF0Candidates = first != nullptr ? first->length : 0;
-    }
-    return info.release();
+    return extraction;
 }
 
 } // namespace
@@ -185,29 +182,29 @@ vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned lon
 
 namespace {
 
-// The configuration a reset applies: the caller's, completed for Gen8x, or
-// the defaults of the engine's default engine id.
+// The configuration a reset applies: the caller's, or the defaults of the
+// engine's default engine id (for Gen8x its own: another engine's
+// threshold and candidates voice every frame of an engine that does not
+// track), completed for Gen8x.
 VelmorinSourceConfigUnion appliedConfig(VelmorinSource source, const VelmorinSourceConfigUnion *config)
 {
     VelmorinSourceConfigUnion c;
     if (config != nullptr) {
         std::memcpy(&c, config, sizeof c);
-        if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
-            // Gen8x configurations carry only the first four values.
-            const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(8);
-            const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(8);
-            c.kolvex.numberOfF0Candidates = f0.numberOfF0Candidates;
-            c.kolvex.periodicityShaping = f0.periodicityShaping;
-            c.kolvex.aperiodicityExponent = ap.exponent;
-            c.kolvex.aperiodicitySideMargin = ap.sideMargin;
-            c.kolvex.sigmoidAperiodicity = ap.sigmoidFlag;
-        }
-        return c;
+    } else {
+        _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID,
+                                  velmorin::api::configOf(source->velmorin).defaultEngineVersionId);
     }
-    const unsigned long engineId = velmorin::api::configOf(source->velmorin).defaultEngineVersionId;
-    _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID,
-                              velmorin::api::secondGeneration(engineId) ? VZ_ENGINE_EXP4TEST : VZ_ENGINE_LX2_B);
-    c.generic.engineVersionId = engineId;
+    if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
+        // Gen8x configurations carry only the first four values.
+        const velmorin::F0Settings f0 = velmorin::f0::defaultsFor(8);
+        const velmorin::AperiodicitySettings ap = velmorin::aperiodicity::defaultsFor(8);
+        c.kolvex.numberOfF0Candidates = f0.numberOfF0Candidates;
+        c.kolvex.periodicityShaping = f0.periodicityShaping;
+        c.kolvex.aperiodicityExponent = ap.exponent;
+        c.kolvex.aperiodicitySideMargin = ap.sideMargin;
+        c.kolvex.sigmoidAperiodicity = ap.sigmoidFlag;
+    }
     return c;
 }
 
@@ -284,9 +281,9 @@ bool velmorin::api::computeF0(const EngineView &view, VelmorinSource source, qvV
     if (!secondGeneration(engineId)) {
         source->f0info.reset(firstGenerationF0(view, callback, userData));
     } else {
-        const long internalId = internalOf(engineId);
-        source->f0info.reset(kolvexF0(view, source, internalId, callback, userData));
-        if (source->f0info != nullptr) trackF0(view, source, internalId);
+        const velmorin::F0Extraction extraction = kolvexExtraction(view, source, internalOf(engineId));
+        source->f0info.reset(kolvexF0(view, source, extraction, callback, userData));
+        if (source->f0info != nullptr) trackF0(view, source, extraction);
     }
     source->f0ComputeTime = velmorinGetElapsedTime(start);
     if (source->f0info != nullptr && !velmorin::finiteResult(source->f0info.get(), "F0 information")) {

@@ -23,12 +23,6 @@ using namespace tooltest;
 
 constexpr double fs = 16000.0;
 
-void writeSamples(const std::string &path, const std::vector<double> &x)
-{
-    kolvextest::Vector v = kolvextest::vectorOf(x);
-    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", fs, 16, 1, 1.0), v->length);
-}
-
 std::vector<double> whiteNoise(long n)
 {
     std::mt19937 random(11);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/main/tool_test_util.h"
+#include "tests/support/spoiledSignals.h"
 
 namespace {
 
@@ -125,30 +126,52 @@ TEST(ToolInputLength, ShortInputsAreAnalysedOnEveryEngineAndRoad)
     }
 }
 
-// Input without a voice has no voiced segment, which one line says: too
-// short to find a pitch in a short one, no segments in a longer one (on the
-// engines that look for segments), never both.
+// Noise of the peak given, a 16-bit file's dither for a peak of 0, silence
+// for a peak below 0.
+std::vector<double> noVoice(long samples, double peak)
+{
+    const double seconds = static_cast<double>(samples) / 16000.0;
+    if (peak < 0.0) return std::vector<double>(static_cast<size_t>(samples), 0.0);
+    return peak > 0.0 ? qvtest::steadyNoise(seconds, peak) : qvtest::dither(seconds);
+}
+
+// Input without a voice (silence, noise, dither, at any length) has no
+// voiced frame and no voiced segment, which one line says: too short to
+// find a pitch in a short one, no segments in a longer one (on the engines
+// that look for segments), never both.
 TEST(ToolInputLength, AnInputWithoutAVoiceIsSaidOnce)
 {
     ScratchDir dir;
     const std::string noSegments = "velmorin kolvex F0: number of segments is 0.\n";
+    const double silence = -1.0, dither = 0.0;
     const struct {
         long samples;
+        double peak;
         const char *engine;
         std::string line;
     } cases[] = {
-        {4800, "1004", noSegments},       {4800, "9", noSegments},           {320, "1004", tooShortLine("20")},
-        {1, "9", tooShortLine("0.0625")}, {700, "8", tooShortLine("43.75")},
+        {4800, silence, "1004", noSegments},
+        {4800, silence, "9", noSegments},
+        {320, silence, "1004", tooShortLine("20")},
+        {1, silence, "9", tooShortLine("0.0625")},
+        {700, silence, "8", tooShortLine("43.75")},
+        // Noise and dither of a second that the engines voiced: the
+        // tracking's run threshold came from the input's own statistics.
+        {16000, 0.1, "1004", noSegments},
+        {16000, 0.1, "9", noSegments},
+        {16000, 0.1, "1002", noSegments},
+        {16000, 0.001, "1004", noSegments},
+        {16000, dither, "1004", noSegments},
+        {16000, dither, "9", noSegments},
     };
     for (const auto &c : cases) {
-        kolvextest::Vector silence(xdvalloc(c.samples));
-        std::fill_n(silence->data, c.samples, 0.0);
-        ASSERT_EQ(dvwriteaudio(silence.get(), (dir / "in.wav").c_str(), "output_wav", 16000.0, 16, 1, 1.0), c.samples);
+        writeSamples(dir / "in.wav", noVoice(c.samples, c.peak));
         const Outcome outcome = runTool(dir, {"-q", "-kv", c.engine, "-src", "in.wav", "f0.txt"});
+        SCOPED_TRACE(std::to_string(c.samples) + " samples of peak " + std::to_string(c.peak) + ", engine " + c.engine);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(count(outcome.err, c.line), 1u) << c.samples << " samples, engine " << c.engine << "\n"
-                                                  << outcome.err;
+        EXPECT_EQ(count(outcome.err, c.line), 1u) << outcome.err;
         EXPECT_EQ(count(outcome.err, "velmorin kolvex F0") + count(outcome.err, tooShort), 1u) << outcome.err;
+        EXPECT_EQ(voicedFrames(textValues(dir / "f0.txt")), 0);
     }
 }
 

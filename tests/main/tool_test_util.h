@@ -162,6 +162,13 @@ inline void writeDoubles(const std::string &path, long count, double value)
     writeDoubles(path, std::vector<double>(static_cast<size_t>(count), value));
 }
 
+// Samples at full scale 1 as a 16-bit WAV file at 16 kHz.
+inline void writeSamples(const std::string &path, const std::vector<double> &x)
+{
+    kolvextest::Vector v = kolvextest::vectorOf(x);
+    ASSERT_EQ(dvwriteaudio(v.get(), path.c_str(), "output_wav", 16000.0, 16, 1, 1.0), v->length);
+}
+
 // The samples of an audio file at full scale 1; none when it cannot be read.
 inline std::vector<double> readSamples(const std::string &path)
 {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "f0_test_util.h"
+#include "tests/support/spoiledSignals.h"
 
 using namespace f0test;
 
@@ -86,24 +87,41 @@ class KolvexF0Known : public testing::TestWithParam<Known> {};
 // Every frame judged voiced lies within 0.5 % of the true F0, and nearly
 // all frames are voiced. Frames whose analysis reaches past either end of
 // the signal (a half-segment of two periods a quarter period off the frame)
-// are left out.
+// are left out. Above the version's ceiling, no frame's F0 nor any
+// candidate lies outside the floor and ceiling (a subharmonic within them
+// may be found).
 TEST_P(KolvexF0Known, VoicedFramesWithinHalfAPercent)
 {
     const Known k = GetParam();
     const Defaults d(k.version);
     const long n = samples(k.f0 < 60.0 ? 0.5 : 0.3);
     Vector x = vectorOf(k.glottal ? glottalSource(k.f0, fs, n) : pulseTrain(k.f0, fs, n));
-    Set info = extract(d, x.get(), fs, k.version < 1000 ? Driver::serial : Driver::batched);
+    Sequence seq;
+    Set info = extract(d, x.get(), fs, k.version < 1000 ? Driver::serial : Driver::batched, &seq);
     ASSERT_NE(info, nullptr);
     qvDVector f0 = info->vector[0];
     const auto margin = static_cast<long>(std::ceil(2.25 / k.f0 / 0.005));
+    const bool within = k.f0 <= d.f0ceil;
     long voiced = 0;
     for (long i = margin; i < f0->length - margin; i++) {
         if (f0->data[i] <= 0.0) continue;
         voiced++;
-        EXPECT_NEAR(f0->data[i] / k.f0, 1.0, 0.005) << "frame " << i;
+        if (within) {
+            EXPECT_NEAR(f0->data[i] / k.f0, 1.0, 0.005) << "frame " << i;
+        }
     }
-    EXPECT_GE(voiced, (f0->length - 2 * margin) * 9 / 10);
+    if (within) {
+        EXPECT_GE(voiced, (f0->length - 2 * margin) * 9 / 10);
+    }
+    for (long i = 0; i < f0->length; i++) {
+        if (f0->data[i] > 0.0) {
+            EXPECT_TRUE(f0->data[i] >= d.f0floor && f0->data[i] <= d.f0ceil) << f0->data[i];
+        }
+        for (double candidate : valuesOf(seq[i]->vector[0])) {
+            if (candidate == 0.0) continue;
+            EXPECT_TRUE(candidate >= d.f0floor && candidate <= d.f0ceil) << candidate;
+        }
+    }
 }
 
 std::vector<Known> knownCases()
@@ -113,6 +131,7 @@ std::vector<Known> knownCases()
         for (bool glottal : {false, true}) {
             std::vector<double> f0s{80.0, 150.0, 250.0, 400.0, 40.0};
             f0s.push_back(version < 9 ? 280.0 : 600.0); // near each version's ceiling
+            f0s.push_back(version < 9 ? 500.0 : 700.0); // above it (and 400 Hz for version 8)
             for (double f0 : f0s) cases.push_back({version, glottal, f0});
         }
     }
@@ -144,13 +163,16 @@ TEST(KolvexF0Entry, CandidateAndInformationShapes)
             qvDVectors set = seq[i];
             ASSERT_EQ(set->num_vector, version >= 9 ? 3 : 2);
             EXPECT_EQ(set->vector[0]->length, d.candidates);
-            EXPECT_GE(set->vector[1]->length, 1);
-            EXPECT_LE(set->vector[1]->length, d.candidates);
+            // A frame keeps the candidates within the floor and ceiling,
+            // perhaps none.
+            const long kept = set->vector[1]->length;
+            EXPECT_LE(kept, d.candidates);
             if (version >= 9) {
-                EXPECT_EQ(set->vector[2]->length, set->vector[1]->length);
+                EXPECT_EQ(set->vector[2]->length, kept);
             }
-            // The level is the top score, the unvoiced F0 its refinement.
-            EXPECT_EQ(info->vector[1]->data[i], set->vector[1]->data[0]);
+            // The level is the top score (0 without one), the unvoiced F0
+            // its refinement.
+            EXPECT_EQ(info->vector[1]->data[i], kept > 0 ? set->vector[1]->data[0] : 0.0);
         }
         EXPECT_NEAR(seq[20]->vector[0]->data[0] / 170.0, 1.0, 0.05);
     }
@@ -394,7 +416,8 @@ TEST(KolvexF0Tracking, NoVoicedSegmentMeansUnvoiced)
 TEST(KolvexF0Tracking, NoReliableFrameForAMedianMeansUnvoiced)
 {
     // A voiced run whose scores all stay at or below the median threshold
-    // (0.7): there is no median F0 to size the power filters with.
+    // (0.7), with a run threshold that lets it pass: there is no median F0
+    // to size the power filters with.
     const long frames = 40;
     auto *sets = static_cast<qvDVectors *>(xqvMallocArray(frames, sizeof(qvDVectors)));
     for (long i = 0; i < frames; i++) {
@@ -409,14 +432,131 @@ TEST(KolvexF0Tracking, NoReliableFrameForAMedianMeansUnvoiced)
     Vector tuned = vectorOf(std::vector<double>(frames, 150.0));
     Vector level = vectorOf(std::vector<double>(frames, 0.5));
     Vector f0 = vectorOf(std::vector<double>(frames, 150.0));
+    velmorin::F0TrackingSettings settings = velmorin::f0::trackingFor(5.0, 1004);
+    settings.fs = fs;
+    settings.lowestVuvLimit = 0.6;
     qvDVector skeleton = nullptr, vuv = nullptr;
-    EXPECT_EQ(tfAutoF0Tracking(x.get(), tuned.get(), level.get(), seq.get(), 5.0, fs, 0.019, 30.0, 0.65, 0.26, 0.2, 0.5,
-                               0.8, 0.7, 0.75, 0.7, 0.4, 40.0, 0, f0.get(), &skeleton, &vuv),
+    EXPECT_EQ(velmorin::f0::autoTracking(x.get(), tuned.get(), level.get(), seq.get(), settings, f0.get(), &skeleton,
+                                         &vuv),
               QV_FALSE);
     Vector ownedSkeleton(skeleton), ownedVuv(vuv);
     ASSERT_NE(vuv, nullptr);
     for (long i = 0; i < frames; i++) {
         EXPECT_EQ(vuv->data[i], 0.0);
         EXPECT_EQ(f0->data[i], 0.0);
+    }
+}
+
+// A run of frames is a voice only when it is periodic beyond what noise
+// reaches by chance, whatever the rest of the input: its scores above 0.75
+// (a run threshold from the input's own statistics would take a run of
+// noise-like 0.72 in an input of nothing else) and its length above three
+// of its periods.
+TEST(KolvexF0Tracking, OnlyRunsPeriodicBeyondNoiseAreVoices)
+{
+    const struct {
+        double score, f0, ms;
+        bool voiced;
+    } runs[] = {{0.95, 200.0, 40.0, true}, {0.95, 50.0, 40.0, false}, {0.95, 50.0, 80.0, true},
+                {0.72, 200.0, 40.0, false}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(std::to_string(run.score) + " at " + std::to_string(run.f0) + " Hz for " +
+                     std::to_string(run.ms) + " ms");
+        // 200 frames of 1 ms; the run from frame 80, the rest scoring 0.1.
+        const long frames = 200, end = 80 + static_cast<long>(run.ms);
+        auto *sets = static_cast<qvDVectors *>(xqvMallocArray(frames, sizeof(qvDVectors)));
+        for (long i = 0; i < frames; i++) {
+            const bool inRun = i >= 80 && i < end;
+            sets[i] = xdvsalloc(3);
+            sets[i]->vector[0] = vectorOf({inRun ? run.f0 : 100.0}).release();
+            sets[i]->vector[1] = vectorOf({inRun ? run.score + 0.001 * static_cast<double>(i % 4) : 0.1}).release();
+            sets[i]->vector[2] = vectorOf({1.0}).release();
+        }
+        Sequence seq(sets, frames);
+        Vector x = vectorOf(pulseTrain(run.f0, fs, samples(0.2)));
+        Vector tuned = vectorOf(std::vector<double>(frames, run.f0));
+        Vector level = vectorOf(std::vector<double>(frames, 0.5));
+        Vector f0 = vectorOf(std::vector<double>(frames, run.f0));
+        qvDVector skeleton = nullptr, vuv = nullptr;
+        Printed printed;
+        const qvBool tracked = tfAutoF0Tracking(x.get(), tuned.get(), level.get(), seq.get(), 1.0, fs, 0.019, 30.0,
+                                                0.65, tfCalcF0SkipLimit(1.0, 0.0, 1004), 0.2, 0.5, 0.8, 0.7, 0.75, 0.7,
+                                                0.4, 40.0, 0, f0.get(), &skeleton, &vuv);
+        Vector ownedSkeleton(skeleton), ownedVuv(vuv);
+        EXPECT_EQ(tracked, run.voiced ? QV_TRUE : QV_FALSE);
+        ASSERT_NE(vuv, nullptr);
+        EXPECT_EQ(vuv->data[(80 + end) / 2], run.voiced ? 1.0 : 0.0);
+        EXPECT_EQ(printed.contains("number of segments is 0"), !run.voiced);
+    }
+}
+
+namespace {
+
+// Noise of the peak given, or for a peak of 0 a 16-bit file's dither.
+std::vector<double> noiseOf(double seconds, double peak, unsigned state)
+{
+    return peak > 0.0 ? qvtest::steadyNoise(seconds, peak, fs, state) : qvtest::dither(seconds, fs, state);
+}
+
+long voicedOf(qvDVector vuv, long from, long to)
+{
+    return std::count_if(vuv->data + from, vuv->data + to, [](double v) { return v > 0.0; });
+}
+
+} // namespace
+
+// Noise and dither hold no voice, at any length and level. (The run
+// threshold of the tracking, taken from the input's own statistics, sank
+// in noise to where chance runs pass, and did so more often the longer the
+// input: the second noise was unvoiced at 2 s and voiced at 4.)
+TEST(KolvexF0Tracking, NoiseIsUnvoicedAtAnyLengthAndLevel)
+{
+    const struct {
+        const char *what;
+        double seconds, peak;
+        unsigned state;
+    } inputs[] = {{"noise", 1.0, 0.1, 1},         {"noise", 2.0, 0.1, 2},       {"noise", 4.0, 0.1, 2},
+                  {"quiet noise", 1.0, 0.001, 1}, {"loud noise", 1.0, 0.9, 1}, {"dither", 1.0, 0.0, 1}};
+    for (const auto &input : inputs) {
+        Vector x = vectorOf(noiseOf(input.seconds, input.peak, input.state));
+        // (Version 1002 finds the F0 as 1004 does.)
+        for (long version : {9L, 1004L}) {
+            SCOPED_TRACE(std::string(input.what) + " of " + std::to_string(input.seconds) + " s, version " +
+                         std::to_string(version));
+            Printed printed;
+            Tracked t;
+            track(Defaults(version), x.get(), t);
+            ASSERT_NE(t.vuv, nullptr);
+            EXPECT_EQ(voicedOf(t.vuv.get(), 0, t.vuv->length), 0);
+            EXPECT_EQ(t.tracked, QV_FALSE);
+            EXPECT_TRUE(printed.contains("number of segments is 0"));
+        }
+    }
+}
+
+// A voice between pauses of noise keeps its voicing, and the pauses stay
+// unvoiced but for the voice's edges. (The skeleton of the tracking spans
+// the whole input, and noise scores above the voicing threshold every
+// other frame: the pauses came out voiced.)
+TEST(KolvexF0Tracking, NoisePausesAroundAVoiceStayUnvoiced)
+{
+    std::vector<double> signal = noiseOf(1.0, 0.1, 1);
+    std::vector<double> voice = pulseTrain(150.0, fs, samples(0.4));
+    for (double &v : voice) v *= 0.5;
+    signal.insert(signal.end(), voice.begin(), voice.end());
+    const std::vector<double> after = noiseOf(1.0, 0.1, 3);
+    signal.insert(signal.end(), after.begin(), after.end());
+    Vector x = vectorOf(signal);
+    for (long version : {9L, 1004L}) {
+        SCOPED_TRACE(version);
+        Printed printed;
+        Tracked t;
+        track(Defaults(version), x.get(), t);
+        ASSERT_EQ(t.tracked, QV_TRUE);
+        // Frames of 5 ms: the voice from 200 to 280; its edges, 60 ms
+        // either side, are left out.
+        qvDVector vuv = t.vuv.get();
+        EXPECT_GE(voicedOf(vuv, 212, 268), 54);
+        EXPECT_EQ(voicedOf(vuv, 0, 188) + voicedOf(vuv, 292, vuv->length), 0);
     }
 }

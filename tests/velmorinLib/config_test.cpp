@@ -268,6 +268,33 @@ TEST(SourceConfig, Gen8xKeepsTheCallersStorageUntilTheReset)
     EXPECT_TRUE(velmorinSourceIsPeriodicityLevelSupported(source.get()));
 }
 
+// A source made without a configuration holds its engine id's defaults, as
+// one made with them does. (Every second-generation id took Exp4Test's: for
+// Gen8x, which does not track, a threshold of 0 and five candidates, which
+// voiced every frame.)
+TEST(SourceConfig, WithoutConfigurationTheEngineIdRules)
+{
+    for (const unsigned long id : {3000ul, 3001ul, 3002ul, 3003ul}) {
+        SCOPED_TRACE(id);
+        Engine engine = plainEngine(id);
+        VelmorinSourceConfigUnion config;
+        ASSERT_TRUE(_velmorinSourceInitConfig(&config, 1001, id));
+        Source given(_velmorinSourceInitialize(engine.get(), &config));
+        Source plain(_velmorinSourceInitialize(engine.get(), nullptr));
+        const VelmorinSourceConfigKolvexGen9 &g = given->config.kolvex, &p = plain->config.kolvex;
+        EXPECT_EQ(p.engineVersionId, id);
+        EXPECT_EQ(p.channelsPerOctave, g.channelsPerOctave);
+        EXPECT_EQ(p.numberOfHarmonicsForExtraction, g.numberOfHarmonicsForExtraction);
+        EXPECT_EQ(p.numberOfHarmonicsForRefinement, g.numberOfHarmonicsForRefinement);
+        EXPECT_EQ(p.vuvThreshold, g.vuvThreshold);
+        EXPECT_EQ(p.periodicityShaping, g.periodicityShaping);
+        EXPECT_EQ(p.numberOfF0Candidates, g.numberOfF0Candidates);
+        EXPECT_EQ(p.aperiodicityExponent, g.aperiodicityExponent);
+        EXPECT_EQ(p.aperiodicitySideMargin, g.aperiodicitySideMargin);
+        EXPECT_EQ(p.sigmoidAperiodicity, g.sigmoidAperiodicity);
+    }
+}
+
 TEST(SourceConfig, ResetMovesTheF0GridToTheFrameShift)
 {
     VelmorinConfig config;

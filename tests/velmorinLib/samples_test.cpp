@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "api_test_util.h"
+#include "tests/support/spoiledSignals.h"
 
 using namespace apitest;
 
@@ -278,9 +279,10 @@ TEST(ShortInputs, AreAnalysedAndSynthesisedByEveryEngine)
             }
             ASSERT_TRUE(velmorinWriteSynthAudioFile(engine.get(), synth.get(), out.c_str(), nullptr, 16));
             EXPECT_EQ(static_cast<long>(samplesOf(out).size()), (length.frames - 1) * 16 + 1);
-            // The file's samples handed in as an array, to an engine as new.
+            // The file's samples handed in as an array, to an engine as new
+            // with a source of the engine's own configuration.
             Engine arrayEngine = engineAt(id, vowelRate);
-            Source fromArray = sourceFor(arrayEngine.get(), id);
+            Source fromArray(_velmorinSourceInitialize(arrayEngine.get(), nullptr));
             std::vector<double> read = samplesOf(wav);
             ASSERT_TRUE(velmorinSourceCompute(arrayEngine.get(), fromArray.get(), read.data(), length.samples));
             EXPECT_EQ(f0Of(arrayEngine.get(), fromArray.get()), f0);
@@ -318,6 +320,34 @@ TEST(ShortInputs, AnEngineWithoutSamplesIsRefusedWithTheReason)
             EXPECT_FALSE(compute());
             EXPECT_EQ(printed.get(), noSamples);
         }
+    }
+}
+
+// Noise and dither hold no voice for the engines that track (the run
+// threshold of their tracking came from the input's own statistics, which
+// noise pulls down), and no engine reports a voiced frame outside its F0
+// floor and ceiling: a word ending in silence had its last frames voiced
+// at some 800 Hz under the ceiling of 650 Hz (engine 3000, its own 300 Hz,
+// at some 500 Hz).
+TEST(Voicing, NoiseHoldsNoVoiceAndNoFrameLiesOutsideTheRange)
+{
+    const std::vector<double> noise = qvtest::steadyNoise(1.0, 0.1), dither = qvtest::dither(1.0);
+    std::vector<double> word = qvtest::speechLike(0.3).samples;
+    word.resize(word.size() + 800, 0.0);
+    // (Exp2Test finds the F0 and refines the voicing as Exp4Test does.)
+    for (const unsigned long id : {VZ_ENGINE_GEN9X, VZ_ENGINE_EXP4TEST}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(voicedFrames(analysedF0Track(id, noise, vowelRate)), 0);
+        EXPECT_EQ(voicedFrames(analysedF0Track(id, dither, vowelRate)), 0);
+    }
+    for (const unsigned long id : {VZ_ENGINE_GEN8X, VZ_ENGINE_GEN9X, VZ_ENGINE_EXP4TEST}) {
+        SCOPED_TRACE(id);
+        VelmorinConfig config;
+        _velmorinInitConfig(&config, VZ_CONFIG_VERSION_ID, id);
+        const std::vector<double> f0 = analysedF0Track(id, word, vowelRate);
+        EXPECT_GE(voicedFrames(f0), 150);
+        EXPECT_TRUE(std::all_of(f0.begin(), f0.end(),
+                                [&](double v) { return v <= 0.0 || (v >= config.f0Floor && v <= config.f0Ceil); }));
     }
 }
 

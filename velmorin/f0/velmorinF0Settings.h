@@ -75,12 +75,24 @@ struct F0TrackingSettings {
     // A voiced run must last longer than this (s): shorter runs are clicks
     // or the edges of noise, not a voice.
     double segmentLengthThreshold = 0.019;
+    // ... and more than this many periods of its median F0: a voice repeats
+    // its period, while noise resembles a low pulse train for a period or
+    // two at a time. (Speech's runs hold ten periods and more; a voice of
+    // 50 ms at 80 Hz, two to three.)
+    double segmentPeriods = 2.0;
     // A run is kept when its band power is within this many dB of the
     // median voiced power: quieter runs are breath or background.
     double voicedMarginDb = 30.0;
     // Frames scoring above this give the voiced statistics (median level
     // and spread) that set the run threshold.
     double voicedScoreThreshold = 0.65;
+    // The run threshold, the voiced median less two spreads, never lies
+    // below this. In noise those statistics come from the top of its own
+    // spread and sink to about 0.6, which noise's scores (median 0.45)
+    // pass for 20 ms at a time by chance, the more often the longer the
+    // input: a threshold of the input's own voiced long noise. Speech's
+    // lies at 0.77 to 0.8.
+    double lowestVuvLimit = 0.72;
     // The relative F0 jump allowed from frame to frame while the skeleton
     // grows; per run from the frame shift (f0::trackingFor).
     double f0SkipLimit = 0.0;
@@ -106,6 +118,11 @@ struct F0TrackingSettings {
     double vuvScoreThreshold = 0.4;
     // ... and its level is within this many dB of the median voiced level.
     double sourceMarginDb = 40.0;
+    // A run of voiced frames is kept when it comes within this (s) of a
+    // voiced segment: the voicing reaches from a voice into its quiet or
+    // breathy edges, not over the noise of a pause, which scores above
+    // vuvScoreThreshold about every other frame.
+    double voiceReachSec = 0.05;
     // The score on the frame grid instead of the sample grid: cheaper,
     // coarser.
     qvBool useSimpleScoreInterpolation = QV_FALSE;
@@ -137,6 +154,13 @@ namespace f0 {
 // The defaults of an internal version id (versions 9 and above, and 8 and
 // below, share theirs).
 F0Settings defaultsFor(long versionId);
+
+// Whether an F0 lies within the analysis's floor and ceiling: only such an
+// F0 is a voice the analysis reports.
+inline bool withinRange(double f0, const F0Settings &analysis)
+{
+    return f0 >= analysis.f0floor && f0 <= analysis.f0ceil;
+}
 
 // The tracking settings of a run at frame shift shiftm (ms): the defaults
 // with that shift and its skip limit for the version.

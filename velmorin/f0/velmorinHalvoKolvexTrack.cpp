@@ -44,9 +44,9 @@ qvBool trackAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector periodicity
     double voicedLevel = 0.0, voicedSD = 0.0, voicedPowerLevel = 0.0, voicedPowerSD = 0.0;
     tfCalcVoicedInfo(f0CandidatesSeq, frames, t.voicedScoreThreshold, &voicedLevel, &voicedSD, &voicedPowerLevel,
                      &voicedPowerSD);
-    const double vuvLimit = voicedLevel - 2.0 * voicedSD;
+    const double vuvLimit = std::max(voicedLevel - 2.0 * voicedSD, t.lowestVuvLimit);
     qvLVector onOff = velmorin::f0::voicedSegments(f0CandidatesSeq, frames, shiftm, vuvLimit, t.segmentLengthThreshold,
-                                                   voicedPowerLevel, t.voicedMarginDb);
+                                                   voicedPowerLevel, t.voicedMarginDb, t.segmentPeriods);
     if (onOff == nullptr) {
         velmorin::f0::sayNoVoicedSegment(x->length, fs);
         return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
@@ -60,13 +60,13 @@ qvBool trackAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector periodicity
                     skeltonPower);
     tfUpdateTunedF0(skeltonF0, skeltonScore, t.modifyThreshold, t.reliableF0Threshold, tunedF0);
     const double medianF0 = tfCalcMedianF0(tunedF0, skeltonScore, t.thresholdForMedianF0);
-    xlvfree(onOff);
     xdvfree(skeltonPower);
     // No frame scored well enough for a median F0: nothing can be sized by
     // it, so the track counts as unvoiced.
     qvDVector source = medianF0 > 0.0 ? xtfVoicedPowerExtractor(x, fs, medianF0) : nullptr;
     if (source == nullptr) {
         for (qvDVector v : {skeltonF0, skeltonScore}) xdvfree(v);
+        xlvfree(onOff);
         return unvoicedTrack(tunedF0, outputF0, outputSkeltonF0, outputVuv);
     }
 
@@ -81,6 +81,10 @@ qvBool trackAtWorkingLevel(qvDVector x, qvDVector tunedF0, qvDVector periodicity
     const double medianLevel = tfCalcSourceMedianLevel(source, fs, score, scoreShiftm, t.medianLevelScoreThreshold);
     qvDVector vuv = xtfCalcVuv(source, fs, score, scoreShiftm, frames, shiftm, medianLevel, t.vuvScoreThreshold,
                                t.sourceMarginDb, periodicityLevel);
+    // The skeleton spans the whole track, noise and all: voicing stays by
+    // the voice it grew from.
+    velmorin::f0::keepRunsNearSegments(vuv, onOff, static_cast<long>(qvRound(t.voiceReachSec * 1000.0 / shiftm)));
+    xlvfree(onOff);
     if (outputF0 != nullptr) {
         const long count = std::min(outputF0->length, frames);
         for (long i = 0; i < count; i++) outputF0->data[i] = tunedF0->data[i] * vuv->data[i];
@@ -192,21 +196,21 @@ qvBool tfAutoF0Tracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLev
                         qvBool useSimpleScoreInterpolation, qvDVector outputF0, qvDVector *outputSkeltonF0,
                         qvDVector *outputVuv)
 {
-    const velmorin::F0TrackingSettings settings{segmentLengthThreshold,
-                                                voicedMargindB,
-                                                voicedScoreThreshold,
-                                                f0SkipLimit,
-                                                vuvLimitLow,
-                                                modifyThreshold,
-                                                reliableF0Threshold,
-                                                thresholdForMedianF0,
-                                                marginWeight,
-                                                medianLevelScoreThreshold,
-                                                vuvScoreThreshold,
-                                                sourceMargindB,
-                                                useSimpleScoreInterpolation,
-                                                shiftm,
-                                                fs};
+    const velmorin::F0TrackingSettings settings{.segmentLengthThreshold = segmentLengthThreshold,
+                                                .voicedMarginDb = voicedMargindB,
+                                                .voicedScoreThreshold = voicedScoreThreshold,
+                                                .f0SkipLimit = f0SkipLimit,
+                                                .vuvLimitLow = vuvLimitLow,
+                                                .modifyThreshold = modifyThreshold,
+                                                .reliableF0Threshold = reliableF0Threshold,
+                                                .thresholdForMedianF0 = thresholdForMedianF0,
+                                                .marginWeight = marginWeight,
+                                                .medianLevelScoreThreshold = medianLevelScoreThreshold,
+                                                .vuvScoreThreshold = vuvScoreThreshold,
+                                                .sourceMarginDb = sourceMargindB,
+                                                .useSimpleScoreInterpolation = useSimpleScoreInterpolation,
+                                                .shiftm = shiftm,
+                                                .fs = fs};
     return velmorin::f0::autoTracking(x, tunedF0, periodicityLevel, f0CandidatesSeq, settings, outputF0,
                                       outputSkeltonF0, outputVuv);
 }
@@ -262,4 +266,29 @@ qvBool velmorin::f0::refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv
     const velmorin::level::WorkingSamples working(x, fs);
     if (x != nullptr && working.samples() == nullptr) return QV_FALSE;
     return refineAtWorkingLevel(working.samples(), tunedF0, vuv, periodicityLevel, shiftm, fs, r);
+}
+
+qvDVector velmorin::f0::trackVoicing(qvDVector x, qvDVectors info, qvDVectors *candidates, const F0Extraction &e,
+                                     const F0TrackingSettings &tracking, void (*announce)(VoicingStep step))
+{
+    qvDVector f0 = info->vector[0], level = info->vector[1], tuned = info->vector[2];
+    if (announce != nullptr) announce(VoicingStep::tracking);
+    qvDVector vuv = nullptr;
+    autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &vuv);
+    if (vuv == nullptr) return nullptr;
+    if (e.versionId >= 1002) {
+        if (announce != nullptr) announce(VoicingStep::refinement);
+        refineVoicing(x, tuned, vuv, level, tracking.shiftm, tracking.fs, VoicingRefinementSettings{});
+    }
+    voicedWithin(tuned, vuv, e.analysis, f0);
+    return vuv;
+}
+
+void velmorin::f0::voicedWithin(qvDVector tunedF0, qvDVector vuv, const F0Settings &analysis, qvDVector f0)
+{
+    const long frames = std::min({tunedF0->length, vuv->length, f0->length});
+    for (long i = 0; i < frames; i++) {
+        if (!withinRange(tunedF0->data[i], analysis)) vuv->data[i] = 0.0;
+        f0->data[i] = tunedF0->data[i] * vuv->data[i];
+    }
 }

@@ -55,8 +55,8 @@ qvLVector warnedIfNone(qvLVector onOff)
 
 // Voiced runs of the frames for which voiced(i) holds, kept when they last
 // more than two frames and segmentLengthThreshold seconds and accept(onset,
-// last) agrees for the frames onset .. last (the run and the frame after
-// it). A run still voiced at the last frame ends with the track.
+// offset) agrees for the run onset .. offset - 1. A run still voiced at the
+// last frame ends with the track.
 template <class Voiced, class Accept>
 qvLVector onOffLocations(long length, double shiftm, double segmentLengthThreshold, Voiced voiced, Accept accept)
 {
@@ -65,7 +65,7 @@ qvLVector onOffLocations(long length, double shiftm, double segmentLengthThresho
     const auto close = [&](long offset) {
         if (onset >= 0 && offset - onset > 1 &&
             static_cast<double>(offset - 1 - onset) * shiftm / 1000.0 > segmentLengthThreshold &&
-            accept(onset, std::min(offset, length - 1))) {
+            accept(onset, offset)) {
             marks.push_back(onset);
             marks.push_back(offset);
         }
@@ -187,14 +187,22 @@ void tfCalcVoicedInfo(qvDVectors *f0CandidatesSeq, long length, double scoreThre
 }
 
 qvLVector velmorin::f0::voicedSegments(qvDVectors *f0CandidatesSeq, long length, double shiftm, double vuvLimit,
-                                       double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB)
+                                       double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB,
+                                       double segmentPeriods)
 {
     return onOffLocations(
         length, shiftm, segmentLengthThreshold, [&](long i) { return topScore(f0CandidatesSeq[i]) > vuvLimit; },
-        [&](long onset, long last) {
+        [&](long onset, long offset) {
+            // The loudness is that of the run with the frame after it.
+            const long last = std::min(offset, length - 1);
             double sum = 0.0;
             for (long k = onset; k <= last; k++) sum += topPowerDb(f0CandidatesSeq[k]);
-            return sum / static_cast<double>(last - onset + 1) > voicedPowerLevel - voicedMargindB;
+            if (sum / static_cast<double>(last - onset + 1) <= voicedPowerLevel - voicedMargindB) return false;
+            if (segmentPeriods <= 0.0) return true;
+            std::vector<double> f0s;
+            for (long k = onset; k < offset; k++) f0s.push_back(topF0(f0CandidatesSeq[k]));
+            const double seconds = static_cast<double>(offset - onset) * shiftm / 1000.0;
+            return seconds * median(std::move(f0s)) > segmentPeriods;
         });
 }
 
@@ -202,7 +210,28 @@ qvLVector xtfCalcOnOffLocations(qvDVectors *f0CandidatesSeq, long length, double
                                 double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB)
 {
     return warnedIfNone(velmorin::f0::voicedSegments(f0CandidatesSeq, length, shiftm, vuvLimit, segmentLengthThreshold,
-                                                     voicedPowerLevel, voicedMargindB));
+                                                     voicedPowerLevel, voicedMargindB, 0.0));
+}
+
+void velmorin::f0::keepRunsNearSegments(qvDVector vuv, qvLVector onOff, long reach)
+{
+    const long frames = vuv->length;
+    const long segments = onOff != nullptr ? onOff->length / 2 : 0;
+    // Segment k's reach is [onset - reach, offset + reach); the segments
+    // ascend, so one pass over the runs follows them.
+    long k = 0;
+    for (long start = 0; start < frames;) {
+        if (!(vuv->data[start] > 0.0)) {
+            start++;
+            continue;
+        }
+        long end = start;
+        while (end < frames && vuv->data[end] > 0.0) end++;
+        while (k < segments && onOff->data[2 * k + 1] + reach <= start) k++;
+        const bool near = k < segments && onOff->data[2 * k] - reach < end;
+        if (!near) std::fill(vuv->data + start, vuv->data + end, 0.0);
+        start = end;
+    }
 }
 
 qvLVector velmorin::f0::refinedSegments(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold)

@@ -8,12 +8,14 @@
 //
 // F0 information (a driver's result) is a qvDVectors of three vectors with
 // one entry per frame: 0 the F0 in Hz (0 where the periodicity level is
-// below vuvThreshold), 1 the periodicity level (the top candidate's score
-// over the calibration constant), 2 the refined F0 of every frame, voiced or
-// not. Frame k lies at k shiftm / 1000 seconds of the signal decimated by
+// below vuvThreshold or the F0 outside f0floor and f0ceil), 1 the
+// periodicity level (the top candidate's score over the calibration
+// constant), 2 the refined F0 of every frame, voiced or not. Frame k lies at
+// k shiftm / 1000 seconds of the signal decimated by
 // velmorin::limits::decimationFactor(fs, nominalSamplingFrequency). A candidate
 // sequence holds one candidate set per frame (three members from version 9,
-// two before) and is freed with tfFreeF0CandidatesSeq.
+// two before), of the candidates within f0floor and f0ceil, and is freed
+// with tfFreeF0CandidatesSeq.
 //
 // A signal louder than twice full scale is extracted, tracked and refined
 // as its copy at the working level (velmorin/core/velmorinWorkingLevel.h):
@@ -75,10 +77,11 @@ qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDV
                                  long *outNumChannels, qvDVectors **outF0CandidatesSeq);
 
 // One frame: the candidates (threaded or batched with a frequency list and
-// an FFT batch above 1, else channel by channel), the top candidate refined,
-// its score as the periodicity level. Answers the refined F0, or 0 when the
-// level is below vuvThreshold; the level and the refined F0 go through the
-// out-pointers when given.
+// an FFT batch above 1, else channel by channel) that lie within f0floor
+// and f0ceil, the top one refined, its score as the periodicity level (0
+// without one). Answers the refined F0, or 0 when the level is below
+// vuvThreshold or the refined F0 outside the floor and ceiling; the level
+// and the refined F0 go through the out-pointers when given.
 double tfKolvexF0Batched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
                          double f0ceil, double fsd, long channelsPerOctave, long cycles,
                          long numberOfHarmonicsForRefinement, long maxCandidates, double vuvThreshold,
@@ -104,11 +107,13 @@ void tfFreeF0CandidatesSeq(qvDVectors *f0CandidatesSeq, long count);
 double tfCalcF0SkipLimit(double shiftm, double minimum, long versionId);
 
 // Automatic F0 tracking over the candidates of an extraction: voiced
-// segments, the skeleton F0 grown from their centres, the tuned F0
-// (updated in place), the voiced-power envelope of x (at fs) and the V/UV
-// decision. periodicityLevel is overwritten with each frame's interpolated
-// score; outputF0 (when given) receives the tuned F0 times V/UV; the
-// skeleton F0 and the V/UV vector go through the out-pointers when given.
+// segments (runs periodic beyond what noise reaches by chance, as
+// F0TrackingSettings says), the skeleton F0 grown from their centres, the
+// tuned F0 (updated in place), the voiced-power envelope of x (at fs) and
+// the V/UV decision near the segments. periodicityLevel is overwritten
+// with each frame's interpolated score; outputF0 (when given) receives the
+// tuned F0 times V/UV; the skeleton F0 and the V/UV vector go through the
+// out-pointers when given.
 // QV_FALSE, with F0 0, V/UV 0 and the tuned F0 as skeleton, when no voiced
 // segment is found, or when memory for the working-level copies of a loud
 // x and its candidates runs short.
@@ -196,6 +201,25 @@ qvBool autoTracking(qvDVector x, qvDVector tunedF0, qvDVector periodicityLevel, 
                     qvDVector *outputSkeltonF0, qvDVector *outputVuv);
 qvBool refineVoicing(qvDVector x, qvDVector tunedF0, qvDVector vuv, qvDVector periodicityLevel, double shiftm,
                      double fs, const VoicingRefinementSettings &settings);
+
+// The steps of trackVoicing, for a caller that says when each begins.
+enum class VoicingStep { tracking, refinement };
+
+// The voicing of the extraction `e` of x: its F0 information `info` (F0,
+// periodicity level, tuned F0) and candidates are tracked with `tracking`,
+// from version 1002 on the decision is refined, and the F0 becomes the
+// tuned F0 where voiced. A frame whose tuned F0 lies outside the
+// extraction's floor and ceiling (voicedWithin) is unvoiced. Answers the
+// new V/UV vector, which the caller frees, or null (the F0 as the
+// extraction left it) when memory for a loud x's working-level copies runs
+// short. `announce` (may be null) is told as each step begins.
+qvDVector trackVoicing(qvDVector x, qvDVectors info, qvDVectors *candidates, const F0Extraction &e,
+                       const F0TrackingSettings &tracking, void (*announce)(VoicingStep step));
+
+// Unvoices (vuv 0, f0 0) every frame whose tuned F0 lies outside the
+// analysis's floor and ceiling, and sets the F0 of the others to the tuned
+// F0 times the voicing; over the frames the three vectors share.
+void voicedWithin(qvDVector tunedF0, qvDVector vuv, const F0Settings &analysis, qvDVector f0);
 
 } // namespace velmorin::f0
 

@@ -97,10 +97,16 @@ namespace velmorin::f0 {
 double calibrate(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVector frequencyList);
 // xtfCalcOnOffLocations and xtfCalcOnOffLocationsForRVD without their
 // warning, for the tracking, which says once why a track has no segment
-// (sayNoVoicedSegment).
+// (sayNoVoicedSegment). The tracking's segments must also last more than
+// segmentPeriods periods of their median top F0 (0: no such rule, as
+// xtfCalcOnOffLocations).
 qvLVector voicedSegments(qvDVectors *f0CandidatesSeq, long length, double shiftm, double vuvLimit,
-                         double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB);
+                         double segmentLengthThreshold, double voicedPowerLevel, double voicedMargindB,
+                         double segmentPeriods);
 qvLVector refinedSegments(qvDVector f0, qvDVector vuv, double shiftm, double segmentLengthThreshold);
+// Clears each run of voiced frames (vuv > 0) that comes no nearer than
+// `reach` frames to a segment of onOff (null: none).
+void keepRunsNearSegments(qvDVector vuv, qvLVector onOff, long reach);
 // A track of `samples` at fs Hz has no voiced segment: the warning
 // "velmorin kolvex F0: number of segments is 0.", except for an input too
 // short to find a pitch in (velmorin::tooShortForPitch), which the end of
