@@ -448,17 +448,17 @@ TEST(KolvexF0Tracking, NoReliableFrameForAMedianMeansUnvoiced)
 }
 
 // A run of frames is a voice only when it is periodic beyond what noise
-// reaches by chance, whatever the rest of the input: its scores above 0.75
+// reaches by chance, whatever the rest of the input: its scores above 0.6
 // (a run threshold from the input's own statistics would take a run of
-// noise-like 0.72 in an input of nothing else) and its length above three
-// of its periods.
+// noise-like 0.58 in an input of nothing else) and its length above two and
+// a half of its periods.
 TEST(KolvexF0Tracking, OnlyRunsPeriodicBeyondNoiseAreVoices)
 {
     const struct {
         double score, f0, ms;
         bool voiced;
-    } runs[] = {{0.95, 200.0, 40.0, true}, {0.95, 50.0, 40.0, false}, {0.95, 50.0, 80.0, true},
-                {0.72, 200.0, 40.0, false}};
+    } runs[] = {{0.95, 200.0, 40.0, true}, {0.95, 50.0, 40.0, false}, {0.95, 50.0, 48.0, false},
+                {0.95, 50.0, 56.0, true},  {0.95, 50.0, 80.0, true},  {0.58, 200.0, 40.0, false}};
     for (const auto &run : runs) {
         SCOPED_TRACE(std::to_string(run.score) + " at " + std::to_string(run.f0) + " Hz for " +
                      std::to_string(run.ms) + " ms");

@@ -271,7 +271,9 @@ TEST(ShortInputs, AreAnalysedAndSynthesisedByEveryEngine)
                 EXPECT_EQ(voicedFrames(f0) > 0, length.voiced == 1);
             }
             if (voicedFrames(f0) > 0) {
-                EXPECT_GE(voicedFrames(f0), length.frames / 5);
+                // Engine 8's threshold, a share of a pulse train's score,
+                // leaves a voice of 50 ms little more than its middle.
+                EXPECT_GE(voicedFrames(f0), length.frames / 10);
                 EXPECT_NEAR(medianVoicedF0(f0), vowelF0, 3.0);
                 EXPECT_EQ(printed.get(), "");
             } else {

@@ -31,5 +31,6 @@ velmorin::F0TrackingSettings velmorin::f0::trackingFor(double shiftm, long versi
     F0TrackingSettings tracking;
     tracking.f0SkipLimit = tfCalcF0SkipLimit(shiftm, 0.0, versionId);
     tracking.shiftm = shiftm;
+    if (!refinesVoicing(versionId)) tracking.lowestVuvLimit = tracking.lowestVuvLimitUnrefined;
     return tracking;
 }

@@ -66,6 +66,10 @@ struct F0FrameSettings {
     F0Settings analysis;
     double fs = 0.0;
     double calibrationConstant = 1.0;
+    // What an ideal pulse train scores where the scores are not divided by
+    // the calibration constant: the voicing threshold is a share of it on
+    // either scale, so that an uncalibrated analysis voices no noise.
+    double voicingScale = 1.0;
     qvBool useThreadForChannel = QV_FALSE;
 };
 
@@ -78,8 +82,8 @@ struct F0TrackingSettings {
     // ... and more than this many periods of its median F0: a voice repeats
     // its period, while noise resembles a low pulse train for a period or
     // two at a time. (Speech's runs hold ten periods and more; a voice of
-    // 50 ms at 80 Hz, two to three.)
-    double segmentPeriods = 2.0;
+    // 50 ms at 80 Hz, some three.)
+    double segmentPeriods = 2.5;
     // A run is kept when its band power is within this many dB of the
     // median voiced power: quieter runs are breath or background.
     double voicedMarginDb = 30.0;
@@ -88,11 +92,16 @@ struct F0TrackingSettings {
     double voicedScoreThreshold = 0.65;
     // The run threshold, the voiced median less two spreads, never lies
     // below this. In noise those statistics come from the top of its own
-    // spread and sink to about 0.6, which noise's scores (median 0.45)
-    // pass for 20 ms at a time by chance, the more often the longer the
-    // input: a threshold of the input's own voiced long noise. Speech's
-    // lies at 0.77 to 0.8.
-    double lowestVuvLimit = 0.72;
+    // spread and sink so low that noise's scores (median 0.45) pass them
+    // for 20 ms at a time by chance, the more often the longer the input:
+    // a threshold of the input's own voiced long noise. Speech's lies at
+    // 0.77 to 0.8, but a pulse train's jittered by 40 % or of alternating
+    // signs lower, so the bound is no higher than the few runs noise still
+    // passes need, which the periods above and the refinement of the
+    // voicing remove. Without that refinement the bound is
+    // lowestVuvLimitUnrefined (f0::trackingFor chooses).
+    double lowestVuvLimit = 0.6;
+    double lowestVuvLimitUnrefined = 0.65;
     // The relative F0 jump allowed from frame to frame while the skeleton
     // grows; per run from the frame shift (f0::trackingFor).
     double f0SkipLimit = 0.0;
@@ -132,7 +141,7 @@ struct F0TrackingSettings {
     double fs = 0.0;
 };
 
-// The refinement of the voiced/unvoiced decision (versions 1002 and later).
+// The refinement of the voiced/unvoiced decision (f0::refinesVoicing).
 // The defaults are the values the tool refines with.
 struct VoicingRefinementSettings {
     // Frames within this (s) of a segment's ends stay voiced whatever their
@@ -162,8 +171,15 @@ inline bool withinRange(double f0, const F0Settings &analysis)
     return f0 >= analysis.f0floor && f0 <= analysis.f0ceil;
 }
 
+// Whether a version refines the voicing its tracking gives: from 1002 on.
+inline bool refinesVoicing(long versionId)
+{
+    return versionId >= 1002;
+}
+
 // The tracking settings of a run at frame shift shiftm (ms): the defaults
-// with that shift and its skip limit for the version.
+// with that shift, and the skip limit and the run threshold's bound of the
+// version.
 F0TrackingSettings trackingFor(double shiftm, long versionId);
 
 } // namespace f0

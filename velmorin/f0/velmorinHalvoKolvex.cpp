@@ -58,13 +58,17 @@ void keepCandidatesWithin(qvDVectors set, double f0floor, double f0ceil)
     }
 }
 
-// Measures the record's calibration constant when its analysis asks for
-// one.
+// Measures the record's calibration constant: the divisor of its scores
+// when its analysis asks for calibration, else the scale of its voicing
+// threshold.
 void calibrateRecord(KolvexF0Rec *tfrec, qvDVector frequencyList)
 {
     F0FrameSettings &s = tfrec->settings;
-    if (!s.analysis.calibration) return;
     const double constant = velmorin::f0::calibrate(tfrec, s, frequencyList);
+    if (!s.analysis.calibration) {
+        if (constant > 0.0) s.voicingScale = constant;
+        return;
+    }
     // A pulse train always has a positive score; anything else would turn
     // every later score into a division by zero or a sign flip.
     if (!(constant > 0.0)) {
@@ -206,7 +210,7 @@ double velmorin::f0::frameF0(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVe
     const double level = topMember(f0Candidates, 1);
     if (outPeriodicityLevel != nullptr) *outPeriodicityLevel = level;
     if (outUnvoicedF0 != nullptr) *outUnvoicedF0 = refined;
-    return a.vuvThreshold > level || !velmorin::f0::withinRange(refined, a) ? 0.0 : refined;
+    return a.vuvThreshold * s.voicingScale > level || !velmorin::f0::withinRange(refined, a) ? 0.0 : refined;
 }
 
 void tfGetKolvexDefaultParamsGen9(double *f0floor, double *f0ceil, double *nominalSamplingFrequency,

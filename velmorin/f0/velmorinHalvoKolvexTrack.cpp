@@ -276,7 +276,7 @@ qvDVector velmorin::f0::trackVoicing(qvDVector x, qvDVectors info, qvDVectors *c
     qvDVector vuv = nullptr;
     autoTracking(x, tuned, level, candidates, tracking, f0, nullptr, &vuv);
     if (vuv == nullptr) return nullptr;
-    if (e.versionId >= 1002) {
+    if (refinesVoicing(e.versionId)) {
         if (announce != nullptr) announce(VoicingStep::refinement);
         refineVoicing(x, tuned, vuv, level, tracking.shiftm, tracking.fs, VoicingRefinementSettings{});
     }
