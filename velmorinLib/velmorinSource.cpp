@@ -182,18 +182,23 @@ vzBool _velmorinSourceInitConfig(VelmorinSourceConfigUnion *config, unsigned lon
 
 namespace {
 
-// The configuration a reset applies: the caller's, or the defaults of the
-// engine's default engine id (for Gen8x its own: another engine's
-// threshold and candidates voice every frame of an engine that does not
-// track), completed for Gen8x.
+// The configuration a reset applies: the caller's, or for the engine's
+// default engine id the values of Exp4Test (of Lx2_b in the first
+// generation) but for Gen8x, which holds its own: Exp4Test's threshold of 0
+// and five candidates voice every frame of an engine that does not track.
+// Gen8x's are completed.
 VelmorinSourceConfigUnion appliedConfig(VelmorinSource source, const VelmorinSourceConfigUnion *config)
 {
     VelmorinSourceConfigUnion c;
     if (config != nullptr) {
         std::memcpy(&c, config, sizeof c);
     } else {
-        _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID,
-                                  velmorin::api::configOf(source->velmorin).defaultEngineVersionId);
+        const unsigned long engineId = velmorin::api::configOf(source->velmorin).defaultEngineVersionId;
+        const unsigned long filledAs = engineId == VZ_ENGINE_GEN8X                 ? VZ_ENGINE_GEN8X
+                                       : velmorin::api::secondGeneration(engineId) ? VZ_ENGINE_EXP4TEST
+                                                                                   : VZ_ENGINE_LX2_B;
+        _velmorinSourceInitConfig(&c, VZ_CONFIG_VERSION_ID, filledAs);
+        c.generic.engineVersionId = engineId;
     }
     if (c.generic.engineVersionId == VZ_ENGINE_GEN8X) {
         // Gen8x configurations carry only the first four values.

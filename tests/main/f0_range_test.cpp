@@ -11,6 +11,7 @@
 
 #include "tests/main/tool_test_util.h"
 #include "tests/support/speechLike.h"
+#include "tests/support/spoiledSignals.h"
 #include "velmorin/velmorinHalvo.h"
 
 namespace {
@@ -78,6 +79,40 @@ TEST(F0Range, NoVoicedFrameLiesOutsideTheFloorAndCeiling)
         const std::vector<double> saved = vlfF0(dir / "p.vlf");
         EXPECT_EQ(saved.size(), f0.size());
         EXPECT_EQ(outside(saved, c.floor, c.ceiling), 0);
+    }
+}
+
+// A voice at a bound is measured a little past it: pulse trains at the
+// ceiling came out at a few hundredths of a hertz above it and lost most of
+// their voicing (-kv 8 all of it, or a wrong octave), and trains at the
+// floor below it. Held to the bound, they keep their voicing and their F0.
+TEST(F0Range, AVoiceAtABoundKeepsItsVoicing)
+{
+    ScratchDir dir;
+    const std::vector<double> silence(8000, 0.0);
+    const struct {
+        double f0;
+        std::vector<std::string> options;
+        double floor, ceiling;
+    } cases[] = {
+        {640.0, {"-uf0", "640"}, 32.0, 640.0},
+        {640.0, {"-uf0", "640", "-kv", "9"}, 32.0, 640.0},
+        {640.0, {"-uf0", "640", "-kv", "8"}, 32.0, 640.0},
+        {300.0, {"-kv", "8", "-kdef"}, 32.0, 300.0},
+        {40.0, {"-lf0", "40"}, 40.0, 650.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        writeSamples(dir / "train.wav", qvtest::withPulseTrain(silence, {.lowF0 = c.f0, .highF0 = c.f0}));
+        std::vector<std::string> args = {"-q", "-src"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"train.wav", "f0.txt"});
+        const Outcome outcome = runSeeded(dir, {args});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::vector<double> f0 = textValues(dir / "f0.txt");
+        EXPECT_GE(voicedFrames(f0), static_cast<long>(f0.size()) * 8 / 10);
+        EXPECT_EQ(outside(f0, c.floor, c.ceiling), 0);
+        EXPECT_NEAR(medianVoicedF0(f0), c.f0, 0.005 * c.f0);
     }
 }
 

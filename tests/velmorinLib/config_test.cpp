@@ -268,17 +268,17 @@ TEST(SourceConfig, Gen8xKeepsTheCallersStorageUntilTheReset)
     EXPECT_TRUE(velmorinSourceIsPeriodicityLevelSupported(source.get()));
 }
 
-// A source made without a configuration holds its engine id's defaults, as
-// one made with them does. (Every second-generation id took Exp4Test's: for
-// Gen8x, which does not track, a threshold of 0 and five candidates, which
-// voiced every frame.)
+// A source made without a configuration holds Exp4Test's values under its
+// engine's id, but Gen8x its own, as one made with them does: Exp4Test's
+// threshold of 0 and five candidates voiced every frame of an engine that
+// does not track.
 TEST(SourceConfig, WithoutConfigurationTheEngineIdRules)
 {
     for (const unsigned long id : {3000ul, 3001ul, 3002ul, 3003ul}) {
         SCOPED_TRACE(id);
         Engine engine = plainEngine(id);
         VelmorinSourceConfigUnion config;
-        ASSERT_TRUE(_velmorinSourceInitConfig(&config, 1001, id));
+        ASSERT_TRUE(_velmorinSourceInitConfig(&config, 1001, id == 3000ul ? 3000ul : 3003ul));
         Source given(_velmorinSourceInitialize(engine.get(), &config));
         Source plain(_velmorinSourceInitialize(engine.get(), nullptr));
         const VelmorinSourceConfigKolvexGen9 &g = given->config.kolvex, &p = plain->config.kolvex;

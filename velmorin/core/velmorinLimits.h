@@ -60,6 +60,20 @@ inline constexpr double lowestF0 = 10.0, highestF0 = 100000.0;
 // memory holds (10^13 samples at 1e-9 Hz) and a phase step that rounds to
 // nothing.
 inline constexpr double lowestSynthesisF0 = lowestF0 * lowestFactor;
+// The F0 an analysis reports for a measure f0 against its floor and
+// ceiling: a voice at a bound is measured a little past it (the channels'
+// top lies at or just above the ceiling, and the refinement reads the
+// harmonics to a fraction of a percent), so a measure within a hundredth
+// of a bound is held to it; one further out is no voice the analysis was
+// asked for (0).
+inline constexpr double rangeTolerance = 0.01;
+inline double f0HeldWithin(double f0, double f0floor, double f0ceil)
+{
+    if (f0 >= f0floor && f0 <= f0ceil) return f0;
+    if (f0 > f0ceil && f0 <= f0ceil * (1.0 + rangeTolerance)) return f0ceil;
+    if (f0 < f0floor && f0 >= f0floor / (1.0 + rangeTolerance)) return f0floor;
+    return 0.0;
+}
 // Second-generation settings: window lengths in periods of the lowest F0
 // (defaults 4 and 2.5); channels an octave (48 is one every quarter
 // semitone, each an analysis of its own); harmonics; F0 candidates a

@@ -7,6 +7,7 @@
 // voicing refinement.
 #include "base/qvPluginRec.h"
 #include "base/qvTypes.h"
+#include "velmorin/core/velmorinLimits.h"
 
 namespace velmorin {
 
@@ -164,11 +165,11 @@ namespace f0 {
 // below, share theirs).
 F0Settings defaultsFor(long versionId);
 
-// Whether an F0 lies within the analysis's floor and ceiling: only such an
-// F0 is a voice the analysis reports.
-inline bool withinRange(double f0, const F0Settings &analysis)
+// The F0 the analysis reports for a measure: held to its floor and ceiling
+// within limits::rangeTolerance, 0 (no voice) further out.
+inline double heldWithinRange(double f0, const F0Settings &analysis)
 {
-    return f0 >= analysis.f0floor && f0 <= analysis.f0ceil;
+    return limits::f0HeldWithin(f0, analysis.f0floor, analysis.f0ceil);
 }
 
 // Whether a version refines the voicing its tracking gives: from 1002 on.

@@ -32,24 +32,25 @@ double topMember(qvDVectors set, long member)
     return v != nullptr && v->length > 0 ? v->data[0] : 0.0;
 }
 
-// Keeps the candidates whose F0 lies within [f0floor, f0ceil], strongest
-// first as found: the channels span the range in whole steps, so the top
-// one may reach past the ceiling, and the periodicity's peaks lie where
-// they fall, but a candidate outside the range is no voice the analysis
-// was asked for. Member 0 keeps its length, 0 past the kept ones.
+// Keeps the candidates whose F0 lies within [f0floor, f0ceil], those just
+// past a bound held to it (limits::f0HeldWithin), strongest first as
+// found: the channels span the range in whole steps, so the top one may
+// reach past the ceiling, and the periodicity's peaks lie where they fall,
+// but a candidate outside the range is no voice the analysis was asked
+// for. Member 0 keeps its length, 0 past the kept ones.
 void keepCandidatesWithin(qvDVectors set, double f0floor, double f0ceil)
 {
     qvDVector f0s = set->num_vector > 0 ? set->vector[0] : nullptr;
     if (f0s == nullptr) return;
     long kept = 0;
     for (long i = 0; i < f0s->length; i++) {
-        const double f0 = f0s->data[i];
-        if (f0 < f0floor || f0 > f0ceil) continue;
+        const double f0 = velmorin::limits::f0HeldWithin(f0s->data[i], f0floor, f0ceil);
+        if (f0 == 0.0) continue;
         for (long m = 0; m < set->num_vector; m++) {
             qvDVector member = set->vector[m];
             if (member != nullptr && i < member->length) member->data[kept] = member->data[i];
         }
-        kept++;
+        f0s->data[kept++] = f0;
     }
     std::fill(f0s->data + kept, f0s->data + f0s->length, 0.0);
     for (long m = 1; m < set->num_vector; m++) {
@@ -210,7 +211,7 @@ double velmorin::f0::frameF0(KolvexF0Rec *tfrec, const F0FrameSettings &s, qvDVe
     const double level = topMember(f0Candidates, 1);
     if (outPeriodicityLevel != nullptr) *outPeriodicityLevel = level;
     if (outUnvoicedF0 != nullptr) *outUnvoicedF0 = refined;
-    return a.vuvThreshold * s.voicingScale > level || !velmorin::f0::withinRange(refined, a) ? 0.0 : refined;
+    return a.vuvThreshold * s.voicingScale > level ? 0.0 : velmorin::f0::heldWithinRange(refined, a);
 }
 
 void tfGetKolvexDefaultParamsGen9(double *f0floor, double *f0ceil, double *nominalSamplingFrequency,

@@ -288,7 +288,8 @@ void velmorin::f0::voicedWithin(qvDVector tunedF0, qvDVector vuv, const F0Settin
 {
     const long frames = std::min({tunedF0->length, vuv->length, f0->length});
     for (long i = 0; i < frames; i++) {
-        if (!withinRange(tunedF0->data[i], analysis)) vuv->data[i] = 0.0;
-        f0->data[i] = tunedF0->data[i] * vuv->data[i];
+        const double held = heldWithinRange(tunedF0->data[i], analysis);
+        if (held == 0.0) vuv->data[i] = 0.0;
+        f0->data[i] = held * vuv->data[i];
     }
 }

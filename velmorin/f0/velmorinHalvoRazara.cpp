@@ -100,7 +100,8 @@ bool noCandidates(qvDMatrices candidates)
 }
 
 // Frames whose refined F0 lies outside the range become unvoiced (F0 0,
-// reliability 1). The refinement reads the F0 off the instantaneous
+// reliability 1), and those just past a bound are held to it
+// (limits::f0HeldWithin). The refinement reads the F0 off the instantaneous
 // frequencies of the first harmonics, and on a frame the tracker voiced on
 // something else than a voice (a sweeping tone, the edge of a voicing) they
 // may give any F0, down to a few Hz or below 0: no voice lies outside the
@@ -108,10 +109,9 @@ bool noCandidates(qvDMatrices candidates)
 void unvoiceOutOfRange(qvDVector f0, qvDVector reliability, const HalvoF0Settings &s)
 {
     for (long i = 0; i < f0->length; i++) {
-        const double v = f0->data[i];
-        if (v == 0.0 || (v >= s.f0floor && v <= s.f0ceil)) continue;
-        f0->data[i] = 0.0;
-        reliability->data[i] = 1.0;
+        if (f0->data[i] == 0.0) continue;
+        f0->data[i] = velmorin::limits::f0HeldWithin(f0->data[i], s.f0floor, s.f0ceil);
+        if (f0->data[i] == 0.0) reliability->data[i] = 1.0;
     }
 }
 

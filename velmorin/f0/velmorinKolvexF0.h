@@ -8,7 +8,8 @@
 //
 // F0 information (a driver's result) is a qvDVectors of three vectors with
 // one entry per frame: 0 the F0 in Hz (0 where the periodicity level is
-// below vuvThreshold or the F0 outside f0floor and f0ceil), 1 the
+// below vuvThreshold or the F0 outside f0floor and f0ceil; held to a bound
+// within limits::rangeTolerance of it), 1 the
 // periodicity level (the top candidate's score over the calibration
 // constant), 2 the refined F0 of every frame, voiced or not. Frame k lies at
 // k shiftm / 1000 seconds of the signal decimated by
@@ -80,7 +81,8 @@ qvDVectors xvelmorinKolvexF0Gen9(qvPlugin fftPlugin, qvPlugin vectorPlugin, qvDV
 // an FFT batch above 1, else channel by channel) that lie within f0floor
 // and f0ceil, the top one refined, its score as the periodicity level (0
 // without one). Answers the refined F0, or 0 when the level is below
-// vuvThreshold or the refined F0 outside the floor and ceiling; the level
+// vuvThreshold or the refined F0 outside the floor and ceiling (held to a
+// bound within limits::rangeTolerance of it); the level
 // and the refined F0 go through the out-pointers when given.
 double tfKolvexF0Batched(KolvexF0Rec *tfrec, qvDVector x, double tc, qvDVector frequencyList, double f0floor,
                          double f0ceil, double fsd, long channelsPerOctave, long cycles,
@@ -217,8 +219,9 @@ qvDVector trackVoicing(qvDVector x, qvDVectors info, qvDVectors *candidates, con
                        const F0TrackingSettings &tracking, void (*announce)(VoicingStep step));
 
 // Unvoices (vuv 0, f0 0) every frame whose tuned F0 lies outside the
-// analysis's floor and ceiling, and sets the F0 of the others to the tuned
-// F0 times the voicing; over the frames the three vectors share.
+// analysis's floor and ceiling (heldWithinRange), and sets the F0 of the
+// others to the tuned F0, held to a bound it lies just past, times the
+// voicing; over the frames the three vectors share.
 void voicedWithin(qvDVector tunedF0, qvDVector vuv, const F0Settings &analysis, qvDVector f0);
 
 } // namespace velmorin::f0

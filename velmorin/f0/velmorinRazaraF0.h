@@ -9,7 +9,8 @@
 //
 // The result of an extraction is a qvDVectors of two vectors over the
 // frames (frame k at k shiftm ms): 0 the F0 in Hz, from f0floor to f0ceil
-// (0 unvoiced, and so is a frame whose refined F0 lies outside them), 1 the
+// (0 unvoiced, and so is a frame whose refined F0 lies outside them; one
+// just past a bound is held to it, limits::f0HeldWithin), 1 the
 // refinement's reliability (1 in unvoiced frames) or, with the F0-flag
 // option, the 0/1 flags of getf0var.
 //
